@@ -1,0 +1,27 @@
+#include "app/console.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+ConsoleSink& sink() {
+    static ConsoleSink instance;
+    return instance;
+}
+std::mutex& sinkMutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
+void logToConsole(const QString& text) {
+    // Kernels may report from worker threads during a parallel evaluation.
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    if (sink())
+        sink()(text);
+}
+
+ConsoleSink setConsoleSink(ConsoleSink newSink) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    return std::exchange(sink(), std::move(newSink));
+}

@@ -1,0 +1,212 @@
+#include "app/mainwindow.h"
+
+#include "app/console.h"
+#include "model/displayunits.h"
+#include "model/massindexitemdelegate.h"
+#include "model/massitem.h"
+#include "observations/observationset.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+// The console pane; set once by the constructor, read by logToConsole's sink.
+QPointer<QTextEdit> consoleWidget;
+
+void appendToConsole(const QString& text) {
+    if (consoleWidget)
+        consoleWidget->append(text);
+}
+
+QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
+                  const char* slotSignature) {
+    auto* action = new QAction(text, owner);
+    QObject::connect(action, SIGNAL(triggered()), receiver, slotSignature);
+    owner->addAction(action);
+    return action;
+}
+} // namespace
+
+void initTellurixResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), massIndexModel(massItems), colorDialog(new QColorDialog(nullptr)) {
+    initTellurixResources();
+
+    toolbar.setWindowTitle(QStringLiteral("Toolbar"));
+    setCentralWidget(&workspace);
+    setWindowTitle(QStringLiteral("Tellurix!"));
+    setWindowIcon(QIcon(QStringLiteral(":/smoothicons2.ico")));
+
+    setGravityUnit(1);
+    setDockNestingEnabled(true);
+
+    buildDocks();
+    buildMenus();
+    buildToolBar();
+
+    workspace.setObjectName(QStringLiteral("workspace"));
+    toolbar.setObjectName(QStringLiteral("toolbar"));
+
+    saved = true;
+    updateWindowTitle();
+    setCurrentProjectFile(QString());
+    calculateGravityOffset();
+}
+
+MainWindow::~MainWindow() {
+    // Views first, while every item and set they may reach is still alive.
+    const QList<QMdiSubWindow*> windows = workspace.subWindowList();
+    for (QMdiSubWindow* window : windows)
+        delete window;
+    for (ObservationSet* set : observationSets)
+        set->closeTable();
+    qDeleteAll(observationSets);
+    observationSets.clear();
+    qDeleteAll(massItems);
+    massItems.clear();
+    delete colorDialog;
+    setConsoleSink(nullptr);
+}
+
+void MainWindow::buildDocks() {
+    massList.setModel(&massIndexModel);
+    massList.setItemDelegate(new MassIndexItemDelegate(&massList));
+    auto* massDock = new QDockWidget(QStringLiteral("Mass Index"), this);
+    massDock->setObjectName(QStringLiteral("massdockwidget"));
+    massDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    massDock->setWidget(&massList);
+    addDockWidget(Qt::LeftDockWidgetArea, massDock);
+    massList.setViewMode(QListView::ListMode);
+    massList.setContextMenuPolicy(Qt::ActionsContextMenu);
+    addEntry(&massList, QStringLiteral("Edit..."), this, SLOT(editMassItemSlot()));
+    addEntry(&massList, QStringLiteral("Remove"), this, SLOT(removeMassItemSlot()));
+    addEntry(&massList, QStringLiteral("Move item up"), this, SLOT(sendMassItemUpSlot()));
+    addEntry(&massList, QStringLiteral("Move item down"), this, SLOT(sendMassItemDownSlot()));
+    addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot()));
+    connect(&massList, &QListView::doubleClicked, this, [this] { editMassItemSlot(); });
+
+    auto* obsDock = new QDockWidget(QStringLiteral("Observation Set Index"), this);
+    obsDock->setObjectName(QStringLiteral("obsdockwidget"));
+    obsDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    obsDock->setWidget(&observationSetList);
+    addDockWidget(Qt::LeftDockWidgetArea, obsDock);
+    observationSetList.setDragDropMode(QAbstractItemView::InternalMove);
+    observationSetList.setDefaultDropAction(Qt::MoveAction);
+    observationSetList.setContextMenuPolicy(Qt::ActionsContextMenu);
+    addEntry(&observationSetList, QStringLiteral("Reload"), this,
+             SLOT(reloadObservationSetSlot()));
+    addEntry(&observationSetList, QStringLiteral("Remove"), this,
+             SLOT(removeObservationSetSlot()));
+    addEntry(&observationSetList, QStringLiteral("Open table"), this,
+             SLOT(openObservationSetTable()));
+    addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
+             SLOT(outputGravityResultsFromIndex()));
+
+    auto* console = new QTextEdit(this);
+    console->setReadOnly(true);
+    console->setPlainText(QStringLiteral("Tellurix. Beginning log.\n"));
+    console->setFontFamily(QStringLiteral("Courier"));
+    QFont consoleFont(QStringLiteral("Courier"));
+    consoleFont.setStyleHint(QFont::Monospace);
+    console->setFont(consoleFont);
+    console->setTabStopDistance(65);
+    console->setLineWrapMode(QTextEdit::NoWrap);
+    auto* consoleDock = new QDockWidget(QStringLiteral("Log"), this);
+    consoleDock->setObjectName(QStringLiteral("consoledockwidget"));
+    consoleDock->setWidget(console);
+    addDockWidget(Qt::BottomDockWidgetArea, consoleDock);
+    consoleDock->hide();
+    consoleWidget = console;
+    setConsoleSink(appendToConsole);
+}
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu* menu, const QString& text, const char* slotSignature,
+                      QKeySequence::StandardKey key = QKeySequence::UnknownKey) {
+        QAction* action = menu->addAction(text);
+        if (key != QKeySequence::UnknownKey)
+            action->setShortcuts(key);
+        connect(action, SIGNAL(triggered()), this, slotSignature);
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("&New Project"), SLOT(newSlot()), QKeySequence::New);
+    add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence::Save);
+    add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()), QKeySequence::SaveAs);
+    add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence::Open);
+    add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence::Quit);
+
+    QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
+    add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
+    add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
+
+    QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
+    add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));
+    add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
+    add(addMenu, QStringLiteral("&Cross Section"), SLOT(addCrossSectionSlot()));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
+}
+
+void MainWindow::buildToolBar() {
+    auto button = [this](const char* icon, const QString& text, const char* slotSignature) {
+        QAction* action = toolbar.addAction(QIcon(QString::fromLatin1(icon)), text);
+        connect(action, SIGNAL(triggered()), this, slotSignature);
+    };
+    button(":/new", QStringLiteral("New Project"), SLOT(newSlot()));
+    button(":/save", QStringLiteral("Save Project"), SLOT(saveSlot()));
+    button(":/open", QStringLiteral("Open Project"), SLOT(openSlot()));
+    toolbar.addSeparator();
+    button(":/units", QStringLiteral("Display Units"), SLOT(openUnitsDialog()));
+    button(":/offset", QStringLiteral("Offset Options"), SLOT(openOffsetDialog()));
+    toolbar.addSeparator();
+    button(":/crosssection", QStringLiteral("Add Cross Section/Profile"),
+           SLOT(addCrossSectionSlot()));
+    button(":/observationset", QStringLiteral("Add Observation Set"),
+           SLOT(createObservationSetFileSlot()));
+    toolbar.addSeparator();
+    button(":/sphere24.1", QStringLiteral("Add Sphere"), SLOT(createSphereItemSlot()));
+    button(":/cylinder24.1", QStringLiteral("Add Cylinder"), SLOT(createCylinderItemSlot()));
+    button(":/prism24.1", QStringLiteral("Add Polygon Prism"),
+           SLOT(createPolygonPrismItemSlot()));
+    button(":/cloud24.1", QStringLiteral("Add Point Cloud"), SLOT(createCloudItemSlot()));
+    addToolBar(Qt::LeftToolBarArea, &toolbar);
+}
+
+void MainWindow::updateWindowTitle() {
+    setWindowTitle(QStringLiteral("Tellurix: %0%1")
+                       .arg(saved ? QString() : QStringLiteral("*"),
+                            currentProjectFile.isEmpty() ? QStringLiteral("New Project")
+                                                         : currentProjectFile));
+}
+
+void MainWindow::setSaved(bool s) {
+    saved = s;
+    updateWindowTitle();
+}
+
+void MainWindow::setCurrentProjectFile(const QString& path) {
+    currentProjectFile = path;
+    if (!path.isEmpty()) {
+        if (!QDir::setCurrent(QFileInfo(path).absolutePath()))
+            logToConsole(QStringLiteral("QDir failed to change the current directory."));
+    }
+    updateWindowTitle();
+}

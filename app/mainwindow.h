@@ -1,0 +1,151 @@
+#pragma once
+
+#include "forms/createmassuiclass.h"
+#include "forms/editsphereuiclass.h"
+#include "forms/infouiclass.h"
+#include "forms/unitsuiclass.h"
+#include "model/massindexmodel.h"
+#include "model/massitemobserver.h"
+#include "observations/offsettype.h"
+
+#include <QListView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMap>
+#include <QMdiArea>
+#include <QToolBar>
+
+#include <vector>
+
+class CloudItem;
+class CrossSection;
+class CylinderItem;
+class MassItem;
+class ObservationSet;
+class PolygonPrismItem;
+class QAbstractButton;
+class QColorDialog;
+class QTextEdit;
+class SphereItem;
+
+// The one main window: workspace, docks, menus and the registry of the whole model.
+// Definitions are split by concern: mainwindow.cpp (construction, title, console),
+// mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
+// mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp, mainwindow_dialogs.cpp.
+class MainWindow : public QMainWindow, public MassItemObserver {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void updateWindowTitle();
+    void setSaved(bool s);
+    bool isSaved() const { return saved; }
+    void setCurrentProjectFile(const QString& path);
+    std::vector<MassItem*> getMassItems() const { return massItems; }
+    std::vector<ObservationSet*> getObservationSets() const { return observationSets; }
+    std::vector<CrossSection*> getCrossSections() const { return crossSections; }
+
+    void clearModel();
+    void writeProjectFile(const QString& path);
+    void readProjectFile(const QString& path);
+
+    Offsettype getOffsetType() const { return offsetType; }
+    ObservationSet* getAnchorSet() const { return anchorSet; }
+    int getAnchorIndex() const { return anchorIndex; }
+    double getManualOffset() const { return manualOffset; }
+
+    QMdiArea* getWorkspace() { return &workspace; }
+    QListView* getMassList() { return &massList; }
+    QListWidget* getObservationSetList() { return &observationSetList; }
+    MassIndexModel* getMassIndexModel() { return &massIndexModel; }
+    QColorDialog* getColorDialog() const { return colorDialog; }
+
+public slots:
+    QString getCurrentProjectFile() const { return currentProjectFile; }
+
+    // Registry and recalculation.
+    void addMassItem(MassItem* mi);
+    void createSphereItemSlot();
+    void createCylinderItemSlot();
+    void createPolygonPrismItemSlot();
+    void createCloudItemSlot();
+    void editMassItemSlot();
+    void editSphereItemSlot(SphereItem* si);
+    void editCylinderItemSlot(CylinderItem* ci);
+    void editCloudItemSlot(CloudItem* cli);
+    void editPolygonPrismItemSlot(PolygonPrismItem* ppi);
+    void removeMassItemSlot();
+    void sendMassItemUpSlot();
+    void sendMassItemDownSlot();
+    void duplicateMassItemSlot();
+    void massItemHasChanged(MassItem* mi) override;
+    void massItemNameHasChanged(MassItem* mi) override;
+    void pushUiGravityUpdate();
+    void addObservationSet(ObservationSet* os);
+    void createObservationSetFileSlot();
+    void reloadObservationSetSlot();
+    void removeObservationSetSlot();
+    void openObservationSetTable();
+    CrossSection* addCrossSectionSlot();
+    void removeCrossSection(CrossSection* cs);
+
+    // Create dialog and the sphere editor's colour swatch.
+    void createMassItemSlot();
+    void selectColorSlot();
+
+    // Gravity offset.
+    void setOffsetType(Offsettype ot);
+    void setOffsetAnchor(ObservationSet* os, int eindex);
+    void calculateGravityOffset();
+    double getGravityOffset() const { return gravityOffset; }
+    void openOffsetDialog();
+
+    // Project lifecycle.
+    void newSlot();
+    void openSlot();
+    void saveSlot();
+    void saveAsSlot();
+
+    // Dialogs and results.
+    void openUnitsDialog();
+    void helpSlot();
+    void outputGravityResultsFromIndex();
+    void saveGravityResultsFor(ObservationSet* os);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildDocks();
+    void buildMenus();
+    void buildToolBar();
+    int currentMassRow() const;
+    ObservationSet* currentObservationSet() const;
+    void refreshCrossSections();
+
+    QMdiArea workspace;
+    QListView massList;
+    std::vector<MassItem*> massItems;
+    MassIndexModel massIndexModel;
+    QString currentProjectFile;
+    QListWidget observationSetList;
+    std::vector<ObservationSet*> observationSets;
+    QMap<QListWidgetItem*, ObservationSet*> observationSetEntries;
+    std::vector<CrossSection*> crossSections;
+    QColorDialog* colorDialog = nullptr;
+    QColor* colorTarget = nullptr;
+    QAbstractButton* colorButton = nullptr;
+    QToolBar toolbar;
+    ObservationSet* anchorSet = nullptr;
+    int anchorIndex = 0;
+    double manualOffset = 0.0;
+    double gravityOffset = 0.0;
+    bool saved = true;
+    Offsettype offsetType = bestfit;
+    CreateMassUIClass createMassForm;
+    EditSphereUIClass sphereEditorForm;
+    UnitsUIClass unitsForm;
+    InfoUIClass infoForm;
+};

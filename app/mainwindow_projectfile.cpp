@@ -1,0 +1,6 @@
+#include "app/mainwindow.h"
+
+// TODO(project file): writer and reader.
+
+void MainWindow::writeProjectFile(const QString&) {}
+void MainWindow::readProjectFile(const QString&) {}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+class MainWindow;
+class ObservationSet;
+
+// A cross-section window: the profile graph above the section drawing for one map line.
+class CrossSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CrossSection(MainWindow* mainWindow);
+    ~CrossSection() override;
+
+    void setContainerWindow(QWidget* window) { containerWindow = window; }
+    QWidget* getContainerWindow() const { return containerWindow; }
+    void closeContainerWindow();
+    QByteArray saveSplitterState() const;
+    void restoreSplitterState(const QByteArray& state);
+
+    void updateCrossSection();
+    void updateObservationSetCombo();
+    void observationSetRemoved(ObservationSet* set);
+    void updateControls();
+
+    ObservationSet* getObservationSet() const { return observationSet; }
+    int getObservationSetIndex() const;
+    bool getAutomaticBounds() const { return automaticBounds; }
+    double getX1() const { return x1; }
+    double getY1() const { return y1; }
+    double getX2() const { return x2; }
+    double getY2() const { return y2; }
+    bool getAutomaticYAxis() const { return automaticYAxis; }
+    double getYlow() const { return ylow; }
+    double getYhigh() const { return yhigh; }
+    double getYtick0() const { return ytick0; }
+    double getYtickinterval() const { return ytickinterval; }
+    double getXmin() const { return xmin; }
+    double getXmax() const { return xmax; }
+    double getRealzoffset() const { return realzoffset; }
+
+public slots:
+    void setObservationSet(int comboIndex);
+    void setX1(double displayValue);
+    void setY1(double displayValue);
+    void setX2(double displayValue);
+    void setY2(double displayValue);
+    void setAutomaticBounds(bool automatic) { automaticBounds = automatic; }
+    void setAutomaticYAxis(bool automatic);
+    void setYlow(double v);
+    void setYhigh(double v);
+    void setYtick0(double v);
+    void setYtickinterval(double v);
+    void setXmin(double v);
+    void setXmax(double v);
+    void setRealzoffset(double v);
+
+private:
+    MainWindow* mainWindow;
+    ObservationSet* observationSet = nullptr;
+    QWidget* containerWindow = nullptr;
+    bool automaticBounds = true;
+    double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
+    double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;
+    bool automaticYAxis = true;
+    double xmin = 0.0, xmax = 1.0;
+    double realzoffset = 8.0;
+};

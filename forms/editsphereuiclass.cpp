@@ -1,0 +1,5 @@
+#include "forms/editsphereuiclass.h"
+
+#include <QDialog>
+
+void EditSphereUIClass::setupUi(QDialog* dialog) { dialog->setObjectName(QStringLiteral("EditSphereUIClass")); }

@@ -1,0 +1,5 @@
+#include "forms/unitsuiclass.h"
+
+#include <QDialog>
+
+void UnitsUIClass::setupUi(QDialog* dialog) { dialog->setObjectName(QStringLiteral("UnitsUIClass")); }

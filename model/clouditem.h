@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/massitem.h"
+
+#include <QString>
+
+#include <vector>
+
+// A cloud of equal point masses read from a point file, placed at a movable centre.
+class CloudItem : public MassItem {
+public:
+    explicit CloudItem(MassItemObserver* mainWindow);
+
+    CloudItem* clone() const override;
+    double getGravityEffect(double x, double y, double z) const override;
+    Point3D getPosition() const override { return position; }
+
+    void setPosition(const Point3D& centre);
+    double getPointMass() const { return pointMass; }
+    void setPointMass(double kg);
+    std::vector<Point3D> getPoints() const { return points; }
+    const std::vector<Point3D>& pointList() const { return points; }
+    void setPoints(const std::vector<Point3D>& offsets);
+
+    QString getSource() const { return source; }
+    int getSourceUnit() const { return sourceUnit; }
+    // Takes effect at the next load; notifies nobody.
+    void setSourceUnit(int unitCode) { sourceUnit = unitCode; }
+    bool loadSource(const QString& path);
+    void setSource(const QString& path);
+
+private:
+    CloudItem(const CloudItem&) = default;
+
+    Point3D position;
+    double pointMass = 0.0;
+    std::vector<Point3D> points;
+    QString source;
+    int sourceUnit = 0;
+};

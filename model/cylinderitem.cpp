@@ -1,0 +1,30 @@
+#include "model/cylinderitem.h"
+
+#include "model/gravitykernels.h"
+
+CylinderItem::CylinderItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
+    typeName = QStringLiteral("CylinderItem");
+}
+
+CylinderItem* CylinderItem::clone() const { return new CylinderItem(*this); }
+
+double CylinderItem::getGravityEffect(double x, double y, double z) const {
+    return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
+                           density, G, pi);
+}
+
+void CylinderItem::setPosition(const Point3D& axisPoint) {
+    position = axisPoint;
+    notifyChanged();
+}
+
+void CylinderItem::setAzimuth(double degrees) {
+    azimuth = degrees;
+    azimuthRadians = degrees / 180 * pi;
+    notifyChanged();
+}
+
+void CylinderItem::setRadius(double r) {
+    radius = r;
+    notifyChanged();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/massitem.h"
+
+// An infinitely long horizontal cylinder; its effect depends only on the distance from the axis.
+class CylinderItem : public MassItem {
+public:
+    explicit CylinderItem(MassItemObserver* mainWindow);
+
+    CylinderItem* clone() const override;
+    double getGravityEffect(double x, double y, double z) const override;
+    Point3D getPosition() const override { return position; }
+
+    void setPosition(const Point3D& axisPoint);
+    double getAzimuth() const { return azimuth; }
+    double getAzimuthRadians() const { return azimuthRadians; }
+    void setAzimuth(double degrees);
+    double getRadius() const { return radius; }
+    void setRadius(double r);
+
+private:
+    CylinderItem(const CylinderItem&) = default;
+
+    Point3D position;
+    double azimuth = 0.0;
+    double azimuthRadians = 0.0;
+    double radius = 0.0;
+};

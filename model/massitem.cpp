@@ -1,0 +1,42 @@
+#include "model/massitem.h"
+
+#include "model/massitemobserver.h"
+
+MassItem::MassItem(MassItemObserver* mainWindow) : mainWindow(mainWindow) {}
+
+// Every mutator stores first and notifies unconditionally: an unchanged value still
+// recomputes, so the views can never miss a change.
+void MassItem::setName(const QString& newName) {
+    name = newName;
+    notifyNameChanged();
+}
+
+void MassItem::setDensity(double newDensity) {
+    density = newDensity;
+    notifyChanged();
+}
+
+void MassItem::setActive(bool isActive) {
+    active = isActive;
+    notifyChanged();
+}
+
+void MassItem::setVisible(bool isVisible) {
+    visible = isVisible;
+    notifyChanged();
+}
+
+void MassItem::setColor(const QColor& newColor) {
+    color = newColor;
+    notifyNameChanged();
+}
+
+void MassItem::notifyChanged() {
+    if (mainWindow)
+        mainWindow->massItemHasChanged(this);
+}
+
+void MassItem::notifyNameChanged() {
+    if (mainWindow)
+        mainWindow->massItemNameHasChanged(this);
+}

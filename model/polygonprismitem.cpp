@@ -1,0 +1,60 @@
+#include "model/polygonprismitem.h"
+
+#include "app/console.h"
+#include "model/gravitykernels.h"
+
+#include <cmath>
+
+PolygonPrismItem::PolygonPrismItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
+    typeName = QStringLiteral("PolygonPrismItem");
+}
+
+PolygonPrismItem* PolygonPrismItem::clone() const { return new PolygonPrismItem(*this); }
+
+double PolygonPrismItem::getGravityEffect(double x, double y, double z) const {
+    const double s = std::cos(azimuthRadians) * (x - position.x) -
+                     (y - position.y) * std::sin(azimuthRadians);
+    const double h = z - position.z;
+    bool critical = false;
+    const double sum =
+        polygonEdgeSum(s, h, vertices.data(), static_cast<int>(vertices.size()), &critical);
+    if (critical)
+        logToConsole(QStringLiteral("PolygonPrism line sum, critical error. %1").arg(name));
+    return 2 * G * density * sum;
+}
+
+void PolygonPrismItem::setPosition(const Point3D& axisPoint) {
+    position = axisPoint;
+    notifyChanged();
+}
+
+void PolygonPrismItem::setAzimuth(double degrees) {
+    azimuth = degrees;
+    azimuthRadians = degrees / 180 * pi;
+    notifyChanged();
+}
+
+void PolygonPrismItem::setVertices(const std::vector<Point3D>& newVertices) {
+    vertices = newVertices;
+    notifyChanged();
+}
+
+// The single-corner edits ignore an index outside the list but still notify, so the owner
+// always recomputes after a drag step.
+void PolygonPrismItem::setVertex(int i, double x, double z) {
+    if (i >= 0 && i < static_cast<int>(vertices.size()))
+        vertices[i] = Point3D(x, z, 0.0);
+    notifyChanged();
+}
+
+void PolygonPrismItem::removeVertex(int i) {
+    if (i >= 0 && i < static_cast<int>(vertices.size()))
+        vertices.erase(vertices.begin() + i);
+    notifyChanged();
+}
+
+void PolygonPrismItem::insertVertexAfter(int i, double x, double z) {
+    if (i >= 0 && i < static_cast<int>(vertices.size()))
+        vertices.insert(vertices.begin() + i + 1, Point3D(x, z, 0.0));
+    notifyChanged();
+}

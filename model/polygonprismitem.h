@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/massitem.h"
+
+#include <vector>
+
+// An infinitely long horizontal prism with a polygonal cross-section (corners clockwise as
+// seen looking along the azimuth), evaluated by the Won & Bevis edge sum.
+class PolygonPrismItem : public MassItem {
+public:
+    explicit PolygonPrismItem(MassItemObserver* mainWindow);
+
+    PolygonPrismItem* clone() const override;
+    double getGravityEffect(double x, double y, double z) const override;
+    Point3D getPosition() const override { return position; }
+
+    void setPosition(const Point3D& axisPoint);
+    double getAzimuth() const { return azimuth; }
+    double getAzimuthRadians() const { return azimuthRadians; }
+    void setAzimuth(double degrees);
+
+    std::vector<Point3D> getVertices() const { return vertices; }
+    const std::vector<Point3D>& vertexList() const { return vertices; }
+    void setVertices(const std::vector<Point3D>& newVertices);
+    void setVertex(int i, double x, double z);
+    void removeVertex(int i);
+    void insertVertexAfter(int i, double x, double z);
+
+private:
+    PolygonPrismItem(const PolygonPrismItem&) = default;
+
+    Point3D position;
+    double azimuth = 0.0;
+    double azimuthRadians = 0.0;
+    std::vector<Point3D> vertices;
+};

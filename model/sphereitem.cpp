@@ -1,0 +1,27 @@
+#include "model/sphereitem.h"
+
+#include "model/gravitykernels.h"
+
+#include <cmath>
+
+SphereItem::SphereItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
+    typeName = QStringLiteral("SphereItem");
+}
+
+SphereItem* SphereItem::clone() const { return new SphereItem(*this); }
+
+double SphereItem::getGravityEffect(double x, double y, double z) const {
+    return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density,
+                         G, pi);
+}
+
+void SphereItem::setPosition(const Point3D& centre) {
+    position = centre;
+    notifyChanged();
+}
+
+void SphereItem::setRadius(double r) {
+    radius = std::fabs(r);
+    volume = ((1.3333333333333333 * pi) * radius) * radius * radius;
+    notifyChanged();
+}

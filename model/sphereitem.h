@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/massitem.h"
+
+// A homogeneous sphere: a point mass outside, a linearly growing field inside.
+class SphereItem : public MassItem {
+public:
+    explicit SphereItem(MassItemObserver* mainWindow);
+
+    SphereItem* clone() const override;
+    double getGravityEffect(double x, double y, double z) const override;
+    Point3D getPosition() const override { return position; }
+
+    void setPosition(const Point3D& centre);
+    double getRadius() const { return radius; }
+    // Stores |r| and keeps the volume in step.
+    void setRadius(double r);
+    double getVolume() const { return volume; }
+
+private:
+    SphereItem(const SphereItem&) = default;
+
+    Point3D position;
+    double radius = 0.0;
+    double volume = 0.0;
+};

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds and runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+./tools/setup.sh
+./tools/build.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
