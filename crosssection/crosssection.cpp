@@ -41,3 +41,8 @@ void CrossSection::setYtickinterval(double v) { ytickinterval = v; }
 void CrossSection::setXmin(double v) { xmin = v; }
 void CrossSection::setXmax(double v) { xmax = v; }
 void CrossSection::setRealzoffset(double v) { realzoffset = v; }
+double CrossSection::alongLineDistance(double, double) const { return 0.0; }
+QPointF CrossSection::sectionToPixel(double, double) const { return QPointF(); }
+QPointF CrossSection::pixelToSection(double, double) const { return QPointF(); }
+double CrossSection::lengthToPixels(double) const { return 0.0; }
+double CrossSection::pixelsToLength(double) const { return 0.0; }

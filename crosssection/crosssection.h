@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
 #include <QWidget>
 
 class MainWindow;
@@ -24,6 +25,18 @@ public:
     void updateObservationSetCombo();
     void observationSetRemoved(ObservationSet* set);
     void updateControls();
+
+    // Section geometry shared by the graph, the drawing and the mouse editing.
+    double alongLineDistance(double x, double y) const;
+    QPointF sectionToPixel(double s, double z) const;
+    QPointF pixelToSection(double px, double py) const;
+    double lengthToPixels(double metres) const;
+    double pixelsToLength(double pixels) const;
+    int getLeftMargin() const { return leftMargin; }
+    int getRightMargin() const { return rightMargin; }
+    int getTopMargin() const { return topMargin; }
+    int getBottomMargin() const { return bottomMargin; }
+    MainWindow* getMainWindow() const { return mainWindow; }
 
     ObservationSet* getObservationSet() const { return observationSet; }
     int getObservationSetIndex() const;
@@ -67,4 +80,5 @@ private:
     bool automaticYAxis = true;
     double xmin = 0.0, xmax = 1.0;
     double realzoffset = 8.0;
+    int leftMargin = 100, rightMargin = 20, bottomMargin = 30, topMargin = 25;
 };
