@@ -31,7 +31,8 @@ class SphereItem;
 // The one main window: workspace, docks, menus and the registry of the whole model.
 // Definitions are split by concern: mainwindow.cpp (construction, title, console),
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
-// mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp, mainwindow_dialogs.cpp.
+// mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
+// mainwindow_dialogs.cpp, mainwindow_crosssections.cpp.
 class MainWindow : public QMainWindow, public MassItemObserver {
     Q_OBJECT
 

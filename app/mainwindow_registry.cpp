@@ -30,14 +30,6 @@ void MainWindow::createObservationSetFileSlot() {}
 void MainWindow::reloadObservationSetSlot() {}
 void MainWindow::removeObservationSetSlot() {}
 void MainWindow::openObservationSetTable() {}
-CrossSection* MainWindow::addCrossSectionSlot() { return nullptr; }
-void MainWindow::removeCrossSection(CrossSection* cs) {
-    auto it = std::find(crossSections.begin(), crossSections.end(), cs);
-    if (it == crossSections.end())
-        return;
-    crossSections.erase(it);
-    setSaved(false);
-}
 void MainWindow::clearModel() {}
 int MainWindow::currentMassRow() const { return -1; }
 ObservationSet* MainWindow::currentObservationSet() const { return nullptr; }
