@@ -4,6 +4,9 @@
 #include <QPointF>
 #include <QWidget>
 
+#include "crosssection/sectiongeometry.h"
+
+class CrossSectionScene;
 class MainWindow;
 class ObservationSet;
 
@@ -71,6 +74,8 @@ public slots:
     void setRealzoffset(double v);
 
 private:
+    SectionGeometry geometry() const;
+
     MainWindow* mainWindow;
     ObservationSet* observationSet = nullptr;
     QWidget* containerWindow = nullptr;
@@ -81,4 +86,6 @@ private:
     double xmin = 0.0, xmax = 1.0;
     double realzoffset = 8.0;
     int leftMargin = 100, rightMargin = 20, bottomMargin = 30, topMargin = 25;
+    CrossSectionScene* scene = nullptr;
+    QWidget* sceneWidget = nullptr; // the scene as a plain widget (placeholder until it exists)
 };
