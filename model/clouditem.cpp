@@ -1,16 +1,20 @@
 #include "model/clouditem.h"
 
+#include "app/console.h"
 #include "model/gravitykernels.h"
+#include "model/pointfilereader.h"
 
 CloudItem::CloudItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("CloudItem");
 }
 
-CloudItem* CloudItem::clone() const { return new CloudItem(*this); }
+CloudItem* CloudItem::clone() const {
+    return new CloudItem(*this);
+}
 
 double CloudItem::getGravityEffect(double x, double y, double z) const {
     return pointCloudGravity(x - position.x, y - position.y, z - position.z, points.data(),
-                             static_cast<int>(points.size()), pointMass, G);
+                             points.size(), pointMass, G);
 }
 
 void CloudItem::setPosition(const Point3D& centre) {
@@ -28,8 +32,17 @@ void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
     notifyChanged();
 }
 
-// TODO(point file): read the point file in the core reader.
-bool CloudItem::loadSource(const QString&) { return false; }
+bool CloudItem::loadSource(const QString& path) {
+    PointFileReader reader(sourceUnit);
+    if (!reader.read(path))
+        return false;
+    if (reader.failedLineCount() > 0)
+        logToConsole(QStringLiteral("CloudItem file parse: at lease one line could not be "
+                                    "parsed. Some points may not have been added."));
+    points = reader.takePoints();
+    notifyChanged();
+    return true;
+}
 
 void CloudItem::setSource(const QString& path) {
     if (loadSource(path)) {

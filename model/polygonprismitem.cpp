@@ -9,18 +9,28 @@ PolygonPrismItem::PolygonPrismItem(MassItemObserver* mainWindow) : MassItem(main
     typeName = QStringLiteral("PolygonPrismItem");
 }
 
-PolygonPrismItem* PolygonPrismItem::clone() const { return new PolygonPrismItem(*this); }
+PolygonPrismItem* PolygonPrismItem::clone() const {
+    return new PolygonPrismItem(*this);
+}
 
 double PolygonPrismItem::getGravityEffect(double x, double y, double z) const {
-    const double s = std::cos(azimuthRadians) * (x - position.x) -
-                     (y - position.y) * std::sin(azimuthRadians);
+    int criticalTerms = 0;
+    const double g = gravityEffectAt(x, y, z, &criticalTerms);
+    for (int i = 0; i < criticalTerms; ++i)
+        logToConsole(criticalTermMessage());
+    return g;
+}
+
+double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* criticalTerms) const {
+    const double s =
+        std::cos(azimuthRadians) * (x - position.x) - (y - position.y) * std::sin(azimuthRadians);
     const double h = z - position.z;
-    bool critical = false;
-    const double sum =
-        polygonEdgeSum(s, h, vertices.data(), static_cast<int>(vertices.size()), &critical);
-    if (critical)
-        logToConsole(QStringLiteral("PolygonPrism line sum, critical error. %1").arg(name));
+    const double sum = polygonEdgeSum(s, h, vertices.data(), vertices.size(), pi, criticalTerms);
     return 2 * G * density * sum;
+}
+
+QString PolygonPrismItem::criticalTermMessage() const {
+    return QStringLiteral("PolygonPrism line sum, critical error. %1").arg(name);
 }
 
 void PolygonPrismItem::setPosition(const Point3D& axisPoint) {

@@ -12,6 +12,11 @@ public:
 
     PolygonPrismItem* clone() const override;
     double getGravityEffect(double x, double y, double z) const override;
+    // The same value without touching the console: criticalTerms receives how many edge
+    // terms hit the -999 check, so a batch evaluation can report them on its own thread.
+    double gravityEffectAt(double x, double y, double z, int* criticalTerms) const;
+    // The console line for one critical edge term of this prism.
+    QString criticalTermMessage() const;
     Point3D getPosition() const override { return position; }
 
     void setPosition(const Point3D& axisPoint);
