@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPoint>
+#include <QRectF>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class CrossSection;
+class MainWindow;
+class MassItem;
+class PolygonPrismItem;
+class QPainter;
+
+// One editable prism's nearest corner or edge to the pointer, for the section's context menu.
+struct PrismCandidate {
+    PolygonPrismItem* prism = nullptr;
+    int index = 0;
+    int distance = 10000;
+};
+
+// The lower half of a cross-section window: stations and bodies in the vertical plane of the
+// section line, with the handles and corner marks through which they are edited by mouse.
+class CrossSectionScene : public QWidget {
+    Q_OBJECT
+
+public:
+    CrossSectionScene(QWidget* parent, CrossSection* crossSection, MainWindow* mainWindow);
+
+    void setDecorationsVisible(bool on);
+    bool getDecorationsVisible() const { return decorationsVisible; }
+    void updateHover(int x, int y);
+
+    // Searches over the last painted picture, in scene pixels.
+    std::pair<int, int> hitTestHandles(int x, int y);
+    int nearestPrismVertex(int x, int y, PolygonPrismItem*& prism, int& vertex) const;
+    std::vector<PrismCandidate> vertexCandidates(int x, int y) const;
+    std::vector<PrismCandidate> edgeCandidates(int x, int y) const;
+
+    // A prism can be edited here when it is shown and its strike crosses the line squarely.
+    bool isEditableInSection(const PolygonPrismItem* prism) const;
+    int orientationSign(const PolygonPrismItem* prism) const;
+    double sectionDirection() const;
+
+    const std::vector<QRectF>& getItemRects() const { return itemRects; }
+    const std::vector<bool>& getHoverFlags() const { return hoverFlags; }
+    int getHandleSize() const { return handleSize; }
+    int getDragIndex() const { return dragIndex; }
+    int getDragKind() const { return dragKind; }
+    bool isPanning() const { return panning; }
+    bool isVertexDragging() const { return vertexDragging; }
+    // Pixel of a body's reference point in the section plane.
+    QPointF referencePixel(const MassItem* item) const;
+    // Scene pixel of corner `vertex` of `prism`, truncated as it is drawn.
+    QPoint prismCornerPixel(const PolygonPrismItem* prism, int vertex) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void drawStations(QPainter& painter);
+    void drawBodies(QPainter& painter);
+    void drawBody(QPainter& painter, MassItem* item, int index);
+    void drawDecorations(QPainter& painter, MassItem* item, int index);
+    void drawMarginBands(QPainter& painter, bool left);
+    void drawDepthAxis(QPainter& painter);
+    double itemRadiusPixels(const MassItem* item) const;
+    std::vector<QPoint> prismCornerPixels(const PolygonPrismItem* prism) const;
+    std::vector<QPointF> prismCornerPixelsExact(const PolygonPrismItem* prism) const;
+    std::vector<PolygonPrismItem*> editablePrisms() const;
+    void updateCursorAfterMove(int x, bool wasHandleHovered);
+
+    CrossSection* window;
+    MainWindow* mainWindow;
+    int handleSize = 14;
+    bool decorationsVisible = true;
+    QPoint lastMousePosition{0, 0};
+    std::vector<QRectF> itemRects;
+    std::vector<bool> hoverFlags;
+    std::vector<int> handleHits;
+    int dragIndex = -1;
+    int dragKind = 0;
+    bool handleHovered = false;
+    bool panning = false;
+    bool buttonDown = false;
+    bool vertexDragging = false;
+    PolygonPrismItem* vertexDragItem = nullptr;
+    int vertexDragIndex = 0;
+    // Taken at the press of a move or scale drag: the reference point's pixel relative to the
+    // handle's centre, and that centre.
+    QPointF dragGrip;
+    QPointF dragCentre;
+};
