@@ -45,6 +45,8 @@ public:
     bool isSaved() const { return saved; }
     void setCurrentProjectFile(const QString& path);
     std::vector<MassItem*> getMassItems() const { return massItems; }
+    // The same list without the copy, for per-station loops that only read it.
+    const std::vector<MassItem*>& massItemList() const { return massItems; }
     std::vector<ObservationSet*> getObservationSets() const { return observationSets; }
     std::vector<CrossSection*> getCrossSections() const { return crossSections; }
 
