@@ -8,6 +8,7 @@
 #include <vector>
 
 class MainWindow;
+class MassItem;
 class ObservationSetTable;
 class QListWidgetItem;
 class QWidget;
@@ -48,6 +49,9 @@ public:
     void calculateGravityEffects();
     double getSumGravityEffect(int index) const;
     double getModeledGravity(int index) const;
+    // getSumGravityEffect for every station at once (0 for a station without a cache row),
+    // without a log line per station; for offsets and tables.
+    std::vector<double> getSumGravityEffects() const;
 
     void readFile(const QString& path);
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
@@ -58,6 +62,9 @@ public:
     const std::vector<std::vector<double>>& effectCache() const { return gravityEffects; }
 
 private:
+    const std::vector<MassItem*>& massItems() const;
+    static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
+
     MainWindow* mainWindow;
     ObservationSetTable* table = nullptr;
     QWidget* tableWindow = nullptr;

@@ -1,0 +1,20 @@
+#pragma once
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+
+// Form of the dialog that asks in which units an observation set file is written.
+class ObservationSetUnitsUIClass {
+public:
+    void setupUi(QDialog* dialog);
+
+    QLabel* label = nullptr;
+    QLabel* label_3 = nullptr;
+    QComboBox* acceleration = nullptr;
+    QLabel* label_4 = nullptr;
+    QComboBox* distance = nullptr;
+    QPushButton* okbutton = nullptr;
+    QPushButton* cancelbutton = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// Form of the offset options dialog: the three offset modes with their inputs.
+class OffsetUIClass {
+public:
+    void setupUi(QDialog* dialog);
+
+    QLabel* label = nullptr;
+    QRadioButton* bestfit = nullptr;
+    QLabel* label_2 = nullptr;
+    QRadioButton* anchor = nullptr;
+    QLabel* label_3 = nullptr;
+    QComboBox* anchorset = nullptr;
+    QComboBox* anchorpoint = nullptr;
+    QRadioButton* manual = nullptr;
+    QLabel* label_4 = nullptr;
+    QLineEdit* manualoffset = nullptr;
+    QLabel* manualoffsetu = nullptr;
+    QPushButton* cancelbutton = nullptr;
+    QPushButton* applybutton = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/point3d.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QTextStream;
+
+// What one observation set file holds. Values stay in the file's own units until
+// convertToSI; a station without a measured value carries NODATA_VALUE.
+struct ObservationFileContent {
+    QString name;
+    std::vector<Point3D> points;
+    std::vector<double> empiricalData; // exactly one per point
+    bool opened = false;
+};
+
+// Parses the observation set text format: a name line, then one station per line as
+// x<TAB>y<TAB>z<TAB>g. Every line read and every complaint about it goes to the line sink
+// in reading order, so a caller can echo the file into its log.
+class ObservationFileReader {
+public:
+    using LineSink = std::function<void(const QString&)>;
+
+    static ObservationFileContent readFile(const QString& path, const LineSink& sink);
+    static ObservationFileContent readStream(QTextStream& in, const LineSink& sink);
+
+    // Applies the display-unit conversions of the file's units; NODATA_VALUE is left alone.
+    static void convertToSI(ObservationFileContent& content, int gravityUnit, int distanceUnit);
+};

@@ -1,0 +1,272 @@
+#include "model/displayunits.h"
+#include "observations/observationfilereader.h"
+#include "observations/offsettype.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cmath>
+#include <random>
+
+namespace {
+const QString dataDir = QStringLiteral(TELLURIX_TEST_DATA);
+
+const QString fourExpected =
+    QStringLiteral("\tObservationSet read from file: 4 data expected. Line skipped.");
+
+QString badPoint(const QString& x, const QString& y, const QString& z) {
+    return QStringLiteral("\tObservationSet read from file: \"%1 %2 %3\" Not all point "
+                          "components could be converted to double.")
+        .arg(x, y, z);
+}
+
+QString badGravity(const QString& g) {
+    return QStringLiteral("\tObservationSet read from file: empirical gravity value \"%1\" could "
+                          "not be converted to double.")
+        .arg(g);
+}
+
+struct Capture {
+    QStringList lines;
+    ObservationFileReader::LineSink sink() {
+        return [this](const QString& line) { lines << line; };
+    }
+};
+
+ObservationFileContent parseText(const QString& text, Capture& capture) {
+    QString copy = text;
+    QTextStream in(&copy, QIODevice::ReadOnly);
+    return ObservationFileReader::readStream(in, capture.sink());
+}
+} // namespace
+
+class TestObservationFileReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One station line after a name line: the messages that follow its echo, and what it adds.
+    void stationLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("gravity");
+
+        const double none = NODATA_VALUE;
+        QTest::newRow("valid") << "1\t2\t3\t4.5" << QStringList() << 1 << 4.5;
+        QTest::newRow("exponent and sign")
+            << "1e3\t-2\t+3\t-4.5E-2" << QStringList() << 1 << -0.045;
+        QTest::newRow("no data marker") << "1\t2\t3\t-999999" << QStringList() << 1 << none;
+        QTest::newRow("blanks around numbers are accepted")
+            << " 1 \t2\t3\t 4 " << QStringList() << 1 << 4.0;
+        QTest::newRow("three fields") << "1\t2\t3" << QStringList{fourExpected} << 0 << none;
+        QTest::newRow("trailing tab makes five fields")
+            << "1\t2\t3\t4\t" << QStringList{fourExpected} << 0 << none;
+        QTest::newRow("blanks instead of tabs")
+            << "1 2 3 4" << QStringList{fourExpected} << 0 << none;
+        QTest::newRow("empty line") << "" << QStringList{fourExpected} << 0 << none;
+        QTest::newRow("double tab keeps an empty field")
+            << "1\t\t3\t4" << QStringList{badPoint("1", "", "3")} << 0 << none;
+        QTest::newRow("word in a coordinate")
+            << "1\tnorth\t3\t4" << QStringList{badPoint("1", "north", "3")} << 0 << none;
+        QTest::newRow("comma decimal")
+            << "1,5\t2\t3\t4" << QStringList{badPoint("1,5", "2", "3")} << 0 << none;
+        QTest::newRow("word as gravity keeps the station without a value")
+            << "1\t2\t3\tabc" << QStringList{badGravity("abc")} << 1 << none;
+        QTest::newRow("empty gravity field")
+            << "1\t2\t3\t" << QStringList{badGravity("")} << 1 << none;
+        QTest::newRow("both unreadable")
+            << "a\tb\tc\td" << QStringList{badPoint("a", "b", "c"), badGravity("d")} << 0 << none;
+        QTest::newRow("placeholders in a field are not expanded")
+            << "%2\t%1\t3\t4" << QStringList{badPoint("%2", "%1", "3")} << 0 << none;
+        QTest::newRow("nan coordinate")
+            << "nan\t0\t0\t1" << QStringList{badPoint("nan", "0", "0")} << 0 << none;
+        QTest::newRow("infinite gravity")
+            << "0\t0\t0\tinf" << QStringList{badGravity("inf")} << 1 << none;
+        QTest::newRow("overflowing coordinate")
+            << "1e999\t0\t0\t1" << QStringList{badPoint("1e999", "0", "0")} << 0 << none;
+    }
+    void stationLine() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, messages);
+        QFETCH(int, points);
+        QFETCH(double, gravity);
+
+        Capture capture;
+        const ObservationFileContent content = parseText("Name\n" + line + "\n", capture);
+        QCOMPARE(capture.lines, QStringList({"Name", line}) + messages);
+        QCOMPARE(int(content.points.size()), points);
+        QCOMPARE(content.empiricalData.size(), content.points.size());
+        if (points == 1)
+            QCOMPARE(content.empiricalData.front(), gravity);
+    }
+
+    // A realistic file with every kind of bad line between good ones: the echo keeps file
+    // order, each message sits right under its line, and reading goes on to the end.
+    void mixedFileEchoesInOrder() {
+        Capture capture;
+        const ObservationFileContent content =
+            ObservationFileReader::readFile(dataDir + "/obs_mixed.txt", capture.sink());
+        const QString path = dataDir + "/obs_mixed.txt";
+        const QStringList expected{"Reading Observation Set from file " + path + " ...",
+                                   "Survey\twith\ttabs 1",
+                                   "0\t0\t0\t1.0",
+                                   "10\t0\t0",
+                                   fourExpected,
+                                   "",
+                                   fourExpected,
+                                   "20 0 0 3",
+                                   fourExpected,
+                                   "30\t0\t0\t4\t",
+                                   fourExpected,
+                                   "x\t0\t0\t5",
+                                   badPoint("x", "0", "0"),
+                                   "40\t0\t0\tabc",
+                                   badGravity("abc"),
+                                   "50\t0\t0\t6"};
+        QCOMPARE(capture.lines, expected);
+        QCOMPARE(content.name, QStringLiteral("Survey\twith\ttabs 1"));
+        QCOMPARE(int(content.points.size()), 3);
+        QCOMPARE(content.empiricalData, (std::vector<double>{1.0, NODATA_VALUE, 6.0}));
+        QCOMPARE(content.points[1], Point3D(40, 0, 0));
+        QCOMPARE(content.points[2], Point3D(50, 0, 0));
+    }
+
+    void wholeFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("linesLogged");
+
+        QTest::newRow("example") << "obs_line_a.txt" << true << "Line A north" << 2 << 4;
+        QTest::newRow("crlf") << "obs_crlf.txt" << true << "Crlf line" << 2 << 4;
+        QTest::newRow("only a name line") << "obs_only_name.txt" << true << "Only a name" << 0 << 2;
+        QTest::newRow("empty") << "obs_empty.txt" << true << "" << 0 << 1;
+        QTest::newRow("missing") << "no_such_file.txt" << false << "" << 0 << 2;
+    }
+    void wholeFiles() {
+        QFETCH(QString, file);
+        QFETCH(bool, opened);
+        QFETCH(QString, name);
+        QFETCH(int, points);
+        QFETCH(int, linesLogged);
+
+        const QString path = dataDir + "/" + file;
+        Capture capture;
+        const ObservationFileContent content =
+            ObservationFileReader::readFile(path, capture.sink());
+        QCOMPARE(content.opened, opened);
+        QCOMPARE(content.name, name);
+        QCOMPARE(int(content.points.size()), points);
+        QCOMPARE(content.empiricalData.size(), content.points.size());
+        QCOMPARE(capture.lines.size(), linesLogged);
+        QCOMPARE(capture.lines.first(), "Reading Observation Set from file " + path + " ...");
+        if (!opened)
+            QCOMPARE(capture.lines.last(), "Observation Set file could not be opened: " + path);
+        for (const QString& line : capture.lines)
+            QVERIFY2(!line.contains('\r'), qPrintable(line));
+    }
+
+    void firstLineIsTheNameEvenWhenNumeric() {
+        Capture capture;
+        const ObservationFileContent content = parseText("1\t2\t3\t4\n5\t6\t7\t8\n", capture);
+        QCOMPARE(content.name, QStringLiteral("1\t2\t3\t4"));
+        QCOMPARE(int(content.points.size()), 1);
+        QCOMPARE(content.points[0], Point3D(5, 6, 7));
+    }
+
+    void conversionUsesFileUnitsAndRestoresDisplayUnits_data() {
+        QTest::addColumn<int>("gravityCode");
+        QTest::addColumn<int>("distanceCode");
+        QTest::addColumn<double>("distanceFactor");
+        QTest::addColumn<double>("gravityFactor");
+        QTest::newRow("SI") << 0 << 0 << 1.0 << 1.0;
+        QTest::newRow("feet and mGal") << 1 << 1 << 0.3048 << 0.00001;
+        QTest::newRow("feet and m/s^2") << 0 << 1 << 0.3048 << 1.0;
+    }
+    void conversionUsesFileUnitsAndRestoresDisplayUnits() {
+        QFETCH(int, gravityCode);
+        QFETCH(int, distanceCode);
+        QFETCH(double, distanceFactor);
+        QFETCH(double, gravityFactor);
+
+        setDistanceUnit(0);
+        setGravityUnit(1);
+        Capture capture;
+        ObservationFileContent content =
+            ObservationFileReader::readFile(dataDir + "/obs_feet_mgal.txt", capture.sink());
+        ObservationFileReader::convertToSI(content, gravityCode, distanceCode);
+        QCOMPARE(content.points[0],
+                 Point3D(10 * distanceFactor, 20 * distanceFactor, -5 * distanceFactor));
+        QCOMPARE(content.empiricalData[0], 1 * gravityFactor);
+        QCOMPARE(content.empiricalData[1], NODATA_VALUE);
+        QCOMPARE(distanceUnit, 0);
+        QCOMPARE(gravityUnit, 1);
+    }
+
+    // Garbage must neither crash nor hang, and whatever comes out is consistent.
+    void binaryGarbage() {
+        std::mt19937 random(7);
+        QByteArray bytes(1 << 20, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() & 0xff);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("garbage.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        Capture capture;
+        const ObservationFileContent content =
+            ObservationFileReader::readFile(path, capture.sink());
+        QVERIFY(content.opened);
+        QCOMPARE(content.empiricalData.size(), content.points.size());
+        QVERIFY(capture.lines.size() > 2);
+    }
+
+    void veryLongLines() {
+        const QString longField(4 << 20, QLatin1Char('7'));
+        const QString manyTabs(200000, QLatin1Char('\t'));
+        Capture capture;
+        const ObservationFileContent content = parseText(
+            "Long\n" + longField + "\n" + manyTabs + "\n1\t2\t3\t" + longField + "\n", capture);
+        QCOMPARE(capture.lines.size(), 1 + 2 * 3);
+        QCOMPARE(capture.lines[2], fourExpected);
+        QCOMPARE(capture.lines[4], fourExpected);
+        // A 4-million-digit number overflows to infinity and is refused.
+        QCOMPARE(capture.lines[6], badGravity(longField));
+        QCOMPARE(int(content.points.size()), 1);
+        QCOMPARE(content.empiricalData.front(), NODATA_VALUE);
+    }
+
+    void millionStations() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("million.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            QTextStream out(&file);
+            out << "A million stations\n";
+            for (int i = 0; i < 1000000; ++i)
+                out << i << '\t' << (i % 1000) << "\t-1.5\t" << (i % 7) * 0.25 << '\n';
+        }
+        long long lines = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const ObservationFileContent content =
+            ObservationFileReader::readFile(path, [&lines](const QString&) { ++lines; });
+        const qint64 ms = timer.elapsed();
+        qInfo("read 1000000 stations in %lld ms", ms);
+        QCOMPARE(int(content.points.size()), 1000000);
+        QCOMPARE(content.empiricalData.size(), content.points.size());
+        QCOMPARE(lines, 1000002LL);
+        QCOMPARE(content.points.back(), Point3D(999999, 999, -1.5));
+        QVERIFY2(ms < 30000, "reading must stay linear");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObservationFileReader)
+#include "tst_observationfilereader.moc"

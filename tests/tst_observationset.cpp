@@ -1,0 +1,545 @@
+#include "app/console.h"
+#include "app/mainwindow.h"
+#include "model/displayunits.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+#include "observations/observationsettable.h"
+#include "observations/offsettype.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+const QString dataDir = QStringLiteral(TELLURIX_TEST_DATA);
+
+QString fixture(const QString& name) {
+    return dataDir + "/" + name;
+}
+
+// Runs `action` on the next modal dialog once it is up, so exec() inside the code under test
+// does not block the test.
+void onNextModal(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start();
+}
+
+SphereItem* addSphere(MainWindow& window, const Point3D& centre, double radius, double density) {
+    auto* sphere = new SphereItem(&window); // the main window owns its items
+    sphere->setPosition(centre);
+    sphere->setRadius(radius);
+    sphere->setDensity(density);
+    window.addMassItem(sphere);
+    return sphere;
+}
+
+// Every cache entry must be exactly what the item at that column returns at that station.
+void verifyCacheMatchesItems(const ObservationSet& set, const std::vector<MassItem*>& items) {
+    const auto& cache = set.effectCache();
+    const auto& points = set.pointList();
+    QCOMPARE(cache.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        QCOMPARE(cache[i].size(), items.size());
+        for (size_t j = 0; j < items.size(); ++j)
+            QCOMPARE(cache[i][j],
+                     items[j]->getGravityEffect(points[i].x, points[i].y, points[i].z));
+    }
+}
+
+void verifyConsistent(const ObservationSet& set, size_t itemCount) {
+    QCOMPARE(set.getEmpiricalData().size(), set.getPoints().size());
+    QCOMPARE(int(set.effectCache().size()), set.getNumberOfPoints());
+    for (const auto& row : set.effectCache())
+        QCOMPARE(row.size(), itemCount);
+}
+
+QString badAdd(const QString& name) {
+    return "ObservationSet::addMassItemGravityEffect( ) " + name + " bad add index.";
+}
+QString badRemove(const QString& name) {
+    return "ObservationSet::removeMassItemGravityEffect( ) " + name + " bad remove index.";
+}
+} // namespace
+
+class TestObservationSet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window;
+    QStringList console;
+
+    // A set read from a five-station line with two spheres already in the model.
+    std::unique_ptr<ObservationSet> lineWithTwoSpheres() {
+        addSphere(*window, Point3D(0, 0, -500), 100, 1000);
+        addSphere(*window, Point3D(200, 0, -300), 50, -400);
+        auto set = std::make_unique<ObservationSet>(fixture("obs_five.txt"), 0, 0, window.get());
+        console.clear();
+        return set;
+    }
+
+private slots:
+    void init() {
+        setDistanceUnit(0);
+        window = std::make_unique<MainWindow>();
+        setConsoleSink([this](const QString& line) { console << line; });
+        console.clear();
+    }
+    void cleanup() {
+        window.reset();
+        setConsoleSink(nullptr);
+    }
+
+    void projectConstructorReadsAndBuildsTheCache() {
+        auto set = lineWithTwoSpheres();
+        QVERIFY(set->isInitialized());
+        QVERIFY(set->isLoaded());
+        QCOMPARE(set->getName(), QStringLiteral("Five stations"));
+        QCOMPARE(set->getSource(), fixture("obs_five.txt"));
+        QCOMPARE(set->getNumberOfPoints(), 5);
+        verifyCacheMatchesItems(*set, window->getMassItems());
+        const auto items = window->getMassItems();
+        const Point3D p = set->getPoints()[2];
+        QCOMPARE(set->getSumGravityEffect(2), items[0]->getGravityEffect(p.x, p.y, p.z) +
+                                                  items[1]->getGravityEffect(p.x, p.y, p.z));
+    }
+
+    void readingEchoesEveryLineAndKeepsDisplayUnits() {
+        setDistanceUnit(0);
+        setGravityUnit(0);
+        auto* item = new QListWidgetItem(QStringLiteral("old"));
+        std::unique_ptr<QListWidgetItem> owner(item);
+        ObservationSet set(fixture("obs_feet_mgal.txt"), 1, 1, window.get());
+        set.setListItem(item);
+        set.readFile(fixture("obs_line_a.txt"));
+        QCOMPARE(console,
+                 QStringList(
+                     {"Reading Observation Set from file " + fixture("obs_feet_mgal.txt") + " ...",
+                      "Feet and milligal", "10\t20\t-5\t1", "0\t0\t0\t-999999",
+                      "Reading Observation Set from file " + fixture("obs_line_a.txt") + " ...",
+                      "Line A north", "0\t0\t0\t-999999", "100\t0\t1.5\t0.42"}));
+        QCOMPARE(item->text(), QStringLiteral("Line A north"));
+        // Read again in the stored units: feet and mGal.
+        QCOMPARE(set.getPoints()[1], Point3D(100 * 0.3048, 0, 1.5 * 0.3048));
+        QCOMPARE(set.getEmpiricalData(), (std::vector<double>{NODATA_VALUE, 0.42 * 0.00001}));
+        QCOMPARE(distanceUnit, 0);
+        QCOMPARE(gravityUnit, 0);
+    }
+
+    // Whatever the file, the set ends consistent: one value per point, one cache row per point.
+    void badFilesLeaveAConsistentSet_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("points");
+        QTest::newRow("missing") << "no_such_file.txt" << false << 0;
+        QTest::newRow("empty") << "obs_empty.txt" << false << 0;
+        QTest::newRow("only a name") << "obs_only_name.txt" << false << 0;
+        QTest::newRow("crlf") << "obs_crlf.txt" << true << 2;
+        QTest::newRow("mixed bad lines") << "obs_mixed.txt" << true << 3;
+    }
+    void badFilesLeaveAConsistentSet() {
+        QFETCH(QString, file);
+        QFETCH(bool, loaded);
+        QFETCH(int, points);
+        addSphere(*window, Point3D(0, 0, -100), 10, 500);
+        ObservationSet set(fixture(file), 0, 0, window.get());
+        QCOMPARE(set.isLoaded(), loaded);
+        QCOMPARE(set.getNumberOfPoints(), points);
+        verifyConsistent(set, 1);
+        if (points == 0) {
+            QCOMPARE(set.getName(),
+                     file == "obs_only_name.txt" ? QStringLiteral("Only a name") : QString());
+            // Every operation still works on an empty set.
+            set.addMassItemGravityEffect(0);
+            set.updateMassItemGravityEffect(0);
+            set.removeMassItemGravityEffect(0);
+            set.calculateGravityEffects();
+            QCOMPARE(set.getAzimuth(), 0.0);
+            console.clear();
+            QCOMPARE(set.getSumGravityEffect(0), 0.0);
+            QCOMPARE(console, QStringList("ObservationSet::getSumGravityEffect( ) " +
+                                          set.getName() + " has bad index."));
+        }
+    }
+
+    void reloadWithFewerStationsRebuildsTheCache() {
+        auto set = lineWithTwoSpheres();
+        set->readFile(fixture("obs_line_a.txt"));
+        QCOMPARE(set->getNumberOfPoints(), 2);
+        QCOMPARE(set->getEmpiricalData().size(), size_t(2));
+        set->calculateGravityEffects();
+        verifyCacheMatchesItems(*set, window->getMassItems());
+    }
+
+    void appendedItemGetsItsColumn() {
+        auto set = lineWithTwoSpheres();
+        addSphere(*window, Point3D(50, 10, -200), 30, 2000);
+        set->addMassItemGravityEffect(2);
+        verifyCacheMatchesItems(*set, window->getMassItems());
+        QVERIFY(console.isEmpty());
+    }
+
+    void duplicateInsertThenRebuild() {
+        auto set = lineWithTwoSpheres();
+        // The copy of row 0 goes to row 1 of the list; the list here is simply one longer.
+        addSphere(*window, Point3D(50, 10, -200), 30, 2000);
+        const auto before = set->effectCache();
+        set->addMassItemGravityEffect(1);
+        for (size_t i = 0; i < before.size(); ++i) {
+            QCOMPARE(set->effectCache()[i][0], before[i][0]);
+            QCOMPARE(set->effectCache()[i][2], before[i][1]); // shifted right
+        }
+        set->calculateGravityEffects();
+        verifyCacheMatchesItems(*set, window->getMassItems());
+    }
+
+    // Bad indices: one line per station for add and remove, nothing for update; the cache
+    // stays as it was in every case.
+    void badIndicesLeaveTheCache_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("linesPerStation");
+        QTest::newRow("add beyond the row") << "add" << 3 << 1;
+        QTest::newRow("add negative") << "add" << -1 << 1;
+        QTest::newRow("remove at the row length") << "remove" << 2 << 1;
+        QTest::newRow("remove negative") << "remove" << -1 << 1;
+        QTest::newRow("update past the items") << "update" << 2 << 0;
+        QTest::newRow("update negative") << "update" << -1 << 0;
+    }
+    void badIndicesLeaveTheCache() {
+        QFETCH(QString, operation);
+        QFETCH(int, index);
+        QFETCH(int, linesPerStation);
+        auto set = lineWithTwoSpheres();
+        const auto before = set->effectCache();
+        if (operation == "add")
+            set->addMassItemGravityEffect(index);
+        else if (operation == "remove")
+            set->removeMassItemGravityEffect(index);
+        else
+            set->updateMassItemGravityEffect(index);
+        QVERIFY(set->effectCache() == before);
+        QCOMPARE(console.size(), linesPerStation * set->getNumberOfPoints());
+        const QString expected =
+            operation == "add" ? badAdd("Five stations") : badRemove("Five stations");
+        for (const QString& line : console)
+            QCOMPARE(line, expected);
+    }
+
+    void removeShiftsLaterColumnsLeft() {
+        auto set = lineWithTwoSpheres();
+        const auto before = set->effectCache();
+        set->removeMassItemGravityEffect(0);
+        for (size_t i = 0; i < before.size(); ++i)
+            QCOMPARE(set->effectCache()[i], std::vector<double>{before[i][1]});
+        QVERIFY(console.isEmpty());
+    }
+
+    void updateRecomputesOnlyItsColumn() {
+        auto set = lineWithTwoSpheres();
+        const auto items = window->getMassItems();
+        const auto before = set->effectCache();
+        static_cast<SphereItem*>(items[1])->setDensity(-2500);
+        static_cast<SphereItem*>(items[0])->setDensity(9999); // changed but not updated
+        set->updateMassItemGravityEffect(1);
+        for (size_t i = 0; i < before.size(); ++i) {
+            QCOMPARE(set->effectCache()[i][0], before[i][0]);
+            const Point3D p = set->getPoints()[i];
+            QCOMPARE(set->effectCache()[i][1], items[1]->getGravityEffect(p.x, p.y, p.z));
+            QVERIFY(set->effectCache()[i][1] != before[i][1]);
+        }
+        set->calculateGravityEffects();
+        verifyCacheMatchesItems(*set, items);
+    }
+
+    void inactiveItemsAreCachedButNotSummed() {
+        auto set = lineWithTwoSpheres();
+        const auto items = window->getMassItems();
+        const auto cache = set->effectCache();
+        items[0]->setActive(false);
+        QCOMPARE(set->getSumGravityEffect(3), cache[3][1]);
+        QVERIFY(set->effectCache() == cache);
+        set->updateMassItemGravityEffect(0);
+        QVERIFY(set->effectCache() == cache); // the mark does not matter to the cache
+        items[0]->setActive(true);
+        QCOMPARE(set->getSumGravityEffect(3), cache[3][0] + cache[3][1]);
+        items[0]->setActive(false);
+        items[1]->setActive(false);
+        QCOMPARE(set->getSumGravityEffect(3), 0.0);
+        QCOMPARE(set->getSumGravityEffects(), std::vector<double>(5, 0.0));
+    }
+
+    void sumsAndModeledGravity() {
+        auto set = lineWithTwoSpheres();
+        const auto cache = set->effectCache();
+        std::vector<double> expected;
+        for (const auto& row : cache)
+            expected.push_back(row[0] + row[1]);
+        QCOMPARE(set->getSumGravityEffects(), expected);
+        window->setOffsetType(manual); // manual offset 0
+        QCOMPARE(set->getModeledGravity(4), expected[4] + window->getGravityOffset());
+        console.clear();
+        QCOMPARE(set->getModeledGravity(5), window->getGravityOffset());
+        QCOMPARE(set->getSumGravityEffect(-1), 0.0);
+        const QString badSum =
+            QStringLiteral("ObservationSet::getSumGravityEffect( ) Five stations has bad index.");
+        QCOMPARE(console, QStringList({badSum, badSum}));
+    }
+
+    void modelWithoutItems() {
+        ObservationSet set(fixture("obs_five.txt"), 0, 0, window.get());
+        verifyConsistent(set, 0);
+        QCOMPARE(set.getSumGravityEffect(1), 0.0);
+        QCOMPARE(set.getModeledGravity(1), window->getGravityOffset());
+    }
+
+    void azimuth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<double>("degrees");
+        const QString name = "Az\n";
+        QTest::newRow("north") << name + "5\t0\t0\t1\n5\t10\t0\t1\n" << 0.0 << 10.0 << 0.0;
+        QTest::newRow("east") << name + "0\t0\t0\t1\n7\t0\t0\t1\n" << 7.0 << 0.0 << 90.0;
+        QTest::newRow("south") << name + "0\t10\t0\t1\n0\t0\t0\t1\n" << 0.0 << -10.0 << 180.0;
+        QTest::newRow("west") << name + "0\t0\t0\t1\n-3\t0\t0\t1\n" << -3.0 << 0.0 << -90.0;
+        QTest::newRow("first to last, middle ignored")
+            << name + "0\t0\t0\t1\n50\t-50\t0\t1\n1\t1\t0\t1\n"
+            << 1.0 << 1.0 << 45.0;
+        QTest::newRow("one point") << name + "3\t4\t0\t1\n" << 0.0 << 0.0 << 0.0;
+    }
+    void azimuth() {
+        QFETCH(QString, text);
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QFETCH(double, degrees);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("az.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        ObservationSet set(path, 0, 0, window.get());
+        const double azimuth = set.getAzimuth();
+        QCOMPARE(azimuth + 1000, degrees + 1000);
+        // Stored projects were aligned with this short value of pi, so it must stay exact.
+        QCOMPARE(QString::number(azimuth, 'g', 17),
+                 QString::number(std::atan2(dx, dy) * 180.0 / 3.14159265359, 'g', 17));
+    }
+
+    void tableIsFilledInDisplayUnits() {
+        setDistanceUnit(1);
+        setGravityUnit(1);
+        auto set = lineWithTwoSpheres();
+        ObservationSetTable table;
+        QWidget frame;
+        set->setTable(&table, &frame);
+        table.setObservationSet(set.get());
+        QCOMPARE(table.titleLabel()->text(), QStringLiteral("Five stations"));
+        QTableWidget* cells = table.tableWidget();
+        QCOMPARE(cells->rowCount(), 5);
+        QCOMPARE(cells->columnCount(), 3);
+        QCOMPARE(cells->horizontalHeaderItem(0)->text(), QStringLiteral("Location (ft)"));
+        QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Empirical (mGal)"));
+        QCOMPARE(cells->horizontalHeaderItem(2)->text(), QStringLiteral("Modeled (mGal)"));
+        // Station 1 is 100 m east at 1234567 m up: six significant digits, as %g.
+        QCOMPARE(cells->item(1, 0)->text(),
+                 QStringLiteral("(%0, %1, %2)").arg(100 / 0.3048).arg(0.0).arg(1234567 / 0.3048));
+        QCOMPARE(cells->item(1, 0)->text(), QStringLiteral("(328.084, 0, 4.05042e+06)"));
+        QCOMPARE(cells->item(0, 1)->text(), QString());               // no empirical value
+        QCOMPARE(cells->item(1, 1)->text(), QStringLiteral("42000")); // 0.42 m/s^2
+        QCOMPARE(cells->item(1, 2)->text(),
+                 QString::number(set->getModeledGravity(1) * 100000, 'g', 6));
+        QVERIFY(!(cells->item(1, 2)->flags() & Qt::ItemIsEditable));
+        QVERIFY(cells->item(1, 2)->flags() & Qt::ItemIsSelectable);
+
+        // Every cache operation refreshes the table.
+        static_cast<SphereItem*>(window->getMassItems()[0])->setDensity(5000);
+        set->updateMassItemGravityEffect(0);
+        QCOMPARE(cells->item(1, 2)->text(),
+                 QString::number(set->getModeledGravity(1) * 100000, 'g', 6));
+        set->closeTable();
+    }
+
+    void secondTableOverwritesWithAWarning() {
+        auto set = lineWithTwoSpheres();
+        ObservationSetTable first;
+        ObservationSetTable second;
+        set->setTable(&first, nullptr);
+        QVERIFY(console.isEmpty());
+        set->setTable(&second, nullptr);
+        QCOMPARE(console, QStringList("Observation set Five stations overwriting its table."));
+        QCOMPARE(set->getTable(), &second);
+        QCOMPARE(second.tableWidget()->rowCount(), 5);
+        set->setTable(nullptr, nullptr);
+        QCOMPARE(set->getTable(), static_cast<ObservationSetTable*>(nullptr));
+        set->setTable(nullptr, nullptr); // nothing attached: nothing happens
+        QCOMPARE(console.size(), 1);
+    }
+
+    void destroyingTheTableDetachesIt() {
+        auto set = lineWithTwoSpheres();
+        auto table = std::make_unique<ObservationSetTable>();
+        set->setTable(table.get(), nullptr);
+        table->setObservationSet(set.get());
+        table.reset();
+        QCOMPARE(set->getTable(), static_cast<ObservationSetTable*>(nullptr));
+        set->updateTable(); // must not reach the destroyed table
+    }
+
+    // The set may die right after closeTable (project close) while the window's deletion is
+    // still pending; the table must then not call back into the dead set.
+    void closeTableThenDestroyTheSet() {
+        auto set = lineWithTwoSpheres();
+        auto* table = new ObservationSetTable(window.get());
+        QMdiSubWindow* sub = window->getWorkspace()->addSubWindow(table);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        set->setTable(table, sub);
+        table->setObservationSet(set.get());
+        QPointer<QMdiSubWindow> watch(sub);
+
+        set->closeTable();
+        QCOMPARE(set->getTable(), static_cast<ObservationSetTable*>(nullptr));
+        QCOMPARE(table->getObservationSet(), static_cast<ObservationSet*>(nullptr));
+        set.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watch.isNull());
+    }
+
+    void unitsDialogCancelledReadsNothing() {
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        QStringList accelerations, distances;
+        int accelerationIndex = -1, distanceIndex = -1;
+        QString title;
+        onNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            auto* acceleration = modal->findChild<QComboBox*>("acceleration");
+            auto* distance = modal->findChild<QComboBox*>("distance");
+            for (int i = 0; i < acceleration->count(); ++i)
+                accelerations << acceleration->itemText(i);
+            for (int i = 0; i < distance->count(); ++i)
+                distances << distance->itemText(i);
+            accelerationIndex = acceleration->currentIndex();
+            distanceIndex = distance->currentIndex();
+            modal->findChild<QPushButton*>("cancelbutton")->click();
+        });
+        ObservationSet set(fixture("obs_five.txt"), window.get());
+        QCOMPARE(title, QStringLiteral("Observation set units"));
+        QCOMPARE(accelerations, QStringList({"m/s^2", "mGal"}));
+        QCOMPARE(distances, QStringList({"m", "ft"}));
+        QCOMPARE(accelerationIndex, 1);
+        QCOMPARE(distanceIndex, 0);
+        QVERIFY(!set.isInitialized());
+        QCOMPARE(set.getNumberOfPoints(), 0);
+        QCOMPARE(set.getName(), QString());
+        QVERIFY(console.isEmpty());
+    }
+
+    void unitsDialogConfirmedReadsInTheChosenUnits() {
+        onNextModal([](QWidget* modal) {
+            modal->findChild<QComboBox*>("acceleration")->setCurrentIndex(1);
+            modal->findChild<QComboBox*>("distance")->setCurrentIndex(1);
+            modal->findChild<QPushButton*>("okbutton")->click();
+        });
+        ObservationSet set(fixture("obs_feet_mgal.txt"), window.get());
+        QVERIFY(set.isInitialized());
+        QVERIFY(set.isLoaded());
+        QCOMPARE(set.getSource(), fixture("obs_feet_mgal.txt"));
+        QCOMPARE(set.getFileGravityUnit(), 1);
+        QCOMPARE(set.getFileDistanceUnit(), 1);
+        QCOMPARE(set.getPoints()[0], Point3D(10 * 0.3048, 20 * 0.3048, -5 * 0.3048));
+        QCOMPARE(set.getEmpiricalData(), (std::vector<double>{0.00001, NODATA_VALUE}));
+        verifyConsistent(set, 0);
+    }
+
+    void pathTypeQuestionWithAProject_data() {
+        QTest::addColumn<bool>("chooseRelative");
+        QTest::newRow("absolute") << false;
+        QTest::newRow("relative") << true;
+    }
+    void pathTypeQuestionWithAProject() {
+        QFETCH(bool, chooseRelative);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stations.txt");
+        QVERIFY(QFile::copy(fixture("obs_line_a.txt"), path));
+        const QString previous = QDir::currentPath();
+        window->setCurrentProjectFile(dir.filePath("survey.gravproj"));
+
+        QString title;
+        QStringList radios;
+        onNextModal([&](QWidget* question) {
+            title = question->windowTitle();
+            for (QRadioButton* radio : question->findChildren<QRadioButton*>())
+                radios << radio->text() + (radio->isChecked() ? "*" : "");
+            if (chooseRelative)
+                question->findChildren<QRadioButton*>()[1]->click();
+            question->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            onNextModal(
+                [](QWidget* units) { units->findChild<QPushButton*>("okbutton")->click(); });
+        });
+        ObservationSet set(path, window.get());
+        QDir::setCurrent(previous);
+
+        QCOMPARE(title, QStringLiteral("Choose path type"));
+        QCOMPARE(radios, QStringList({"Absolute path*", "Relative path"}));
+        QCOMPARE(set.getSource(), chooseRelative ? QStringLiteral("stations.txt") : path);
+        QVERIFY(set.isInitialized());
+        QCOMPARE(set.getNumberOfPoints(), 2); // read from the path as picked
+    }
+
+    void millionStationsThroughTheSet() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("million.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            QTextStream out(&file);
+            out << "A million stations\n";
+            for (int i = 0; i < 1000000; ++i)
+                out << i << '\t' << (i % 1000) << "\t0\t" << (i % 5 == 0 ? -999999 : i % 9) << '\n';
+        }
+        addSphere(*window, Point3D(500, 500, -300), 100, 800);
+        long long lines = 0;
+        setConsoleSink([&lines](const QString&) { ++lines; });
+        QElapsedTimer timer;
+        timer.start();
+        ObservationSet set(path, 1, 0, window.get());
+        const qint64 loadMs = timer.elapsed();
+        timer.restart();
+        const std::vector<double> sums = set.getSumGravityEffects();
+        const qint64 sumMs = timer.elapsed();
+        qInfo("loaded 1000000 stations with one item in %lld ms; all sums in %lld ms", loadMs,
+              sumMs);
+        QCOMPARE(lines, 1000002LL);
+        verifyConsistent(set, 1);
+        QCOMPARE(sums.size(), size_t(1000000));
+        QVERIFY2(loadMs < 60000, "loading must stay linear");
+    }
+};
+
+QTEST_MAIN(TestObservationSet)
+#include "tst_observationset.moc"
