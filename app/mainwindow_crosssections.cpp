@@ -2,10 +2,20 @@
 
 #include "crosssection/crosssection.h"
 
+#include <QMdiSubWindow>
+
 #include <algorithm>
 
-// TODO(cross sections): open the window in the workspace.
-CrossSection* MainWindow::addCrossSectionSlot() { return nullptr; }
+CrossSection* MainWindow::addCrossSectionSlot() {
+    auto* crossSection = new CrossSection(this);
+    crossSections.push_back(crossSection);
+    QMdiSubWindow* subWindow = workspace.addSubWindow(crossSection);
+    crossSection->setContainerWindow(subWindow);
+    const QRect frame = subWindow->geometry();
+    subWindow->setGeometry(frame.left(), frame.top(), frame.width(), 600);
+    subWindow->show();
+    return crossSection;
+}
 
 void MainWindow::removeCrossSection(CrossSection* cs) {
     auto it = std::find(crossSections.begin(), crossSections.end(), cs);

@@ -1,11 +1,91 @@
 #include "crosssection/crosssection.h"
 
+#include "app/console.h"
 #include "app/mainwindow.h"
+#include "crosssection/axisticks.h"
+#include "crosssection/picturefile.h"
+#include "crosssection/profilegraph.h"
+#include "crosssection/yaxisui.h"
+#include "model/displayunits.h"
+#include "observations/observationset.h"
+#include "observations/offsettype.h"
 
-// TODO(cross sections): placeholder bodies until the window, graph and scene land.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kNoSet = QStringLiteral("[Select Observation Set]");
+const QStringList kPictureFilters = {QStringLiteral("*.jpg"), QStringLiteral("*.png"),
+                                     QStringLiteral("*.tif")};
+
+// Smallest and largest finite value of a list; values that are not finite say nothing
+// about where the data lies and would spoil the range.
+void widenByFinite(const std::vector<double>& values, double& low, double& high, bool skipNoData) {
+    for (double v : values) {
+        if (!std::isfinite(v) || (skipNoData && v == NODATA_VALUE))
+            continue;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+}
+
+} // namespace
 
 CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
-    setWindowTitle(QStringLiteral("Cross Section"));
+    scene = new CrossSectionScene(this, this, mainWindow);
+
+    form.setupUi(this);
+    updateObservationSetCombo();
+
+    connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            QOverload<int>::of(&CrossSection::setObservationSet));
+    connect(form.x1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &CrossSection::setX1);
+    connect(form.x2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &CrossSection::setX2);
+    connect(form.y1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &CrossSection::setY1);
+    connect(form.y2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &CrossSection::setY2);
+    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, &CrossSection::automaticCheck);
+    connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
+
+    scene->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(scene, &QWidget::customContextMenuRequested, this,
+            &CrossSection::customCrossSectionMenuSlot);
+
+    saveCrossSectionAction = new QAction(QStringLiteral("Save..."), this);
+    connect(saveCrossSectionAction, &QAction::triggered, this,
+            &CrossSection::saveCrossSectionImage);
+    anchorProfileAction = new QAction(QStringLiteral("Anchor profile here"), this);
+    connect(anchorProfileAction, &QAction::triggered, this, &CrossSection::anchorProfileHere);
+    saveProfileAction = new QAction(QStringLiteral("Save..."), this);
+    connect(saveProfileAction, &QAction::triggered, this, &CrossSection::saveProfileImage);
+    form.profilegraph->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(form.profilegraph, &QWidget::customContextMenuRequested, this,
+            &CrossSection::customProfileMenuSlot);
+
+    form.splitter->addWidget(scene);
+    scene->setMinimumHeight(150);
+
+    updateCrossSection();
+    automaticCheck();
 }
 
 CrossSection::~CrossSection() {
@@ -18,57 +98,329 @@ void CrossSection::closeContainerWindow() {
         containerWindow->close();
     containerWindow = nullptr;
 }
+
 QByteArray CrossSection::saveSplitterState() const {
-    return QByteArray();
+    return form.splitter->saveState();
 }
-void CrossSection::restoreSplitterState(const QByteArray&) {}
-void CrossSection::updateCrossSection() {}
-void CrossSection::updateObservationSetCombo() {}
-void CrossSection::observationSetRemoved(ObservationSet* set) {
-    if (observationSet == set)
-        observationSet = nullptr;
+
+void CrossSection::restoreSplitterState(const QByteArray& state) {
+    form.splitter->restoreState(state);
 }
-void CrossSection::updateControls() {}
+
 int CrossSection::getObservationSetIndex() const {
-    return -1;
+    if (!mainWindow || !observationSet)
+        return -1;
+    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
+    const auto it = std::find(sets.begin(), sets.end(), observationSet);
+    return it == sets.end() ? -1 : static_cast<int>(it - sets.begin());
 }
-void CrossSection::setObservationSet(int) {}
-void CrossSection::setX1(double v) {
-    x1 = v;
+
+double CrossSection::getXTickInterval() const {
+    return form.profilegraph ? form.profilegraph->getXTickInterval() : 10.0;
 }
-void CrossSection::setY1(double v) {
-    y1 = v;
+
+void CrossSection::clearGraphData() {
+    form.profilegraph->setModeledData({}, {});
+    form.profilegraph->setEmpiricalData({});
 }
-void CrossSection::setX2(double v) {
-    x2 = v;
+
+void CrossSection::updateCrossSection() {
+    ProfileGraph* graph = form.profilegraph;
+    const bool automaticRange = form.automaticcrossbounds->isChecked();
+    if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
+        const int n = observationSet->getNumberOfPoints();
+        std::vector<double> ymod;
+        ymod.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ymod.push_back(observationSet->getModeledGravity(i));
+        const SectionGeometry g = geometry();
+        std::vector<double> xmod;
+        xmod.reserve(observationSet->pointList().size());
+        for (const Point3D& p : observationSet->pointList())
+            xmod.push_back(g.alongLineDistance(p.x, p.y));
+        if (xmod.size() != ymod.size())
+            logToConsole(QStringLiteral(
+                "CrossSection::updateCrossSection(): xmod and ymod are different sizes."));
+
+        xmin = 0.0;
+        if (automaticRange) {
+            double low = std::numeric_limits<double>::infinity();
+            double high = -std::numeric_limits<double>::infinity();
+            widenByFinite(xmod, low, high, false);
+            xmax = std::isfinite(high) ? high : 1.0;
+        } else {
+            xmax = g.sectionLength();
+        }
+
+        const std::vector<double>& empirical = observationSet->empiricalList();
+        if (automaticYAxis) {
+            double modLow = std::numeric_limits<double>::infinity();
+            double modHigh = -std::numeric_limits<double>::infinity();
+            widenByFinite(ymod, modLow, modHigh, false);
+            double empLow = 1e9;
+            double empHigh = -1e9;
+            widenByFinite(empirical, empLow, empHigh, true);
+            const double low = std::min(modLow, empLow);
+            const double high = std::max(modHigh, empHigh);
+            // Without any finite value there is nothing to follow; the axis stays.
+            if (low <= high) {
+                ylow = low;
+                yhigh = high;
+                ytick0 = 0.0;
+                ytickinterval = automaticYTickInterval(ylow, yhigh);
+            }
+        }
+
+        graph->setModeledData(std::move(xmod), std::move(ymod));
+        graph->setEmpiricalData(empirical);
+        graph->setXRange(xmin, xmax);
+        graph->setYRange(ylow, yhigh);
+        graph->setYTick0(ytick0);
+        graph->setYTickInterval(ytickinterval);
+        if (mainWindow)
+            mainWindow->setSaved(false);
+    } else {
+        xmin = 0.0;
+        xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        clearGraphData();
+        graph->setXRange(xmin, xmax);
+        updateEndPointBoxes();
+        if (mainWindow)
+            mainWindow->setSaved(false);
+    }
+    scene->update();
 }
-void CrossSection::setY2(double v) {
-    y2 = v;
+
+void CrossSection::automaticCheck() {
+    const bool automatic = form.automaticcrossbounds->isChecked();
+    automaticBounds = automatic;
+    for (QDoubleSpinBox* box : {form.x1, form.y1, form.x2, form.y2})
+        box->setEnabled(!automatic);
+    if (automatic && observationSet) {
+        const std::vector<Point3D>& points = observationSet->pointList();
+        if (observationSet->isLoaded() && !points.empty()) {
+            x1 = points.front().x;
+            y1 = points.front().y;
+            x2 = points.back().x;
+            y2 = points.back().y;
+        }
+        updateEndPointBoxes();
+    }
+    updateCrossSection();
+}
+
+void CrossSection::updateEndPointBoxes() {
+    const std::pair<QDoubleSpinBox*, double> boxes[] = {
+        {form.x1, x1}, {form.y1, y1}, {form.x2, x2}, {form.y2, y2}};
+    for (const auto& [box, value] : boxes) {
+        const QSignalBlocker blocker(box);
+        box->setValue(distanceToDisplay(value));
+    }
+}
+
+void CrossSection::updateControls() {
+    form.automaticcrossbounds->setChecked(automaticBounds);
+    // Connected on purpose: each box whose shown value differs sends it back, so the stored
+    // end points become what the boxes show. The values are taken first because every
+    // setter refreshes the window.
+    const double shown[] = {distanceToDisplay(x1), distanceToDisplay(y1), distanceToDisplay(x2),
+                            distanceToDisplay(y2)};
+    form.x1->setValue(shown[0]);
+    form.y1->setValue(shown[1]);
+    form.x2->setValue(shown[2]);
+    form.y2->setValue(shown[3]);
+    automaticCheck();
+}
+
+void CrossSection::setObservationSet(int comboIndex) {
+    if (comboIndex != 0) {
+        const std::vector<ObservationSet*> sets =
+            mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
+        const int listIndex = comboIndex - 1;
+        if (listIndex >= 0 && listIndex < static_cast<int>(sets.size())) {
+            observationSet = sets[static_cast<size_t>(listIndex)];
+            form.profilegraph->setObservationSet(observationSet);
+        }
+    } else {
+        observationSet = nullptr;
+        form.profilegraph->setObservationSet(nullptr);
+        clearGraphData();
+    }
+    {
+        const QSignalBlocker blocker(form.obscombo);
+        // An index outside the list leaves the combo where it was.
+        if (comboIndex >= 0 && comboIndex < form.obscombo->count())
+            form.obscombo->setCurrentIndex(comboIndex);
+    }
+    automaticCheck();
+    updateCrossSection();
+}
+
+void CrossSection::updateObservationSetCombo() {
+    if (!mainWindow) {
+        logToConsole(QStringLiteral(
+            "CrossSection::updateObservationSetCombo() without mainwindow pointer."));
+        return;
+    }
+    const QSignalBlocker blocker(form.obscombo);
+    form.obscombo->clear();
+    form.obscombo->addItem(kNoSet);
+    for (ObservationSet* set : mainWindow->getObservationSets()) {
+        form.obscombo->addItem(set->getName());
+        if (set == observationSet)
+            form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
+    }
+}
+
+void CrossSection::observationSetRemoved(ObservationSet* set) {
+    updateObservationSetCombo();
+    if (set && set == observationSet) {
+        observationSet = nullptr;
+        form.profilegraph->setObservationSet(nullptr);
+        clearGraphData();
+        {
+            const QSignalBlocker blocker(form.obscombo);
+            form.obscombo->setCurrentIndex(0);
+        }
+        updateObservationSetCombo();
+    }
+}
+
+void CrossSection::setX1(double displayValue) {
+    x1 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setY1(double displayValue) {
+    y1 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setX2(double displayValue) {
+    x2 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setY2(double displayValue) {
+    y2 = distanceFromDisplay(displayValue);
+    updateCrossSection();
 }
 void CrossSection::setAutomaticYAxis(bool automatic) {
     automaticYAxis = automatic;
+    updateCrossSection();
 }
 void CrossSection::setYlow(double v) {
     ylow = v;
+    updateCrossSection();
 }
 void CrossSection::setYhigh(double v) {
     yhigh = v;
+    updateCrossSection();
 }
 void CrossSection::setYtick0(double v) {
     ytick0 = v;
+    updateCrossSection();
 }
 void CrossSection::setYtickinterval(double v) {
     ytickinterval = v;
+    updateCrossSection();
 }
 void CrossSection::setXmin(double v) {
     xmin = v;
+    updateCrossSection();
 }
 void CrossSection::setXmax(double v) {
     xmax = v;
+    updateCrossSection();
 }
 void CrossSection::setRealzoffset(double v) {
     realzoffset = v;
+    updateCrossSection();
 }
+
+void CrossSection::openYAxisDialog() {
+    YAxisUI dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.ui.automatic->isChecked()) {
+        automaticYAxis = true;
+    } else if (dialog.ui.manual->isChecked()) {
+        automaticYAxis = false;
+        const auto number = [](const QLineEdit* edit) {
+            return gravityFromDisplay(edit->text().toDouble()); // no number reads as 0
+        };
+        YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
+        const YAxisValues chosen =
+            applyManualYAxis(current, number(dialog.ui.ymin), number(dialog.ui.ymax),
+                             number(dialog.ui.tick0), number(dialog.ui.tickinterval));
+        ylow = chosen.ylow;
+        yhigh = chosen.yhigh;
+        ytick0 = chosen.ytick0;
+        ytickinterval = chosen.ytickinterval;
+    }
+    updateCrossSection();
+}
+
+QMenu* CrossSection::buildProfileMenu(QPoint position) {
+    menuPosition = position;
+    auto* menu = new QMenu(QStringLiteral("Menu"), form.profilegraph);
+    int index = anchorPointIndex;
+    if (form.profilegraph->nearestEmpiricalPoint(position.x(), position.y(), index) < 6.0) {
+        menu->addAction(anchorProfileAction);
+        anchorPointIndex = index;
+    }
+    menu->addSeparator();
+    menu->addAction(saveProfileAction);
+    return menu;
+}
+
+void CrossSection::customProfileMenuSlot(QPoint position) {
+    QMenu* menu = buildProfileMenu(position);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void CrossSection::anchorProfileHere() {
+    if (!mainWindow || !observationSet)
+        return;
+    mainWindow->setOffsetType(anchor);
+    mainWindow->setOffsetAnchor(observationSet, anchorPointIndex);
+}
+
+bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
+                               const QString& nameFilter, const QString& failurePrefix) {
+    const QString fileName = pictureFileName(chosenName, nameFilter);
+    if (fileName.isEmpty() || !source)
+        return false;
+    QPixmap pixmap(source->size());
+    source->render(&pixmap, QPoint(0, 0), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (writePicture(pixmap.toImage(), fileName))
+        return true;
+    logToConsole(failurePrefix + fileName);
+    return false;
+}
+
+void CrossSection::saveImageThroughDialog(QWidget* source, const QString& caption,
+                                          const QString& failurePrefix) {
+    QFileDialog dialog(this, caption);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(kPictureFilters);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    savePicture(source, dialog.selectedFiles().first(), dialog.selectedNameFilter(), failurePrefix);
+}
+
+void CrossSection::saveCrossSectionImage() {
+    scene->setDecorationsVisible(false);
+    saveImageThroughDialog(scene, QStringLiteral("Save Cross Section"),
+                           QStringLiteral("Unable to save Cross Section to "));
+}
+
+void CrossSection::saveProfileImage() {
+    saveImageThroughDialog(form.profilegraph, QStringLiteral("Save Profile"),
+                           QStringLiteral("Unable to save Profile to "));
+}
+
 SectionGeometry CrossSection::geometry() const {
     SectionGeometry g;
     g.x1 = x1;
@@ -81,7 +433,7 @@ SectionGeometry CrossSection::geometry() const {
     g.leftMargin = leftMargin;
     g.rightMargin = rightMargin;
     g.topMargin = topMargin;
-    g.sceneWidth = sceneWidget ? sceneWidget->width() : width();
+    g.sceneWidth = scene ? scene->width() : width();
     return g;
 }
 

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "crosssection/crosssectionscene.h"
+#include "crosssection/sectiongeometry.h"
+#include "forms/crosssectionclass.h"
+
 #include <QByteArray>
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
-#include "crosssection/sectiongeometry.h"
+#include <vector>
 
-class CrossSectionScene;
 class MainWindow;
 class ObservationSet;
+class PolygonPrismItem;
+class ProfileGraph;
+class QAction;
+class QMenu;
 
 // A cross-section window: the profile graph above the section drawing for one map line.
 class CrossSection : public QWidget {
@@ -28,6 +36,7 @@ public:
     void updateObservationSetCombo();
     void observationSetRemoved(ObservationSet* set);
     void updateControls();
+    void updateEndPointBoxes();
 
     // Section geometry shared by the graph, the drawing and the mouse editing.
     double alongLineDistance(double x, double y) const;
@@ -35,6 +44,7 @@ public:
     QPointF pixelToSection(double px, double py) const;
     double lengthToPixels(double metres) const;
     double pixelsToLength(double pixels) const;
+    double getXTickInterval() const;
     int getLeftMargin() const { return leftMargin; }
     int getRightMargin() const { return rightMargin; }
     int getTopMargin() const { return topMargin; }
@@ -56,6 +66,31 @@ public:
     double getXmin() const { return xmin; }
     double getXmax() const { return xmax; }
     double getRealzoffset() const { return realzoffset; }
+    int getAnchorPointIndex() const { return anchorPointIndex; }
+    QPoint getMenuPosition() const { return menuPosition; }
+
+    ProfileGraph* getProfileGraph() const { return form.profilegraph; }
+    CrossSectionScene* getScene() const { return scene; }
+    const CrossSectionClass& getForm() const { return form; }
+
+    // The context menus, built but not shown, so that they can also be inspected.
+    QMenu* buildProfileMenu(QPoint position);
+    QMenu* buildSceneMenu(QPoint position);
+
+    // Writes the rendered widget to `chosenName` completed by the filter's suffix; logs
+    // `failurePrefix` + the name when that fails. The file dialogs end here.
+    bool savePicture(QWidget* source, const QString& chosenName, const QString& nameFilter,
+                     const QString& failurePrefix);
+
+    // Mouse editing in the section drawing: pointer pixels become model values.
+    void updateMassItemFromPosition(int index, double tx, double ty);
+    void updateMassItemFromPosition(int index, double dx);
+    void updateVertexFromPosition(PolygonPrismItem* prism, int vertex, double px, double py);
+    // The candidates that the entries of the last section menu act on.
+    const std::vector<PrismCandidate>& getVertexMenuCandidates() const {
+        return vertexMenuCandidates;
+    }
+    const std::vector<PrismCandidate>& getEdgeMenuCandidates() const { return edgeMenuCandidates; }
 
 public slots:
     void setObservationSet(int comboIndex);
@@ -73,8 +108,24 @@ public slots:
     void setXmax(double v);
     void setRealzoffset(double v);
 
+    void automaticCheck();
+    void openYAxisDialog();
+    void customProfileMenuSlot(QPoint position);
+    void anchorProfileHere();
+    void saveCrossSectionImage();
+    void saveProfileImage();
+
+    void customCrossSectionMenuSlot(QPoint position);
+    void removeThisVertexSlot(int i);
+    void sendThisVertexLeftSlot(int i);
+    void sendThisVertexRightSlot(int i);
+    void addVertexHereSlot(int j);
+
 private:
     SectionGeometry geometry() const;
+    void clearGraphData();
+    void saveImageThroughDialog(QWidget* source, const QString& caption,
+                                const QString& failurePrefix);
 
     MainWindow* mainWindow;
     ObservationSet* observationSet = nullptr;
@@ -84,8 +135,15 @@ private:
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;
     bool automaticYAxis = true;
     double xmin = 0.0, xmax = 1.0;
-    double realzoffset = 8.0;
     int leftMargin = 100, rightMargin = 20, bottomMargin = 30, topMargin = 25;
+    double realzoffset = 8.0;
+    int anchorPointIndex = 0;
+    QPoint menuPosition{0, 0};
+    std::vector<PrismCandidate> vertexMenuCandidates;
+    std::vector<PrismCandidate> edgeMenuCandidates;
+    QAction* saveCrossSectionAction = nullptr;
+    QAction* anchorProfileAction = nullptr;
+    QAction* saveProfileAction = nullptr;
     CrossSectionScene* scene = nullptr;
-    QWidget* sceneWidget = nullptr; // the scene as a plain widget (placeholder until it exists)
+    CrossSectionClass form;
 };

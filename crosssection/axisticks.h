@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+// Tick spacing and tick positions of the profile graph's axes, bounded for every input.
+
+// Never more ticks than this on one axis; an interval that would give more is replaced.
+constexpr int maxAxisTicks = 1000;
+
+// 10^(ceil(log10(span * factor)) - 1): the power of ten that gives between 1/factor and
+// 10/factor ticks over `span`. Not positive or not finite for an empty or undefined span.
+double decadeTickInterval(double span, double factor);
+
+// The x interval in metres for a graph from xmin to xmax (metres): a power of ten in the
+// current display distance unit. An empty or undefined range is treated as one metre.
+double xTickIntervalFor(double xmin, double xmax);
+
+// Distances xmin + k * interval for k = 0, 1, ... up to xmax; none for a useless interval.
+std::vector<double> xTickValues(double xmin, double xmax, double interval);
+
+// A y range that can be mapped: a reversed range is turned round, an empty one (all values
+// equal) is widened around its value, an undefined one becomes a small range around zero.
+struct YRange {
+    double low = 0.0;
+    double high = 0.0;
+};
+YRange shownYRange(double ylow, double yhigh);
+
+// `interval` if it gives at most maxAxisTicks ticks over a non-empty range, otherwise the
+// decade rule over the range (factor 0.55).
+double usableYTickInterval(double ylow, double yhigh, double interval);
+
+// Values anchor + n * interval inside [ylow, yhigh], ascending, for a non-empty range.
+std::vector<double> yTickValues(double ylow, double yhigh, double anchor, double interval);
+
+// The automatic y tick interval of a cross section (decade rule with factor 0.6).
+double automaticYTickInterval(double ylow, double yhigh);
+
+// The y axis values of a cross section, in m/s^2.
+struct YAxisValues {
+    double ylow = 0.0;
+    double yhigh = 1.0;
+    double ytick0 = 0.0;
+    double ytickinterval = 0.001;
+};
+
+// Applies a manual y axis typed by the user (already in m/s^2) to the current values:
+// a reversed or empty range keeps the old range, a tick value at or below zero keeps the old
+// one, and a step that is not positive or would give maxAxisTicks ticks or more is replaced
+// by the decade rule over the range.
+YAxisValues applyManualYAxis(const YAxisValues& current, double low, double high, double tick0,
+                             double step);

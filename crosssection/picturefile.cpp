@@ -1,0 +1,37 @@
+#include "crosssection/picturefile.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+QString pictureFileName(const QString& chosenName, const QString& nameFilter) {
+    static const QString filters[] = {QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                      QStringLiteral("*.tif")};
+    for (const QString& filter : filters) {
+        if (nameFilter != filter)
+            continue;
+        const QString suffix = filter.mid(1);
+        if (!chosenName.endsWith(suffix, Qt::CaseSensitive))
+            return chosenName + suffix;
+    }
+    return chosenName;
+}
+
+bool writePicture(const QImage& image, const QString& fileName) {
+    if (fileName.isEmpty() || image.isNull())
+        return false;
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    writer.setQuality(100);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

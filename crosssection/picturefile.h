@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+// The name under which a picture is written for the chosen file-dialog filter: the filter's
+// suffix (".png", ".jpg", ".tif") is appended unless the name already ends with it exactly.
+QString pictureFileName(const QString& chosenName, const QString& nameFilter);
+
+// Writes `image` at quality 100 in the format named by the file's suffix. Goes through a
+// temporary file, so a failed write leaves an existing file untouched. False on any failure.
+bool writePicture(const QImage& image, const QString& fileName);

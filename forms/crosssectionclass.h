@@ -1,0 +1,32 @@
+#pragma once
+
+class ProfileGraph;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
+class QWidget;
+
+// Form of the cross-section window: set selector, end points and the graph/drawing splitter.
+class CrossSectionClass {
+public:
+    void setupUi(QWidget* window);
+
+    QVBoxLayout* verticalLayout = nullptr;
+    QComboBox* obscombo = nullptr;
+    QPushButton* yaxisoptions = nullptr;
+    QCheckBox* automaticcrossbounds = nullptr;
+    QLabel* x1label = nullptr;
+    QDoubleSpinBox* x1 = nullptr;
+    QLabel* x2label = nullptr;
+    QDoubleSpinBox* x2 = nullptr;
+    QLabel* y1label = nullptr;
+    QDoubleSpinBox* y1 = nullptr;
+    QLabel* y2label = nullptr;
+    QDoubleSpinBox* y2 = nullptr;
+    QSplitter* splitter = nullptr;
+    ProfileGraph* profilegraph = nullptr;
+};
