@@ -15,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -23,9 +25,20 @@ namespace {
 // The console pane; set once by the constructor, read by logToConsole's sink.
 QPointer<QTextEdit> consoleWidget;
 
+// Messages echo raw lines of the user's files, so they are shown verbatim: a line that
+// happens to look like markup must not be swallowed as rich text. The view keeps following
+// the newest line unless the user has scrolled back to read something.
 void appendToConsole(const QString& text) {
-    if (consoleWidget)
-        consoleWidget->append(text);
+    if (!consoleWidget)
+        return;
+    QScrollBar* bar = consoleWidget->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    QTextCursor cursor(consoleWidget->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(text);
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
@@ -82,7 +95,8 @@ MainWindow::~MainWindow() {
     qDeleteAll(massItems);
     massItems.clear();
     delete colorDialog;
-    setConsoleSink(nullptr);
+    // The console pane dies with the window; the sink then drops text by itself, and a
+    // receiver someone installed meanwhile stays in place.
 }
 
 void MainWindow::buildDocks() {
@@ -110,10 +124,8 @@ void MainWindow::buildDocks() {
     observationSetList.setDragDropMode(QAbstractItemView::InternalMove);
     observationSetList.setDefaultDropAction(Qt::MoveAction);
     observationSetList.setContextMenuPolicy(Qt::ActionsContextMenu);
-    addEntry(&observationSetList, QStringLiteral("Reload"), this,
-             SLOT(reloadObservationSetSlot()));
-    addEntry(&observationSetList, QStringLiteral("Remove"), this,
-             SLOT(removeObservationSetSlot()));
+    addEntry(&observationSetList, QStringLiteral("Reload"), this, SLOT(reloadObservationSetSlot()));
+    addEntry(&observationSetList, QStringLiteral("Remove"), this, SLOT(removeObservationSetSlot()));
     addEntry(&observationSetList, QStringLiteral("Open table"), this,
              SLOT(openObservationSetTable()));
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
@@ -184,9 +196,9 @@ void MainWindow::buildToolBar() {
     toolbar.addSeparator();
     button(":/sphere24.1", QStringLiteral("Add Sphere"), SLOT(createSphereItemSlot()));
     button(":/cylinder24.1", QStringLiteral("Add Cylinder"), SLOT(createCylinderItemSlot()));
-    button(":/prism24.1", QStringLiteral("Add Polygon Prism"),
-           SLOT(createPolygonPrismItemSlot()));
+    button(":/prism24.1", QStringLiteral("Add Polygon Prism"), SLOT(createPolygonPrismItemSlot()));
     button(":/cloud24.1", QStringLiteral("Add Point Cloud"), SLOT(createCloudItemSlot()));
+    toolbar.setIconSize(QSize(24, 24)); // the size the icons are drawn for
     addToolBar(Qt::LeftToolBarArea, &toolbar);
 }
 

@@ -28,6 +28,9 @@ class QColorDialog;
 class QTextEdit;
 class SphereItem;
 
+// Registers the compiled-in icons (":/new", ":/sphere24.1", ...); safe to call more than once.
+void initTellurixResources();
+
 // The one main window: workspace, docks, menus and the registry of the whole model.
 // Definitions are split by concern: mainwindow.cpp (construction, title, console),
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
@@ -127,6 +130,22 @@ private:
     int currentMassRow() const;
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
+    // Recomputes the offset and refills the open tables when it moved; true if it moved.
+    bool recalculateOffset();
+    void refreshObservationSetTables();
+    void closeObservationSetTable(ObservationSet* set);
+    void swapMassItems(int upper, int lower);
+
+    // Project persistence: the reader's sink, saving with an outcome, the settings file.
+    class ProjectSink;
+    bool writeProject(const QString& path);
+    bool saveProject();
+    bool saveProjectAs();
+    bool settleUnsavedWork(const QString& informativeText);
+    QString settingsFilePath() const;
+    void writeWindowSettings();
+    void restoreWindowLayout();
+    void restoreCrossSectionLayout();
 
     QMdiArea workspace;
     QListView massList;

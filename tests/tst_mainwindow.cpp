@@ -1,0 +1,401 @@
+#include "app/console.h"
+#include "app/mainwindow.h"
+#include "model/displayunits.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QStringList actionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+// True when the image carries a drawing and not just an empty or one-colour square.
+bool hasDrawing(const QImage& image) {
+    int opaque = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 128) {
+                ++opaque;
+                colours.insert(pixel);
+            }
+        }
+    }
+    return opaque > image.width() * image.height() / 10 && colours.size() > 2;
+}
+
+QStringList& connectionWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void collectConnectionWarnings(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QStringLiteral("QObject::connect")))
+        connectionWarnings() << message;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window;
+    QString startDirectory;
+
+    QDockWidget* dock(const char* objectName) const {
+        return window->findChild<QDockWidget*>(QString::fromLatin1(objectName));
+    }
+    QTextEdit* console() const {
+        QDockWidget* log = dock("consoledockwidget");
+        return log ? qobject_cast<QTextEdit*>(log->widget()) : nullptr;
+    }
+    QMenu* menu(const QString& title) const {
+        for (QAction* action : window->menuBar()->actions())
+            if (action->text() == title)
+                return action->menu();
+        return nullptr;
+    }
+
+private slots:
+    void init() {
+        startDirectory = QDir::currentPath();
+        setGravityUnit(0); // the window must choose mGal itself
+        window = std::make_unique<MainWindow>();
+    }
+    void cleanup() {
+        window.reset();
+        QDir::setCurrent(startDirectory);
+        setGravityUnit(0);
+    }
+
+    // Menu entries, buttons and context entries are wired by slot name; a misspelt one only
+    // shows as a warning from the connection at construction time.
+    void everyEntryReachesAnExistingSlot() {
+        window.reset();
+        connectionWarnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectConnectionWarnings);
+        window = std::make_unique<MainWindow>();
+        qInstallMessageHandler(previous);
+        QCOMPARE(connectionWarnings(), QStringList());
+    }
+
+    void freshWindowState() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+        QVERIFY(window->isSaved());
+        QCOMPARE(window->getCurrentProjectFile(), QString());
+        QCOMPARE(gravityUnit, 1);
+        QCOMPARE(gravityUnitLabel(), QStringLiteral("mGal"));
+        QVERIFY(window->getMassItems().empty());
+        QVERIFY(window->getObservationSets().empty());
+        QCOMPARE(window->getObservationSetList()->count(), 0);
+        QCOMPARE(window->getMassList()->model()->rowCount(), 0);
+        QVERIFY(!window->windowIcon().isNull());
+    }
+
+    void titleFollowsSavedFlagAndProjectFile_data() {
+        QTest::addColumn<QString>("projectFile");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("new, unsaved") << QString() << false << "Tellurix: *New Project";
+        QTest::newRow("new, saved again") << QString() << true << "Tellurix: New Project";
+        const QString path = QDir(QDir::tempPath()).absoluteFilePath("survey.gravproj");
+        QTest::newRow("project, saved") << path << true << "Tellurix: " + path;
+        QTest::newRow("project, unsaved") << path << false << "Tellurix: *" + path;
+    }
+    void titleFollowsSavedFlagAndProjectFile() {
+        QFETCH(QString, projectFile);
+        QFETCH(bool, saved);
+        QFETCH(QString, title);
+        window->setSaved(false);
+        window->setCurrentProjectFile(projectFile);
+        window->setSaved(saved);
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->isSaved(), saved);
+    }
+
+    void currentProjectFileMovesWorkingDirectory_data() {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("existing folder") << true << "model.gravproj";
+        QTest::newRow("missing folder") << false << "gone/model.gravproj";
+        QTest::newRow("empty path") << true << "";
+    }
+    void currentProjectFileMovesWorkingDirectory() {
+        QFETCH(bool, folderExists);
+        QFETCH(QString, fileName);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = fileName.isEmpty() ? QString() : folder.filePath(fileName);
+        const QString before = QDir::currentPath();
+        QStringList logged;
+        const ConsoleSink previous =
+            setConsoleSink([&logged](const QString& text) { logged << text; });
+
+        window->setCurrentProjectFile(path);
+        setConsoleSink(previous);
+
+        QCOMPARE(window->getCurrentProjectFile(), path);
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Tellurix: ") + (path.isEmpty() ? "New Project" : path));
+        if (!folderExists) {
+            QCOMPARE(logged,
+                     QStringList{QStringLiteral("QDir failed to change the current directory.")});
+            QCOMPARE(QDir::currentPath(), before);
+        } else {
+            QVERIFY(logged.isEmpty());
+            const QString expected =
+                path.isEmpty() ? before : QFileInfo(folder.path()).canonicalFilePath();
+            QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+                     QFileInfo(expected).canonicalFilePath());
+        }
+        QDir::setCurrent(startDirectory); // before the temporary folder goes away
+    }
+
+    void docksHaveTheirTitlesNamesAndPlaces_data() {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("sidesOnly");
+        QTest::newRow("mass") << "massdockwidget"
+                              << "Mass Index" << int(Qt::LeftDockWidgetArea) << false << true;
+        QTest::newRow("observation sets")
+            << "obsdockwidget"
+            << "Observation Set Index" << int(Qt::LeftDockWidgetArea) << false << true;
+        QTest::newRow("log") << "consoledockwidget"
+                             << "Log" << int(Qt::BottomDockWidgetArea) << true << false;
+    }
+    void docksHaveTheirTitlesNamesAndPlaces() {
+        QFETCH(QString, objectName);
+        QFETCH(QString, title);
+        QFETCH(int, area);
+        QFETCH(bool, hidden);
+        QFETCH(bool, sidesOnly);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* found = window->findChild<QDockWidget*>(objectName);
+        QVERIFY(found);
+        QCOMPARE(found->windowTitle(), title);
+        QCOMPARE(int(window->dockWidgetArea(found)), area);
+        QCOMPARE(found->isHidden(), hidden);
+        if (sidesOnly)
+            QCOMPARE(found->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        // The dock menu of the window is how the user brings a hidden dock back.
+        std::unique_ptr<QMenu> dockMenu(window->createPopupMenu());
+        QVERIFY(dockMenu);
+        QVERIFY(actionTexts(dockMenu->actions()).contains(title));
+    }
+
+    void workspaceAndToolBarCarryTheirStateNames() {
+        QCOMPARE(window->centralWidget(), static_cast<QWidget*>(window->getWorkspace()));
+        QCOMPARE(window->getWorkspace()->objectName(), QStringLiteral("workspace"));
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("toolbar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->windowTitle(), QStringLiteral("Toolbar"));
+        QCOMPARE(window->toolBarArea(bar), Qt::LeftToolBarArea);
+        QVERIFY(window->isDockNestingEnabled());
+        // The layout is stored under these names; a missing one would lose it on restore.
+        const QByteArray state = window->saveState();
+        for (const char* name :
+             {"massdockwidget", "obsdockwidget", "consoledockwidget", "toolbar"}) {
+            QByteArray utf16; // names are streamed as big-endian UTF-16 strings
+            for (const char* c = name; *c; ++c)
+                utf16.append('\0').append(*c);
+            QVERIFY2(state.contains(utf16), name);
+        }
+    }
+
+    void consoleIsAReadOnlyLogPane() {
+        QTextEdit* pane = console();
+        QVERIFY(pane);
+        QVERIFY(pane->isReadOnly());
+        QCOMPARE(pane->toPlainText(), QStringLiteral("Tellurix. Beginning log.\n"));
+        QCOMPARE(pane->font().family(), QStringLiteral("Courier"));
+        QCOMPARE(pane->tabStopDistance(), 65.0);
+        QCOMPARE(pane->lineWrapMode(), QTextEdit::NoWrap);
+    }
+
+    void logAppendsOneVerbatimParagraphWhileHidden_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Reading observation set";
+        QTest::newRow("leading tab") << "\tline 3: bad easting";
+        QTest::newRow("looks like markup") << "<b>not bold</b> <br> & <i>";
+        QTest::newRow("empty") << "";
+    }
+    void logAppendsOneVerbatimParagraphWhileHidden() {
+        QFETCH(QString, text);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTextEdit* pane = console();
+        QVERIFY(pane);
+        const int blocksBefore = pane->document()->blockCount();
+
+        logToConsole(text);
+        logToConsole(QStringLiteral("next"));
+
+        QCOMPARE(pane->document()->blockCount(), blocksBefore + 2);
+        QCOMPARE(pane->document()->findBlockByNumber(blocksBefore).text(), text);
+        QCOMPARE(pane->document()->lastBlock().text(), QStringLiteral("next"));
+        QVERIFY(pane->toPlainText().startsWith(QStringLiteral("Tellurix. Beginning log.\n")));
+        QVERIFY(dock("consoledockwidget")->isHidden());
+
+        dock("consoledockwidget")->show();
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->document()->findBlockByNumber(blocksBefore).text(), text);
+    }
+
+    void logWithoutWindowIsDropped() {
+        QPointer<QTextEdit> pane = console();
+        window.reset();
+        QVERIFY(pane.isNull());
+        logToConsole(QStringLiteral("after the window")); // must not touch a dead pane
+        window = std::make_unique<MainWindow>();
+        QVERIFY(!console()->toPlainText().contains(QStringLiteral("after the window")));
+    }
+
+    void menusOfferEveryEntryWithStandardShortcuts_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QList<int>>("keys"); // QKeySequence::StandardKey, UnknownKey = none
+        const int none = QKeySequence::UnknownKey;
+        QTest::newRow("file") << "&File"
+                              << QStringList{"&New Project", "&Save Project", "S&ave Project as...",
+                                             "&Open Project", "&Quit"}
+                              << QList<int>{QKeySequence::New, QKeySequence::Save,
+                                            QKeySequence::SaveAs, QKeySequence::Open,
+                                            QKeySequence::Quit};
+        QTest::newRow("model") << "&Model" << QStringList{"&Offset options...", "&Display units..."}
+                               << QList<int>{none, none};
+        QTest::newRow("add") << "&Add"
+                             << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
+                             << QList<int>{none, none, none};
+        QTest::newRow("help") << "&Help" << QStringList{"&Help/About"} << QList<int>{none};
+    }
+    void menusOfferEveryEntryWithStandardShortcuts() {
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
+        QFETCH(QList<int>, keys);
+        QCOMPARE(actionTexts(window->menuBar()->actions()),
+                 (QStringList{"&File", "&Model", "&Add", "&Help"}));
+        QMenu* found = menu(title);
+        QVERIFY(found);
+        const QList<QAction*> actions = found->actions();
+        QCOMPARE(actionTexts(actions), entries);
+        for (int i = 0; i < actions.size(); ++i) {
+            const auto key = static_cast<QKeySequence::StandardKey>(keys.at(i));
+            const QList<QKeySequence> expected = key == QKeySequence::UnknownKey
+                                                     ? QList<QKeySequence>()
+                                                     : QKeySequence::keyBindings(key);
+            QCOMPARE(actions.at(i)->shortcuts(), expected);
+        }
+    }
+
+    void toolBarButtonsInOrder() {
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("toolbar"));
+        QVERIFY(bar);
+        const QStringList expected{"New Project",
+                                   "Save Project",
+                                   "Open Project",
+                                   "|",
+                                   "Display Units",
+                                   "Offset Options",
+                                   "|",
+                                   "Add Cross Section/Profile",
+                                   "Add Observation Set",
+                                   "|",
+                                   "Add Sphere",
+                                   "Add Cylinder",
+                                   "Add Polygon Prism",
+                                   "Add Point Cloud"};
+        QCOMPARE(actionTexts(bar->actions()), expected);
+        for (QAction* action : bar->actions()) {
+            if (!action->isSeparator())
+                QVERIFY2(!action->icon().pixmap(24, 24).isNull(), qPrintable(action->text()));
+        }
+    }
+
+    void listContextMenus_data() {
+        QTest::addColumn<bool>("massList");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("observation sets")
+            << false << QStringList{"Reload", "Remove", "Open table", "Save results as..."};
+        QTest::newRow("mass items")
+            << true
+            << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};
+    }
+    void listContextMenus() {
+        QFETCH(bool, massList);
+        QFETCH(QStringList, entries);
+        QAbstractItemView* view = massList ? static_cast<QAbstractItemView*>(window->getMassList())
+                                           : window->getObservationSetList();
+        QCOMPARE(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(actionTexts(view->actions()), entries);
+    }
+
+    void listsAreSetUpForTheirJobs() {
+        QListView* masses = window->getMassList();
+        QCOMPARE(masses->model(), static_cast<QAbstractItemModel*>(window->getMassIndexModel()));
+        QCOMPARE(masses->viewMode(), QListView::ListMode);
+        QVERIFY(masses->itemDelegate() != nullptr);
+        QListWidget* sets = window->getObservationSetList();
+        QVERIFY(sets->dragEnabled());
+        QCOMPARE(sets->defaultDropAction(), Qt::MoveAction);
+    }
+
+    void everyResourceIconLoads_data() {
+        QTest::addColumn<QString>("alias");
+        for (const char* alias : {":/new",
+                                  ":/save",
+                                  ":/open",
+                                  ":/units",
+                                  ":/offset",
+                                  ":/crosssection",
+                                  ":/observationset",
+                                  ":/sphere24.1",
+                                  ":/cylinder24.1",
+                                  ":/prism24.1",
+                                  ":/cloud24.1",
+                                  ":/SphereItem",
+                                  ":/CylinderItem",
+                                  ":/PolygonPrismItem",
+                                  ":/CloudItem",
+                                  ":/check",
+                                  ":/uncheck",
+                                  ":/eye",
+                                  ":/dimeye",
+                                  ":/movearrows",
+                                  ":/scalearrows",
+                                  ":/smoothicons2.ico"})
+            QTest::newRow(alias) << QString::fromLatin1(alias);
+    }
+    void everyResourceIconLoads() {
+        QFETCH(QString, alias);
+        QVERIFY(QFile::exists(alias));
+        const QIcon icon(alias);
+        for (int size : {16, 24, 48}) {
+            const QPixmap pixmap = icon.pixmap(size, size);
+            QVERIFY2(!pixmap.isNull(), qPrintable(QString::number(size)));
+            QVERIFY2(hasDrawing(pixmap.toImage()), qPrintable(QString::number(size)));
+        }
+        QVERIFY(!QPixmap(alias).isNull());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
