@@ -1,7 +1,26 @@
 #include "app/mainwindow.h"
 
-// TODO(kind editors): cylinder, prism and cloud editors.
+#include "model/editclouditemui.h"
+#include "model/editcylinderitemui.h"
+#include "model/editpolygonprismitemui.h"
 
-void MainWindow::editCylinderItemSlot(CylinderItem*) {}
-void MainWindow::editCloudItemSlot(CloudItem*) {}
-void MainWindow::editPolygonPrismItemSlot(PolygonPrismItem*) {}
+// Each editor writes its item back through the item's mutators on Apply, which brings
+// every view up to date; nothing else is needed here once it returns.
+
+void MainWindow::editCylinderItemSlot(CylinderItem* ci) {
+    EditCylinderItemUI editor(this, ci, this);
+    editor.setModal(true);
+    editor.exec();
+}
+
+void MainWindow::editCloudItemSlot(CloudItem* cli) {
+    EditCloudItemUI editor(this, cli, this);
+    editor.setModal(true);
+    editor.exec();
+}
+
+void MainWindow::editPolygonPrismItemSlot(PolygonPrismItem* ppi) {
+    EditPolygonPrismItemUI editor(this, ppi, this);
+    editor.setModal(true);
+    editor.exec();
+}

@@ -1,0 +1,105 @@
+#include "model/editclouditemui.h"
+
+#include "app/mainwindow.h"
+#include "model/clouditem.h"
+#include "model/displayunits.h"
+#include "model/sourcepathdialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window)
+    : QDialog(parent), item(item), window(window) {
+    ui.setupUi(this);
+    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::accepted, this, &EditCloudItemUI::applySlot);
+    if (!item)
+        return;
+
+    ui.pointmassu->setText(massUnitLabel());
+    for (QLabel* unit : {ui.xu, ui.yu, ui.zu})
+        unit->setText(distanceUnitLabel());
+    ui.name->setText(item->getName());
+    ui.active->setChecked(item->isActive());
+    ui.visible->setChecked(item->isVisible());
+    workingColor = item->getColor();
+    showSwatch(workingColor);
+    connect(ui.color, &QPushButton::clicked, this, &EditCloudItemUI::selectColorSlot);
+
+    ui.source->setText(item->getSource());
+    connect(ui.browse, &QPushButton::clicked, this, &EditCloudItemUI::setSourceSlot);
+    // The file's unit is independent of the display units.
+    ui.unit->clear();
+    ui.unit->addItems({QStringLiteral("m"), QStringLiteral("ft")});
+    ui.unit->setCurrentIndex(item->getSourceUnit());
+
+    ui.pointmass->setValue(massToDisplay(item->getPointMass()));
+    const Point3D centre = item->getPosition();
+    ui.x->setValue(distanceToDisplay(centre.x));
+    ui.y->setValue(distanceToDisplay(centre.y));
+    ui.z->setValue(distanceToDisplay(centre.z));
+}
+
+void EditCloudItemUI::showSwatch(const QColor& swatch) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(swatch);
+    ui.color->setIcon(QIcon(pixmap));
+}
+
+// The chooser always starts from the stored colour.
+void EditCloudItemUI::selectColorSlot() {
+    const QColor initial = item ? item->getColor() : workingColor;
+    const QColor chosen = QColorDialog::getColor(initial, nullptr, QString());
+    if (!chosen.isValid())
+        return;
+    workingColor = chosen;
+    showSwatch(chosen);
+}
+
+void EditCloudItemUI::setSourceSlot() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Set Point Cloud source"), QString(),
+                                     QStringLiteral("Text files (*.txt)"));
+    if (file.isEmpty())
+        return;
+    useSourceFile(file);
+}
+
+void EditCloudItemUI::useSourceFile(const QString& absolutePath) {
+    if (!window || window->getCurrentProjectFile().isEmpty()) {
+        ui.source->setText(absolutePath);
+        return;
+    }
+    SourcePathDialog question(this);
+    question.exec();
+    // The process's current folder is the project's folder, against which relative
+    // sources are opened.
+    ui.source->setText(question.relativeChosen() ? QDir::current().relativeFilePath(absolutePath)
+                                                 : absolutePath);
+}
+
+void EditCloudItemUI::applySlot() {
+    if (!item)
+        return;
+    item->setName(ui.name->text());
+    item->setActive(ui.active->isChecked());
+    item->setVisible(ui.visible->isChecked());
+    item->setColor(workingColor);
+    // A unit code the combo box does not offer (from a hand-edited project) is kept.
+    if (ui.unit->currentIndex() >= 0)
+        item->setSourceUnit(ui.unit->currentIndex());
+    item->setSource(ui.source->text());
+    item->setPointMass(massFromDisplay(ui.pointmass->value()));
+    item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
+                              distanceFromDisplay(ui.y->value()),
+                              distanceFromDisplay(ui.z->value())));
+}

@@ -1,0 +1,161 @@
+#include "model/editpolygonprismitemui.h"
+
+#include "model/displayunits.h"
+#include "model/polygonprismitem.h"
+#include "model/snapazimuthdialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A cell counts as a number only when it reads as a finite one: a NaN or infinite corner
+// would poison the prism's gravity at every station.
+bool readNumber(const QString& text, double* value) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+} // namespace
+
+EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item,
+                                               MainWindow* window)
+    : QDialog(parent), item(item), window(window) {
+    ui.setupUi(this);
+    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::accepted, this, &EditPolygonPrismItemUI::applySlot);
+
+    if (item) {
+        ui.densityu->setText(densityUnitLabel());
+        for (QLabel* unit : {ui.xu, ui.yu, ui.zu})
+            unit->setText(distanceUnitLabel());
+        ui.name->setText(item->getName());
+        ui.active->setChecked(item->isActive());
+        ui.visible->setChecked(item->isVisible());
+        workingColor = item->getColor();
+        showSwatch(workingColor);
+        connect(ui.color, &QPushButton::clicked, this, &EditPolygonPrismItemUI::selectColorSlot);
+        connect(ui.snapazimuth, &QPushButton::clicked, this,
+                &EditPolygonPrismItemUI::snapAzimuthSlot);
+
+        ui.density->setValue(densityToDisplay(item->getDensity()));
+        const Point3D axisPoint = item->getPosition();
+        ui.x->setValue(distanceToDisplay(axisPoint.x));
+        ui.y->setValue(distanceToDisplay(axisPoint.y));
+        ui.z->setValue(distanceToDisplay(axisPoint.z));
+        ui.azimuth->setValue(item->getAzimuth());
+
+        const std::vector<Point3D>& corners = item->vertexList();
+        ui.vertices->setRowCount(static_cast<int>(corners.size()));
+        for (int row = 0; row < static_cast<int>(corners.size()); ++row) {
+            setCell(row, 0, QString::number(distanceToDisplay(corners[row].x), 'g', 6));
+            setCell(row, 1, QString::number(distanceToDisplay(corners[row].y), 'g', 6));
+        }
+        ui.vertices->resizeRowsToContents();
+        // Connected only now, so that filling the table does not validate it.
+        connect(ui.vertices, &QTableWidget::cellChanged, this,
+                &EditPolygonPrismItemUI::validateCell);
+    }
+
+    connect(ui.addvertex, &QPushButton::clicked, this, &EditPolygonPrismItemUI::addVertex);
+    ui.vertices->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* deleteAction = new QAction(QStringLiteral("Delete these rows"), ui.vertices);
+    ui.vertices->addAction(deleteAction);
+    connect(deleteAction, &QAction::triggered, this, &EditPolygonPrismItemUI::deleteRows);
+}
+
+void EditPolygonPrismItemUI::showSwatch(const QColor& swatch) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(swatch);
+    ui.color->setIcon(QIcon(pixmap));
+}
+
+void EditPolygonPrismItemUI::setCell(int row, int column, const QString& text) {
+    if (QTableWidgetItem* cell = ui.vertices->item(row, column))
+        cell->setText(text);
+    else
+        ui.vertices->setItem(row, column, new QTableWidgetItem(text));
+}
+
+double EditPolygonPrismItemUI::cellValue(int row, int column) const {
+    const QTableWidgetItem* cell = ui.vertices->item(row, column);
+    double value = 0.0;
+    if (!cell || !readNumber(cell->text(), &value))
+        return 0.0;
+    return value;
+}
+
+void EditPolygonPrismItemUI::validateCell(int i, int j) {
+    const QTableWidgetItem* cell = ui.vertices->item(i, j);
+    double value = 0.0;
+    if (cell && !readNumber(cell->text(), &value))
+        setCell(i, j, QStringLiteral("0.0"));
+}
+
+// A new corner starts on top of the last one, so it can be dragged out from there.
+void EditPolygonPrismItemUI::addVertex() {
+    const int row = ui.vertices->rowCount();
+    ui.vertices->insertRow(row);
+    for (int column = 0; column < 2; ++column) {
+        QString text = QStringLiteral("0.0");
+        if (const QTableWidgetItem* above = row > 0 ? ui.vertices->item(row - 1, column) : nullptr)
+            text = above->text();
+        setCell(row, column, text);
+    }
+}
+
+void EditPolygonPrismItemUI::deleteRows() {
+    std::vector<int> rows;
+    for (const QTableWidgetSelectionRange& range : ui.vertices->selectedRanges())
+        for (int row = range.topRow(); row <= range.bottomRow(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        ui.vertices->removeRow(row);
+    ui.vertices->clearSelection();
+}
+
+// The chooser always starts from the stored colour.
+void EditPolygonPrismItemUI::selectColorSlot() {
+    const QColor initial = item ? item->getColor() : workingColor;
+    const QColor chosen = QColorDialog::getColor(initial, nullptr, QString());
+    if (!chosen.isValid())
+        return;
+    workingColor = chosen;
+    showSwatch(chosen);
+}
+
+void EditPolygonPrismItemUI::snapAzimuthSlot() {
+    SnapAzimuthDialog::snap(this, window, ui.azimuth);
+}
+
+void EditPolygonPrismItemUI::applySlot() {
+    if (!item)
+        return;
+    item->setName(ui.name->text());
+    item->setActive(ui.active->isChecked());
+    item->setVisible(ui.visible->isChecked());
+    item->setColor(workingColor);
+    item->setDensity(densityFromDisplay(ui.density->value()));
+    item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
+                              distanceFromDisplay(ui.y->value()),
+                              distanceFromDisplay(ui.z->value())));
+    item->setAzimuth(ui.azimuth->value());
+    std::vector<Point3D> corners;
+    corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
+    for (int row = 0; row < ui.vertices->rowCount(); ++row)
+        corners.emplace_back(distanceFromDisplay(cellValue(row, 0)),
+                             distanceFromDisplay(cellValue(row, 1)), 0.0);
+    item->setVertices(corners);
+}
