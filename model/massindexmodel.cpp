@@ -3,16 +3,17 @@
 #include "model/massitem.h"
 
 MassIndexModel::MassIndexModel(const std::vector<MassItem*>& items, QObject* parent)
-    : QAbstractListModel(parent), items(items) {}
+    : QAbstractListModel(parent), items(&items) {}
 
 int MassIndexModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(items.size());
+    return parent.isValid() ? 0 : static_cast<int>(items->size());
 }
 
 MassItem* MassIndexModel::itemAt(const QModelIndex& index) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(items.size()))
+    if (!index.isValid() || index.model() != this || index.row() < 0 ||
+        index.row() >= static_cast<int>(items->size()))
         return nullptr;
-    return items[static_cast<size_t>(index.row())];
+    return (*items)[static_cast<size_t>(index.row())];
 }
 
 QVariant MassIndexModel::data(const QModelIndex& index, int role) const {
@@ -20,6 +21,61 @@ QVariant MassIndexModel::data(const QModelIndex& index, int role) const {
     if (!item || role != Qt::DisplayRole)
         return QVariant();
     return item->getName();
+}
+
+bool MassIndexModel::setData(const QModelIndex& index, const QVariant&, int role) {
+    if (!itemAt(index) || role != Qt::EditRole)
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool MassIndexModel::isActive(const QModelIndex& index) const {
+    const MassItem* item = itemAt(index);
+    return item && item->isActive();
+}
+
+void MassIndexModel::setActive(const QModelIndex& index, bool active) {
+    if (MassItem* item = itemAt(index))
+        item->setActive(active);
+}
+
+bool MassIndexModel::isVisible(const QModelIndex& index) const {
+    const MassItem* item = itemAt(index);
+    return item && item->isVisible();
+}
+
+void MassIndexModel::setVisible(const QModelIndex& index, bool visible) {
+    if (MassItem* item = itemAt(index))
+        item->setVisible(visible);
+}
+
+QColor MassIndexModel::getColor(const QModelIndex& index) const {
+    const MassItem* item = itemAt(index);
+    return item ? item->getColor() : QColor(170, 170, 170, 255);
+}
+
+void MassIndexModel::setColor(const QModelIndex& index, const QColor& color) {
+    if (MassItem* item = itemAt(index))
+        item->setColor(color);
+}
+
+QString MassIndexModel::getTypeName(const QModelIndex& index) const {
+    const MassItem* item = itemAt(index);
+    return item ? item->getTypeName() : QString();
+}
+
+void MassIndexModel::beginRemoveAllItems() {
+    // An empty list has no range to announce; the matching end must then stay silent too.
+    removingAll = !items->empty();
+    if (removingAll)
+        beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
+}
+
+void MassIndexModel::endRemoveAllItems() {
+    if (removingAll)
+        endRemoveRows();
+    removingAll = false;
 }
 
 void MassIndexModel::itemChanged(int row) {

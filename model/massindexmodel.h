@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 
 #include <vector>
 
 class MassItem;
 
 // The list model of the "Mass Index" dock, read straight from the main window's item list.
+// It keeps no copy: every answer comes from the list and its items when asked.
 class MassIndexModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -15,19 +17,34 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Stores nothing: an edit-role call only announces that the row shows something new.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Row operations of the delegate; an index outside the list never reaches an item.
     MassItem* itemAt(const QModelIndex& index) const;
+    bool isActive(const QModelIndex& index) const;
+    void setActive(const QModelIndex& index, bool active);
+    bool isVisible(const QModelIndex& index) const;
+    void setVisible(const QModelIndex& index, bool visible);
+    QColor getColor(const QModelIndex& index) const;
+    void setColor(const QModelIndex& index, const QColor& color);
+    QString getTypeName(const QModelIndex& index) const;
 
-    // The main window reports its list changes through these.
+    // The main window brackets each change of its list with these, so that views and
+    // persistent indexes see the rows before and after the change, never in between.
     void beginInsertItem(int row) { beginInsertRows(QModelIndex(), row, row); }
     void endInsertItem() { endInsertRows(); }
     void beginRemoveItem(int row) { beginRemoveRows(QModelIndex(), row, row); }
     void endRemoveItem() { endRemoveRows(); }
+    void beginRemoveAllItems();
+    void endRemoveAllItems();
     void beginResetItems() { beginResetModel(); }
     void endResetItems() { endResetModel(); }
+    // A row's name, marks or colour changed (or two rows swapped their items).
     void itemChanged(int row);
     void allItemsChanged();
 
 private:
-    const std::vector<MassItem*>& items;
+    const std::vector<MassItem*>* items;
+    bool removingAll = false;
 };

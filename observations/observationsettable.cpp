@@ -2,24 +2,48 @@
 
 #include "observations/observationset.h"
 
-// TODO(table): the form and its filling land with the data-table work.
-ObservationSetTable::ObservationSetTable(QWidget* parent) : QWidget(parent) {}
+ObservationSetTable::ObservationSetTable(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ObservationSetTableClass"));
+    setWindowTitle(QStringLiteral("Data Table"));
+    resize(400, 300);
+    layout.setObjectName(QStringLiteral("layout"));
+    layout.setVerticalSpacing(4);
+    layout.setContentsMargins(4, 4, 4, 4);
+    titlelabel.setObjectName(QStringLiteral("titlelabel"));
+    titlelabel.setText(QStringLiteral("TextLabel"));
+    table.setObjectName(QStringLiteral("table"));
+    layout.addWidget(&titlelabel, 0, 0);
+    layout.addWidget(&table, 1, 0);
+    setLayout(&layout);
+}
 
 ObservationSetTable::~ObservationSetTable() {
-    if (observationSet)
+    // Only cut the link that is still ours: a set may have taken a newer table meanwhile.
+    if (observationSet && observationSet->getTable() == this)
         observationSet->setTable(nullptr, nullptr);
 }
 
-void ObservationSetTable::setTitle(const QString& title) { titlelabel.setText(title); }
-void ObservationSetTable::clearContents() { table.clearContents(); }
+void ObservationSetTable::setTitle(const QString& title) {
+    titlelabel.setText(title);
+}
+
+void ObservationSetTable::clearContents() {
+    table.clearContents();
+}
+
 void ObservationSetTable::setTableSize(int rows, int columns) {
     table.setRowCount(rows);
     table.setColumnCount(columns);
 }
+
 void ObservationSetTable::setItem(int row, int column, QTableWidgetItem* item) {
     table.setItem(row, column, item);
 }
+
 void ObservationSetTable::setHorizontalHeaderLabels(const QStringList& labels) {
     table.setHorizontalHeaderLabels(labels);
 }
-void ObservationSetTable::setObservationSet(ObservationSet* set) { observationSet = set; }
+
+void ObservationSetTable::setObservationSet(ObservationSet* set) {
+    observationSet = set;
+}
