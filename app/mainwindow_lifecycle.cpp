@@ -1,11 +1,135 @@
 #include "app/mainwindow.h"
 
+#include "crosssection/crosssection.h"
+
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
 
-// TODO(lifecycle): new, open, save, save as and the unsaved-work question.
+void MainWindow::newSlot() {
+    if (settleUnsavedWork(
+            QStringLiteral("Do you want to save your changes before starting a new project?")))
+        clearModel();
+}
 
-void MainWindow::newSlot() {}
-void MainWindow::openSlot() {}
-void MainWindow::saveSlot() {}
-void MainWindow::saveAsSlot() {}
-void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
+void MainWindow::openSlot() {
+    QFileDialog dialog(this, QStringLiteral("Open Project"));
+    if (!settleUnsavedWork(
+            QStringLiteral("Do you want to save your work before opening another project?")))
+        return;
+    clearModel();
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Project files (*.gravproj)"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        readProjectFile(dialog.selectedFiles().constFirst());
+}
+
+void MainWindow::saveSlot() {
+    saveProject();
+}
+
+void MainWindow::saveAsSlot() {
+    saveProjectAs();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (settleUnsavedWork(QStringLiteral("Do you want to save your project before exiting?")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::saveProject() {
+    if (!currentProjectFile.isEmpty())
+        return writeProject(currentProjectFile);
+    return saveProjectAs();
+}
+
+bool MainWindow::saveProjectAs() {
+    QFileDialog dialog(this, QStringLiteral("Save Project As..."));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog.setNameFilter(QStringLiteral("Project files (*.gravproj)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString name = dialog.selectedFiles().constFirst();
+    if (!name.endsWith(QLatin1String(".gravproj")))
+        name += QLatin1String(".gravproj");
+    return writeProject(name);
+}
+
+// True when the caller may go on: the work is saved, was just saved, or is to be discarded.
+// A cancelled or failed save keeps the work, so the caller stops.
+bool MainWindow::settleUnsavedWork(const QString& informativeText) {
+    if (saved)
+        return true;
+    QMessageBox box(this);
+    box.setWindowModality(Qt::WindowModal);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("You have unsaved work."));
+    box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return saveProject();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Named after the project up to its first dot, so "north.area.gravproj" keeps "north.ini".
+QString MainWindow::settingsFilePath() const {
+    return QDir::current().filePath(QFileInfo(currentProjectFile).baseName() +
+                                    QStringLiteral(".ini"));
+}
+
+void MainWindow::writeWindowSettings() {
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("mwsize"), size());
+    settings.setValue(QStringLiteral("mwpos"), pos());
+    settings.setValue(QStringLiteral("mwstate"), saveState(0));
+    for (size_t i = 0; i < crossSections.size(); ++i) {
+        const CrossSection* cs = crossSections[i];
+        const QString key = QStringLiteral("crosssection%1").arg(i);
+        if (const QWidget* container = cs->getContainerWindow())
+            settings.setValue(key + QStringLiteral("geometry"), container->saveGeometry());
+        settings.setValue(key + QStringLiteral("splitterstate"), cs->saveSplitterState());
+    }
+}
+
+void MainWindow::restoreWindowLayout() {
+    const QString path = settingsFilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.contains(QStringLiteral("mwsize")))
+        resize(settings.value(QStringLiteral("mwsize")).toSize());
+    if (settings.contains(QStringLiteral("mwpos")))
+        move(settings.value(QStringLiteral("mwpos")).toPoint());
+    if (settings.contains(QStringLiteral("mwstate")))
+        restoreState(settings.value(QStringLiteral("mwstate")).toByteArray(), 0);
+}
+
+void MainWindow::restoreCrossSectionLayout() {
+    const QString path = settingsFilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    for (size_t i = 0; i < crossSections.size(); ++i) {
+        CrossSection* cs = crossSections[i];
+        const QString key = QStringLiteral("crosssection%1").arg(i);
+        const QString geometryKey = key + QStringLiteral("geometry");
+        if (settings.contains(geometryKey) && cs->getContainerWindow())
+            cs->getContainerWindow()->restoreGeometry(settings.value(geometryKey).toByteArray());
+        const QString splitterKey = key + QStringLiteral("splitterstate");
+        if (settings.contains(splitterKey))
+            cs->restoreSplitterState(settings.value(splitterKey).toByteArray());
+    }
+}

@@ -1,6 +1,179 @@
 #include "app/mainwindow.h"
 
-// TODO(project file): writer and reader.
+#include "app/console.h"
+#include "app/projectfilereader.h"
+#include "app/projectfilewriter.h"
+#include "app/projectreadersink.h"
+#include "crosssection/crosssection.h"
+#include "model/displayunits.h"
+#include "model/massitem.h"
+#include "observations/observationset.h"
 
-void MainWindow::writeProjectFile(const QString&) {}
-void MainWindow::readProjectFile(const QString&) {}
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+// Builds the main window's model from a project file, through the same registry slots and
+// mutators the user's own actions go through.
+class MainWindow::ProjectSink : public ProjectReaderSink {
+public:
+    explicit ProjectSink(MainWindow& window) : window(window) {}
+
+    void log(const QString& text) override { logToConsole(text); }
+
+    void applyPendingOffset(const ProjectOffsetRecord& offset) override {
+        window.offsetType = static_cast<Offsettype>(offset.mode);
+        const std::vector<ObservationSet*>& sets = window.observationSets;
+        const auto pointCountOf = [&sets](int i) { return sets[i]->getNumberOfPoints(); };
+        if (offset.anchorTakesHold(static_cast<int>(sets.size()), pointCountOf)) {
+            window.anchorSet = sets[offset.anchorSetIndex];
+            window.anchorIndex = offset.anchorPointIndex;
+        }
+        window.manualOffset = offset.manualOffset;
+    }
+
+    MassItemObserver* massItemObserver() override { return &window; }
+
+    void addMassItem(std::unique_ptr<MassItem> item) override {
+        window.addMassItem(item.release());
+    }
+
+    bool addObservationSet(const QString& source, int fileGravityUnit,
+                           int fileDistanceUnit) override {
+        auto set =
+            std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
+        if (!set->isLoaded())
+            return false;
+        window.addObservationSet(set.release());
+        return true;
+    }
+
+    void addCrossSection(const ProjectCrossSectionRecord& r) override {
+        CrossSection* cs = window.addCrossSectionSlot();
+        if (!cs)
+            return;
+        if (r.observationSetIndex) {
+            // Selector entry i + 1 shows set i; the widening keeps INT_MAX from overflowing.
+            const long long entry = static_cast<long long>(*r.observationSetIndex) + 1;
+            cs->setObservationSet(static_cast<int>(std::min<long long>(entry, INT_MAX)));
+        }
+        cs->setAutomaticBounds(r.automaticBounds);
+        // The end-point slots take display units; the file holds metres.
+        if (r.x1)
+            cs->setX1(distanceToDisplay(*r.x1));
+        if (r.x2)
+            cs->setX2(distanceToDisplay(*r.x2));
+        if (r.y1)
+            cs->setY1(distanceToDisplay(*r.y1));
+        if (r.y2)
+            cs->setY2(distanceToDisplay(*r.y2));
+        cs->setAutomaticYAxis(r.automaticYAxis);
+        if (r.ylow)
+            cs->setYlow(*r.ylow);
+        if (r.yhigh)
+            cs->setYhigh(*r.yhigh);
+        if (r.ytick0)
+            cs->setYtick0(*r.ytick0);
+        if (r.ytickinterval)
+            cs->setYtickinterval(*r.ytickinterval);
+        if (r.xmin)
+            cs->setXmin(*r.xmin);
+        if (r.xmax)
+            cs->setXmax(*r.xmax);
+        if (r.realzoffset)
+            cs->setRealzoffset(*r.realzoffset);
+        cs->updateControls();
+        cs->updateCrossSection();
+    }
+
+private:
+    MainWindow& window;
+};
+
+namespace {
+ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
+    ProjectCrossSectionRecord r;
+    r.observationSetIndex = cs.getObservationSetIndex();
+    r.automaticBounds = cs.getAutomaticBounds();
+    r.x1 = cs.getX1();
+    r.x2 = cs.getX2();
+    r.y1 = cs.getY1();
+    r.y2 = cs.getY2();
+    r.automaticYAxis = cs.getAutomaticYAxis();
+    r.ylow = cs.getYlow();
+    r.yhigh = cs.getYhigh();
+    r.ytick0 = cs.getYtick0();
+    r.ytickinterval = cs.getYtickinterval();
+    r.xmin = cs.getXmin();
+    r.xmax = cs.getXmax();
+    r.realzoffset = cs.getRealzoffset();
+    return r;
+}
+} // namespace
+
+void MainWindow::writeProjectFile(const QString& path) {
+    writeProject(path);
+}
+
+bool MainWindow::writeProject(const QString& path) {
+    ProjectContent content;
+    content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
+    const auto anchorPosition =
+        std::find(observationSets.begin(), observationSets.end(), anchorSet);
+    content.offset.mode = offsetType;
+    // With no anchor set the index is the number of sets, which a reader takes as "none".
+    content.offset.anchorSetIndex = anchorSet
+                                        ? static_cast<int>(anchorPosition - observationSets.begin())
+                                        : static_cast<int>(observationSets.size());
+    content.offset.anchorPointIndex = anchorIndex;
+    content.offset.manualOffset = manualOffset;
+    content.massItems.assign(massItems.begin(), massItems.end());
+    for (const ObservationSet* set : observationSets)
+        content.observationSets.push_back({set->getName(), set->getSource(),
+                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
+    for (const CrossSection* cs : crossSections)
+        content.crossSections.push_back(recordOf(*cs));
+
+    // The folder becomes the current directory below; an absolute name stays valid after that.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (!ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content))) {
+        logToConsole(QStringLiteral("Could not save project file to %1").arg(path));
+        return false;
+    }
+    saved = true;
+    updateWindowTitle();
+    setCurrentProjectFile(target);
+    writeWindowSettings();
+    return true;
+}
+
+void MainWindow::readProjectFile(const QString& path) {
+    const QString source = QFileInfo(path).absoluteFilePath();
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        logToConsole(QStringLiteral("Could not open project file ") + path);
+        return;
+    }
+    setCurrentProjectFile(source);
+    restoreWindowLayout();
+    logToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
+    {
+        QTextStream in(&file);
+        ProjectSink sink(*this);
+        ProjectFileReader(sink).read(in);
+    }
+    file.close();
+    calculateGravityOffset();
+    for (CrossSection* cs : crossSections) {
+        cs->updateControls();
+        cs->updateCrossSection();
+    }
+    saved = true;
+    updateWindowTitle();
+    setCurrentProjectFile(source);
+    restoreCrossSectionLayout();
+}

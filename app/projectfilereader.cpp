@@ -1,0 +1,381 @@
+#include "app/projectfilereader.h"
+
+#include "app/projectreadersink.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+
+#include <QColor>
+#include <QTextStream>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+const QChar tab = QLatin1Char('\t');
+
+std::optional<int> toInteger(const QString& field) {
+    bool ok = false;
+    const int value = field.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// A NaN or infinite value would poison every gravity sum it reaches, so it counts as a
+// value that could not be converted.
+std::optional<double> toReal(const QString& field) {
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Point3D> toPoint(const QString& x, const QString& y, const QString& z) {
+    const auto px = toReal(x), py = toReal(y), pz = toReal(z);
+    if (!px || !py || !pz)
+        return std::nullopt;
+    return Point3D(*px, *py, *pz);
+}
+
+bool toBoolean(const QString& field) {
+    return field == QLatin1String("true");
+}
+
+QString fieldOrEmpty(const QStringList& fields, int i) {
+    return i < fields.size() ? fields.at(i) : QString();
+}
+
+// Name, marks and colour, shared by all four kinds.
+void readCommonFields(MassItem& item, const QString& kind, const QStringList& fields,
+                      ProjectReaderSink& sink) {
+    item.setName(fields.at(1));
+    item.setActive(toBoolean(fields.at(2)));
+    item.setVisible(toBoolean(fields.at(3)));
+    QColor color(fields.at(4));
+    if (color.isValid()) {
+        color.setAlpha(255);
+        item.setColor(color);
+    } else {
+        sink.log(QStringLiteral("\t%1 %2: Color could not be parsed.").arg(kind, item.getName()));
+        item.setColor(QColor(170, 170, 170, 255));
+    }
+}
+
+// The kind's message prefix: a tab, the kind, a blank and the item's name.
+QString prefix(const QString& kind, const QString& name) {
+    return QStringLiteral("\t") + kind + QLatin1Char(' ') + name;
+}
+} // namespace
+
+ProjectFileReader::ProjectFileReader(ProjectReaderSink& sink) : sink(sink) {}
+
+void ProjectFileReader::read(QTextStream& in) {
+    read([&in](QString& line) { return in.readLineInto(&line); });
+}
+
+void ProjectFileReader::read(const LineSource& nextLine) {
+    state = State::expectHeader;
+    pendingOffset = ProjectOffsetRecord();
+    QString line;
+    while (state != State::finished && nextLine(line)) {
+        sink.log(line);
+        handleLine(line, nextLine);
+        sink.applyPendingOffset(pendingOffset);
+    }
+}
+
+void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLine) {
+    switch (state) {
+    case State::expectHeader:
+        if (line != QLatin1String("HEADER"))
+            sink.log(QStringLiteral("\tWarning: missing HEADER section"));
+        state = State::header;
+        return;
+    case State::header:
+        if (line == QLatin1String("MASS"))
+            state = State::mass;
+        else
+            handleHeaderLine(line.split(tab));
+        return;
+    case State::mass:
+        if (line == QLatin1String("OBSERVATION SETS"))
+            state = State::observationSets;
+        else
+            handleMassLine(line.split(tab), nextLine);
+        return;
+    case State::observationSets:
+        if (line == QLatin1String("CROSS SECTIONS"))
+            state = State::crossSections;
+        else
+            handleObservationSetLine(line.split(tab));
+        return;
+    case State::crossSections:
+        if (line == QLatin1String("END"))
+            state = State::finished;
+        else
+            handleCrossSectionLine(line.split(tab));
+        return;
+    case State::finished:
+        return;
+    }
+}
+
+void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
+    const QString& keyword = fields.at(0);
+    if (keyword == QLatin1String("displayunits")) {
+        if (auto code = toInteger(fieldOrEmpty(fields, 1)))
+            sink.setGravityDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 2)))
+            sink.setDistanceDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 3)))
+            sink.setDensityDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 4)))
+            sink.setMassDisplayUnit(*code);
+    } else if (keyword == QLatin1String("offset")) {
+        // Only the three known modes are taken: any other number has no meaning for the
+        // offset calculation.
+        if (auto mode = toInteger(fieldOrEmpty(fields, 1)); mode && *mode >= 0 && *mode <= 2)
+            pendingOffset.mode = *mode;
+        if (auto index = toInteger(fieldOrEmpty(fields, 2)))
+            pendingOffset.anchorSetIndex = *index;
+        if (auto index = toInteger(fieldOrEmpty(fields, 3)))
+            pendingOffset.anchorPointIndex = *index;
+        if (auto value = toReal(fieldOrEmpty(fields, 4)))
+            pendingOffset.manualOffset = *value;
+    }
+}
+
+void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSource& nextLine) {
+    const QString& keyword = fields.at(0);
+    const int count = fields.size();
+    if (keyword == QLatin1String("SphereItem")) {
+        if (count != 10)
+            sink.log(QStringLiteral(
+                "\tSphereItem must have 9 parameters. This item could not be added."));
+        else
+            readSphere(fields);
+    } else if (keyword == QLatin1String("CylinderItem")) {
+        if (count != 11)
+            sink.log(QStringLiteral(
+                "\tCylinderItem must have 10 parameters. This item could not be added."));
+        else
+            readCylinder(fields);
+    } else if (keyword == QLatin1String("CloudItem")) {
+        if (count != 11)
+            sink.log(QStringLiteral(
+                "\tCloudItem must have 10 parameters. This item could not be added."));
+        else
+            readCloud(fields);
+    } else if (keyword == QLatin1String("PolygonPrismItem")) {
+        if (count != 10)
+            sink.log(QStringLiteral(
+                "PolygonPrismItem must have 9 parameters. This item could not be added."));
+        else
+            readPrism(fields, nextLine);
+    }
+}
+
+void ProjectFileReader::readSphere(const QStringList& f) {
+    const QString kind = QStringLiteral("SphereItem");
+    auto sphere = std::make_unique<SphereItem>(sink.massItemObserver());
+    readCommonFields(*sphere, kind, f, sink);
+    const QString name = sphere->getName();
+    if (auto density = toReal(f.at(5))) {
+        sphere->setDensity(*density);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Density could not be converted to double."));
+        sphere->setDensity(0.0);
+    }
+    if (auto centre = toPoint(f.at(6), f.at(7), f.at(8))) {
+        sphere->setPosition(*centre);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        sphere->setPosition(Point3D());
+    }
+    if (auto radius = toReal(f.at(9))) {
+        sphere->setRadius(*radius);
+    } else {
+        sink.log(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
+        sphere->setRadius(0.0);
+    }
+    sink.addMassItem(std::move(sphere));
+}
+
+void ProjectFileReader::readCylinder(const QStringList& f) {
+    const QString kind = QStringLiteral("CylinderItem");
+    auto cylinder = std::make_unique<CylinderItem>(sink.massItemObserver());
+    readCommonFields(*cylinder, kind, f, sink);
+    const QString name = cylinder->getName();
+    // These two messages have always been worded without the colon; logs are compared
+    // against them, so they stay as they are.
+    if (auto density = toReal(f.at(5))) {
+        cylinder->setDensity(*density);
+    } else {
+        sink.log(prefix(kind, name) + QStringLiteral(" Density could not be converted to double."));
+        cylinder->setDensity(0.0);
+    }
+    if (auto axis = toPoint(f.at(6), f.at(7), f.at(8))) {
+        cylinder->setPosition(*axis);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral("Center coordinate could not be converted to doubles."));
+        cylinder->setPosition(Point3D());
+    }
+    if (auto azimuth = toReal(f.at(9))) {
+        cylinder->setAzimuth(*azimuth);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Azimuth could not be converted to double."));
+        cylinder->setAzimuth(0.0);
+    }
+    if (auto radius = toReal(f.at(10))) {
+        cylinder->setRadius(*radius);
+    } else {
+        sink.log(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
+        cylinder->setRadius(0.0);
+    }
+    sink.addMassItem(std::move(cylinder));
+}
+
+void ProjectFileReader::readCloud(const QStringList& f) {
+    const QString kind = QStringLiteral("CloudItem");
+    auto cloud = std::make_unique<CloudItem>(sink.massItemObserver());
+    readCommonFields(*cloud, kind, f, sink);
+    const QString name = cloud->getName();
+    // The unit must be known before the source, whose setter loads the point file at once.
+    if (auto unit = toInteger(f.at(6)))
+        cloud->setSourceUnit(*unit);
+    else
+        sink.log(prefix(kind, name) + QStringLiteral(": Distance unit could not be parsed."));
+    cloud->setSource(f.at(5));
+    if (auto mass = toReal(f.at(7)))
+        cloud->setPointMass(*mass);
+    else
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Point mass could not be converted to double."));
+    if (auto centre = toPoint(f.at(8), f.at(9), f.at(10))) {
+        cloud->setPosition(*centre);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        cloud->setPosition(Point3D());
+    }
+    sink.addMassItem(std::move(cloud));
+}
+
+void ProjectFileReader::readPrism(const QStringList& f, const LineSource& nextLine) {
+    const QString kind = QStringLiteral("PolygonPrismItem");
+    auto prism = std::make_unique<PolygonPrismItem>(sink.massItemObserver());
+    readCommonFields(*prism, kind, f, sink);
+    const QString name = prism->getName();
+    if (auto density = toReal(f.at(5))) {
+        prism->setDensity(*density);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Density could not be converted to double."));
+        prism->setDensity(0.0);
+    }
+    if (auto axis = toPoint(f.at(6), f.at(7), f.at(8))) {
+        prism->setPosition(*axis);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        prism->setPosition(Point3D());
+    }
+    if (auto azimuth = toReal(f.at(9))) {
+        prism->setAzimuth(*azimuth);
+    } else {
+        sink.log(prefix(kind, name) +
+                 QStringLiteral(": Azimuth could not be converted to double."));
+        prism->setAzimuth(0.0);
+    }
+    prism->setVertices(
+        readVertexBlock(nextLine, name, [this](const QString& text) { sink.log(text); }));
+    sink.addMassItem(std::move(prism));
+}
+
+std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLine,
+                                                        const QString& itemName, const Log& log) {
+    const QString where = prefix(QStringLiteral("PolygonPrismItem"), itemName);
+    std::vector<Point3D> vertices;
+    QString line;
+    while (nextLine(line) && line != QLatin1String("endvertices")) {
+        const QStringList fields = line.split(tab);
+        if (fields.size() != 3) {
+            log(where +
+                QStringLiteral(":Vertex could not be read. Vertices must be formatted like this: "
+                               "\"vertex[tab]x[tab]z\".  Don't forget that your vertex list should "
+                               "end with a single line that says \"endvertices\"."));
+        } else if (fields.at(0) != QLatin1String("vertex")) {
+            log(where + QStringLiteral(": vertex keyword expected. Don't forget that your vertex "
+                                       "list should end with a single line that says "
+                                       "\"endvertices\"."));
+        } else {
+            const auto x = toReal(fields.at(1)), z = toReal(fields.at(2));
+            if (x && z)
+                vertices.emplace_back(*x, *z, 0.0);
+            else
+                log(where + QStringLiteral(": Vertex could not be converted to doubles."));
+        }
+    }
+    return vertices;
+}
+
+void ProjectFileReader::handleObservationSetLine(const QStringList& fields) {
+    if (fields.at(0) != QLatin1String("ObservationSet"))
+        return;
+    if (fields.size() != 5) {
+        sink.log(QStringLiteral("\tObservationSet must have 4 parameters. This Observation Set "
+                                "could not be added."));
+        return;
+    }
+    const QString& source = fields.at(2);
+    const auto gravity = toInteger(fields.at(3));
+    const auto distance = toInteger(fields.at(4));
+    if (!gravity || !distance) {
+        sink.log(QStringLiteral("\tImproper units in observation set ") + source);
+        return;
+    }
+    if (!sink.addObservationSet(source, *gravity, *distance))
+        sink.log(QStringLiteral("\tObservation set could not be loaded from ") + source);
+}
+
+void ProjectFileReader::handleCrossSectionLine(const QStringList& f) {
+    if (f.at(0) != QLatin1String("CrossSection"))
+        return;
+    if (f.size() != 15) {
+        sink.log(QStringLiteral(
+            "CrossSection must have 14 parameters. This cross section could not be added."));
+        return;
+    }
+    ProjectCrossSectionRecord record;
+    record.observationSetIndex = toInteger(f.at(1));
+    if (!record.observationSetIndex)
+        sink.log(
+            QStringLiteral("CrossSection: The ObservationSet index could not be read as an int."));
+    auto real = [this, &f](int i, const char* name) {
+        auto value = toReal(f.at(i));
+        if (!value)
+            sink.log(QStringLiteral("CrossSection: %1 could not be converted to double.")
+                         .arg(QLatin1String(name)));
+        return value;
+    };
+    record.automaticBounds = toBoolean(f.at(2));
+    record.x1 = real(3, "x1");
+    record.x2 = real(4, "x2");
+    record.y1 = real(5, "y1");
+    record.y2 = real(6, "y2");
+    record.automaticYAxis = toBoolean(f.at(7));
+    record.ylow = real(8, "ylow");
+    record.yhigh = real(9, "yhigh");
+    record.ytick0 = real(10, "ytick0");
+    record.ytickinterval = real(11, "ytickinterval");
+    record.xmin = real(12, "xmin");
+    record.xmax = real(13, "xmax");
+    record.realzoffset = real(14, "realzoffset");
+    sink.addCrossSection(record);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/projectrecords.h"
+#include "model/point3d.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class ProjectReaderSink;
+class QTextStream;
+
+// Interprets a project file line by line and builds the model through a sink. Reading never
+// stops on a bad line: it reports and goes on, and never fails as a whole.
+class ProjectFileReader {
+public:
+    // Hands out the next line (without its line end); false once the input is exhausted.
+    using LineSource = std::function<bool(QString& line)>;
+    using Log = std::function<void(const QString& text)>;
+
+    explicit ProjectFileReader(ProjectReaderSink& sink);
+
+    // Reads until the end of the input or the "END" line of the last section.
+    void read(QTextStream& in);
+    void read(const LineSource& nextLine);
+
+    // The lines after a prism line up to "endvertices" or the end of the input; bad lines are
+    // reported and skipped. Each vertex is (horizontal, vertical, 0) in metres.
+    static std::vector<Point3D> readVertexBlock(const LineSource& nextLine, const QString& itemName,
+                                                const Log& log);
+
+private:
+    enum class State { expectHeader, header, mass, observationSets, crossSections, finished };
+
+    void handleLine(const QString& line, const LineSource& nextLine);
+    void handleHeaderLine(const QStringList& fields);
+    void handleMassLine(const QStringList& fields, const LineSource& nextLine);
+    void handleObservationSetLine(const QStringList& fields);
+    void handleCrossSectionLine(const QStringList& fields);
+
+    void readSphere(const QStringList& fields);
+    void readCylinder(const QStringList& fields);
+    void readCloud(const QStringList& fields);
+    void readPrism(const QStringList& fields, const LineSource& nextLine);
+
+    ProjectReaderSink& sink;
+    State state = State::expectHeader;
+    ProjectOffsetRecord pendingOffset;
+};

@@ -1,0 +1,649 @@
+#include "app/projectfilereader.h"
+#include "app/projectfilewriter.h"
+#include "app/projectreadersink.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/displayunits.h"
+#include "model/massitemobserver.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+struct NullObserver : MassItemObserver {
+    int notifications = 0;
+    void massItemHasChanged(MassItem*) override { ++notifications; }
+    void massItemNameHasChanged(MassItem*) override { ++notifications; }
+};
+
+// Keeps everything the reader hands over, in order, so a test can compare it or write it back.
+struct RecordingSink : ProjectReaderSink {
+    NullObserver observer;
+    QStringList logLines;
+    ProjectDisplayUnitsRecord units{-7, -7, -7, -7};
+    std::vector<std::unique_ptr<MassItem>> items;
+    std::vector<ProjectObservationSetRecord> sets;
+    std::vector<int> setPointCounts;
+    std::vector<ProjectCrossSectionRecord> crossSections;
+    std::map<QString, int> pointCountBySource; // sources missing here do not load
+    ProjectOffsetRecord offset;
+    bool anchored = false;
+    int anchorSet = -1;
+    int anchorPoint = -1;
+    int offsetCalls = 0;
+
+    void log(const QString& text) override { logLines << text; }
+    void setGravityDisplayUnit(int code) override { units.gravity = code; }
+    void setDistanceDisplayUnit(int code) override { units.distance = code; }
+    void setDensityDisplayUnit(int code) override { units.density = code; }
+    void setMassDisplayUnit(int code) override { units.mass = code; }
+    void applyPendingOffset(const ProjectOffsetRecord& pending) override {
+        ++offsetCalls;
+        offset = pending;
+        if (pending.anchorTakesHold(static_cast<int>(setPointCounts.size()),
+                                    [this](int i) { return setPointCounts[i]; })) {
+            anchored = true;
+            anchorSet = pending.anchorSetIndex;
+            anchorPoint = pending.anchorPointIndex;
+        }
+    }
+    MassItemObserver* massItemObserver() override { return &observer; }
+    void addMassItem(std::unique_ptr<MassItem> item) override { items.push_back(std::move(item)); }
+    bool addObservationSet(const QString& source, int g, int d) override {
+        auto found = pointCountBySource.find(source);
+        if (found == pointCountBySource.end())
+            return false;
+        sets.push_back({QStringLiteral("set"), source, g, d});
+        setPointCounts.push_back(found->second);
+        return true;
+    }
+    void addCrossSection(const ProjectCrossSectionRecord& record) override {
+        crossSections.push_back(record);
+    }
+
+    // What a writer makes of everything read, with the offset as last applied.
+    ProjectContent content() const {
+        ProjectContent c;
+        c.displayUnits = units;
+        c.offset = offset;
+        for (const auto& item : items)
+            c.massItems.push_back(item.get());
+        c.observationSets = sets;
+        c.crossSections = crossSections;
+        return c;
+    }
+};
+
+void readText(RecordingSink& sink, const QString& text) {
+    QString copy = text;
+    QTextStream in(&copy, QIODevice::ReadOnly);
+    ProjectFileReader(sink).read(in);
+}
+
+// The log without anything that is a line of the file: the reader's own messages, in order.
+// No message ever equals a file line, so the echo of any line (vertex lines or not) drops out.
+QStringList messagesOf(const RecordingSink& sink, const QString& text) {
+    const QStringList fileLines = text.split(QLatin1Char('\n'));
+    QStringList messages;
+    for (const QString& line : sink.logLines)
+        if (!fileLines.contains(line))
+            messages << line;
+    return messages;
+}
+
+ProjectCrossSectionRecord sectionRecord() {
+    ProjectCrossSectionRecord r;
+    r.observationSetIndex = 1;
+    r.automaticBounds = false;
+    r.x1 = 123456.789;
+    r.x2 = -0.5;
+    r.y1 = 1e-7;
+    r.y2 = 2500000;
+    r.automaticYAxis = false;
+    r.ylow = -0.0001;
+    r.yhigh = 0.00025;
+    r.ytick0 = 0;
+    r.ytickinterval = 5e-5;
+    r.xmin = 0;
+    r.xmax = 1000.25;
+    r.realzoffset = 8;
+    return r;
+}
+
+const char* const kSampleProject =
+    "HEADER\n"
+    "displayunits\t1\t1\t1\t1\n"
+    "offset\t1\t1\t2\t1.23457e-05\n"
+    "MASS\n"
+    "SphereItem\tOre body\ttrue\tfalse\t#ff8000\t2670.12345679\t100\t-200.5\t-1500\t250\n"
+    "CylinderItem\tTunnel\tfalse\ttrue\t#00aa11\t-2670\t1\t2\t-30\t45.5\t3.25\n"
+    "CloudItem\tBlob\ttrue\ttrue\t#123456\tpoints.txt\t1\t1000000\t10\t20\t-30\n"
+    "PolygonPrismItem\tWedge\ttrue\ttrue\t#abcdef\t300\t0\t0\t-100\t90\n"
+    "vertex\t-50\t0\n"
+    "vertex\t50\t0\n"
+    "vertex\t0\t-86.6025403784\n"
+    "endvertices\n"
+    "PolygonPrismItem\tEmpty\ttrue\ttrue\t#000000\t0\t0\t0\t0\t0\n"
+    "endvertices\n"
+    "OBSERVATION SETS\n"
+    "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
+    "ObservationSet\tLine B\t/data/line_b.txt\t0\t1\n"
+    "CROSS SECTIONS\n"
+    "CrossSection\t1\tfalse\t123457\t-0.5\t1e-07\t2.5e+06\tfalse\t-0.0001\t0.00025\t0\t5e-05\t0"
+    "\t1000.25\t8\n"
+    "CrossSection\t-1\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n"
+    "END\n";
+} // namespace
+
+class TestProjectFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every kind, both real precisions, colours and vertex blocks, byte for byte.
+    void writerProducesTheExactFormat() {
+        NullObserver o;
+        SphereItem sphere(&o);
+        sphere.setName(QStringLiteral("Ore body"));
+        sphere.setVisible(false);
+        sphere.setColor(QColor(255, 128, 0));
+        sphere.setDensity(2670.123456789012);
+        sphere.setPosition({100, -200.5, -1500});
+        sphere.setRadius(250);
+        CylinderItem cylinder(&o);
+        cylinder.setName(QStringLiteral("Tunnel"));
+        cylinder.setActive(false);
+        cylinder.setColor(QColor(0, 0xaa, 0x11));
+        cylinder.setDensity(-2670);
+        cylinder.setPosition({1, 2, -30});
+        cylinder.setAzimuth(45.5);
+        cylinder.setRadius(3.25);
+        CloudItem cloud(&o);
+        cloud.setName(QStringLiteral("Blob"));
+        cloud.setColor(QColor(0x12, 0x34, 0x56, 7)); // alpha is not stored
+        cloud.setSourceUnit(1);
+        cloud.setPointMass(1e6);
+        cloud.setPosition({10, 20, -30});
+        PolygonPrismItem wedge(&o);
+        wedge.setName(QStringLiteral("Wedge"));
+        wedge.setColor(QColor(0xab, 0xcd, 0xef));
+        wedge.setDensity(300);
+        wedge.setPosition({0, 0, -100});
+        wedge.setAzimuth(90);
+        wedge.setVertices({{-50, 0, 0}, {50, 0, 0}, {0, -86.60254037844386, 0}});
+        PolygonPrismItem empty(&o);
+        empty.setName(QStringLiteral("Empty"));
+        empty.setColor(Qt::black);
+
+        ProjectContent content;
+        content.displayUnits = {1, 1, 1, 1};
+        content.offset = {1, 1, 2, 1.234567891e-5};
+        content.massItems = {&sphere, &cylinder, &cloud, &wedge, &empty};
+        content.observationSets = {
+            {QStringLiteral("Line A"), QStringLiteral("line_a.txt"), 1, 0},
+            {QStringLiteral("Line B"), QStringLiteral("/data/line_b.txt"), 0, 1}};
+        ProjectCrossSectionRecord second;
+        second.observationSetIndex = -1;
+        second.x1 = 0;
+        second.x2 = 1;
+        second.y1 = second.y2 = 0;
+        second.ylow = 0;
+        second.yhigh = 1;
+        second.ytick0 = 0;
+        second.ytickinterval = 0.001;
+        second.xmin = 0;
+        second.xmax = 1;
+        second.realzoffset = 8;
+        content.crossSections = {sectionRecord(), second};
+
+        QString expected = QString::fromLatin1(kSampleProject);
+        // The cloud has no file behind it here, so its source is still empty.
+        expected.replace(QStringLiteral("\tpoints.txt\t"), QStringLiteral("\t\t"));
+        QCOMPARE(ProjectFileWriter::projectText(content), expected);
+    }
+
+    // Text read and written again is the same text, and the values arrive in file order.
+    void readBackAndWriteAgainIsIdentical() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile points(dir.filePath(QStringLiteral("points.txt")));
+        QVERIFY(points.open(QIODevice::WriteOnly));
+        points.write("0\t0\t-100\n10\t0\t-100\n");
+        points.close();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("line_a.txt"), 5},
+                                   {QStringLiteral("/data/line_b.txt"), 3}};
+        const QString text = QString::fromLatin1(kSampleProject);
+        readText(sink, text);
+        QDir::setCurrent(previous);
+
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        QCOMPARE(sink.items.size(), size_t(5));
+        auto* cloud = dynamic_cast<CloudItem*>(sink.items[2].get());
+        QVERIFY(cloud);
+        QCOMPARE(cloud->getPoints().size(), size_t(2));
+        QCOMPARE(cloud->getPoints()[0].z, -30.48); // 100 ft
+        auto* wedge = dynamic_cast<PolygonPrismItem*>(sink.items[3].get());
+        QVERIFY(wedge);
+        QCOMPARE(wedge->getVertices().size(), size_t(3));
+        QCOMPARE(wedge->getVertices()[2].y, -86.6025403784);
+        QCOMPARE(sink.items[0]->getColor(), QColor(255, 128, 0));
+        QCOMPARE(sink.items[0]->isVisible(), false);
+        QCOMPARE(sink.items[1]->isActive(), false);
+        QVERIFY(sink.anchored);
+        QCOMPARE(sink.anchorSet, 1);
+        QCOMPARE(sink.anchorPoint, 2);
+        QCOMPARE(sink.offset.mode, 1);
+        QCOMPARE(sink.crossSections.size(), size_t(2));
+        QCOMPARE(*sink.crossSections[0].x1, 123457.0);
+        QCOMPARE(sink.crossSections[0].automaticBounds, false);
+        QCOMPARE(sink.crossSections[1].automaticYAxis, true);
+
+        ProjectContent again = sink.content();
+        again.observationSets[0].name = QStringLiteral("Line A");
+        again.observationSets[1].name = QStringLiteral("Line B");
+        QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // Each row is one line put into its section of an otherwise valid file; the messages
+    // are what the reader writes besides the echo, and `added` the records that came through.
+    void malformedLines_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("added");
+
+        const QString sphereMsg = QStringLiteral("\tSphereItem S: ");
+        const QString prismMsg = QStringLiteral("\tPolygonPrismItem P");
+        const QString good = QStringLiteral("\ttrue\ttrue\t#102030\t");
+        QTest::newRow("sphere with 8 parameters")
+            << "MASS"
+            << "SphereItem\tS\ttrue\ttrue\t#102030\t1\t2\t3\t4"
+            << QStringList{"\tSphereItem must have 9 parameters. This item could not be added."}
+            << 0;
+        QTest::newRow("a tab in a name adds a field")
+            << "MASS"
+            << "SphereItem\tS\tx" + good + "1\t2\t3\t4\t5"
+            << QStringList{"\tSphereItem must have 9 parameters. This item could not be added."}
+            << 0;
+        QTest::newRow("cylinder count")
+            << "MASS"
+            << "CylinderItem\tC"
+            << QStringList{"\tCylinderItem must have 10 parameters. This item could not be added."}
+            << 0;
+        QTest::newRow("cloud count")
+            << "MASS"
+            << "CloudItem"
+            << QStringList{"\tCloudItem must have 10 parameters. This item could not be added."}
+            << 0;
+        QTest::newRow("prism count, its block then ignored")
+            << "MASS"
+            << "PolygonPrismItem\tP\ttrue\nvertex\t1\t2\nendvertices"
+            << QStringList{"PolygonPrismItem must have 9 parameters. This item could not be added."}
+            << 0;
+        QTest::newRow("sphere: every field bad")
+            << "MASS"
+            << "SphereItem\tS\tyes\tno\tnot-a-colour\tdense\t1\tx\t3\tbig"
+            << QStringList{"\tSphereItem S: Color could not be parsed.",
+                           sphereMsg + "Density could not be converted to double.",
+                           sphereMsg + "Center coordinate could not be converted to doubles.",
+                           sphereMsg + "Radius could not be converted to double."}
+            << 1;
+        QTest::newRow("NaN and infinity are not numbers")
+            << "MASS"
+            << "SphereItem\tS" + good + "nan\tinf\t0\t0\t-inf"
+            << QStringList{sphereMsg + "Density could not be converted to double.",
+                           sphereMsg + "Center coordinate could not be converted to doubles.",
+                           sphereMsg + "Radius could not be converted to double."}
+            << 1;
+        QTest::newRow("overflowing number")
+            << "MASS"
+            << "SphereItem\tS" + good + "1e999\t1e308\t-1e308\t0\t1e-320"
+            << QStringList{sphereMsg + "Density could not be converted to double."} << 1;
+        QTest::newRow("decimal comma is not a number")
+            << "MASS"
+            << "SphereItem\tS" + good + "2,5\t0\t0\t0\t1"
+            << QStringList{sphereMsg + "Density could not be converted to double."} << 1;
+        QTest::newRow("cylinder: every field bad, odd wording kept")
+            << "MASS"
+            << "CylinderItem\tC\ttrue\ttrue\t\t-\t1\t2\t\t-\t-"
+            << QStringList{"\tCylinderItem C: Color could not be parsed.",
+                           "\tCylinderItem C Density could not be converted to double.",
+                           "\tCylinderItem CCenter coordinate could not be converted to doubles.",
+                           "\tCylinderItem C: Azimuth could not be converted to double.",
+                           "\tCylinderItem C: Radius could not be converted to double."}
+            << 1;
+        QTest::newRow("cloud: every field bad")
+            << "MASS"
+            << "CloudItem\tK\ttrue\ttrue\tred\tnowhere.txt\tfeet\theavy\t0\t0\tz"
+            << QStringList{"\tCloudItem K: Distance unit could not be parsed.",
+                           "\tCloudItem K: Point mass could not be converted to double.",
+                           "\tCloudItem K: Center coordinate could not be converted to doubles."}
+            << 1;
+        QTest::newRow("prism: fields and vertex lines bad")
+            << "MASS"
+            << "PolygonPrismItem\tP\ttrue\ttrue\t#zzzzzz\tx\t0\t0\ty\tz\n"
+               "vertex\t1\n"
+               "vertex\ta\t2\n"
+               "corner\t1\t2\n"
+               "vertex\t1\t2\t3\n"
+               "vertex\t3\t4\n"
+               "endvertices"
+            << QStringList{"\tPolygonPrismItem P: Color could not be parsed.",
+                           prismMsg + ": Density could not be converted to double.",
+                           prismMsg + ": Center coordinate could not be converted to doubles.",
+                           prismMsg + ": Azimuth could not be converted to double.",
+                           prismMsg + ":Vertex could not be read. Vertices must be formatted like "
+                                      "this: \"vertex[tab]x[tab]z\".  Don't forget that your "
+                                      "vertex list should end with a single line that says "
+                                      "\"endvertices\".",
+                           prismMsg + ": Vertex could not be converted to doubles.",
+                           prismMsg + ": vertex keyword expected. Don't forget that your vertex "
+                                      "list should end with a single line that says "
+                                      "\"endvertices\".",
+                           prismMsg + ":Vertex could not be read. Vertices must be formatted like "
+                                      "this: \"vertex[tab]x[tab]z\".  Don't forget that your "
+                                      "vertex list should end with a single line that says "
+                                      "\"endvertices\"."}
+            << 1;
+        QTest::newRow("unknown keywords and stray lines are silent")
+            << "MASS"
+            << "TorusItem\ta\n\nvertex\t1\t2\nendvertices\nHEADER\nEND" << QStringList() << 0;
+        QTest::newRow("set count")
+            << "OBSERVATION SETS"
+            << "ObservationSet\tname\tline_a.txt\t0"
+            << QStringList{"\tObservationSet must have 4 parameters. This Observation Set could "
+                           "not be added."}
+            << 0;
+        QTest::newRow("set units")
+            << "OBSERVATION SETS"
+            << "ObservationSet\tname\tline_a.txt\tmGal\t0"
+            << QStringList{"\tImproper units in observation set line_a.txt"} << 0;
+        QTest::newRow("set file missing")
+            << "OBSERVATION SETS"
+            << "ObservationSet\tname\tgone.txt\t0\t0"
+            << QStringList{"\tObservation set could not be loaded from gone.txt"} << 0;
+        QTest::newRow("set loads")
+            << "OBSERVATION SETS"
+            << "ObservationSet\tignored\tline_a.txt\t1\t1" << QStringList() << 1;
+        QTest::newRow("cross section count")
+            << "CROSS SECTIONS"
+            << "CrossSection\t0\ttrue"
+            << QStringList{"CrossSection must have 14 parameters. This cross section could not "
+                           "be added."}
+            << 0;
+        QTest::newRow("cross section: every number bad")
+            << "CROSS SECTIONS"
+            << "CrossSection\tone\ttrue\ta\tb\tc\td\tfalse\te\tf\tg\th\ti\tj\tnan"
+            << QStringList{"CrossSection: The ObservationSet index could not be read as an int.",
+                           "CrossSection: x1 could not be converted to double.",
+                           "CrossSection: x2 could not be converted to double.",
+                           "CrossSection: y1 could not be converted to double.",
+                           "CrossSection: y2 could not be converted to double.",
+                           "CrossSection: ylow could not be converted to double.",
+                           "CrossSection: yhigh could not be converted to double.",
+                           "CrossSection: ytick0 could not be converted to double.",
+                           "CrossSection: ytickinterval could not be converted to double.",
+                           "CrossSection: xmin could not be converted to double.",
+                           "CrossSection: xmax could not be converted to double.",
+                           "CrossSection: realzoffset could not be converted to double."}
+            << 1;
+        QTest::newRow("header: short and bad lines are silent")
+            << "HEADER"
+            << "displayunits\t0\noffset\tx\t\nunknown\t1" << QStringList() << 0;
+    }
+    void malformedLines() {
+        QFETCH(QString, section);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        QFETCH(int, added);
+        QStringList file{"HEADER"};
+        auto put = [&](const char* name) {
+            if (section == QLatin1String(name))
+                file << lines;
+        };
+        put("HEADER");
+        file << "MASS";
+        put("MASS");
+        file << "OBSERVATION SETS";
+        put("OBSERVATION SETS");
+        file << "CROSS SECTIONS";
+        put("CROSS SECTIONS");
+        file << "END";
+        const QString text = file.join(QLatin1Char('\n')) + QLatin1Char('\n');
+
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("line_a.txt"), 5}};
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), messages);
+        const int count =
+            static_cast<int>(sink.items.size() + sink.sets.size() + sink.crossSections.size());
+        QCOMPARE(count, added);
+    }
+
+    void malformedValuesFallBackToDefaults() {
+        RecordingSink sink;
+        readText(sink, QStringLiteral("HEADER\nMASS\n"
+                                      "SphereItem\tS\tTRUE\ttrue\tbad\tx\t1\t2\tx\t-5\n"
+                                      "CylinderItem\tC\ttrue\tfalse\t#80ff0000\t7\t1\t2\t3\tx\t2\n"
+                                      "END\n"));
+        QCOMPARE(sink.items.size(), size_t(2));
+        auto* sphere = dynamic_cast<SphereItem*>(sink.items[0].get());
+        QCOMPARE(sphere->isActive(), false); // only exactly "true" is true
+        QCOMPARE(sphere->getColor(), QColor(170, 170, 170, 255));
+        QCOMPARE(sphere->getDensity(), 0.0);
+        QCOMPARE(sphere->getPosition(), Point3D());
+        QCOMPARE(sphere->getRadius(), 5.0);
+        auto* cylinder = dynamic_cast<CylinderItem*>(sink.items[1].get());
+        QCOMPARE(cylinder->getColor(), QColor(255, 0, 0, 255)); // alpha forced opaque
+        QCOMPARE(cylinder->getPosition(), Point3D(1, 2, 3));
+        QCOMPARE(cylinder->getAzimuth(), 0.0);
+        QCOMPARE(cylinder->getRadius(), 2.0);
+    }
+
+    void vertexBlock_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("linesLeft");
+        QTest::newRow("closed") << QStringList{"vertex\t1\t2", "endvertices", "MASS"} << 1 << 0
+                                << 1;
+        QTest::newRow("empty") << QStringList{"endvertices", "x"} << 0 << 0 << 1;
+        QTest::newRow("unterminated swallows the rest")
+            << QStringList{"vertex\t1\t2", "OBSERVATION SETS", "CROSS SECTIONS", "END"} << 1 << 3
+            << 0;
+        QTest::newRow("endvertices must be exact")
+            << QStringList{"endvertices ", "ENDVERTICES", "endvertices"} << 0 << 2 << 0;
+        QTest::newRow("a stray CR counts as blank space")
+            << QStringList{"vertex\t1\t2\r", "endvertices"} << 1 << 0 << 0;
+    }
+    void vertexBlock() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, vertices);
+        QFETCH(int, messages);
+        QFETCH(int, linesLeft);
+        QStringList pending = lines;
+        QStringList logged;
+        const auto read = ProjectFileReader::readVertexBlock(
+            [&pending](QString& line) {
+                if (pending.isEmpty())
+                    return false;
+                line = pending.takeFirst();
+                return true;
+            },
+            QStringLiteral("P"), [&logged](const QString& text) { logged << text; });
+        QCOMPARE(int(read.size()), vertices);
+        QCOMPARE(logged.size(), messages);
+        QCOMPARE(pending.size(), linesLeft);
+        if (vertices == 1)
+            QCOMPARE(read[0], Point3D(1, 2, 0));
+    }
+
+    // The anchor takes hold as soon as the set it names has enough points, never before.
+    void pendingOffsetAppliesAfterEveryLine() {
+        RecordingSink sink;
+        sink.pointCountBySource = {{"empty.txt", 0}, {"three.txt", 3}, {"one.txt", 1}};
+        readText(sink, QStringLiteral("HEADER\noffset\t0\t1\t2\t-2.5e-5\nMASS\nOBSERVATION SETS\n"
+                                      "ObservationSet\ta\tone.txt\t0\t0\n"));
+        QCOMPARE(sink.offsetCalls, 5);
+        QCOMPARE(sink.offset.mode, 0);
+        QCOMPARE(sink.offset.manualOffset, -2.5e-5);
+        QVERIFY(!sink.anchored); // set 1 does not exist yet
+
+        RecordingSink second;
+        second.pointCountBySource = sink.pointCountBySource;
+        readText(second, QStringLiteral("HEADER\noffset\t1\t1\t2\t0\nMASS\nOBSERVATION SETS\n"
+                                        "ObservationSet\ta\tone.txt\t0\t0\n"
+                                        "ObservationSet\tb\tthree.txt\t0\t0\n"));
+        QVERIFY(second.anchored);
+        QCOMPARE(second.anchorSet, 1);
+        QCOMPARE(second.anchorPoint, 2);
+
+        // Without an offset line: best fit, the anchor on the first set that has points.
+        RecordingSink third;
+        third.pointCountBySource = sink.pointCountBySource;
+        readText(third, QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\n"
+                                       "ObservationSet\ta\tempty.txt\t0\t0\n"
+                                       "ObservationSet\tb\tthree.txt\t0\t0\n"));
+        QCOMPARE(third.offset.mode, 2);
+        QVERIFY(!third.anchored); // the anchor names set 0, which has no points
+
+        RecordingSink fourth;
+        fourth.pointCountBySource = sink.pointCountBySource;
+        readText(fourth, QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\n"
+                                        "ObservationSet\tb\tthree.txt\t0\t0\n"));
+        QVERIFY(fourth.anchored);
+        QCOMPARE(fourth.anchorSet, 0);
+        QCOMPARE(fourth.anchorPoint, 0);
+    }
+
+    void offsetAndUnitFields_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QList<int>>("units");
+        QTest::addColumn<QList<int>>("offset"); // mode, set, point
+        QTest::addColumn<bool>("anchored");
+        QTest::newRow("short displayunits keeps the rest")
+            << "displayunits\t0\t1" << QList<int>{0, 1, -7, -7} << QList<int>{2, 0, 0} << true;
+        QTest::newRow("units are not range checked")
+            << "displayunits\t5\t-1\t99\t2147483647" << QList<int>{5, -1, 99, 2147483647}
+            << QList<int>{2, 0, 0} << true;
+        QTest::newRow("out of range integer does not parse")
+            << "displayunits\t99999999999\t1\t1\t1" << QList<int>{-7, 1, 1, 1}
+            << QList<int>{2, 0, 0} << true;
+        QTest::newRow("negative anchor names nothing")
+            << "offset\t1\t-1\t0\t0" << QList<int>{-7, -7, -7, -7} << QList<int>{1, -1, 0} << false;
+        QTest::newRow("anchor point beyond the set")
+            << "offset\t1\t0\t5\t0" << QList<int>{-7, -7, -7, -7} << QList<int>{1, 0, 5} << false;
+        QTest::newRow("unknown mode is ignored")
+            << "offset\t7\t0\t1\t0" << QList<int>{-7, -7, -7, -7} << QList<int>{2, 0, 1} << true;
+        QTest::newRow("bad offset fields keep pending values")
+            << "offset\tx\t\t1" << QList<int>{-7, -7, -7, -7} << QList<int>{2, 0, 1} << true;
+    }
+    void offsetAndUnitFields() {
+        QFETCH(QString, header);
+        QFETCH(QList<int>, units);
+        QFETCH(QList<int>, offset);
+        QFETCH(bool, anchored);
+        RecordingSink sink;
+        sink.pointCountBySource = {{"three.txt", 3}};
+        readText(sink, "HEADER\n" + header +
+                           "\nMASS\nOBSERVATION SETS\nObservationSet\tb\tthree.txt\t0\t0\nEND\n");
+        QCOMPARE((QList<int>{sink.units.gravity, sink.units.distance, sink.units.density,
+                             sink.units.mass}),
+                 units);
+        QCOMPARE((QList<int>{sink.offset.mode, sink.offset.anchorSetIndex,
+                             sink.offset.anchorPointIndex}),
+                 offset);
+        QCOMPARE(sink.anchored, anchored);
+    }
+
+    void structureOfTheFile() {
+        // No HEADER line: warned about, and the line itself is not interpreted.
+        RecordingSink sink;
+        readText(sink, QStringLiteral("displayunits\t0\t0\t0\t0\nMASS\n"
+                                      "SphereItem\tS\ttrue\ttrue\t#000000\t1\t2\t3\t4\t5\r\n"));
+        QCOMPARE(sink.logLines.at(1), QStringLiteral("\tWarning: missing HEADER section"));
+        QCOMPARE(sink.units.gravity, -7);
+        QCOMPARE(sink.items.size(), size_t(1)); // no END needed, CR LF accepted
+
+        // Sections out of order are ignored lines; reading stops at END.
+        RecordingSink order;
+        readText(order, QStringLiteral("HEADER\nMASS\nCROSS SECTIONS\nEND\n"
+                                       "SphereItem\tS\ttrue\ttrue\t#000000\t1\t2\t3\t4\t5\n"
+                                       "OBSERVATION SETS\nCROSS SECTIONS\nEND\n"
+                                       "SphereItem\tT\ttrue\ttrue\t#000000\t1\t2\t3\t4\t5\n"));
+        QCOMPARE(order.items.size(), size_t(1));
+        QCOMPARE(order.items[0]->getName(), QStringLiteral("S"));
+        QCOMPARE(order.logLines.last(), QStringLiteral("END"));
+
+        // A vertex block is read silently, and the line after it is echoed again.
+        RecordingSink block;
+        readText(block,
+                 QStringLiteral("HEADER\nMASS\nPolygonPrismItem\tP\ttrue\ttrue\t#000000\t1\t0"
+                                "\t0\t0\t0\nvertex\t1\t2\nendvertices\nOBSERVATION SETS\n"));
+        QCOMPARE(block.logLines,
+                 (QStringList{"HEADER", "MASS",
+                              "PolygonPrismItem\tP\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0",
+                              "OBSERVATION SETS"}));
+    }
+
+    // Whatever the bytes, the reader ends, quickly, without touching anything out of range.
+    void hostileInput_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray valid(kSampleProject);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("only HEADER without a line end") << QByteArray("HEADER");
+        for (int cut : {5, 40, 120, 260, 330, 420, 560, 700})
+            QTest::newRow(qPrintable(QStringLiteral("truncated at %1").arg(cut)))
+                << valid.left(cut);
+        QTest::newRow("without END") << valid.left(valid.lastIndexOf("END"));
+        QTest::newRow("unterminated vertex block")
+            << QByteArray("HEADER\nMASS\nPolygonPrismItem\tP\ttrue\ttrue\t#000\t1\t0\t0\t0\t0\n"
+                          "vertex\t1\t2\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n");
+        QRandomGenerator random(20261216);
+        QByteArray binary(256 * 1024, '\0');
+        for (char& c : binary)
+            c = static_cast<char>(random.bounded(256));
+        QTest::newRow("binary") << binary;
+        QTest::newRow("binary after a valid start") << valid.left(300) + binary;
+        QByteArray manyLines = "HEADER\nMASS\n";
+        for (int i = 0; i < 100000; ++i)
+            manyLines += "SphereItem\tS\ttrue\n";
+        QTest::newRow("many bad lines") << manyLines;
+        QTest::newRow("one huge line") << "HEADER\nMASS\n" + QByteArray(8 * 1024 * 1024, '\t');
+        QByteArray vertices =
+            "HEADER\nMASS\nPolygonPrismItem\tP\ttrue\ttrue\t#000\t1\t0\t0\t0\t0\n";
+        for (int i = 0; i < 100000; ++i)
+            vertices += "vertex\t1e308\t-1e308\n";
+        QTest::newRow("huge vertex block") << vertices;
+    }
+    void hostileInput() {
+        QFETCH(QByteArray, bytes);
+        RecordingSink sink;
+        QElapsedTimer clock;
+        clock.start();
+        QTextStream in(bytes);
+        ProjectFileReader(sink).read(in);
+        QVERIFY2(clock.elapsed() < 20000, "reading took too long");
+        for (const auto& item : sink.items) {
+            const Point3D p = item->getPosition();
+            QVERIFY(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            QVERIFY(std::isfinite(item->getDensity()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
