@@ -9,6 +9,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("ObservationSetUnitsUIClass"));
     dialog->setWindowTitle(QStringLiteral("Observation set units"));
@@ -57,6 +59,15 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     buttons->addWidget(cancelbutton);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addLayout(buttons);
+
+    // The sizes above fit the fonts of the platform the dialog was drawn on; with larger
+    // fonts the window grows so that no text is clipped.
+    layout->activate();
+    dialog->setMinimumSize(dialog->minimumSize().expandedTo(layout->minimumSize()));
+    const int width = std::max(dialog->width(), dialog->minimumWidth());
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->minimumSize().height();
+    dialog->resize(dialog->size().expandedTo(QSize(width, height)));
 
     QObject::connect(okbutton, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancelbutton, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QLabel* namedLabel(const QString& text, const QString& objectName, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -87,4 +89,13 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
     buttons->addWidget(cancelbutton);
     buttons->addWidget(applybutton);
     layout->addLayout(buttons);
+
+    // The sizes above fit the fonts of the platform the dialog was drawn on; with larger
+    // fonts the window grows so that no text is clipped.
+    layout->activate();
+    dialog->setMinimumSize(dialog->minimumSize().expandedTo(layout->minimumSize()));
+    const int width = std::max(dialog->width(), dialog->minimumWidth());
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->minimumSize().height();
+    dialog->resize(dialog->size().expandedTo(QSize(width, height)));
 }
