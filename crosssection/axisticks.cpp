@@ -73,15 +73,17 @@ std::vector<double> yTickValues(double ylow, double yhigh, double anchor, double
     std::vector<double> ticks;
     if (!(yhigh > ylow) || !std::isfinite(anchor) || !isUsableInterval(yhigh - ylow, interval))
         return ticks;
-    const double m = std::fmod(ylow - anchor, interval);
-    const double start = ylow - m - interval;
-    // Each candidate is computed from the start rather than accumulated, so that a step
-    // below the rounding of the values still ends the walk.
+    // Candidates are anchor + n * interval from just below ylow upward, each computed from
+    // the anchor rather than accumulated: exact multiples stay exact, and a step below the
+    // rounding of the values still ends the walk.
+    const double first = std::floor((ylow - anchor) / interval) - 1.0;
+    // A tick that should sit on an edge of the range may come out a rounding error beyond it.
+    const double slack = interval * 1e-9;
     for (int k = 0; k <= maxAxisTicks + 3; ++k) {
-        const double value = start + k * interval;
-        if (value > yhigh)
+        const double value = anchor + (first + k) * interval;
+        if (value > yhigh + slack)
             break;
-        if (value >= ylow)
+        if (value >= ylow - slack)
             ticks.push_back(value);
     }
     return ticks;

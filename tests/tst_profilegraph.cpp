@@ -1,0 +1,396 @@
+// The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
+#include "crosssection/profilegraph.h"
+#include "model/displayunits.h"
+#include "observations/observationset.h"
+#include "observations/offsettype.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const QColor kBlue(0, 0, 255);
+const QColor kDarkGray(Qt::darkGray);
+const QColor kReadoutFill(253, 255, 211);
+
+// A graph of 520 x 255 pixels: the plot area runs from x 100 to 500 and from y 25 to 225,
+// so 0..100 m are 4 px per metre and 0..1e-4 m/s^2 are 2 px per 1e-6 m/s^2.
+void setUpGraph(ProfileGraph& graph) {
+    graph.resize(520, 255);
+    graph.setXRange(0, 100);
+    graph.setYRange(0, 1e-4);
+    graph.setYTick0(0);
+    graph.setYTickInterval(3e-5);
+}
+
+bool rowSegmentHas(const QImage& image, int y, int x0, int x1, const QColor& color) {
+    for (int x = x0; x <= x1; ++x)
+        if (image.pixelColor(x, y) == color)
+            return true;
+    return false;
+}
+
+bool columnSegmentHas(const QImage& image, int x, int y0, int y1, const QColor& color) {
+    for (int y = y0; y <= y1; ++y)
+        if (image.pixelColor(x, y) == color)
+            return true;
+    return false;
+}
+
+// The read-out box with its outline, found by its fill colour (one pixel inside the outline).
+QRect readoutBox(const QImage& overlay) {
+    QRect fill;
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x)
+            if (overlay.pixelColor(x, y) == kReadoutFill)
+                fill |= QRect(x, y, 1, 1);
+    return fill.adjusted(-1, -1, 1, 1);
+}
+
+bool isDark(const QColor& c) {
+    return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+}
+
+} // namespace
+
+class TestProfileGraph : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // Stations 0, 25, 50, 75, 100 m along x; the middle one has no empirical value.
+    std::unique_ptr<ObservationSet> fiveStations() {
+        const QString path = dir.filePath(QStringLiteral("five.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return nullptr;
+        file.write("Five\n0\t0\t0\t2e-5\n25\t0\t0\t2e-5\n50\t0\t0\t-999999\n"
+                   "75\t0\t0\t6e-5\n100\t0\t0\t6e-5\n");
+        file.close();
+        return std::make_unique<ObservationSet>(path, 0, 0, nullptr);
+    }
+
+    static void plotFive(ProfileGraph& graph) {
+        graph.setModeledData({0, 25, 50, 75, 100}, {9e-5, 9e-5, 9e-5, 9e-5, 9e-5});
+        graph.setEmpiricalData({2e-5, 2e-5, NODATA_VALUE, 6e-5, 6e-5});
+    }
+
+private slots:
+    void cleanup() {
+        setDistanceUnit(0);
+        setGravityUnit(0);
+    }
+
+    void mapping_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("g");
+        QTest::addColumn<QPointF>("pixel");
+        QTest::newRow("origin at the bottom left") << 0.0 << 0.0 << QPointF(100, 225);
+        QTest::newRow("top right") << 100.0 << 1e-4 << QPointF(500, 25);
+        QTest::newRow("middle") << 50.0 << 5e-5 << QPointF(300, 125);
+        QTest::newRow("above the range lies in the top margin") << 0.0 << 1.1e-4 << QPointF(100, 5);
+    }
+    void mapping() {
+        QFETCH(double, x);
+        QFETCH(double, g);
+        QFETCH(QPointF, pixel);
+        ProfileGraph graph;
+        setUpGraph(graph);
+        const QPointF p = graph.valueToPixel(x, g);
+        QVERIFY(std::fabs(p.x() - pixel.x()) < 1e-9 && std::fabs(p.y() - pixel.y()) < 1e-9);
+        const QPointF back = graph.pixelToValue(pixel.x(), pixel.y());
+        QVERIFY(std::fabs(back.x() - x) < 1e-9 && std::fabs(back.y() - g) < 1e-15);
+    }
+
+    void nearestEmpiricalPoint_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<int>("index");
+        // Empirical marks: station 0 (100,185), 1 (200,185), 3 (400,105), 4 (500,105).
+        QTest::newRow("on station 0") << QPoint(100, 185) << 0.0 << 0;
+        QTest::newRow("station after the gap keeps its index") << QPoint(400, 105) << 0.0 << 3;
+        QTest::newRow("5 px from station 4") << QPoint(497, 109) << 5.0 << 4;
+        QTest::newRow("gap between equal neighbours: the first wins")
+            << QPoint(300, 145) << std::hypot(100.0, 40.0) << 1;
+        QTest::newRow("equal distances: the first wins") << QPoint(150, 185) << 50.0 << 0;
+    }
+    void nearestEmpiricalPoint() {
+        QFETCH(QPoint, pointer);
+        QFETCH(double, distance);
+        QFETCH(int, index);
+        const auto set = fiveStations();
+        QVERIFY(set && set->getNumberOfPoints() == 5);
+        ProfileGraph graph;
+        setUpGraph(graph);
+        plotFive(graph);
+        graph.setObservationSet(set.get());
+        int found = -7;
+        const double d = graph.nearestEmpiricalPoint(pointer.x(), pointer.y(), found);
+        QVERIFY2(std::fabs(d - distance) < 1e-6, qPrintable(QString::number(d)));
+        QCOMPARE(found, index);
+    }
+
+    void nearestPointWithoutData() {
+        ProfileGraph graph;
+        setUpGraph(graph);
+        int index = 42;
+        QCOMPARE(graph.nearestEmpiricalPoint(10, 10, index), 1e7);
+        QCOMPARE(index, 42); // left as it was without a set
+        QCOMPARE(graph.nearestModeledPoint(10, 10, index), 1e8);
+        QCOMPARE(index, 0);
+        const auto set = fiveStations();
+        graph.setObservationSet(set.get());
+        index = 42;
+        QCOMPARE(graph.nearestEmpiricalPoint(10, 10, index), 1e8);
+        QCOMPARE(index, 0);
+    }
+
+    void nearestModeledPoint() {
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setModeledData({0, 50, 100}, {5e-5, 5e-5, 5e-5});
+        int index = -1;
+        QCOMPARE(graph.nearestModeledPoint(300, 128, index), 3.0);
+        QCOMPARE(index, 1);
+        QCOMPARE(graph.nearestModeledPoint(200, 125, index), 100.0);
+        QCOMPARE(index, 0);
+    }
+
+    // The empirical line bridges a station without a value; marks sit on plotted points only.
+    void empiricalCurveBridgesMissingValues() {
+        const auto set = fiveStations();
+        ProfileGraph graph;
+        setUpGraph(graph);
+        plotFive(graph);
+        const QImage image = graph.grab().toImage();
+        // Bridge from station 1 (200,185) to station 3 (400,105) passes (300,145).
+        QVERIFY(columnSegmentHas(image, 300, 143, 147, kDarkGray));
+        // The modeled line at 9e-5 runs at row 45 and carries a black mark at every station.
+        QVERIFY(rowSegmentHas(image, 45, 210, 290, kBlue));
+        QVERIFY(isDark(image.pixelColor(300, 45)));
+        // Black marks on the empirical points, none where the station has no value.
+        QVERIFY(isDark(image.pixelColor(200, 185)));
+        QVERIFY(isDark(image.pixelColor(400, 105)));
+        QVERIFY(!isDark(image.pixelColor(300, 145)));
+    }
+
+    // Curves are hidden by the left, bottom and right bands, but not by the top margin.
+    void marginBandsCoverCurves() {
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setModeledData({-100, 50, 200}, {5e-5, 5e-5, 1.05e-4});
+        const QImage image = graph.grab().toImage();
+        QVERIFY(rowSegmentHas(image, 125, 102, 298, kBlue));
+        QVERIFY(!rowSegmentHas(image, 125, 0, 97, kBlue));
+        // The rising segment from (300,125) to (900,15) crosses x = 500 near row 88 and is
+        // cut off by the right band.
+        QVERIFY(!rowSegmentHas(image, 88, 502, 519, kBlue));
+        // Below the axis nothing of a curve remains.
+        graph.setModeledData({0, 100}, {-5e-5, -5e-5});
+        const QImage below = graph.grab().toImage();
+        for (int y = 227; y < 255; ++y)
+            QVERIFY(!rowSegmentHas(below, y, 0, 519, kBlue));
+        // A value above the range stays visible in the top margin.
+        graph.setModeledData({0, 50, 100}, {1.1e-4, 1.1e-4, 1.1e-4});
+        const QImage above = graph.grab().toImage();
+        QVERIFY(rowSegmentHas(above, 4, 150, 250, kBlue) ||
+                rowSegmentHas(above, 5, 150, 250, kBlue));
+    }
+
+    // Tick marks stand on the axis (x) and to the right of the left axis (y); counting
+    // them checks the interval rules in the display units.
+    void xTicksFollowTheDisplayUnit_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QVector<int>>("columns");
+        QTest::newRow("metres: every 100 m")
+            << 0 << QVector<int>{100, 140, 180, 220, 260, 300, 340, 380, 420, 460, 500};
+        // 0, 1000, 2000, 3000 ft = 0, 304.8, 609.6, 914.4 m.
+        QTest::newRow("feet: every 1000 ft") << 1 << QVector<int>{100, 221, 343, 465};
+    }
+    void xTicksFollowTheDisplayUnit() {
+        QFETCH(int, unit);
+        QFETCH(QVector<int>, columns);
+        setDistanceUnit(unit);
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setXRange(0, 1000);
+        const QImage image = graph.grab().toImage();
+        QVector<int> found;
+        for (int x = 103; x <= 497; ++x)
+            if (isDark(image.pixelColor(x, 222)))
+                found << x;
+        QVector<int> inner;
+        for (int c : columns)
+            if (c > 102 && c < 498)
+                inner << c;
+        QCOMPARE(found, inner);
+    }
+
+    // Manual axis in mGal: 0..10 with a tick at 1 every 2 gives ticks at 1, 3, 5, 7 and 9.
+    void yTicksAtAnchorAndInterval() {
+        setGravityUnit(1);
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setYTick0(1e-5);
+        graph.setYTickInterval(2e-5);
+        const QImage image = graph.grab().toImage();
+        QVector<int> rows;
+        for (int y = 27; y <= 223; ++y)
+            if (isDark(image.pixelColor(103, y)))
+                rows << y;
+        QCOMPARE(rows, (QVector<int>{45, 85, 125, 165, 205}));
+    }
+
+    // Intervals that would never end the tick walk, from a file or the dialog, and empty
+    // or undefined ranges: painting ends quickly and draws a usable axis.
+    void degenerateAxesPaintAndEnd_data() {
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<double>("xmax");
+        QTest::newRow("zero interval") << 0.0 << 1e-4 << 0.0 << 100.0;
+        QTest::newRow("negative interval") << 0.0 << 1e-4 << -1e-5 << 100.0;
+        QTest::newRow("tiny interval") << 0.0 << 1e-4 << 1e-300 << 100.0;
+        QTest::newRow("interval below rounding") << 9.81 << 9.8101 << 1e-19 << 100.0;
+        QTest::newRow("NaN interval") << 0.0 << 1e-4 << kNaN << 100.0;
+        QTest::newRow("equal values, zero interval") << 3e-5 << 3e-5 << 0.0 << 100.0;
+        QTest::newRow("reversed range") << 1e-4 << 0.0 << 2e-5 << 100.0;
+        QTest::newRow("NaN range") << kNaN << kNaN << kNaN << kNaN;
+        QTest::newRow("empty x range") << 0.0 << 1e-4 << 2e-5 << 0.0;
+    }
+    void degenerateAxesPaintAndEnd() {
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, interval);
+        QFETCH(double, xmax);
+        ProfileGraph graph;
+        graph.resize(520, 255);
+        graph.setXRange(0, xmax);
+        graph.setYRange(ylow, yhigh);
+        graph.setYTickInterval(interval);
+        graph.setModeledData({0, 50, 100, 1e300}, {ylow, yhigh, kNaN, ylow});
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = graph.grab().toImage();
+        QVERIFY(timer.elapsed() < 3000);
+        // The axes are there.
+        QVERIFY(isDark(image.pixelColor(100, 125)));
+        QVERIFY(isDark(image.pixelColor(300, 225)));
+        QVERIFY(std::isfinite(graph.getXTickInterval()) && graph.getXTickInterval() > 0);
+    }
+
+    // All values equal: the flat curve is drawn across the middle of the plot.
+    void equalValuesDrawAFlatLineInTheMiddle() {
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setYRange(3e-5, 3e-5);
+        graph.setYTickInterval(0);
+        graph.setModeledData({0, 100}, {3e-5, 3e-5});
+        const QImage image = graph.grab().toImage();
+        QVERIFY(rowSegmentHas(image, 125, 150, 450, kBlue));
+    }
+
+    void readoutNearAnEmpiricalMark() {
+        setGravityUnit(1);
+        const auto set = fiveStations();
+        ProfileGraph graph;
+        setUpGraph(graph);
+        plotFive(graph);
+        graph.setObservationSet(set.get());
+        // 5 px right of station 3's empirical mark (400,105), far from the modeled line.
+        graph.updateReadout(405, 105);
+        const QStringList lines = graph.getReadoutLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith(QStringLiteral("graph x:")));
+        QCOMPARE(lines[1], QStringLiteral("Data at (75, 0, 0): "));
+        QCOMPARE(lines[2], QStringLiteral("  Emp:6"));
+        const QImage overlay = graph.getReadoutImage();
+        QCOMPARE(overlay.pixelColor(400, 105), QColor(Qt::red));
+        QCOMPARE(overlay.pixelColor(399, 104), QColor(Qt::red));
+        QVERIFY(overlay.pixelColor(400, 185).alpha() == 0); // other marks stay black
+        // The wide box does not fit right of the pointer and opens to its left.
+        QCOMPARE(readoutBox(overlay).right(), 405 - 14);
+    }
+
+    void readoutNearBothCurves() {
+        const auto set = fiveStations();
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.setModeledData({0, 25, 50, 75, 100}, {2e-5, 2e-5, 2e-5, 2e-5, 2e-5});
+        graph.setEmpiricalData({2e-5, 2e-5, NODATA_VALUE, 6e-5, 6e-5});
+        graph.setObservationSet(set.get());
+        graph.updateReadout(202, 186);
+        const QStringList lines = graph.getReadoutLines();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[2].startsWith(QStringLiteral("  Emp:")));
+        QVERIFY(lines[3].startsWith(QStringLiteral("  Mod:")));
+        QCOMPARE(lines[1], QStringLiteral("Data at (25, 0, 0): "));
+    }
+
+    // Box placement: right of and below the pointer, flipped left near the right edge and
+    // up where its lines would run out at the bottom.
+    void readoutFlipsAtTheEdges_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("plain") << QPoint(150, 60) << false << false << 1;
+        QTest::newRow("near the right edge") << QPoint(495, 60) << true << false << 1;
+        QTest::newRow("near the bottom") << QPoint(202, 222) << false << true << 4;
+        QTest::newRow("one line fits above the bottom margin")
+            << QPoint(150, 224) << false << false << 1;
+    }
+    void readoutFlipsAtTheEdges() {
+        QFETCH(QPoint, pointer);
+        QFETCH(bool, left);
+        QFETCH(bool, above);
+        const auto set = fiveStations();
+        ProfileGraph graph;
+        setUpGraph(graph);
+        // Both curves run along the bottom edge of the plot.
+        graph.setModeledData({0, 25, 50, 75, 100}, {0, 0, 0, 0, 0});
+        graph.setEmpiricalData({0, 0, NODATA_VALUE, 0, 0});
+        graph.setObservationSet(set.get());
+        graph.updateReadout(pointer.x(), pointer.y());
+        QTEST(static_cast<int>(graph.getReadoutLines().size()), "lines");
+        const QRect box = readoutBox(graph.getReadoutImage());
+        if (left)
+            QCOMPARE(box.right(), pointer.x() - 14);
+        else
+            QCOMPARE(box.left(), pointer.x() + 13);
+        if (above)
+            QCOMPARE(box.bottom(), pointer.y());
+        else
+            QCOMPARE(box.top(), pointer.y());
+    }
+
+    void readoutOutsideThePlotIsEmpty_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::newRow("left margin") << QPoint(50, 100);
+        QTest::newRow("bottom margin") << QPoint(300, 240);
+        QTest::newRow("right margin") << QPoint(510, 100);
+        QTest::newRow("above the top band") << QPoint(300, 5);
+    }
+    void readoutOutsideThePlotIsEmpty() {
+        QFETCH(QPoint, pointer);
+        ProfileGraph graph;
+        setUpGraph(graph);
+        graph.updateReadout(300, 100);
+        QVERIFY(!graph.getReadoutLines().isEmpty());
+        graph.updateReadout(pointer.x(), pointer.y());
+        QVERIFY(graph.getReadoutLines().isEmpty());
+        const QImage overlay = graph.getReadoutImage();
+        for (int y = 0; y < overlay.height(); y += 7)
+            for (int x = 0; x < overlay.width(); x += 7)
+                QCOMPARE(overlay.pixelColor(x, y).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(TestProfileGraph)
+#include "tst_profilegraph.moc"

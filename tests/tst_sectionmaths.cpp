@@ -1,0 +1,418 @@
+// Pixel and tick arithmetic of cross sections, without any widget.
+#include "crosssection/axisticks.h"
+#include "crosssection/picturefile.h"
+#include "crosssection/profilemapping.h"
+#include "crosssection/sectiongeometry.h"
+#include "model/displayunits.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+SectionGeometry line(double x1, double y1, double x2, double y2) {
+    SectionGeometry g;
+    g.x1 = x1;
+    g.y1 = y1;
+    g.x2 = x2;
+    g.y2 = y2;
+    return g;
+}
+
+// A scene 620 pixels wide with the usual margins shows 500 pixels for 0..100 m: 5 px per m.
+SectionGeometry fivePixelsPerMetre() {
+    SectionGeometry g = line(0, 0, 100, 0);
+    g.xmin = 0;
+    g.xmax = 100;
+    g.sceneWidth = 620;
+    return g;
+}
+
+bool sameDouble(double a, double b) {
+    return a == b || std::fabs(a - b) <= 1e-12 * std::fabs(b);
+}
+
+} // namespace
+
+class TestSectionMaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        setDistanceUnit(0);
+        setGravityUnit(0);
+    }
+
+    void alongLineDistance_data() {
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<double>("y1");
+        QTest::addColumn<double>("x2");
+        QTest::addColumn<double>("y2");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("on the line") << 0.0 << 0.0 << 100.0 << 0.0 << 30.0 << 0.0 << 30.0;
+        QTest::newRow("off the line projects perpendicularly")
+            << 0.0 << 0.0 << 100.0 << 0.0 << 30.0 << 5000.0 << 30.0;
+        QTest::newRow("before the start is negative")
+            << 0.0 << 0.0 << 100.0 << 0.0 << -10.0 << 5.0 << -10.0;
+        QTest::newRow("beyond the end exceeds the length")
+            << 0.0 << 0.0 << 100.0 << 0.0 << 150.0 << -3.0 << 150.0;
+        QTest::newRow("diagonal end point is the length")
+            << 0.0 << 0.0 << 3.0 << 4.0 << 3.0 << 4.0 << 5.0;
+        QTest::newRow("reversed line") << 100.0 << 0.0 << 0.0 << 0.0 << 30.0 << 0.0 << 70.0;
+        // Single precision: 0.1 m is not representable and comes back as the float value.
+        QTest::newRow("single precision")
+            << 0.0 << 0.0 << 1.0 << 0.0 << 0.1 << 0.0 << static_cast<double>(0.1f);
+        // Differences are formed in double before rounding, so large map coordinates keep
+        // their small offsets.
+        QTest::newRow("large coordinates keep centimetres")
+            << 500000.25 << 4000000.0 << 500100.25 << 4000000.0 << 500000.5 << 4000000.0 << 0.25;
+        QTest::newRow("coincident end points give zero")
+            << 5.0 << 5.0 << 5.0 << 5.0 << 10.0 << 10.0 << 0.0;
+    }
+    void alongLineDistance() {
+        QFETCH(double, x1);
+        QFETCH(double, y1);
+        QFETCH(double, x2);
+        QFETCH(double, y2);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, expected);
+        const double s = line(x1, y1, x2, y2).alongLineDistance(x, y);
+        QCOMPARE(s, expected);
+    }
+
+    void pixelMapping_data() {
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("z");
+        QTest::addColumn<QPointF>("pixel");
+        // realzoffset 8 m lies on the top margin row 25.
+        QTest::newRow("start at realzoffset") << 0.0 << 8.0 << QPointF(100, 25);
+        QTest::newRow("10 m along, 2 m deeper") << 10.0 << 6.0 << QPointF(150, 35);
+        QTest::newRow("end of range") << 100.0 << 8.0 << QPointF(600, 25);
+        QTest::newRow("left of the start") << -4.0 << 10.0 << QPointF(80, 15);
+    }
+    void pixelMapping() {
+        QFETCH(double, s);
+        QFETCH(double, z);
+        QFETCH(QPointF, pixel);
+        const SectionGeometry g = fivePixelsPerMetre();
+        QCOMPARE(g.sectionToPixel(s, z), pixel);
+        const QPointF back = g.pixelToSection(pixel.x(), pixel.y());
+        QVERIFY(std::fabs(back.x() - s) < 1e-9);
+        QVERIFY(std::fabs(back.y() - z) < 1e-9);
+    }
+
+    void lengths() {
+        const SectionGeometry g = fivePixelsPerMetre();
+        QCOMPARE(g.lengthToPixels(5.0), 25.0);
+        QCOMPARE(g.pixelsToLength(50.0), 10.0);
+        QCOMPARE(g.lengthToPixels(-4.0), -20.0);
+    }
+
+    // Coincident end points, an empty x range, a window narrower than its margins and NaN
+    // stored values: the mapping stays finite where its inputs are finite and never divides
+    // by zero.
+    void degenerateGeometry_data() {
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("xmax");
+        QTest::addColumn<int>("sceneWidth");
+        QTest::newRow("empty x range") << 0.0 << 0.0 << 620;
+        QTest::newRow("reversed x range") << 10.0 << 0.0 << 620;
+        QTest::newRow("NaN x range") << 0.0 << kNaN << 620;
+        QTest::newRow("scene narrower than the margins") << 0.0 << 100.0 << 50;
+        QTest::newRow("zero width scene") << 0.0 << 100.0 << 0;
+    }
+    void degenerateGeometry() {
+        QFETCH(double, xmin);
+        QFETCH(double, xmax);
+        QFETCH(int, sceneWidth);
+        SectionGeometry g = line(3, 3, 3, 3);
+        g.xmin = xmin;
+        g.xmax = xmax;
+        g.sceneWidth = sceneWidth;
+        const double s = g.alongLineDistance(10, 20);
+        QVERIFY(std::isfinite(s));
+        const QPointF p = g.sectionToPixel(s, -5);
+        QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+        const QPointF back = g.pixelToSection(p.x(), p.y());
+        QVERIFY(std::isfinite(back.x()) && std::isfinite(back.y()));
+        QVERIFY(std::isfinite(g.lengthToPixels(1)) && g.lengthToPixels(1) > 0);
+        QVERIFY(std::isfinite(g.pixelsToLength(1)) && g.pixelsToLength(1) > 0);
+    }
+
+    void xTickInterval_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("xmax");
+        QTest::addColumn<double>("interval");
+        QTest::newRow("1000 m in metres") << 0 << 0.0 << 1000.0 << 100.0;
+        QTest::newRow("1000 m in feet is 1000 ft") << 1 << 0.0 << 1000.0 << 304.8;
+        QTest::newRow("150 m") << 0 << 0.0 << 150.0 << 10.0;
+        QTest::newRow("181 m jumps a decade") << 0 << 0.0 << 182.0 << 100.0;
+        QTest::newRow("one metre") << 0 << 0.0 << 1.0 << 0.1;
+        QTest::newRow("empty range counts as one metre") << 0 << 5.0 << 5.0 << 0.1;
+        QTest::newRow("reversed range counts as one metre") << 0 << 5.0 << 1.0 << 0.1;
+        QTest::newRow("NaN range counts as one metre") << 0 << kNaN << kNaN << 0.1;
+    }
+    void xTickInterval() {
+        QFETCH(int, unit);
+        QFETCH(double, xmin);
+        QFETCH(double, xmax);
+        QFETCH(double, interval);
+        setDistanceUnit(unit);
+        const double got = xTickIntervalFor(xmin, xmax);
+        QVERIFY2(sameDouble(got, interval), qPrintable(QString::number(got, 'g', 17)));
+    }
+
+    // Between 2 and 19 ticks for any sensible range, and never more than the cap.
+    void xTickValues_data() {
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("xmax");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<int>("count");
+        QTest::newRow("0..1000 every 100") << 0.0 << 1000.0 << 100.0 << 11;
+        QTest::newRow("0..182 every 100") << 0.0 << 182.0 << 100.0 << 2;
+        QTest::newRow("zero interval") << 0.0 << 10.0 << 0.0 << 0;
+        QTest::newRow("negative interval") << 0.0 << 10.0 << -1.0 << 0;
+        QTest::newRow("NaN interval") << 0.0 << 10.0 << kNaN << 0;
+        QTest::newRow("tiny interval is capped") << 0.0 << 10.0 << 1e-12 << maxAxisTicks + 1;
+    }
+    void xTickValues() {
+        QFETCH(double, xmin);
+        QFETCH(double, xmax);
+        QFETCH(double, interval);
+        QFETCH(int, count);
+        const std::vector<double> ticks = ::xTickValues(xmin, xmax, interval);
+        QCOMPARE(static_cast<int>(ticks.size()), count);
+        if (count > 0)
+            QCOMPARE(ticks.front(), xmin);
+    }
+
+    void automaticYInterval_data() {
+        QTest::addColumn<double>("range");
+        QTest::addColumn<double>("interval");
+        QTest::newRow("1 mGal range ticks every 0.1 mGal") << 1e-5 << 1e-6;
+        QTest::newRow("5 mGal range ticks every mGal") << 5e-5 << 1e-5;
+        QTest::newRow("16 mGal range still every mGal") << 16e-5 << 1e-5;
+        QTest::newRow("17 mGal range every 10 mGal") << 17e-5 << 1e-4;
+    }
+    void automaticYInterval() {
+        QFETCH(double, range);
+        QFETCH(double, interval);
+        const double got = automaticYTickInterval(2e-4, 2e-4 + range);
+        QVERIFY2(sameDouble(got, interval), qPrintable(QString::number(got, 'g', 17)));
+        QVERIFY(range / got <= 17.0);
+    }
+
+    void yTicksAtAnchorMultiples_data() {
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("anchor");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<QVector<double>>("ticks"); // in units of 1e-5
+        QTest::newRow("0..10 mGal at 1 every 2")
+            << 0.0 << 1e-4 << 1e-5 << 2e-5 << QVector<double>{1, 3, 5, 7, 9};
+        QTest::newRow("range edges are inclusive")
+            << 0.0 << 4e-5 << 0.0 << 2e-5 << QVector<double>{0, 2, 4};
+        QTest::newRow("anchor above the range")
+            << -3e-5 << 3e-5 << 50e-5 << 2e-5 << QVector<double>{-2, 0, 2};
+        QTest::newRow("negative range") << -9e-5 << -1e-5 << 0.0 << 4e-5 << QVector<double>{-8, -4};
+    }
+    void yTicksAtAnchorMultiples() {
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, anchor);
+        QFETCH(double, interval);
+        QFETCH(QVector<double>, ticks);
+        const std::vector<double> got = yTickValues(ylow, yhigh, anchor, interval);
+        QCOMPARE(static_cast<int>(got.size()), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i)
+            QVERIFY2(std::fabs(got[static_cast<size_t>(i)] - ticks[i] * 1e-5) < 1e-12,
+                     qPrintable(QString::number(got[static_cast<size_t>(i)])));
+    }
+
+    // Whatever interval arrives (from a project file or the dialog), the graph's interval is
+    // positive, gives at most the cap of ticks, and the walk over it ends.
+    void usableYInterval_data() {
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<double>("expected"); // 0: only check the bounds
+        QTest::newRow("good interval kept") << 0.0 << 1e-4 << 2e-5 << 2e-5;
+        QTest::newRow("zero") << 0.0 << 1e-4 << 0.0 << 1e-5;
+        QTest::newRow("negative") << 0.0 << 1e-4 << -2e-5 << 1e-5;
+        QTest::newRow("NaN") << 0.0 << 1e-4 << kNaN << 1e-5;
+        QTest::newRow("infinite") << 0.0 << 1e-4 << kInf << 1e-5;
+        QTest::newRow("10000 ticks") << 0.0 << 1e-4 << 1e-8 << 1e-5;
+        QTest::newRow("below the rounding of large values") << 9.81 << 9.8101 << 1e-20 << 0.0;
+        QTest::newRow("huge range") << -1e300 << 1e300 << 1.0 << 0.0;
+    }
+    void usableYInterval() {
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, interval);
+        QFETCH(double, expected);
+        const double got = usableYTickInterval(ylow, yhigh, interval);
+        QVERIFY(std::isfinite(got) && got > 0);
+        if (expected != 0.0)
+            QVERIFY2(sameDouble(got, expected), qPrintable(QString::number(got, 'g', 17)));
+        const std::vector<double> ticks = yTickValues(ylow, yhigh, 0.0, got);
+        QVERIFY(!ticks.empty());
+        QVERIFY(static_cast<int>(ticks.size()) <= maxAxisTicks + 1);
+    }
+
+    void yTicksRefuseBadIntervals() {
+        for (double interval : {0.0, -1e-5, kNaN, 1e-30})
+            QVERIFY(yTickValues(0.0, 1e-4, 0.0, interval).empty());
+        QVERIFY(yTickValues(1e-4, 1e-4, 0.0, 1e-5).empty());
+    }
+
+    void shownYRange_data() {
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("ordinary range kept") << 1e-5 << 3e-5 << 1e-5 << 3e-5;
+        QTest::newRow("reversed range turned round") << 3e-5 << 1e-5 << 1e-5 << 3e-5;
+        QTest::newRow("all values equal widen by a milligal") << 2e-5 << 2e-5 << 1e-5 << 3e-5;
+        QTest::newRow("equal large values widen relatively")
+            << 100.0 << 100.0 << 100.0 - 1e-4 << 100.0 + 1e-4;
+        QTest::newRow("NaN range around zero") << kNaN << kNaN << -1e-5 << 1e-5;
+        QTest::newRow("one NaN end") << 2e-5 << kNaN << 1e-5 << 3e-5;
+    }
+    void shownYRange() {
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const YRange r = ::shownYRange(ylow, yhigh);
+        QVERIFY2(std::fabs(r.low - low) < 1e-12 && std::fabs(r.high - high) < 1e-12,
+                 qPrintable(QStringLiteral("%1 %2").arg(r.low).arg(r.high)));
+    }
+
+    void manualYAxis_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("tick0");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("ytick0");
+        QTest::addColumn<double>("ytickinterval");
+        // Current values: 0..5e-5, tick at 0.5e-5, every 1e-5.
+        QTest::newRow("all taken") << 0.0 << 1e-4 << 1e-5 << 2e-5 << 0.0 << 1e-4 << 1e-5 << 2e-5;
+        QTest::newRow("10000 ticks fall back to the decade rule")
+            << 0.0 << 1e-4 << 1e-5 << 1e-8 << 0.0 << 1e-4 << 1e-5 << 1e-5;
+        QTest::newRow("reversed range keeps the range, takes the rest")
+            << 1e-4 << 0.0 << 2e-5 << 2e-5 << 0.0 << 5e-5 << 2e-5 << 2e-5;
+        QTest::newRow("empty range keeps the range")
+            << 1e-4 << 1e-4 << 2e-5 << 2e-5 << 0.0 << 5e-5 << 2e-5 << 2e-5;
+        QTest::newRow("tick at zero keeps the tick")
+            << 0.0 << 1e-4 << 0.0 << 2e-5 << 0.0 << 1e-4 << 0.5e-5 << 2e-5;
+        QTest::newRow("zero step") << 0.0 << 1e-4 << 1e-5 << 0.0 << 0.0 << 1e-4 << 1e-5 << 1e-5;
+        QTest::newRow("negative step refused")
+            << 0.0 << 1e-4 << 1e-5 << -2e-5 << 0.0 << 1e-4 << 1e-5 << 1e-5;
+        QTest::newRow("NaN everywhere keeps all")
+            << kNaN << kNaN << kNaN << kNaN << 0.0 << 5e-5 << 0.5e-5 << 1e-5;
+    }
+    void manualYAxis() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, tick0);
+        QFETCH(double, step);
+        const YAxisValues current{0.0, 5e-5, 0.5e-5, 1e-5};
+        const YAxisValues got = applyManualYAxis(current, low, high, tick0, step);
+        QTEST(got.ylow, "ylow");
+        QTEST(got.yhigh, "yhigh");
+        QTEST(got.ytick0, "ytick0");
+        QFETCH(double, ytickinterval);
+        QVERIFY2(sameDouble(got.ytickinterval, ytickinterval),
+                 qPrintable(QString::number(got.ytickinterval, 'g', 17)));
+    }
+
+    void pictureFileName_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("jpg appended") << "/tmp/a"
+                                      << "*.jpg"
+                                      << "/tmp/a.jpg";
+        QTest::newRow("jpg already there") << "/tmp/a.jpg"
+                                           << "*.jpg"
+                                           << "/tmp/a.jpg";
+        QTest::newRow("upper-case JPG is another ending") << "/tmp/a.JPG"
+                                                          << "*.jpg"
+                                                          << "/tmp/a.JPG.jpg";
+        QTest::newRow("png appended") << "b"
+                                      << "*.png"
+                                      << "b.png";
+        QTest::newRow("png kept") << "b.png"
+                                  << "*.png"
+                                  << "b.png";
+        QTest::newRow("tif after another suffix") << "c.png"
+                                                  << "*.tif"
+                                                  << "c.png.tif";
+        QTest::newRow("tif kept") << "c.tif"
+                                  << "*.tif"
+                                  << "c.tif";
+        QTest::newRow("unknown filter leaves the name") << "d"
+                                                        << "*.bmp"
+                                                        << "d";
+    }
+    void pictureFileName() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QTEST(::pictureFileName(chosen, filter), "expected");
+    }
+
+    void clipSegment_data() {
+        QTest::addColumn<QPointF>("a");
+        QTest::addColumn<QPointF>("b");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QPointF>("clippedA");
+        QTest::addColumn<QPointF>("clippedB");
+        QTest::newRow("inside") << QPointF(10, 10) << QPointF(20, 30) << true << QPointF(10, 10)
+                                << QPointF(20, 30);
+        QTest::newRow("far out on both sides") << QPointF(-1e12, 50) << QPointF(1e12, 50) << true
+                                               << QPointF(0, 50) << QPointF(100, 50);
+        QTest::newRow("outside") << QPointF(-10, -10) << QPointF(-5, 200) << false << QPointF()
+                                 << QPointF();
+        QTest::newRow("NaN") << QPointF(kNaN, 0) << QPointF(10, 10) << false << QPointF()
+                             << QPointF();
+    }
+    void clipSegment() {
+        QFETCH(QPointF, a);
+        QFETCH(QPointF, b);
+        QFETCH(bool, visible);
+        QCOMPARE(::clipSegment(a, b, QRectF(0, 0, 100, 100)), visible);
+        if (visible) {
+            QTEST(a, "clippedA");
+            QTEST(b, "clippedB");
+        }
+    }
+
+    void profileMappingDegenerate() {
+        ProfileMapping m;
+        m.width = 400;
+        m.height = 200;
+        m.xmin = m.xmax = 3.0;
+        m.ylow = m.yhigh = 2e-5;
+        const QPointF p = m.valueToPixel(3.0, 2e-5);
+        QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+        QCOMPARE(p.x(), 100.0);
+        // An equal y range is centred on its value.
+        QCOMPARE(p.y(), 25 + (200 - 25 - 30) / 2.0);
+        const QPointF back = m.pixelToValue(p.x(), p.y());
+        QVERIFY(std::fabs(back.y() - 2e-5) < 1e-15);
+    }
+};
+
+QTEST_MAIN(TestSectionMaths)
+#include "tst_sectionmaths.moc"
