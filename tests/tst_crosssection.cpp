@@ -1,0 +1,685 @@
+// The cross-section window inside a real main window: bounds, y axis, set selection,
+// profile context menu, offset anchor, picture files and the y-axis dialog.
+#include "app/console.h"
+#include "app/mainwindow.h"
+#include "crosssection/crosssection.h"
+#include "crosssection/profilegraph.h"
+#include "crosssection/yaxisui.h"
+#include "model/displayunits.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+#include "observations/offsettype.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QStringList actionTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+// Runs `job` on the next modal dialog or popup menu that opens; the event loop that shows it
+// keeps running, so the test never blocks.
+void whenShown(std::function<void(QWidget*)> job) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, job]() {
+        QWidget* shown = QApplication::activePopupWidget();
+        if (!shown)
+            shown = QApplication::activeModalWidget();
+        if (!shown)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        job(shown);
+    });
+    timer->start();
+}
+
+bool near(double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
+
+} // namespace
+
+class TestCrossSection : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> mainWindow;
+    QStringList console;
+
+    QString writeFile(const QString& name, const QByteArray& content) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
+            file.write(content);
+        return path;
+    }
+
+    ObservationSet* addSet(const QString& name, const QByteArray& content) {
+        auto* set = new ObservationSet(writeFile(name + QStringLiteral(".txt"), content), 0, 0,
+                                       mainWindow.get());
+        mainWindow->addObservationSet(set);
+        for (CrossSection* cs : mainWindow->getCrossSections())
+            cs->updateObservationSetCombo();
+        return set;
+    }
+
+    // Stations along x; the third one projects beyond the last (the line ends at 200 m).
+    ObservationSet* addLineSet() {
+        return addSet(QStringLiteral("line"), "Line\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n"
+                                              "250\t5\t0\t-999999\n200\t0\t0\t3e-5\n");
+    }
+
+    CrossSection* openSection() { return mainWindow->addCrossSectionSlot(); }
+
+private slots:
+    void init() {
+        setDistanceUnit(0);
+        setGravityUnit(0);
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->resize(1200, 900);
+        mainWindow->show();
+        // After the main window, which routes the log to its own pane.
+        console.clear();
+        setConsoleSink([this](const QString& text) { console << text; });
+    }
+    void cleanup() {
+        mainWindow.reset();
+        setConsoleSink(nullptr);
+        setDistanceUnit(0);
+        setGravityUnit(0);
+    }
+
+    void newWindowStartsEmpty() {
+        CrossSection* cs = openSection();
+        QVERIFY(cs);
+        QCOMPARE(static_cast<int>(mainWindow->getCrossSections().size()), 1);
+        QCOMPARE(mainWindow->getCrossSections().front(), cs);
+        QCOMPARE(cs->getContainerWindow()->height(), 600);
+        QVERIFY(cs->getContainerWindow()->isVisible());
+        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross Section"));
+        const CrossSectionClass& form = cs->getForm();
+        QCOMPARE(form.obscombo->count(), 1);
+        QCOMPARE(form.obscombo->itemText(0), QStringLiteral("[Select Observation Set]"));
+        QVERIFY(form.automaticcrossbounds->isChecked());
+        QVERIFY(cs->getAutomaticBounds());
+        QVERIFY(!form.x1->isEnabled() && !form.y2->isEnabled());
+        QCOMPARE(cs->getXmin(), 0.0);
+        QCOMPARE(cs->getXmax(), 1.0);
+        QCOMPARE(cs->getObservationSet(), nullptr);
+        QCOMPARE(cs->getObservationSetIndex(), -1);
+        QCOMPARE(form.splitter->count(), 2);
+        QCOMPARE(form.splitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        QCOMPARE(form.splitter->widget(1), static_cast<QWidget*>(cs->getScene()));
+        QVERIFY(!mainWindow->isSaved());
+
+        mainWindow->setSaved(true);
+        cs->getContainerWindow()->close();
+        QTRY_VERIFY(mainWindow->getCrossSections().empty());
+        QVERIFY(!mainWindow->isSaved());
+    }
+
+    // End points follow the first and last station; the x range reaches the farthest
+    // projection, here beyond the end point.
+    void automaticBoundsFollowTheStations() {
+        setDistanceUnit(1);
+        CrossSection* cs = openSection();
+        ObservationSet* set = addLineSet();
+        cs->getForm().obscombo->setCurrentIndex(1);
+        QCOMPARE(cs->getObservationSet(), set);
+        QCOMPARE(cs->getX1(), 0.0);
+        QCOMPARE(cs->getX2(), 200.0);
+        QCOMPARE(cs->getY2(), 0.0);
+        QCOMPARE(cs->getXmin(), 0.0);
+        QCOMPARE(cs->getXmax(), 250.0);
+        QCOMPARE(cs->getProfileGraph()->getXmax(), 250.0);
+        // Boxes disabled, showing feet.
+        QVERIFY(!cs->getForm().x2->isEnabled());
+        QCOMPARE(cs->getForm().x2->value(), 656.17);
+        QCOMPARE(static_cast<int>(cs->getProfileGraph()->getDistances().size()), 4);
+        QCOMPARE(cs->getProfileGraph()->getDistances()[2], 250.0);
+    }
+
+    void manualBoundsUseTheSectionLength() {
+        CrossSection* cs = openSection();
+        addLineSet();
+        cs->setObservationSet(1);
+        cs->getForm().automaticcrossbounds->click();
+        QVERIFY(!cs->getAutomaticBounds());
+        QVERIFY(cs->getForm().x1->isEnabled());
+        QCOMPARE(cs->getXmax(), 200.0);
+        cs->getForm().x1->setValue(-50);
+        QCOMPARE(cs->getX1(), -50.0);
+        QCOMPARE(cs->getXmax(), 250.0);
+        // A station before the start point lies at a negative distance.
+        cs->getForm().x1->setValue(50);
+        QCOMPARE(cs->getProfileGraph()->getDistances()[0], -50.0);
+    }
+
+    void endPointBoxTakesDisplayUnits() {
+        setDistanceUnit(1);
+        CrossSection* cs = openSection();
+        cs->getForm().automaticcrossbounds->click();
+        cs->getForm().x1->setValue(1.0);
+        QCOMPARE(cs->getX1(), 0.3048);
+        cs->setY2(10.0);
+        QCOMPARE(cs->getY2(), 3.048);
+    }
+
+    // The reader's path: values stored without a refresh of the box, then updateControls.
+    void updateControlsAppliesStoredBounds() {
+        CrossSection* cs = openSection();
+        addLineSet();
+        cs->setObservationSet(1);
+        cs->setAutomaticBounds(false);
+        cs->setX1(0);
+        cs->setY1(0);
+        cs->setX2(120.126);
+        cs->setY2(0);
+        cs->updateControls();
+        QVERIFY(!cs->getForm().automaticcrossbounds->isChecked());
+        QVERIFY(cs->getForm().x2->isEnabled());
+        QCOMPARE(cs->getForm().x2->value(), 120.13);
+        QCOMPARE(cs->getX2(), 120.13); // the stored value becomes what the box shows
+        QVERIFY(near(cs->getXmax(), 120.13, 1e-4));
+    }
+
+    void automaticYRange_data() {
+        QTest::addColumn<QByteArray>("stations");
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("interval");
+        // Without bodies every modeled value is the best-fit offset, the mean of the data.
+        QTest::newRow("modeled and empirical")
+            << QByteArray("A\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n200\t0\t0\t3e-5\n") << 1e-5 << 3e-5
+            << 1e-5;
+        QTest::newRow("missing values are not part of the range")
+            << QByteArray("B\n0\t0\t0\t1e-5\n100\t0\t0\t-999999\n200\t0\t0\t1.5e-5\n") << 1e-5
+            << 1.5e-5 << 1e-6;
+    }
+    void automaticYRange() {
+        QFETCH(QByteArray, stations);
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, interval);
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("y"), stations);
+        cs->setObservationSet(1);
+        QVERIFY(cs->getAutomaticYAxis());
+        QVERIFY(near(cs->getYlow(), ylow, 1e-15));
+        QVERIFY(near(cs->getYhigh(), yhigh, 1e-15));
+        QCOMPARE(cs->getYtick0(), 0.0);
+        QVERIFY2(near(cs->getYtickinterval(), interval, interval * 1e-9),
+                 qPrintable(QString::number(cs->getYtickinterval())));
+        QCOMPARE(cs->getProfileGraph()->getYlow(), cs->getYlow());
+        QCOMPARE(cs->getProfileGraph()->getYTickInterval(), cs->getYtickinterval());
+    }
+
+    // A set without empirical values spans the modeled values alone; a sphere makes them
+    // differ along the line.
+    void yRangeOfModeledValuesAlone() {
+        CrossSection* cs = openSection();
+        ObservationSet* set =
+            addSet(QStringLiteral("nodata"), "N\n0\t0\t0\t-999999\n50\t0\t0\t-999999\n"
+                                             "100\t0\t0\t-999999\n");
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(50, 0, -20));
+        sphere->setRadius(10);
+        sphere->setDensity(500);
+        mainWindow->addMassItem(sphere);
+        cs->setObservationSet(1);
+        const double top = set->getModeledGravity(1);
+        const double edge = set->getModeledGravity(0);
+        QVERIFY(top > edge);
+        QCOMPARE(cs->getYlow(), edge);
+        QCOMPARE(cs->getYhigh(), top);
+    }
+
+    void comboFollowsTheSets() {
+        CrossSection* cs = openSection();
+        ObservationSet* a = addSet(QStringLiteral("a"), "First\n0\t0\t0\t1e-5\n10\t0\t0\t2e-5\n");
+        ObservationSet* b = addSet(QStringLiteral("b"), "Second\n0\t0\t0\t1e-5\n30\t0\t0\t2e-5\n");
+        QComboBox* combo = cs->getForm().obscombo;
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(1), QStringLiteral("First"));
+        QCOMPARE(combo->itemText(2), QStringLiteral("Second"));
+        combo->setCurrentIndex(2);
+        QCOMPARE(cs->getObservationSet(), b);
+        QCOMPARE(cs->getProfileGraph()->getObservationSet(), b);
+        QCOMPARE(cs->getObservationSetIndex(), 1);
+        QCOMPARE(cs->getXmax(), 30.0);
+        // An index beyond the list changes nothing.
+        cs->setObservationSet(7);
+        QCOMPARE(cs->getObservationSet(), b);
+        QCOMPARE(combo->currentIndex(), 2);
+        cs->setObservationSet(1);
+        QCOMPARE(cs->getObservationSet(), a);
+        QCOMPARE(combo->currentIndex(), 1);
+        // "[Select Observation Set]" empties the graph; automatic bounds give 0..1 m.
+        combo->setCurrentIndex(0);
+        QCOMPARE(cs->getObservationSet(), nullptr);
+        QCOMPARE(cs->getProfileGraph()->getObservationSet(), nullptr);
+        QVERIFY(cs->getProfileGraph()->getModeled().empty());
+        QVERIFY(cs->getProfileGraph()->getEmpirical().empty());
+        QCOMPARE(cs->getXmax(), 1.0);
+    }
+
+    void removingTheChosenSetEmptiesTheWindow() {
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("a"), "First\n0\t0\t0\t1e-5\n10\t0\t0\t2e-5\n");
+        ObservationSet* b = addSet(QStringLiteral("b"), "Second\n0\t0\t0\t1e-5\n30\t0\t0\t2e-5\n");
+        cs->setObservationSet(2);
+        QCOMPARE(cs->getObservationSet(), b);
+        mainWindow->getObservationSetList()->setCurrentRow(1);
+        mainWindow->removeObservationSetSlot();
+        QCOMPARE(static_cast<int>(mainWindow->getObservationSets().size()), 1);
+        QCOMPARE(cs->getObservationSet(), nullptr);
+        QCOMPARE(cs->getProfileGraph()->getObservationSet(), nullptr);
+        QVERIFY(cs->getProfileGraph()->getModeled().empty());
+        QCOMPARE(cs->getForm().obscombo->count(), 2);
+        QCOMPARE(cs->getForm().obscombo->currentIndex(), 0);
+        QCOMPARE(cs->getForm().obscombo->currentText(), QStringLiteral("[Select Observation Set]"));
+        // Removing another set keeps the chosen one.
+        cs->setObservationSet(1);
+        ObservationSet* a = cs->getObservationSet();
+        cs->observationSetRemoved(b);
+        QCOMPARE(cs->getObservationSet(), a);
+        QCOMPARE(cs->getForm().obscombo->currentIndex(), 1);
+    }
+
+    // The anchor entry is offered only under 6 pixels from an empirical mark.
+    void profileMenuEntries_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList anchored{QStringLiteral("Anchor profile here"), QStringLiteral("|"),
+                                   QStringLiteral("Save...")};
+        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Save...")};
+        QTest::newRow("on the mark") << 0 << anchored;
+        QTest::newRow("5 px away") << 5 << anchored;
+        QTest::newRow("6 px or a little more") << 6 << saveOnly;
+        QTest::newRow("far away") << 60 << saveOnly;
+    }
+    void profileMenuEntries() {
+        QFETCH(int, offset);
+        QFETCH(QStringList, entries);
+        CrossSection* cs = openSection();
+        addLineSet();
+        cs->setObservationSet(1);
+        ProfileGraph* graph = cs->getProfileGraph();
+        const QPointF mark = graph->valueToPixel(graph->getDistances()[3], 3e-5);
+        // Whole pixels: the row is rounded (at most half a pixel off), the column is chosen
+        // so that 6 px is never less than 6 and 5 px never reaches 6 together with the row.
+        const int column = offset >= 6 ? static_cast<int>(std::floor(mark.x() - offset))
+                                       : qRound(mark.x()) - offset;
+        const QPoint at(column, qRound(mark.y()));
+        std::unique_ptr<QMenu> menu(cs->buildProfileMenu(at));
+        QCOMPARE(menu->title(), QStringLiteral("Menu"));
+        QCOMPARE(actionTexts(menu.get()), entries);
+        QCOMPARE(cs->getMenuPosition(), at);
+        if (entries.size() == 3)
+            QCOMPARE(cs->getAnchorPointIndex(), 3);
+    }
+
+    // The real slot opens the menu at the pointer; it is read and closed from the event loop.
+    void profileMenuSlotShowsTheMenu() {
+        CrossSection* cs = openSection();
+        QStringList seen;
+        whenShown([&seen](QWidget* shown) {
+            if (auto* menu = qobject_cast<QMenu*>(shown))
+                seen = actionTexts(menu);
+            shown->close();
+        });
+        cs->customProfileMenuSlot(QPoint(300, 60));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Save...")}));
+    }
+
+    void anchorProfileHereMatchesTheStation() {
+        CrossSection* cs = openSection();
+        ObservationSet* set = addLineSet();
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(100, 0, -30));
+        sphere->setRadius(15);
+        sphere->setDensity(800);
+        mainWindow->addMassItem(sphere);
+        cs->setObservationSet(1);
+        ProfileGraph* graph = cs->getProfileGraph();
+        const QPointF mark = graph->valueToPixel(graph->getDistances()[1], 2e-5);
+        std::unique_ptr<QMenu> menu(cs->buildProfileMenu(mark.toPoint()));
+        QCOMPARE(cs->getAnchorPointIndex(), 1);
+        QVERIFY(std::fabs(set->getModeledGravity(1) - 2e-5) > 1e-9);
+        menu->actions().first()->trigger();
+        QCOMPARE(mainWindow->getOffsetType(), anchor);
+        QCOMPARE(mainWindow->getAnchorSet(), set);
+        QCOMPARE(mainWindow->getAnchorIndex(), 1);
+        QVERIFY(near(set->getModeledGravity(1), 2e-5, 1e-15));
+        // The graph shows the anchored curve at once.
+        QVERIFY(near(graph->getModeled()[1], 2e-5, 1e-15));
+    }
+
+    void savePictureWritesEachFormat_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "profile"
+                             << "*.png"
+                             << "profile.png" << QByteArray("png");
+        QTest::newRow("jpeg") << "profile.jpg"
+                              << "*.jpg"
+                              << "profile.jpg" << QByteArray("jpeg");
+        QTest::newRow("tiff") << "profile"
+                              << "*.tif"
+                              << "profile.tif" << QByteArray("tiff");
+        QTest::newRow("upper-case JPG gets .jpg") << "profile.JPG"
+                                                  << "*.jpg"
+                                                  << "profile.JPG.jpg" << QByteArray("jpeg");
+    }
+    void savePictureWritesEachFormat() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, format);
+        CrossSection* cs = openSection();
+        QTemporaryDir out;
+        QVERIFY(cs->savePicture(cs->getProfileGraph(), out.filePath(chosen), filter,
+                                QStringLiteral("Unable to save Profile to ")));
+        const QString path = out.filePath(written);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QImageReader::imageFormat(path), format);
+        const QImage image(path);
+        QCOMPARE(image.size(), cs->getProfileGraph()->size());
+        QVERIFY(console.isEmpty());
+    }
+
+    void savePictureFailureIsLogged() {
+        CrossSection* cs = openSection();
+        const QString path = dir.filePath(QStringLiteral("missing/folder/picture.png"));
+        QVERIFY(!cs->savePicture(cs->getScene(), path, QStringLiteral("*.png"),
+                                 QStringLiteral("Unable to save Cross Section to ")));
+        QCOMPARE(console, QStringList{QStringLiteral("Unable to save Cross Section to ") + path});
+    }
+
+    // An existing picture is not destroyed by a write that fails half-way: the format is
+    // refused before the file is touched.
+    void failedWriteKeepsTheOldFile() {
+        CrossSection* cs = openSection();
+        const QString path = writeFile(QStringLiteral("keep.xyz"), "old");
+        QVERIFY(!cs->savePicture(cs->getScene(), path, QStringLiteral("*.bmp"),
+                                 QStringLiteral("Unable to save Cross Section to ")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    }
+
+    // Through the file dialog: the selected filter decides the suffix; the scene is saved
+    // without its decorations.
+    void saveThroughTheDialog_data() {
+        QTest::addColumn<bool>("scene");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("profile as jpeg") << false << "*.jpg"
+                                         << "shot.JPG.jpg";
+        QTest::newRow("scene as tiff") << true << "*.tif"
+                                       << "shot.JPG.tif";
+    }
+    void saveThroughTheDialog() {
+        QFETCH(bool, scene);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        CrossSection* cs = openSection();
+        QTemporaryDir out;
+        QString caption;
+        QStringList filters;
+        whenShown([&](QWidget* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            if (!dialog) {
+                shown->close();
+                return;
+            }
+            caption = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->selectNameFilter(filter);
+            dialog->selectFile(out.filePath(QStringLiteral("shot.JPG")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        if (scene)
+            cs->saveCrossSectionImage();
+        else
+            cs->saveProfileImage();
+        QCOMPARE(caption,
+                 scene ? QStringLiteral("Save Cross Section") : QStringLiteral("Save Profile"));
+        QCOMPARE(filters, (QStringList{"*.jpg", "*.png", "*.tif"}));
+        QVERIFY2(QFile::exists(out.filePath(written)),
+                 qPrintable(QDir(out.path()).entryList().join(',')));
+        if (scene)
+            QVERIFY(!cs->getScene()->getDecorationsVisible());
+    }
+
+    void cancelledDialogWritesNothing() {
+        CrossSection* cs = openSection();
+        whenShown([](QWidget* shown) {
+            if (auto* dialog = qobject_cast<QDialog*>(shown))
+                dialog->reject();
+            else
+                shown->close();
+        });
+        cs->saveProfileImage();
+        QVERIFY(console.isEmpty());
+    }
+
+    void yAxisDialogShowsTheCurrentAxis() {
+        setGravityUnit(1);
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("y"), "A\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n200\t0\t0\t3e-5\n");
+        cs->setObservationSet(1);
+        YAxisUI dialog(cs);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Profile y-axis options"));
+        QVERIFY(dialog.ui.automatic->isChecked());
+        QVERIFY(!dialog.ui.ymin->isEnabled());
+        QVERIFY(!dialog.ui.tolabel->isEnabled());
+        QVERIFY(!dialog.ui.tickintervalu->isEnabled());
+        QCOMPARE(dialog.ui.ymin->text(), QStringLiteral("1"));
+        QCOMPARE(dialog.ui.ymax->text(), QStringLiteral("3"));
+        QCOMPARE(dialog.ui.tickinterval->text(), QStringLiteral("1"));
+        QCOMPARE(dialog.ui.rangeu->text(), QStringLiteral("mGal"));
+        dialog.ui.manual->click();
+        QVERIFY(dialog.ui.ymin->isEnabled() && dialog.ui.tick0label->isEnabled());
+        // Letters are replaced by the last valid number when editing finishes.
+        dialog.ui.ymax->setText(QStringLiteral("abc"));
+        emit dialog.ui.ymax->editingFinished();
+        QCOMPARE(dialog.ui.ymax->text(), QStringLiteral("3"));
+        dialog.ui.ymax->setText(QStringLiteral("7.5"));
+        emit dialog.ui.ymax->editingFinished();
+        dialog.ui.ymax->setText(QStringLiteral("x"));
+        emit dialog.ui.ymax->editingFinished();
+        QCOMPARE(dialog.ui.ymax->text(), QStringLiteral("7.5"));
+    }
+
+    void yAxisDialogManualValues_data() {
+        QTest::addColumn<QStringList>("texts"); // ymin, ymax, tick0, interval in mGal
+        QTest::addColumn<double>("ylow");
+        QTest::addColumn<double>("yhigh");
+        QTest::addColumn<double>("ytick0");
+        QTest::addColumn<double>("ytickinterval");
+        // The automatic axis before: 1e-5 .. 3e-5, tick at 0 every 1e-5.
+        QTest::newRow("all taken")
+            << QStringList{"0", "10", "1", "2"} << 0.0 << 1e-4 << 1e-5 << 2e-5;
+        QTest::newRow("10000 ticks give 1 mGal")
+            << QStringList{"0", "10", "1", "0.001"} << 0.0 << 1e-4 << 1e-5 << 1e-5;
+        QTest::newRow("reversed range stays, the rest is taken")
+            << QStringList{"10", "0", "1", "0.5"} << 1e-5 << 3e-5 << 1e-5 << 0.5e-5;
+        QTest::newRow("letters count as 0")
+            << QStringList{"0", "10", "x", "y"} << 0.0 << 1e-4 << 0.0 << 1e-5;
+        QTest::newRow("negative interval refused")
+            << QStringList{"0", "10", "1", "-2"} << 0.0 << 1e-4 << 1e-5 << 1e-5;
+    }
+    void yAxisDialogManualValues() {
+        QFETCH(QStringList, texts);
+        setGravityUnit(1);
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("y"), "A\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n200\t0\t0\t3e-5\n");
+        cs->setObservationSet(1);
+        whenShown([texts](QWidget* shown) {
+            auto* dialog = qobject_cast<YAxisUI*>(shown);
+            if (!dialog) {
+                shown->close();
+                return;
+            }
+            dialog->ui.manual->click();
+            dialog->ui.ymin->setText(texts[0]);
+            dialog->ui.ymax->setText(texts[1]);
+            dialog->ui.tick0->setText(texts[2]);
+            dialog->ui.tickinterval->setText(texts[3]);
+            dialog->ui.applybutton->click();
+        });
+        cs->getForm().yaxisoptions->click();
+        QVERIFY(!cs->getAutomaticYAxis());
+        QFETCH(double, ylow);
+        QFETCH(double, yhigh);
+        QFETCH(double, ytick0);
+        QFETCH(double, ytickinterval);
+        QVERIFY(near(cs->getYlow(), ylow, 1e-15));
+        QVERIFY(near(cs->getYhigh(), yhigh, 1e-15));
+        QVERIFY(near(cs->getYtick0(), ytick0, 1e-15));
+        QVERIFY2(near(cs->getYtickinterval(), ytickinterval, 1e-15),
+                 qPrintable(QString::number(cs->getYtickinterval())));
+        // The manual axis survives the next refresh and reaches the graph.
+        cs->updateCrossSection();
+        QVERIFY(near(cs->getProfileGraph()->getYhigh(), yhigh, 1e-15));
+        QVERIFY(near(cs->getProfileGraph()->getYTickInterval(), ytickinterval, 1e-15));
+    }
+
+    void yAxisDialogCancelAndAutomatic() {
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("y"), "A\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n200\t0\t0\t3e-5\n");
+        cs->setObservationSet(1);
+        cs->setAutomaticYAxis(false);
+        cs->setYlow(0);
+        cs->setYhigh(1e-3);
+        whenShown([](QWidget* shown) {
+            if (auto* dialog = qobject_cast<YAxisUI*>(shown)) {
+                QVERIFY(dialog->ui.manual->isChecked());
+                dialog->ui.ymin->setText(QStringLiteral("5"));
+                dialog->ui.cancelbutton->click();
+            } else {
+                shown->close();
+            }
+        });
+        cs->openYAxisDialog();
+        QVERIFY(!cs->getAutomaticYAxis());
+        QCOMPARE(cs->getYhigh(), 1e-3);
+        QCOMPARE(cs->getYlow(), 0.0);
+
+        whenShown([](QWidget* shown) {
+            if (auto* dialog = qobject_cast<YAxisUI*>(shown)) {
+                dialog->ui.automatic->click();
+                dialog->ui.applybutton->click();
+            } else {
+                shown->close();
+            }
+        });
+        cs->openYAxisDialog();
+        QVERIFY(cs->getAutomaticYAxis());
+        QVERIFY(near(cs->getYhigh(), 3e-5, 1e-15));
+    }
+
+    // Coincident end points, stations all at one spot, NaN coordinates and values: the
+    // window refreshes and paints without crash or hang and keeps finite axes.
+    void degenerateSections_data() {
+        QTest::addColumn<QByteArray>("stations");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("coincident end points, manual bounds")
+            << QByteArray("C\n5\t5\t0\t1e-5\n5\t5\t0\t2e-5\n") << false;
+        QTest::newRow("all stations at one spot")
+            << QByteArray("S\n5\t5\t0\t1e-5\n5\t5\t0\t1e-5\n") << true;
+        QTest::newRow("all values equal")
+            << QByteArray("E\n0\t0\t0\t1e-5\n100\t0\t0\t1e-5\n") << true;
+        QTest::newRow("NaN coordinates and values")
+            << QByteArray("N\nnan\t0\t0\tnan\n100\tnan\t0\t1e-5\n200\t0\tnan\t2e-5\n") << true;
+        QTest::newRow("far away station")
+            << QByteArray("F\n0\t0\t0\t1e-5\n1e12\t0\t0\t2e-5\n50\t0\t-1e9\t3e-5\n") << true;
+    }
+    void degenerateSections() {
+        QFETCH(QByteArray, stations);
+        QFETCH(bool, automatic);
+        CrossSection* cs = openSection();
+        addSet(QStringLiteral("d"), stations);
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(5, 5, -10));
+        sphere->setRadius(3);
+        sphere->setDensity(300);
+        mainWindow->addMassItem(sphere);
+        if (!automatic)
+            cs->getForm().automaticcrossbounds->click();
+        cs->setObservationSet(1);
+        if (!automatic) {
+            cs->setX1(5);
+            cs->setY1(5);
+            cs->setX2(5);
+            cs->setY2(5);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QImage picture = cs->grab().toImage();
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!picture.isNull());
+        QVERIFY(std::isfinite(cs->alongLineDistance(7, 9)));
+        QVERIFY(std::isfinite(cs->lengthToPixels(1)) && cs->lengthToPixels(1) > 0);
+        QVERIFY(std::isfinite(cs->getXTickInterval()) && cs->getXTickInterval() > 0);
+        const QPointF p = cs->sectionToPixel(0, 0);
+        QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+        // The hover box works over such a graph as well.
+        cs->getProfileGraph()->updateReadout(300, 60);
+        QVERIFY(!cs->getProfileGraph()->getReadoutLines().isEmpty());
+    }
+
+    void splitterStateRoundTrip() {
+        CrossSection* cs = openSection();
+        QSplitter* splitter = cs->getForm().splitter;
+        splitter->setSizes({150, 400});
+        const QList<int> saved = splitter->sizes();
+        const QByteArray state = cs->saveSplitterState();
+        splitter->setSizes({400, 150});
+        QVERIFY(splitter->sizes() != saved);
+        cs->restoreSplitterState(state);
+        QCOMPARE(splitter->sizes(), saved);
+    }
+
+    void clearModelClosesTheWindows() {
+        openSection();
+        openSection();
+        QCOMPARE(static_cast<int>(mainWindow->getCrossSections().size()), 2);
+        mainWindow->clearModel();
+        QVERIFY(mainWindow->getCrossSections().empty());
+        QTRY_VERIFY(mainWindow->getWorkspace()->subWindowList().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCrossSection)
+#include "tst_crosssection.moc"
