@@ -1,0 +1,56 @@
+#include "observations/gravityoffset.h"
+#include "observations/observationfilereader.h"
+#include "observations/offsettype.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+QString stationText(int stations) {
+    QString text = QStringLiteral("Bench line\n");
+    QTextStream out(&text);
+    for (int i = 0; i < stations; ++i)
+        out << i * 12.5 << '\t' << (i % 1000) * 3.25 << "\t-1.5\t"
+            << (i % 5 == 0 ? -999999.0 : i * 0.001) << '\n';
+    out.flush();
+    return text;
+}
+} // namespace
+
+// Parsing only; the line sink counts lines the way a cheap console would.
+static void BM_ReadStations(benchmark::State& state) {
+    const QString text = stationText(static_cast<int>(state.range(0)));
+    long long lines = 0;
+    for (auto _ : state) {
+        QString copy = text;
+        QTextStream in(&copy, QIODevice::ReadOnly);
+        ObservationFileContent content =
+            ObservationFileReader::readStream(in, [&lines](const QString&) { ++lines; });
+        ObservationFileReader::convertToSI(content, 1, 1);
+        benchmark::DoNotOptimize(content.points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadStations)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+static void BM_BestFit(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    std::vector<double> empirical(n), sums(n);
+    for (size_t i = 0; i < n; ++i) {
+        empirical[i] = i % 5 == 0 ? NODATA_VALUE : i * 1e-8;
+        sums[i] = i * 2e-9;
+    }
+    for (auto _ : state) {
+        GravityOffset::BestFit fit;
+        fit.addStations(empirical, sums);
+        benchmark::DoNotOptimize(fit.offset());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BestFit)->Arg(1000000);
+
+BENCHMARK_MAIN();
