@@ -20,25 +20,51 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // The console pane; set once by the constructor, read by logToConsole's sink.
 QPointer<QTextEdit> consoleWidget;
 
 // Messages echo raw lines of the user's files, so they are shown verbatim: a line that
-// happens to look like markup must not be swallowed as rich text. The view keeps following
-// the newest line unless the user has scrolled back to read something.
+// happens to look like markup must not be swallowed as rich text.
 void appendToConsole(const QString& text) {
     if (!consoleWidget)
         return;
-    QScrollBar* bar = consoleWidget->verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
     QTextCursor cursor(consoleWidget->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     cursor.insertText(text);
-    if (following)
-        bar->setValue(bar->maximum());
+}
+
+// Keeps the newest line in view as text arrives or the pane is resized, also while the dock is
+// hidden, until the user scrolls back to read something; scrolling to the end resumes it.
+void followNewestLine(QTextEdit* pane) {
+    QScrollBar* bar = pane->verticalScrollBar();
+    auto following = std::make_shared<bool>(true);
+    QObject::connect(bar, &QScrollBar::valueChanged, pane,
+                     [bar, following](int value) { *following = value == bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, pane, [bar, following](int, int maximum) {
+        if (*following)
+            bar->setValue(maximum);
+    });
+}
+
+QTextEdit* makeConsolePane(QWidget* parent) {
+    auto* pane = new QTextEdit(parent);
+    pane->setReadOnly(true);
+    pane->setPlainText(QStringLiteral("Tellurix. Beginning log.\n"));
+    pane->setFontFamily(QStringLiteral("Courier"));
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::Monospace); // where no Courier is installed
+    pane->setFont(font);
+    pane->setTabStopDistance(65);
+    pane->setLineWrapMode(QTextEdit::NoWrap);
+    // The pane scrolls to its own cursor when first shown; parked at the end, the cursor is
+    // carried along by every appended line.
+    pane->moveCursor(QTextCursor::End);
+    followNewestLine(pane);
+    return pane;
 }
 
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
@@ -131,15 +157,7 @@ void MainWindow::buildDocks() {
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
              SLOT(outputGravityResultsFromIndex()));
 
-    auto* console = new QTextEdit(this);
-    console->setReadOnly(true);
-    console->setPlainText(QStringLiteral("Tellurix. Beginning log.\n"));
-    console->setFontFamily(QStringLiteral("Courier"));
-    QFont consoleFont(QStringLiteral("Courier"));
-    consoleFont.setStyleHint(QFont::Monospace);
-    console->setFont(consoleFont);
-    console->setTabStopDistance(65);
-    console->setLineWrapMode(QTextEdit::NoWrap);
+    QTextEdit* console = makeConsolePane(this);
     auto* consoleDock = new QDockWidget(QStringLiteral("Log"), this);
     consoleDock->setObjectName(QStringLiteral("consoledockwidget"));
     consoleDock->setWidget(console);

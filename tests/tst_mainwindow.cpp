@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -258,6 +259,37 @@ private slots:
         dock("consoledockwidget")->show();
         QVERIFY(pane->isVisible());
         QCOMPARE(pane->document()->findBlockByNumber(blocksBefore).text(), text);
+    }
+
+    void logKeepsNewestLineInView_data() {
+        QTest::addColumn<bool>("openBeforeLogging");
+        QTest::newRow("log open") << true;
+        QTest::newRow("log opened afterwards") << false;
+    }
+    void logKeepsNewestLineInView() {
+        QFETCH(bool, openBeforeLogging);
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QDockWidget* log = dock("consoledockwidget");
+        QScrollBar* bar = console()->verticalScrollBar();
+        if (openBeforeLogging)
+            log->show();
+        for (int line = 0; line < 300; ++line)
+            logToConsole(QStringLiteral("line %1").arg(line));
+        log->show();
+        QTRY_VERIFY(console()->isVisible() && bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // Reading back in the log must not be interrupted by new lines...
+        bar->setValue(0);
+        logToConsole(QStringLiteral("while reading"));
+        QCOMPARE(bar->value(), 0);
+        // ...and going back to the end follows the newest line again.
+        bar->setValue(bar->maximum());
+        for (int line = 0; line < 20; ++line)
+            logToConsole(QStringLiteral("later %1").arg(line));
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void logWithoutWindowIsDropped() {
