@@ -222,19 +222,25 @@ private slots:
     }
 
     void invalidAnchorKeepsTheLastOffset_data() {
-        QTest::addColumn<bool>("nullSet");
+        QTest::addColumn<QString>("anchorSet");
         QTest::addColumn<int>("index");
-        QTest::newRow("no set") << true << 0;
-        QTest::newRow("index past the end") << false << 3;
-        QTest::newRow("negative index") << false << -1;
+        QTest::newRow("no set") << "none" << 0;
+        QTest::newRow("index past the end") << "listed" << 3;
+        QTest::newRow("negative index") << "listed" << -1;
+        QTest::newRow("set no longer in the list") << "unlisted" << 0;
     }
     void invalidAnchorKeepsTheLastOffset() {
-        QFETCH(bool, nullSet);
+        QFETCH(QString, anchorSet);
         QFETCH(int, index);
         addBothSets();
+        ObservationSet unlisted(fixture("obs_offset_a.txt"), 1, 0, window.get());
         window->setOffsetType(bestfit);
         QCOMPARE(window->getGravityOffset(), 3 * mGal);
-        window->setOffsetAnchor(nullSet ? nullptr : setA, index);
+        console.clear();
+        ObservationSet* chosen = anchorSet == "none"     ? nullptr
+                                 : anchorSet == "listed" ? setA
+                                                         : &unlisted;
+        window->setOffsetAnchor(chosen, index);
         window->setOffsetType(anchor);
         QCOMPARE(window->getGravityOffset(), 3 * mGal);
         QVERIFY(console.isEmpty());

@@ -64,9 +64,12 @@ void verifyCacheMatchesItems(const ObservationSet& set, const std::vector<MassIt
     QCOMPARE(cache.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         QCOMPARE(cache[i].size(), items.size());
-        for (size_t j = 0; j < items.size(); ++j)
-            QCOMPARE(cache[i][j],
-                     items[j]->getGravityEffect(points[i].x, points[i].y, points[i].z));
+        for (size_t j = 0; j < items.size(); ++j) {
+            // Bit for bit: a column filled in bulk must equal asking the item station by station.
+            const double direct = items[j]->getGravityEffect(points[i].x, points[i].y, points[i].z);
+            QVERIFY2(cache[i][j] == direct, qPrintable(QString::number(cache[i][j], 'g', 17) +
+                                                       " != " + QString::number(direct, 'g', 17)));
+        }
     }
 }
 
@@ -246,6 +249,18 @@ private slots:
             operation == "add" ? badAdd("Five stations") : badRemove("Five stations");
         for (const QString& line : console)
             QCOMPARE(line, expected);
+    }
+
+    // A column opened at the row end with no item behind it (the list is one short while a
+    // change is under way) must not make the sum read past the item list.
+    void columnWithoutItemIsNotSummed() {
+        auto set = lineWithTwoSpheres();
+        const auto before = set->effectCache();
+        set->addMassItemGravityEffect(2);
+        QCOMPARE(set->effectCache()[3].size(), size_t(3));
+        QCOMPARE(set->effectCache()[3][2], 0.0);
+        QCOMPARE(set->getSumGravityEffect(3), before[3][0] + before[3][1]);
+        QVERIFY(console.isEmpty());
     }
 
     void removeShiftsLaterColumnsLeft() {
