@@ -58,8 +58,7 @@ void MainWindow::calculateGravityOffset() {
             logToConsole(QStringLiteral("Cannot set anchor point to Observation Set \"%1\" point "
                                         "%2 because there is no empirical data at this point.\n"
                                         "  Gravity offset set to 0.0.")
-                             .arg(anchorSet->getName())
-                             .arg(anchorIndex));
+                             .arg(anchorSet->getName(), QString::number(anchorIndex)));
             gravityOffset = 0.0;
         } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
             gravityOffset = tie.offset;

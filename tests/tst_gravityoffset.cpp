@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -207,17 +208,30 @@ private slots:
         QVERIFY(console.isEmpty());
     }
 
+    void anchorWithoutEmpiricalValueGivesZero_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << "Offset A";
+        QTest::newRow("name with placeholders") << "Line %2 at 100%";
+    }
     void anchorWithoutEmpiricalValueGivesZero() {
-        addBothSets();
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("named.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((name + "\n0\t0\t0\t1\n5\t0\t0\t-999999\n").toUtf8());
+        file.close();
+        auto* set = new ObservationSet(path, 1, 0, window.get());
+        window->addObservationSet(set);
         window->setOffsetType(manual);
         window->setOffsetType(anchor);
-        window->setOffsetAnchor(setA, 0);
+        window->setOffsetAnchor(set, 0);
         QCOMPARE(window->getGravityOffset(), 1 * mGal);
         console.clear();
-        window->setOffsetAnchor(setA, 1);
+        window->setOffsetAnchor(set, 1);
         QCOMPARE(window->getGravityOffset(), 0.0);
-        QCOMPARE(console, QStringList("Cannot set anchor point to Observation Set \"Offset A\" "
-                                      "point 1 because there is no empirical data at this "
+        QCOMPARE(console, QStringList("Cannot set anchor point to Observation Set \"" + name +
+                                      "\" point 1 because there is no empirical data at this "
                                       "point.\n  Gravity offset set to 0.0."));
     }
 
