@@ -92,11 +92,16 @@ void SaveResultsUI::saveSlot() {
     dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString target = withTxtSuffix(dialog.selectedFiles().constFirst());
-    if (writeResults(target))
-        return;
+    saveResultsTo(dialog.selectedFiles().constFirst());
+}
+
+bool SaveResultsUI::saveResultsTo(const QString& fileName) {
+    if (writeResults(fileName))
+        return true;
     // The user is looking at this dialog, not at the log, so a failed write is said here.
-    logToConsole(QStringLiteral("Could not save results to %1").arg(target));
-    QMessageBox::warning(this, QStringLiteral("Save Results"),
-                         QStringLiteral("Could not save results to %1").arg(target));
+    const QString message =
+        QStringLiteral("Could not save results to %1").arg(withTxtSuffix(fileName));
+    logToConsole(message);
+    QMessageBox::warning(this, QStringLiteral("Save Results"), message);
+    return false;
 }

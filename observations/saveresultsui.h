@@ -23,6 +23,8 @@ public:
     // Writes the output text to withTxtSuffix(fileName); false if it could not be written,
     // in which case an existing file of that name is left as it was.
     bool writeResults(const QString& fileName) const;
+    // writeResults, telling the user (and the log) when the file could not be written.
+    bool saveResultsTo(const QString& fileName);
 
 public slots:
     void updatePreview();

@@ -1,0 +1,582 @@
+#include "app/console.h"
+#include "app/mainwindow.h"
+#include "crosssection/crosssection.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/displayunits.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Acts on the next modal dialog of type T as soon as it is up; modal dialogs run their own
+// event loop, so the test answers them from a timer.
+template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 300) {
+    QTimer::singleShot(10, [act, attempts] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
+            act(dialog);
+        else if (attempts > 0)
+            whenModal<T>(act, attempts - 1);
+    });
+}
+
+// What the test makes of the dialogs that pop up, and what it saw of them.
+struct Answers {
+    QStringList seen;
+};
+
+void answerQuestion(Answers& answers, QMessageBox::StandardButton button,
+                    std::function<void()> then = {}) {
+    whenModal<QMessageBox>([&answers, button, then](QMessageBox* box) {
+        answers.seen << box->text() + " / " + box->informativeText();
+        if (then)
+            then();
+        box->button(button)->click();
+    });
+}
+
+// Accepts the file dialog with `path`, or cancels it when `path` is empty.
+void answerFileDialog(Answers& answers, const QString& path) {
+    whenModal<QFileDialog>([&answers, path](QFileDialog* dialog) {
+        answers.seen << "file dialog: " + dialog->windowTitle();
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
+    });
+}
+
+// Makes `path` impossible to replace for the duration of the guard, where the system lets us.
+class Unreplaceable {
+public:
+    explicit Unreplaceable(const QString& path) : path(path) {
+#ifdef Q_OS_LINUX
+        if (geteuid() != 0) {
+            folder = QFileInfo(path).absolutePath();
+            active = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return;
+        }
+        active = setImmutable(true);
+#endif
+    }
+    ~Unreplaceable() {
+        if (!active)
+            return;
+        if (!folder.isEmpty())
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+#ifdef Q_OS_LINUX
+        else
+            setImmutable(false);
+#endif
+    }
+    bool isActive() const {
+        return active;
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    bool setImmutable(bool on) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+#endif
+    QString path;
+    QString folder;
+    bool active = false;
+};
+} // namespace
+
+class TestProjectLifecycle : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> window;
+    QStringList logged;
+    QString startDirectory;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    // Every kind of item, two sets, an anchor on the second set, two cross sections and
+    // display units other than the start-up ones.
+    void buildModel(MainWindow& w) {
+        auto* sphere = new SphereItem(&w);
+        sphere->setName(QStringLiteral("Ore body"));
+        sphere->setDensity(2670.123456789);
+        sphere->setPosition({150, 0.25, -120.5});
+        sphere->setRadius(40);
+        sphere->setColor(QColor(200, 30, 40));
+        w.addMassItem(sphere);
+        auto* cylinder = new CylinderItem(&w);
+        cylinder->setName(QStringLiteral("Channel"));
+        cylinder->setDensity(-400);
+        cylinder->setPosition({10, 20, -30});
+        cylinder->setAzimuth(33.3);
+        cylinder->setRadius(12.5);
+        cylinder->setVisible(false);
+        w.addMassItem(cylinder);
+        auto* cloud = new CloudItem(&w);
+        cloud->setName(QStringLiteral("Cloud"));
+        cloud->setSourceUnit(1);
+        cloud->setSource(QStringLiteral("points.txt"));
+        cloud->setPointMass(5e5);
+        cloud->setPosition({200, 0, -50});
+        cloud->setActive(false);
+        w.addMassItem(cloud);
+        auto* prism = new PolygonPrismItem(&w);
+        prism->setName(QStringLiteral("Wedge"));
+        prism->setDensity(350);
+        prism->setPosition({100, 0, -20});
+        prism->setAzimuth(90);
+        prism->setVertices({{-30, 0, 0}, {30, 0, 0}, {0, -40.123456789, 0}});
+        w.addMassItem(prism);
+        auto* bare = new PolygonPrismItem(&w);
+        bare->setName(QStringLiteral("Bare"));
+        w.addMassItem(bare);
+
+        w.addObservationSet(new ObservationSet(QStringLiteral("line_a.txt"), 1, 0, &w));
+        w.addObservationSet(new ObservationSet(path(QStringLiteral("five.txt")), 1, 0, &w));
+        QCOMPARE(w.getObservationSets().size(), size_t(2));
+        w.setOffsetAnchor(w.getObservationSets()[1], 2);
+        w.setOffsetType(anchor);
+
+        setGravityUnit(0);
+        setDistanceUnit(1);
+        setDensityUnit(1);
+        setMassUnit(1);
+        CrossSection* first = w.addCrossSectionSlot();
+        first->setObservationSet(2);
+        first->setAutomaticBounds(false);
+        first->setX1(distanceToDisplay(-10));
+        first->setX2(distanceToDisplay(410.5));
+        first->setY1(distanceToDisplay(0));
+        first->setY2(distanceToDisplay(0));
+        first->setRealzoffset(12);
+        first->getContainerWindow()->setGeometry(20, 30, 500, 420);
+        CrossSection* second = w.addCrossSectionSlot();
+        second->setObservationSet(1);
+        second->setAutomaticYAxis(false);
+        second->setYlow(-2e-5);
+        second->setYhigh(4e-5);
+        second->setYtick0(0);
+        second->setYtickinterval(1e-5);
+        // The end-point boxes round to their two decimals in feet, as any redraw would.
+        w.pushUiGravityUpdate();
+    }
+
+    void makeUnsaved() {
+        auto* sphere = new SphereItem(window.get());
+        sphere->setName(QStringLiteral("Work"));
+        window->addMassItem(sphere);
+        QVERIFY(!window->isSaved());
+    }
+
+private slots:
+    void initTestCase() { startDirectory = QDir::currentPath(); }
+
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QVERIFY(QFile::copy(TELLURIX_TEST_DATA "/obs_line_a.txt", path("line_a.txt")));
+        QVERIFY(QFile::copy(TELLURIX_TEST_DATA "/obs_five.txt", path("five.txt")));
+        writeFile(path("points.txt"), "0\t0\t-100\n10\t0\t-100\n");
+        QDir::setCurrent(dir->path());
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        setDensityUnit(0);
+        setMassUnit(0);
+        window = std::make_unique<MainWindow>();
+        window->resize(900, 700);
+        window->show();
+        logged.clear();
+        setConsoleSink([this](const QString& text) { logged << text; });
+    }
+
+    void cleanup() {
+        window.reset();
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        setDensityUnit(0);
+        setMassUnit(0);
+        QDir::setCurrent(startDirectory);
+        dir.reset();
+    }
+
+    // Written, cleared, read back and written again: the same bytes, the same model.
+    void roundTripKeepsEverything() {
+        buildModel(*window);
+        const QString first = path("first.gravproj");
+        window->writeProjectFile(first);
+        QVERIFY(window->isSaved());
+        QCOMPARE(window->getCurrentProjectFile(), first);
+        QCOMPARE(window->windowTitle(), "Tellurix: " + first);
+        const QByteArray written = contentsOf(first);
+        QVERIFY(
+            written.contains("PolygonPrismItem\tWedge\ttrue\ttrue\t#aaaaaa\t350\t100\t0\t-20\t90\n"
+                             "vertex\t-30\t0\nvertex\t30\t0\nvertex\t0\t-40.123456789\n"
+                             "endvertices\nPolygonPrismItem\tBare"));
+        QVERIFY(written.startsWith("HEADER\ndisplayunits\t0\t1\t1\t1\noffset\t1\t1\t2\t0\nMASS\n"));
+
+        const double x2 = window->getCrossSections()[0]->getX2();
+        QCOMPARE(x2, 1346.78 * 0.3048); // 410.5 m shown as 1346.78 ft
+        window->clearModel();
+        QVERIFY(window->getMassItems().empty());
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        setDensityUnit(0);
+        setMassUnit(0);
+        logged.clear();
+        window->readProjectFile(first);
+        QCOMPARE(logged.first(), "Reading project from " + first + " ...");
+        QVERIFY2(!logged.join('\n').contains("could not"), qPrintable(logged.join('\n')));
+        QVERIFY(window->isSaved());
+        QCOMPARE(window->windowTitle(), "Tellurix: " + first);
+        QCOMPARE((QList<int>{gravityUnit, distanceUnit, densityUnit, massUnit}),
+                 (QList<int>{0, 1, 1, 1}));
+
+        const QString second = path("second.gravproj");
+        window->writeProjectFile(second);
+        QCOMPARE(contentsOf(second), written);
+
+        // The views follow the model that was read.
+        QCOMPARE(window->getMassIndexModel()->rowCount(), 5);
+        QCOMPARE(window->getObservationSetList()->count(), 2);
+        QCOMPARE(window->getWorkspace()->subWindowList().size(), 2);
+        QCOMPARE(window->getOffsetType(), anchor);
+        QCOMPARE(window->getAnchorSet(), window->getObservationSets()[1]);
+        QCOMPARE(window->getAnchorIndex(), 2);
+        const std::vector<CrossSection*> sections = window->getCrossSections();
+        QCOMPARE(sections.size(), size_t(2));
+        QCOMPARE(sections[0]->getObservationSet(), window->getObservationSets()[1]);
+        QCOMPARE(sections[0]->getX2(), x2);
+        QCOMPARE(sections[0]->getContainerWindow()->geometry().topLeft(), QPoint(20, 30));
+        QCOMPARE(sections[1]->getAutomaticYAxis(), false);
+        QCOMPARE(sections[1]->getYtickinterval(), 1e-5);
+        auto* cloud = dynamic_cast<CloudItem*>(window->getMassItems()[2]);
+        QVERIFY(cloud);
+        QCOMPARE(cloud->getPoints().size(), size_t(2));
+    }
+
+    void settingsFileBesideTheProject() {
+        window->addCrossSectionSlot();
+        window->writeProjectFile(path("north.area.gravproj"));
+        QVERIFY(QFileInfo::exists(path("north.ini")));
+        QSettings settings(path("north.ini"), QSettings::IniFormat);
+        QStringList keys = settings.allKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"crosssection0geometry", "crosssection0splitterstate", "mwpos",
+                                    "mwsize", "mwstate"}));
+        QCOMPARE(settings.value("mwsize").toSize(), window->size());
+
+        // A later read restores the size; keys of cross sections that no longer exist stay.
+        {
+            QSettings edit(path("north.ini"), QSettings::IniFormat);
+            edit.setValue("mwsize", QSize(640, 480));
+            edit.setValue("crosssection5geometry", QByteArray("kept"));
+        }
+        window->clearModel();
+        window->readProjectFile(path("north.area.gravproj"));
+        QCOMPARE(window->size(), QSize(640, 480));
+        window->writeProjectFile(path("north.area.gravproj"));
+        QCOMPARE(QSettings(path("north.ini"), QSettings::IniFormat).value("crosssection5geometry"),
+                 QVariant(QByteArray("kept")));
+
+        // Without a settings file the project opens as it is, and nothing is said about it.
+        QVERIFY(QFile::remove(path("north.ini")));
+        window->clearModel();
+        logged.clear();
+        window->readProjectFile(path("north.area.gravproj"));
+        QCOMPARE(window->getCrossSections().size(), size_t(1));
+        QVERIFY(!logged.join('\n').contains(".ini"));
+    }
+
+    void unreadableProjectLeavesANewProject() {
+        logged.clear();
+        window->readProjectFile(path("absent.gravproj"));
+        QCOMPARE(logged, QStringList{"Could not open project file " + path("absent.gravproj")});
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+    }
+
+    // A save that fails leaves the old file, the saved flag, the title, the current file and
+    // the settings file as they were.
+    void failedSaveChangesNothing_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("replaceCurrent");
+        QTest::newRow("folder does not exist") << "missing/other.gravproj" << false;
+        QTest::newRow("target is a folder") << "afolder.gravproj" << false;
+        QTest::newRow("current file cannot be replaced") << "" << true;
+    }
+    void failedSaveChangesNothing() {
+        QFETCH(QString, target);
+        QFETCH(bool, replaceCurrent);
+        QVERIFY(QDir(dir->path()).mkdir("afolder.gravproj"));
+        buildModel(*window);
+        const QString current = path("kept.gravproj");
+        window->writeProjectFile(current);
+        const QByteArray before = contentsOf(current);
+        const QByteArray settingsBefore = contentsOf(path("kept.ini"));
+        makeUnsaved();
+        const QString title = window->windowTitle();
+
+        const QString attempt = replaceCurrent ? current : path(target);
+        std::unique_ptr<Unreplaceable> lock;
+        if (replaceCurrent) {
+            lock = std::make_unique<Unreplaceable>(current);
+            if (!lock->isActive())
+                QSKIP("this system offers no way to make a file unreplaceable");
+        }
+        window->resize(333, 222);
+        logged.clear();
+        window->writeProjectFile(attempt);
+        lock.reset();
+
+        QCOMPARE(logged, QStringList{"Could not save project file to " + attempt});
+        QCOMPARE(contentsOf(current), before);
+        QCOMPARE(contentsOf(path("kept.ini")), settingsBefore);
+        QVERIFY(!window->isSaved());
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->getCurrentProjectFile(), current);
+        QCOMPARE(QDir::currentPath(), QDir(dir->path()).canonicalPath());
+        QVERIFY(!QFileInfo::exists(path("other.ini")));
+        QVERIFY(QFileInfo(path("afolder.gravproj")).isDir());
+    }
+
+    void saveAsAppendsTheExtension_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << "model"
+                                   << "model.gravproj";
+        QTest::newRow("already there") << "model.gravproj"
+                                       << "model.gravproj";
+        QTest::newRow("case matters") << "model.GRAVPROJ"
+                                      << "model.GRAVPROJ.gravproj";
+        QTest::newRow("other extension") << "model.txt"
+                                         << "model.txt.gravproj";
+    }
+    void saveAsAppendsTheExtension() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        Answers answers;
+        answerFileDialog(answers, path(chosen));
+        window->saveAsSlot();
+        QCOMPARE(answers.seen, QStringList{"file dialog: Save Project As..."});
+        QCOMPARE(window->getCurrentProjectFile(), path(written));
+        QVERIFY(QFileInfo(path(written)).isFile());
+        QVERIFY(window->isSaved());
+    }
+
+    void saveOfANewProjectAsksForAName() {
+        makeUnsaved();
+        const QString title = window->windowTitle();
+        Answers answers;
+        answerFileDialog(answers, QString());
+        window->saveSlot();
+        QCOMPARE(answers.seen, QStringList{"file dialog: Save Project As..."});
+        QVERIFY(!window->isSaved());
+        QCOMPARE(window->windowTitle(), title);
+
+        // With a current file, save writes it without asking.
+        window->writeProjectFile(path("p.gravproj"));
+        makeUnsaved();
+        window->saveSlot();
+        QVERIFY(window->isSaved());
+        QVERIFY(contentsOf(path("p.gravproj")).contains("SphereItem\tWork"));
+    }
+
+    // The unsaved-work question for new, open and close: what each answer does.
+    void unsavedWorkQuestion_data() {
+        QTest::addColumn<QString>("occasion");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs"); // name for the save-as dialog, "" cancels it
+        QTest::addColumn<bool>("goesOn");    // model cleared, or window closed
+        QTest::addColumn<bool>("written");
+        const int save = QMessageBox::Save, discard = QMessageBox::Discard,
+                  cancel = QMessageBox::Cancel;
+        for (const char* occasion : {"new", "open", "close"}) {
+            const QString o = QLatin1String(occasion);
+            QTest::newRow(qPrintable(o + ": discard")) << o << discard << "" << true << false;
+            QTest::newRow(qPrintable(o + ": cancel")) << o << cancel << "" << false << false;
+            QTest::newRow(qPrintable(o + ": save, name given"))
+                << o << save << "saved.gravproj" << true << true;
+            QTest::newRow(qPrintable(o + ": save, save-as cancelled keeps the work"))
+                << o << save << "" << false << false;
+            QTest::newRow(qPrintable(o + ": save fails, work kept"))
+                << o << save << "missing/x.gravproj" << false << false;
+        }
+    }
+    void unsavedWorkQuestion() {
+        QFETCH(QString, occasion);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, written);
+        makeUnsaved();
+        Answers answers;
+        const auto button = static_cast<QMessageBox::StandardButton>(answer);
+        const bool asksForName = answer == QMessageBox::Save;
+        answerQuestion(answers, button, [&answers, asksForName, saveAs, occasion, goesOn, this] {
+            if (asksForName)
+                answerFileDialog(answers, saveAs.isEmpty() ? QString() : path(saveAs));
+            if (occasion == "open" && goesOn) // then the open dialog, cancelled
+                QTimer::singleShot(0, [&answers] { answerFileDialog(answers, QString()); });
+        });
+
+        bool closed = false;
+        if (occasion == "new")
+            window->newSlot();
+        else if (occasion == "open")
+            window->openSlot();
+        else
+            closed = window->close();
+
+        const QString informative =
+            occasion == "new"    ? "Do you want to save your changes before starting a new project?"
+            : occasion == "open" ? "Do you want to save your work before opening another project?"
+                                 : "Do you want to save your project before exiting?";
+        QCOMPARE(answers.seen.value(0), "You have unsaved work. / " + informative);
+        QCOMPARE(QFileInfo::exists(path("saved.gravproj")), written);
+        if (saveAs.startsWith("missing/"))
+            QVERIFY(logged.join('\n').contains("Could not save project file to "));
+        if (occasion == "close") {
+            QCOMPARE(closed, goesOn);
+        } else {
+            QCOMPARE(window->getMassItems().empty(), goesOn);
+            QCOMPARE(window->isSaved(), goesOn);
+            if (goesOn)
+                QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+        }
+        if (occasion == "open" && goesOn)
+            QCOMPARE(answers.seen.last(), QStringLiteral("file dialog: Open Project"));
+    }
+
+    void savedProjectIsNotQuestioned() {
+        window->writeProjectFile(path("quiet.gravproj"));
+        window->addCrossSectionSlot();
+        window->writeProjectFile(path("quiet.gravproj"));
+        QVERIFY(window->isSaved());
+        Answers answers;
+        answerFileDialog(answers, path("quiet.gravproj"));
+        window->openSlot();
+        QCOMPARE(answers.seen, QStringList{"file dialog: Open Project"});
+        QCOMPARE(window->getCrossSections().size(), size_t(1));
+        QCOMPARE(window->getCurrentProjectFile(), path("quiet.gravproj"));
+
+        // Cancelling the open dialog leaves an empty new project.
+        answerFileDialog(answers, QString());
+        window->openSlot();
+        QVERIFY(window->getCrossSections().empty());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+
+        QVERIFY(window->close());
+    }
+
+    void unitsDialog() {
+        // Opens on the current units; Apply stores them and marks the project unsaved.
+        QStringList shown;
+        whenModal<QDialog>([&shown](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Display units"));
+            for (const char* name : {"acceleration", "distance", "density", "mass"}) {
+                auto* box = dialog->findChild<QComboBox*>(QLatin1String(name));
+                shown << box->currentText() + "/" + QString::number(box->count());
+            }
+            dialog->findChild<QComboBox*>("distance")->setCurrentIndex(1);
+            dialog->findChild<QPushButton*>("applybutton")->click();
+        });
+        window->openUnitsDialog();
+        QCOMPARE(shown, (QStringList{"mGal/2", "m/2", "kg/m^3/2", "kg/2"}));
+        QCOMPARE(distanceUnit, 1);
+        QVERIFY(!window->isSaved());
+
+        // Cancel changes nothing, not even the saved flag.
+        window->writeProjectFile(path("u.gravproj"));
+        whenModal<QDialog>([](QDialog* dialog) {
+            dialog->findChild<QComboBox*>("acceleration")->setCurrentIndex(0);
+            dialog->findChild<QPushButton*>("cancelbutton")->click();
+        });
+        window->openUnitsDialog();
+        QCOMPARE(gravityUnit, 1);
+        QVERIFY(window->isSaved());
+
+        // A code from a project that is neither 0 nor 1 selects nothing and comes back as -1.
+        setMassUnit(7);
+        int massIndex = 0;
+        whenModal<QDialog>([&massIndex](QDialog* dialog) {
+            massIndex = dialog->findChild<QComboBox*>("mass")->currentIndex();
+            dialog->findChild<QPushButton*>("applybutton")->click();
+        });
+        window->openUnitsDialog();
+        QCOMPARE(massIndex, -1);
+        QCOMPARE(massUnit, -1);
+    }
+
+    void helpDialog() {
+        QStringList links;
+        whenModal<QDialog>([&links](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Help and About"));
+            QCOMPARE(dialog->findChild<QLabel*>("label_7")->text(),
+                     QStringLiteral("v0.9.0<br>Full text documentation is available in the "
+                                    "download package."));
+            for (const char* name : {"label_8", "label_4", "label_6"}) {
+                auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+                QVERIFY(label->openExternalLinks());
+                links << label->text();
+            }
+            dialog->reject();
+        });
+        window->helpSlot();
+        QCOMPARE(links.size(), 3);
+        for (const QString& link : links)
+            QVERIFY2(link.contains("example.org"), qPrintable(link));
+        QVERIFY(links[1].contains("mailto:"));
+    }
+};
+
+QTEST_MAIN(TestProjectLifecycle)
+#include "tst_projectlifecycle.moc"

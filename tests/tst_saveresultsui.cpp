@@ -1,0 +1,196 @@
+#include "app/console.h"
+#include "app/mainwindow.h"
+#include "model/displayunits.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+#include "observations/saveresultsui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 300) {
+    QTimer::singleShot(10, [act, attempts] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
+            act(dialog);
+        else if (attempts > 0)
+            whenModal<T>(act, attempts - 1);
+    });
+}
+
+QString firstLines(const QString& text, int count) {
+    return text.section(QLatin1Char('\n'), 0, count - 1);
+}
+
+void processDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestSaveResultsUI : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> window;
+    QStringList logged;
+
+    ObservationSet* addSet() {
+        window->addObservationSet(new ObservationSet(
+            QStringLiteral(TELLURIX_TEST_DATA "/obs_five.txt"), 1, 0, window.get()));
+        return window->getObservationSets().back();
+    }
+
+    SaveResultsUI* openExport(ObservationSet* set) {
+        window->saveGravityResultsFor(set);
+        const QList<SaveResultsUI*> dialogs = window->findChildren<SaveResultsUI*>();
+        return dialogs.isEmpty() ? nullptr : dialogs.last();
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        window = std::make_unique<MainWindow>();
+        logged.clear();
+        setConsoleSink([this](const QString& text) { logged << text; });
+    }
+    void cleanup() {
+        window.reset();
+        setGravityUnit(1);
+        setDistanceUnit(0);
+        dir.reset();
+    }
+
+    void defaultsAndDelimiters() {
+        ObservationSet* set = addSet();
+        SaveResultsUI* dialog = openExport(set);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Save results to file"));
+        const QString name = set->getName();
+        QCOMPARE(firstLines(dialog->getOutputText(), 5),
+                 "Gravity results for \"" + name +
+                     "\"\nLength unit: m\nAcceleration unit: mGal\nNodata value: -999999\n"
+                     "x\ty\tz\temp\tmod");
+        QCOMPARE(dialog->getOutputText().count('\n'), 5 + set->getNumberOfPoints());
+        QCOMPARE(dialog->findChild<QTextEdit*>("preview")->toPlainText(), dialog->getOutputText());
+        // The first station has no empirical value; its row carries the nodata text.
+        QVERIFY(dialog->getOutputText().section('\n', 5, 5).startsWith("0\t0\t0\t-999999\t"));
+
+        dialog->findChild<QLineEdit*>("otherstring")->setText(QString());
+        dialog->findChild<QRadioButton*>("other")->click();
+        QCOMPARE(dialog->getOutputText().section('\n', 4, 4), QStringLiteral("xyzempmod"));
+        QVERIFY(dialog->getOutputText().section('\n', 5, 5).startsWith("000-999999"));
+
+        dialog->findChild<QRadioButton*>("semicolon")->click();
+        dialog->findChild<QLineEdit*>("nodata")->setText(QString());
+        QVERIFY(dialog->getOutputText().section('\n', 5, 5).startsWith("0;0;0;;"));
+
+        // Units changed meanwhile reach the text only at the next edit, unit lines included.
+        setDistanceUnit(1);
+        QVERIFY(dialog->getOutputText().contains("Length unit: m\n"));
+        dialog->findChild<QLineEdit*>("header")->setText(QStringLiteral("H"));
+        QVERIFY(dialog->getOutputText().startsWith("H\nLength unit: ft\n"));
+    }
+
+    void writesWithTheTxtSuffix_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("kept") << "results.txt"
+                              << "results.txt";
+        QTest::newRow("case matters") << "results.TXT"
+                                      << "results.TXT.txt";
+        QTest::newRow("appended") << "results"
+                                  << "results.txt";
+    }
+    void writesWithTheTxtSuffix() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        SaveResultsUI* dialog = openExport(addSet());
+        QVERIFY(dialog->writeResults(dir->filePath(chosen)));
+        QFile file(dir->filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()), dialog->getOutputText());
+    }
+
+    // The file dialog's name goes through the suffix rule.
+    void saveAsksForAName() {
+        SaveResultsUI* dialog = openExport(addSet());
+        QString caption;
+        const QString chosen = dir->filePath("chosen.TXT");
+        whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
+            caption = files->windowTitle();
+            files->selectFile(chosen);
+            static_cast<QDialog*>(files)->accept();
+        });
+        dialog->saveSlot();
+        QCOMPARE(caption, QStringLiteral("Save Results"));
+        QVERIFY(QFileInfo(chosen + ".txt").isFile());
+        QVERIFY(dialog->isVisible()); // saving does not close the dialog
+    }
+
+    // The user is told when the file cannot be written, and the dialog stays open.
+    void failedWriteIsReported() {
+        SaveResultsUI* dialog = openExport(addSet());
+        const QString target = dir->filePath("missing/results");
+        QString told;
+        logged.clear();
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        QVERIFY(!dialog->saveResultsTo(target));
+        QCOMPARE(told, "Could not save results to " + target + ".txt");
+        QCOMPARE(logged, QStringList{"Could not save results to " + target + ".txt"});
+        QVERIFY(dialog->isVisible());
+    }
+
+    // Removing the set, or closing the project, closes the export dialog with it.
+    void dialogGoesWithItsSet() {
+        ObservationSet* set = addSet();
+        QPointer<SaveResultsUI> first = openExport(set);
+        QPointer<SaveResultsUI> second = openExport(set);
+        QVERIFY(first && second && first != second);
+        window->getObservationSetList()->setCurrentRow(0);
+        window->removeObservationSetSlot();
+        QVERIFY(window->getObservationSets().empty());
+        processDeferredDeletes();
+        QVERIFY(!first);
+        QVERIFY(!second);
+
+        QPointer<SaveResultsUI> third = openExport(addSet());
+        window->clearModel();
+        processDeferredDeletes();
+        QVERIFY(!third);
+    }
+
+    void nothingWithoutACurrentSet() {
+        addSet();
+        window->getObservationSetList()->setCurrentRow(-1);
+        window->outputGravityResultsFromIndex();
+        QVERIFY(window->findChildren<SaveResultsUI*>().isEmpty());
+        window->getObservationSetList()->setCurrentRow(0);
+        window->outputGravityResultsFromIndex();
+        QCOMPARE(window->findChildren<SaveResultsUI*>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSaveResultsUI)
+#include "tst_saveresultsui.moc"
