@@ -44,6 +44,8 @@ public:
     QPointF pixelToSection(double px, double py) const;
     double lengthToPixels(double metres) const;
     double pixelsToLength(double pixels) const;
+    // A snapshot of the mapping for loops over many points within one paint.
+    SectionGeometry sectionGeometry() const { return geometry(); }
     double getXTickInterval() const;
     int getLeftMargin() const { return leftMargin; }
     int getRightMargin() const { return rightMargin; }

@@ -106,19 +106,27 @@ QPointF CrossSectionScene::referencePixel(const MassItem* item) const {
     return window->sectionToPixel(window->alongLineDistance(p.x, p.y), p.z);
 }
 
+namespace {
+
+QPointF pixelOf(const SectionGeometry& g, const Point3D& p) {
+    return g.sectionToPixel(g.alongLineDistance(p.x, p.y), p.z);
+}
+
+} // namespace
+
 // A corner (a, b) sits at the along-line part of its horizontal offset, measured from the
 // start point so that the single-precision projection matches the stations'.
 std::vector<QPoint> CrossSectionScene::prismCornerPixels(const PolygonPrismItem* prism) const {
+    const SectionGeometry g = window->sectionGeometry();
     const double alpha = prism->getAzimuthRadians();
     const double ca = std::cos(alpha), sa = std::sin(alpha);
-    const double x1 = window->getX1(), y1 = window->getY1();
-    const QPointF axis = referencePixel(prism);
+    const QPointF axis = pixelOf(g, prism->getPosition());
     std::vector<QPoint> corners;
     corners.reserve(prism->vertexList().size());
     for (const Point3D& v : prism->vertexList()) {
-        const int ox = truncatePixel(
-            window->lengthToPixels(window->alongLineDistance(x1 + v.x * ca, y1 - v.x * sa)));
-        const int oy = truncatePixel(window->lengthToPixels(-v.y));
+        const int ox =
+            truncatePixel(g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa)));
+        const int oy = truncatePixel(g.lengthToPixels(-v.y));
         corners.emplace_back(truncatePixel(axis.x()) + ox, truncatePixel(axis.y()) + oy);
     }
     return corners;
@@ -126,16 +134,15 @@ std::vector<QPoint> CrossSectionScene::prismCornerPixels(const PolygonPrismItem*
 
 std::vector<QPointF>
 CrossSectionScene::prismCornerPixelsExact(const PolygonPrismItem* prism) const {
+    const SectionGeometry g = window->sectionGeometry();
     const double alpha = prism->getAzimuthRadians();
     const double ca = std::cos(alpha), sa = std::sin(alpha);
-    const double x1 = window->getX1(), y1 = window->getY1();
-    const QPointF axis = referencePixel(prism);
+    const QPointF axis = pixelOf(g, prism->getPosition());
     std::vector<QPointF> corners;
     corners.reserve(prism->vertexList().size());
     for (const Point3D& v : prism->vertexList()) {
-        const double ox =
-            window->lengthToPixels(window->alongLineDistance(x1 + v.x * ca, y1 - v.x * sa));
-        const double oy = window->lengthToPixels(-v.y);
+        const double ox = g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa));
+        const double oy = g.lengthToPixels(-v.y);
         corners.emplace_back(clampPixel(axis.x() + ox), clampPixel(axis.y() + oy));
     }
     return corners;
@@ -194,6 +201,7 @@ void CrossSectionScene::drawStations(QPainter& painter) {
     if (!set)
         return;
     const std::vector<Point3D>& stations = set->pointList();
+    const SectionGeometry g = window->sectionGeometry();
     const QRect view = rect().adjusted(-2, -2, 2, 2);
 
     // Dense surveys put many stations on one pixel: the line keeps only pixel-distinct
@@ -209,8 +217,7 @@ void CrossSectionScene::drawStations(QPainter& painter) {
     };
     QPoint lastPixel(kPixelLimit + 1, kPixelLimit + 1);
     for (const Point3D& station : stations) {
-        const QPointF p =
-            window->sectionToPixel(window->alongLineDistance(station.x, station.y), station.z);
+        const QPointF p = g.sectionToPixel(g.alongLineDistance(station.x, station.y), station.z);
         if (!isFinitePoint(p)) {
             flushLine(); // a station without a position breaks the surface line
             continue;
@@ -298,16 +305,16 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
     }
 
     if (auto* cloud = dynamic_cast<CloudItem*>(item)) {
-        const QPointF c = referencePixel(cloud);
-        const double x1 = window->getX1(), y1 = window->getY1();
+        const SectionGeometry g = window->sectionGeometry();
+        const QPointF c = pixelOf(g, cloud->getPosition());
         int minX = 1000000, minY = 1000000, maxX = -1000000, maxY = -1000000;
         // Points are reduced to whole pixels, and each pixel gets its dot once.
         std::vector<std::uint64_t> dots;
         dots.reserve(cloud->pointList().size());
         for (const Point3D& p : cloud->pointList()) {
-            const int ox = truncatePixel(
-                window->lengthToPixels(window->alongLineDistance(x1 + p.x, y1 + p.y)));
-            const int oy = truncatePixel(window->lengthToPixels(-p.z));
+            const int ox =
+                truncatePixel(g.lengthToPixels(g.alongLineDistance(g.x1 + p.x, g.y1 + p.y)));
+            const int oy = truncatePixel(g.lengthToPixels(-p.z));
             minX = std::min(minX, ox);
             minY = std::min(minY, oy);
             maxX = std::max(maxX, ox);
@@ -402,7 +409,7 @@ void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i
                            handleIcon(QStringLiteral(":/movearrows")));
     }
     const QPointF baseline(cx + 3, cy + 5 + 0.7 * QFontMetrics(font).height());
-    if (rect().adjusted(-1000, -100, 100, 100).contains(baseline.toPoint()))
+    if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(baseline))
         painter.drawText(baseline, item->getName());
     font.setWeight(50);
     painter.setFont(font);
@@ -559,10 +566,8 @@ void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
     }
     if (panning) {
         const double shift = window->pixelsToLength(y - lastMousePosition.y());
-        if (std::isfinite(shift)) {
+        if (std::isfinite(shift))
             window->setRealzoffset(window->getRealzoffset() + shift);
-            update();
-        }
     }
     const bool wasHandleHovered = handleHovered;
     hitTestHandles(x, y);

@@ -5,16 +5,6 @@
 
 namespace scenegeometry {
 
-double clampPixel(double value) {
-    if (std::isnan(value))
-        return kPixelLimit;
-    return std::clamp(value, -double(kPixelLimit), double(kPixelLimit));
-}
-
-int truncatePixel(double value) {
-    return static_cast<int>(std::trunc(clampPixel(value)));
-}
-
 bool isStrikePerpendicular(double theta, double alpha) {
     const double remainder = std::fmod(theta + alpha, kHalfTurn);
     // A remainder just short of a half turn is as perpendicular as one just past it; the

@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Pixel and angle arithmetic of the section drawing, kept free of widgets so that the hit
@@ -22,8 +24,15 @@ constexpr int kNoDistance = 10000;
 constexpr int kPixelLimit = 1000000;
 
 // Truncation toward zero, clamped to +-kPixelLimit; NaN lands far outside (+kPixelLimit).
-int truncatePixel(double value);
-double clampPixel(double value);
+// Inline: they run for every station and corner of every paint.
+inline double clampPixel(double value) {
+    if (std::isnan(value))
+        return kPixelLimit;
+    return std::clamp(value, -double(kPixelLimit), double(kPixelLimit));
+}
+inline int truncatePixel(double value) {
+    return static_cast<int>(std::trunc(clampPixel(value)));
+}
 
 // Strike of azimuth alpha (radians, clockwise from +y) crosses a line of direction theta
 // (radians, counter-clockwise from +x) at a right angle, within kEditableTolerance.

@@ -1,0 +1,243 @@
+// One mouse-move step of a drag in a section drawing, measured as the user pays for it: the
+// setter, the effect column of every observation set, the offset, and every open cross
+// section refreshed and repainted. Beside it, the dragged body's kernel alone over the same
+// stations, and the chain without the repaint, so that the overhead can be read off.
+//
+// Needs widgets; run offscreen: QT_QPA_PLATFORM=offscreen ./bench_dragstep
+
+#include "app/mainwindow.h"
+#include "crosssection/crosssection.h"
+#include "crosssection/crosssectionscene.h"
+#include "crosssection/profilegraph.h"
+#include "forms/crosssectionclass.h"
+#include "model/cylinderitem.h"
+#include "model/effectevaluation.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kStations = 10000;
+constexpr int kBodies = 50;
+constexpr int kCrossSections = 3;
+constexpr int kPrismCorners = 20;
+constexpr double kLineLength = 10000.0;
+
+// The model of every case: body 0 a sphere, body 1 a 20-corner prism, then 48 others.
+struct DragModel {
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::vector<CrossSection*> sections;
+    SphereItem* sphere = nullptr;
+    PolygonPrismItem* prism = nullptr;
+    ObservationSet* set = nullptr;
+
+    DragModel() {
+        writeSurvey();
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->resize(1600, 1200);
+        mainWindow->show();
+        set = new ObservationSet(dir.filePath("survey.txt"), 0, 0, mainWindow.get());
+        mainWindow->addObservationSet(set);
+        addBodies();
+        for (int k = 0; k < kCrossSections; ++k) {
+            CrossSection* section = mainWindow->addCrossSectionSlot();
+            section->getContainerWindow()->resize(1000, 700);
+            section->setObservationSet(1);
+            sections.push_back(section);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // A surveyed line from west to east with some topography and a few off-line stations.
+    void writeSurvey() {
+        QFile file(dir.filePath("survey.txt"));
+        file.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream out(&file);
+        out << "Bench line\n";
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> jitter(-20, 20);
+        for (int i = 0; i < kStations; ++i) {
+            const double x = kLineLength * i / (kStations - 1);
+            out << x << '\t' << jitter(random) << '\t' << 30 * std::sin(x / 900) << '\t'
+                << 1e-4 * std::cos(x / 2000) << '\n';
+        }
+    }
+
+    void addBodies() {
+        MainWindow* mw = mainWindow.get();
+        sphere = new SphereItem(mw);
+        sphere->setPosition(Point3D(3000, 0, -400));
+        sphere->setRadius(150);
+        sphere->setDensity(400);
+        mw->addMassItem(sphere);
+
+        prism = new PolygonPrismItem(mw);
+        std::vector<Point3D> corners;
+        for (int k = 0; k < kPrismCorners; ++k) {
+            const double a = -2 * M_PI * k / kPrismCorners; // clockwise
+            corners.emplace_back(300 * std::cos(a), 200 * std::sin(a), 0);
+        }
+        prism->setVertices(corners);
+        prism->setPosition(Point3D(6000, 0, -600));
+        prism->setDensity(-300);
+        mw->addMassItem(prism);
+
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> along(0, kLineLength), depth(-2000, -100);
+        for (int i = 2; i < kBodies; ++i) {
+            const Point3D at(along(random), 0, depth(random));
+            MassItem* item = nullptr;
+            if (i % 3 == 0) {
+                auto* s = new SphereItem(mw);
+                s->setPosition(at);
+                s->setRadius(80);
+                item = s;
+            } else if (i % 3 == 1) {
+                auto* c = new CylinderItem(mw);
+                c->setPosition(at);
+                c->setRadius(60);
+                c->setAzimuth(20);
+                item = c;
+            } else {
+                auto* p = new PolygonPrismItem(mw);
+                p->setPosition(at);
+                p->setVertices({{-100, 0, 0}, {100, 0, 0}, {80, -150, 0}, {-80, -150, 0}});
+                item = p;
+            }
+            item->setDensity(200);
+            mw->addMassItem(item);
+        }
+    }
+
+    static DragModel& instance();
+};
+
+// Built at the first case and torn down in main, while the application object still lives.
+std::unique_ptr<DragModel> model;
+
+DragModel& DragModel::instance() {
+    if (!model)
+        model = std::make_unique<DragModel>();
+    return *model;
+}
+
+// Alternates between two pointer positions a few pixels apart, like a slow drag.
+QPointF pointer(const QPointF& start, int step) {
+    return start + QPointF((step % 2) ? 4 : 0, (step % 2) ? 2 : 0);
+}
+
+void BM_DragStepSphere(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSection* section = m.sections[0];
+    const Point3D p = m.sphere->getPosition();
+    const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
+    const bool repaint = state.range(0) != 0;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at = pointer(start, ++step);
+        section->updateMassItemFromPosition(0, at.x(), at.y());
+        if (repaint)
+            QCoreApplication::processEvents();
+    }
+    m.sphere->setPosition(p);
+    QCoreApplication::processEvents();
+    state.counters["stations"] = kStations;
+}
+
+void BM_DragStepPrismCorner(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSection* section = m.sections[0];
+    const QPointF start = section->getScene()->prismCornerPixel(m.prism, 5);
+    const Point3D corner = m.prism->getVertices()[5];
+    const bool repaint = state.range(0) != 0;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at = pointer(start, ++step);
+        section->updateVertexFromPosition(m.prism, 5, at.x(), at.y());
+        if (repaint)
+            QCoreApplication::processEvents();
+    }
+    m.prism->setVertex(5, corner.x, corner.y);
+    QCoreApplication::processEvents();
+    state.counters["stations"] = kStations;
+}
+
+void kernelAlone(benchmark::State& state, const MassItem& item) {
+    const std::vector<Point3D>& stations = DragModel::instance().set->pointList();
+    for (auto _ : state) {
+        std::vector<double> g = evaluateGravityEffects(item, stations);
+        benchmark::DoNotOptimize(g.data());
+    }
+    state.counters["stations"] = static_cast<double>(stations.size());
+}
+
+void BM_KernelSphere(benchmark::State& state) {
+    kernelAlone(state, *DragModel::instance().sphere);
+}
+void BM_KernelPrism(benchmark::State& state) {
+    kernelAlone(state, *DragModel::instance().prism);
+}
+
+// One repaint of the three cross sections without any model change: the drawing's own cost.
+void BM_RepaintOnly(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    for (auto _ : state) {
+        for (CrossSection* section : m.sections) {
+            section->getScene()->repaint();
+            section->getProfileGraph()->repaint();
+        }
+    }
+}
+
+// The two halves of one cross section's repaint, apart.
+void BM_RepaintOneScene(benchmark::State& state) {
+    CrossSectionScene* scene = DragModel::instance().sections[0]->getScene();
+    for (auto _ : state)
+        scene->repaint();
+}
+void BM_RepaintOneGraph(benchmark::State& state) {
+    QWidget* graph = DragModel::instance().sections[0]->getProfileGraph();
+    for (auto _ : state)
+        graph->repaint();
+}
+
+} // namespace
+
+BENCHMARK(BM_RepaintOneScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphere)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KernelPrism)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepPrismCorner)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    model.reset();
+    benchmark::Shutdown();
+    return 0;
+}

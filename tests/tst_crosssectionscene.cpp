@@ -1,0 +1,656 @@
+// The section drawing of a cross section, driven with real widgets: mouse editing of bodies
+// and prism corners, the context menu, panning, and pixels of the picture itself.
+
+#include "app/mainwindow.h"
+#include "crosssection/crosssection.h"
+#include "crosssection/crosssectionscene.h"
+#include "forms/crosssectionclass.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const QColor kBand(240, 240, 250);
+
+// A main window with one cross section whose line runs from the origin in `directionDeg`
+// (counter-clockwise from east), long enough for `pixelsPerMetre` across the drawing.
+struct Section {
+    MainWindow mainWindow;
+    CrossSection* cross = nullptr;
+    CrossSectionScene* scene = nullptr;
+
+    explicit Section(double pixelsPerMetre = 5.0, double directionDeg = 0.0) {
+        mainWindow.resize(1300, 1000);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        cross = mainWindow.addCrossSectionSlot();
+        cross->getContainerWindow()->resize(1000, 700);
+        QCoreApplication::processEvents();
+        scene = cross->getScene();
+        cross->getForm().automaticcrossbounds->setChecked(false);
+        cross->automaticCheck();
+        // A drawing width divisible by the scale keeps the line length exact in single
+        // precision, so that truncated corner pixels are predictable.
+        const int excess = (scene->width() - 120) % 5;
+        if (excess != 0) {
+            QWidget* frame = cross->getContainerWindow();
+            frame->resize(frame->width() - excess, frame->height());
+            QCoreApplication::processEvents();
+        }
+        const double drawing = scene->width() - cross->getLeftMargin() - cross->getRightMargin();
+        const double length = drawing / pixelsPerMetre;
+        const double a = directionDeg * M_PI / 180.0;
+        cross->setX1(0.0);
+        cross->setY1(0.0);
+        cross->setX2(length * std::cos(a));
+        cross->setY2(length * std::sin(a));
+        repaint();
+    }
+
+    void repaint() { scene->grab(); }
+    QImage picture() { return scene->grab().toImage(); }
+
+    template <typename Item> Item* add(const QString& name) {
+        auto* item = new Item(&mainWindow);
+        item->setName(name);
+        item->setDensity(500);
+        mainWindow.addMassItem(item);
+        return item;
+    }
+    SphereItem* sphere(const QString& name, Point3D centre, double radius) {
+        auto* s = add<SphereItem>(name);
+        s->setPosition(centre);
+        s->setRadius(radius);
+        repaint();
+        return s;
+    }
+    CylinderItem* cylinder(const QString& name, Point3D axis, double radius, double azimuth) {
+        auto* c = add<CylinderItem>(name);
+        c->setPosition(axis);
+        c->setRadius(radius);
+        c->setAzimuth(azimuth);
+        repaint();
+        return c;
+    }
+    PolygonPrismItem* prism(const QString& name, Point3D axis, double azimuth,
+                            std::vector<Point3D> corners) {
+        auto* p = add<PolygonPrismItem>(name);
+        p->setPosition(axis);
+        p->setAzimuth(azimuth);
+        p->setVertices(corners);
+        repaint();
+        return p;
+    }
+
+    QPointF pixelOf(const MassItem* item) const { return scene->referencePixel(item); }
+    QPointF centreOf(int index) const { return scene->getItemRects().at(index).center(); }
+
+    void send(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, scene->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(scene, &event);
+    }
+    void moveTo(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton); }
+    void drag(QPoint from, QPoint to) {
+        moveTo(from);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        // Several intermediate moves, like a real pointer, each one a full drag step.
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        repaint();
+    }
+    QStringList menuTexts(QPoint at) {
+        std::unique_ptr<QMenu> menu(cross->buildSceneMenu(at));
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        return texts;
+    }
+    void chooseMenuEntry(QPoint at, const QString& text) {
+        std::unique_ptr<QMenu> menu(cross->buildSceneMenu(at));
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("no entry ") + text));
+    }
+};
+
+// A square prism of `side` metres whose top edge lies at the axis point.
+std::vector<Point3D> square(double side) {
+    return {{-side / 2, -side, 0}, {-side / 2, 0, 0}, {side / 2, 0, 0}, {side / 2, -side, 0}};
+}
+
+bool isBand(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y) == kBand;
+}
+
+} // namespace
+
+class TestCrossSectionScene : public QObject {
+    Q_OBJECT
+
+private slots:
+    void moveHandleSlidesAlongTheLine_data();
+    void moveHandleSlidesAlongTheLine();
+    void overlappingHandlesGrabTheFirstListed_data();
+    void overlappingHandlesGrabTheFirstListed();
+    void scaleHandleSetsTheRadius_data();
+    void scaleHandleSetsTheRadius();
+    void cornerDragLandsUnderThePointer_data();
+    void cornerDragLandsUnderThePointer();
+    void obliquePrismCornersAreNotEditable();
+    void sendVertexFar_data();
+    void sendVertexFar();
+    void vertexMenu();
+    void edgeMenuAddsVertexUnderThePointer();
+    void menuElsewhereOffersOnlySave();
+    void panningInTheLeftBand();
+    void pressOnNothingStartsNothing();
+    void circleDiameter();
+    void cylinderShapeFollowsTheStrike();
+    void firstListedBodyLiesOnTop();
+    void marginBandsCoverATallScene();
+    void decorationsOffForExport();
+    void invisibleBodyIsNeitherDrawnNorGrabbed();
+    void degenerateInput_data();
+    void degenerateInput();
+    void stationsAreDrawn();
+};
+
+void TestCrossSectionScene::moveHandleSlidesAlongTheLine_data() {
+    QTest::addColumn<double>("direction");
+    QTest::addColumn<QPoint>("pointerShift");
+    QTest::newRow("west to east, 50 px right") << 0.0 << QPoint(50, 0);
+    QTest::newRow("west to east, right and down") << 0.0 << QPoint(50, 15);
+    QTest::newRow("diagonal line, left and up") << 30.0 << QPoint(-50, -20);
+    QTest::newRow("east to west") << 180.0 << QPoint(50, 10);
+}
+
+void TestCrossSectionScene::moveHandleSlidesAlongTheLine() {
+    QFETCH(double, direction);
+    QFETCH(QPoint, pointerShift);
+    Section section(5.0, direction);
+    const double a = direction * M_PI / 180.0;
+    const double ux = std::cos(a), uy = std::sin(a);
+    // 40 m along the line, 7 m to its left, 10 m deep.
+    const Point3D start(40 * ux - 7 * uy, 40 * uy + 7 * ux, -10);
+    SphereItem* sphere = section.sphere("S", start, 3);
+    const QPoint grip = section.centreOf(0).toPoint();
+
+    section.drag(grip, grip + pointerShift);
+
+    const Point3D p = sphere->getPosition();
+    const double along = (p.x - start.x) * ux + (p.y - start.y) * uy;
+    const double across = -(p.x * uy) + p.y * ux;
+    QVERIFY2(std::fabs(along - pointerShift.x() / 5.0) < 1e-3, qPrintable(QString::number(along)));
+    QVERIFY2(std::fabs(across - 7.0) < 1e-3, qPrintable(QString::number(across)));
+    QVERIFY2(std::fabs(p.z - (-10 - pointerShift.y() / 5.0)) < 1e-3,
+             qPrintable(QString::number(p.z)));
+    QCOMPARE(sphere->getRadius(), 3.0);
+}
+
+void TestCrossSectionScene::overlappingHandlesGrabTheFirstListed_data() {
+    QTest::addColumn<bool>("sphereFirst");
+    QTest::newRow("sphere listed first") << true;
+    QTest::newRow("cylinder listed first") << false;
+}
+
+void TestCrossSectionScene::overlappingHandlesGrabTheFirstListed() {
+    QFETCH(bool, sphereFirst);
+    Section section;
+    const Point3D sphereAt(50, 0, -20), cylinderAt(50.6, 0, -20.4); // 3 px and 2 px apart
+    MassItem* first = sphereFirst ? static_cast<MassItem*>(section.sphere("first", sphereAt, 4))
+                                  : section.cylinder("first", cylinderAt, 4, 0);
+    MassItem* second = sphereFirst
+                           ? static_cast<MassItem*>(section.cylinder("second", cylinderAt, 4, 0))
+                           : section.sphere("second", sphereAt, 4);
+    const Point3D secondBefore = second->getPosition();
+    const QPoint grip = ((section.centreOf(0) + section.centreOf(1)) / 2).toPoint();
+
+    section.drag(grip, grip + QPoint(0, 40));
+
+    QVERIFY(first->getPosition().z < -25);
+    QCOMPARE(second->getPosition(), secondBefore);
+}
+
+void TestCrossSectionScene::scaleHandleSetsTheRadius_data() {
+    QTest::addColumn<bool>("cylinder");
+    QTest::addColumn<int>("pointerFromCentre");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("sphere, pointer 20 px left") << false << -20 << 4.0;
+    QTest::newRow("cylinder, pointer 20 px left") << true << -20 << -4.0;
+    QTest::newRow("sphere, pointer 35 px right") << false << 35 << 7.0;
+    QTest::newRow("cylinder, pointer 35 px right") << true << 35 << 7.0;
+}
+
+void TestCrossSectionScene::scaleHandleSetsTheRadius() {
+    QFETCH(bool, cylinder);
+    QFETCH(int, pointerFromCentre);
+    QFETCH(double, radius);
+    Section section;
+    const Point3D at(50, 0, -20);
+    MassItem* item = cylinder ? static_cast<MassItem*>(section.cylinder("C", at, 2, 0))
+                              : section.sphere("S", at, 2);
+    const QPoint centre = section.centreOf(0).toPoint();
+    const QPoint scaleHandle = centre + QPoint(10, 0); // r = 2 m = 10 px
+
+    section.drag(scaleHandle, centre + QPoint(pointerFromCentre, 5));
+
+    const double result = cylinder ? static_cast<CylinderItem*>(item)->getRadius()
+                                   : static_cast<SphereItem*>(item)->getRadius();
+    QVERIFY2(std::fabs(result - radius) < 1e-9, qPrintable(QString::number(result)));
+    QCOMPARE(item->getPosition(), at); // scaling never moves the body
+}
+
+void TestCrossSectionScene::cornerDragLandsUnderThePointer_data() {
+    QTest::addColumn<double>("direction");
+    QTest::addColumn<double>("azimuth");
+    QTest::addColumn<int>("sigma");
+    QTest::newRow("west-east, azimuth 0") << 0.0 << 0.0 << 1;
+    QTest::newRow("west-east, azimuth 180") << 0.0 << 180.0 << -1;
+    QTest::newRow("south-north, azimuth 270") << 90.0 << 270.0 << 1;
+    QTest::newRow("east-west, azimuth 0") << 180.0 << 0.0 << -1;
+}
+
+void TestCrossSectionScene::cornerDragLandsUnderThePointer() {
+    QFETCH(double, direction);
+    QFETCH(double, azimuth);
+    QFETCH(int, sigma);
+    Section section(5.0, direction);
+    const double a = direction * M_PI / 180.0;
+    PolygonPrismItem* prism =
+        section.prism("P", Point3D(60 * std::cos(a), 60 * std::sin(a), -10), azimuth, square(20));
+    QCOMPARE(section.scene->orientationSign(prism), sigma);
+    const QPoint corner = section.scene->prismCornerPixel(prism, 2);
+    const QPoint target = corner + QPoint(25, -10);
+
+    section.drag(corner + QPoint(2, 1), target); // pressed 2 px off the corner
+
+    const QPoint landed = section.scene->prismCornerPixel(prism, 2);
+    QVERIFY2((landed - target).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(landed.x()).arg(landed.y())));
+    const Point3D moved = prism->getVertices()[2];
+    QVERIFY(std::fabs(moved.x - (10 + sigma * 5.0)) < 0.3);
+    QVERIFY(std::fabs(moved.y - 2.0) < 0.3);
+    QCOMPARE(prism->getVertices()[0], square(20)[0]); // only the dragged corner moves
+}
+
+void TestCrossSectionScene::obliquePrismCornersAreNotEditable() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 45, square(20));
+    PolygonPrismItem* found = nullptr;
+    int vertex = -1;
+    const QPoint corner = section.scene->prismCornerPixel(prism, 1);
+    QCOMPARE(section.scene->nearestPrismVertex(corner.x(), corner.y(), found, vertex), 10000);
+    QVERIFY(!found);
+    section.drag(corner, corner + QPoint(20, 20));
+    QCOMPARE(prism->getVertices(), square(20));
+    QCOMPARE(section.menuTexts(corner), (QStringList{"--", "Save..."}));
+}
+
+void TestCrossSectionScene::sendVertexFar_data() {
+    QTest::addColumn<double>("azimuth");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("sigma +1, far left") << 0.0 << true;
+    QTest::newRow("sigma -1, far left") << 180.0 << true;
+    QTest::newRow("sigma +1, far right") << 0.0 << false;
+    QTest::newRow("sigma -1, far right") << 180.0 << false;
+}
+
+void TestCrossSectionScene::sendVertexFar() {
+    QFETCH(double, azimuth);
+    QFETCH(bool, left);
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), azimuth, square(20));
+    const QPoint corner = section.scene->prismCornerPixel(prism, 1);
+    const double sBefore = section.cross->pixelToSection(corner.x(), corner.y()).x();
+    const Point3D before = prism->getVertices()[1];
+
+    section.chooseMenuEntry(corner + QPoint(2, 2), left ? "Send this vertex far left (\"P\")"
+                                                        : "Send this vertex far right (\"P\")");
+
+    const Point3D after = prism->getVertices()[1];
+    QCOMPARE(after.y, before.y);
+    QCOMPARE(std::fabs(after.x - before.x), 10000.0);
+    // In the drawing the corner jumps 10000 m toward the start (left) or the end (right).
+    const int sigma = section.scene->orientationSign(prism);
+    const double sAfter = sBefore + sigma * (after.x - before.x);
+    QCOMPARE(sAfter - sBefore, left ? -10000.0 : 10000.0);
+}
+
+void TestCrossSectionScene::vertexMenu() {
+    Section section;
+    // Two prisms sharing a corner pixel, and a third corner elsewhere.
+    PolygonPrismItem* first = section.prism("A", Point3D(60, 0, -10), 0, square(20));
+    PolygonPrismItem* second = section.prism("B", Point3D(70, 0, -10), 0,
+                                             {{0, 0, 0}, {10, 0, 0}, {10, -10, 0}, {0, -10, 0}});
+    const QPoint shared = section.scene->prismCornerPixel(first, 2); // (70, -10) of both
+    QCOMPARE(section.scene->prismCornerPixel(second, 0), shared);
+    const QPoint click = shared + QPoint(3, 0);
+
+    const QStringList expected{"Remove this vertex (\"A\")",
+                               "Remove this vertex (\"B\")",
+                               "Send this vertex far left (\"A\")",
+                               "Send this vertex far left (\"B\")",
+                               "Send this vertex far right (\"A\")",
+                               "Send this vertex far right (\"B\")",
+                               "--",
+                               "Save..."};
+    QCOMPARE(section.menuTexts(click), expected);
+    // 5 px away is no longer near a corner; the edges of both prisms are then offered.
+    QCOMPARE(section.menuTexts(shared + QPoint(0, 5)),
+             (QStringList{"Add vertex here (\"A\")", "Add vertex here (\"B\")", "--", "Save..."}));
+
+    section.chooseMenuEntry(click, "Remove this vertex (\"B\")");
+    QCOMPARE(first->getVertices().size(), size_t(4));
+    QCOMPARE(second->getVertices(), (std::vector<Point3D>{{10, 0, 0}, {10, -10, 0}, {0, -10, 0}}));
+}
+
+void TestCrossSectionScene::edgeMenuAddsVertexUnderThePointer() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
+    const QPoint topLeft = section.scene->prismCornerPixel(prism, 1);
+    const QPoint topRight = section.scene->prismCornerPixel(prism, 2);
+    const QPoint click((topLeft.x() + topRight.x()) / 2 + 12, topLeft.y() + 8); // below the top
+
+    QCOMPARE(section.menuTexts(click), (QStringList{"Add vertex here (\"P\")", "--", "Save..."}));
+    QCOMPARE(section.cross->getEdgeMenuCandidates().at(0).index, 1);
+    section.chooseMenuEntry(click, "Add vertex here (\"P\")");
+
+    const std::vector<Point3D> corners = prism->getVertices();
+    QCOMPARE(corners.size(), size_t(5));
+    QVERIFY(std::fabs(corners[2].x - 12 / 5.0) < 1e-3);
+    QVERIFY(std::fabs(corners[2].y - (-8 / 5.0)) < 1e-3);
+    QCOMPARE(section.scene->prismCornerPixel(prism, 2), click);
+    QCOMPARE(corners[3], square(20)[2]);
+}
+
+void TestCrossSectionScene::menuElsewhereOffersOnlySave() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
+    section.sphere("S", Point3D(20, 0, -10), 3);
+    const QPoint corner = section.scene->prismCornerPixel(prism, 1);
+    QCOMPARE(section.menuTexts(corner + QPoint(-40, -30)), (QStringList{"--", "Save..."}));
+    // Beside an edge's line but beyond its end: not "near the edge".
+    QCOMPARE(section.menuTexts(corner + QPoint(-8, 0)).size(), 2);
+    // 10 px from the edge is too far.
+    QCOMPARE(section.menuTexts(corner + QPoint(20, -10)), (QStringList{"--", "Save..."}));
+    QCOMPARE(section.menuTexts(corner + QPoint(20, -9)).first(),
+             QStringLiteral("Add vertex here (\"P\")"));
+}
+
+void TestCrossSectionScene::panningInTheLeftBand() {
+    Section section;
+    section.sphere("S", Point3D(50, 0, -20), 3);
+    const double before = section.cross->getRealzoffset();
+    const QPointF spherePixel = section.pixelOf(section.mainWindow.getMassItems()[0]);
+
+    section.drag(QPoint(50, 200), QPoint(50, 210));
+
+    QVERIFY(std::fabs(section.cross->getRealzoffset() -
+                      (before + section.cross->pixelsToLength(10))) < 1e-9);
+    const QPointF after = section.pixelOf(section.mainWindow.getMassItems()[0]);
+    QVERIFY(std::fabs(after.y() - spherePixel.y() - 10) < 1e-6);
+    QCOMPARE(after.x(), spherePixel.x());
+    QCOMPARE(section.mainWindow.getMassItems()[0]->getPosition(), Point3D(50, 0, -20));
+}
+
+void TestCrossSectionScene::pressOnNothingStartsNothing() {
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(50, 0, -20), 3);
+    const double offset = section.cross->getRealzoffset();
+    section.drag(QPoint(500, 300), QPoint(300, 320));
+    QCOMPARE(sphere->getPosition(), Point3D(50, 0, -20));
+    QCOMPARE(section.cross->getRealzoffset(), offset);
+    QCOMPARE(section.scene->getDragIndex(), -1);
+    QVERIFY(!section.scene->isPanning());
+}
+
+void TestCrossSectionScene::circleDiameter() {
+    Section section;
+    section.sphere("S", Point3D(50, 0, -20), 5); // 5 m at 5 px/m
+    section.moveTo(QPoint(5, 5));                // no hover, no icons
+    const QImage image = section.picture();
+    const QPoint c = section.centreOf(0).toPoint();
+    const QColor fill = section.mainWindow.getMassItems()[0]->getColor();
+    int painted = 0;
+    for (int x = c.x() - 40; x <= c.x() + 40; ++x)
+        if (image.pixelColor(x, c.y() - 15) != Qt::white)
+            ++painted;
+    int across = 0;
+    for (int x = c.x() - 40; x <= c.x() + 40; ++x)
+        if (image.pixelColor(x, c.y() + 2) == fill || image.pixelColor(x, c.y() + 2) == Qt::black)
+            ++across;
+    QVERIFY2(across >= 49 && across <= 52, qPrintable(QString::number(across)));
+    // A chord 15 px off the centre is 2*sqrt(25^2 - 15^2) = 40 px long.
+    QVERIFY2(painted >= 39 && painted <= 42, qPrintable(QString::number(painted)));
+}
+
+void TestCrossSectionScene::cylinderShapeFollowsTheStrike() {
+    Section section;
+    section.cylinder("across", Point3D(40, 0, -20), 4, 0);  // a circle of 40 px
+    section.cylinder("along", Point3D(100, 0, -20), 4, 90); // a band 8 m = 40 px long
+    const std::vector<QRectF>& rects = section.scene->getItemRects();
+    QVERIFY(std::fabs(rects[0].width() - 40) < 1e-6 && std::fabs(rects[0].height() - 40) < 1e-6);
+    QVERIFY(std::fabs(rects[1].width() - 40) < 1e-6 && std::fabs(rects[1].height() - 40) < 1e-6);
+    section.moveTo(QPoint(5, 5));
+    const QImage image = section.picture();
+    // The band's corners are filled; the circle's are not.
+    const QPointF band = rects[1].topLeft() + QPointF(2, 2);
+    const QPointF circle = rects[0].topLeft() + QPointF(2, 2);
+    QVERIFY(image.pixelColor(band.toPoint()) != Qt::white);
+    QCOMPARE(image.pixelColor(circle.toPoint()), QColor(Qt::white));
+    // The band has straight black top and bottom lines along its whole length.
+    for (int x = int(rects[1].left()) + 2; x < int(rects[1].right()) - 2; ++x)
+        QCOMPARE(image.pixelColor(x, int(rects[1].top()) - 1), QColor(Qt::black));
+}
+
+void TestCrossSectionScene::firstListedBodyLiesOnTop() {
+    Section section;
+    SphereItem* top = section.sphere("top", Point3D(50, 0, -20), 4);
+    SphereItem* below = section.sphere("below", Point3D(52, 0, -20), 4);
+    top->setColor(QColor(255, 0, 0));
+    below->setColor(QColor(0, 0, 255));
+    section.moveTo(QPoint(5, 5));
+    const QImage image = section.picture();
+    const QPoint between = ((section.centreOf(0) + section.centreOf(1)) / 2).toPoint();
+    QCOMPARE(image.pixelColor(between + QPoint(0, -12)), QColor(255, 0, 0)); // names lie below
+}
+
+void TestCrossSectionScene::marginBandsCoverATallScene() {
+    Section section;
+    section.sphere("deep", Point3D(1, 0, -150), 40); // reaches into the left band
+    section.scene->resize(section.scene->width(), 1500);
+    const QImage image = section.picture();
+    QCOMPARE(image.height(), 1500);
+    for (int y : {10, 699, 700, 900, 1499}) {
+        QVERIFY2(isBand(image, 3, y), qPrintable(QString::number(y)));
+        QVERIFY2(isBand(image, image.width() - 3, y), qPrintable(QString::number(y)));
+    }
+    QVERIFY(!isBand(image, section.cross->getLeftMargin() + 5, 900)); // the drawing between
+}
+
+void TestCrossSectionScene::decorationsOffForExport() {
+    Section section;
+    PolygonPrismItem* prism =
+        section.prism("Prism with a long name", Point3D(60, 0, -10), 0, square(40));
+    const QPoint centre = section.centreOf(0).toPoint();
+    section.moveTo(centre); // hovered: handles, crosshair and bold name
+    const QRect nameArea(centre.x() + 10, centre.y() + 6, 40, 10);
+    // Inside the polygon, off its outline: only the corner mark can blacken it.
+    const QPoint cornerMark = section.scene->prismCornerPixel(prism, 1) + QPoint(1, 1);
+    auto darkPixels = [&](const QImage& image) {
+        int dark = 0;
+        for (int x = nameArea.left(); x <= nameArea.right(); ++x)
+            for (int y = nameArea.top(); y <= nameArea.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 100)
+                    ++dark;
+        return dark;
+    };
+    QImage image = section.picture();
+    QVERIFY(darkPixels(image) > 20);
+    QCOMPARE(image.pixelColor(cornerMark), QColor(Qt::black));
+
+    section.scene->setDecorationsVisible(false);
+    image = section.picture();
+    QCOMPARE(darkPixels(image), 0);
+    QCOMPARE(image.pixelColor(cornerMark), prism->getColor());
+    QCOMPARE(image.pixelColor(centre), prism->getColor()); // no move icon
+
+    section.moveTo(centre + QPoint(1, 0)); // the next move brings them back
+    QVERIFY(section.scene->getDecorationsVisible());
+    QVERIFY(darkPixels(section.picture()) > 20);
+}
+
+void TestCrossSectionScene::invisibleBodyIsNeitherDrawnNorGrabbed() {
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(50, 0, -20), 5);
+    const QRectF drawn = section.scene->getItemRects()[0];
+    sphere->setVisible(false);
+    sphere->setPosition(Point3D(80, 0, -20));
+    section.moveTo(QPoint(5, 5));
+    const QImage image = section.picture();
+    QCOMPARE(image.pixelColor(drawn.center().toPoint()), QColor(Qt::white));
+    QCOMPARE(section.scene->getItemRects()[0], drawn); // kept from its last drawing
+    section.drag(drawn.center().toPoint(), drawn.center().toPoint() + QPoint(30, 0));
+    QCOMPARE(sphere->getPosition(), Point3D(80, 0, -20));
+}
+
+void TestCrossSectionScene::degenerateInput_data() {
+    QTest::addColumn<int>("situation");
+    QTest::newRow("coincident end points") << 0;
+    QTest::newRow("zero x range") << 1;
+    QTest::newRow("prism and cloud without points") << 2;
+    QTest::newRow("bodies far outside the view") << 3;
+    QTest::newRow("NaN positions and sizes") << 4;
+    QTest::newRow("enormous bodies covering the view") << 5;
+}
+
+void TestCrossSectionScene::degenerateInput() {
+    QFETCH(int, situation);
+    Section section;
+    QElapsedTimer clock;
+    clock.start();
+    switch (situation) {
+    case 0:
+        section.cross->setX2(0.0);
+        section.sphere("S", Point3D(0, 0, -5), 2);
+        section.prism("P", Point3D(0, 0, -5), 0, square(4));
+        break;
+    case 1: {
+        // Automatic bounds over stations that all project onto the start: an empty x range.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("one.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("One place\n0\t0\t0\t1\n0\t0\t0\t2\n");
+        file.close();
+        section.mainWindow.addObservationSet(
+            new ObservationSet(file.fileName(), 0, 0, &section.mainWindow));
+        section.cross->setObservationSet(1);
+        section.cross->getForm().automaticcrossbounds->setChecked(true);
+        section.cross->automaticCheck();
+        QCOMPARE(section.cross->getXmax(), section.cross->getXmin());
+        section.sphere("S", Point3D(0, 0, -5), 2);
+        section.prism("P", Point3D(0, 0, -5), 0, square(4));
+        break;
+    }
+    case 2: {
+        section.prism("empty prism", Point3D(50, 0, -10), 0, {});
+        auto* cloud = section.add<CloudItem>("empty cloud");
+        cloud->setPosition(Point3D(50, 0, -10));
+        section.repaint();
+        for (const QRectF& r : section.scene->getItemRects())
+            QVERIFY(!r.intersects(QRectF(section.scene->rect()).adjusted(-100, -100, 100, 100)));
+        break;
+    }
+    case 3:
+        section.sphere("far", Point3D(1e12, -3e11, -1e13), 10);
+        section.cylinder("far", Point3D(-1e15, 0, 1e9), 1e3, 37);
+        section.prism("far", Point3D(1e11, 0, 0), 0, square(1e9));
+        break;
+    case 4:
+        section.sphere("nan", Point3D(kNaN, 0, -5), 2);
+        section.sphere("nan radius", Point3D(10, 0, -5), kNaN);
+        section.cylinder("nan azimuth", Point3D(20, 0, -5), 2, kNaN);
+        section.prism("nan corner", Point3D(30, 0, -5), 0, {{0, 0, 0}, {kNaN, 1, 0}, {1, kNaN, 0}});
+        section.cross->setRealzoffset(kNaN);
+        break;
+    case 5:
+        section.sphere("huge", Point3D(50, 0, -1e7), 1e7 + 5);
+        section.cylinder("huge", Point3D(50, 0, -1e9), 1e9 + 5, 20);
+        section.prism("huge", Point3D(50, 0, 0), 0, square(1e8));
+        break;
+    }
+    section.moveTo(QPoint(300, 150));
+    const QImage image = section.picture();
+    QVERIFY(!image.isNull());
+    std::unique_ptr<QMenu> menu(section.cross->buildSceneMenu(QPoint(300, 150)));
+    QVERIFY(!menu->actions().isEmpty());
+    section.drag(QPoint(300, 150), QPoint(320, 160));
+    section.drag(QPoint(50, 150), QPoint(50, 170));
+    for (MassItem* item : section.mainWindow.getMassItems()) {
+        const Point3D p = item->getPosition();
+        if (situation != 4) // a drag never writes an undefined position
+            QVERIFY(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCrossSectionScene::stationsAreDrawn() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("line.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("Line\n");
+    for (int i = 0; i <= 10; ++i)
+        file.write(
+            QStringLiteral("%1\t5\t%2\t-999999\n").arg(i * 10).arg(i % 2 ? 2 : 0).toLatin1());
+    file.close();
+    Section section;
+    auto* set = new ObservationSet(path, 0, 0, &section.mainWindow);
+    section.mainWindow.addObservationSet(set);
+    section.cross->setObservationSet(1);
+    section.cross->getForm().automaticcrossbounds->setChecked(false);
+    section.cross->automaticCheck();
+    section.moveTo(QPoint(5, 5));
+    const QImage image = section.picture();
+    for (const Point3D& p : set->getPoints()) {
+        const QPointF px =
+            section.cross->sectionToPixel(section.cross->alongLineDistance(p.x, p.y), p.z);
+        if (px.x() < section.cross->getLeftMargin() ||
+            px.x() > image.width() - section.cross->getRightMargin() - 2)
+            continue;
+        QCOMPARE(image.pixelColor(int(px.x()), int(px.y())), QColor(Qt::black));
+    }
+    // The surface line joins the stations: halfway between two stations at 0 m and 2 m.
+    const QPointF a = section.cross->sectionToPixel(10, 2),
+                  b = section.cross->sectionToPixel(20, 0);
+    const QPointF mid = (a + b) / 2;
+    bool lineFound = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        lineFound |= image.pixelColor(int(mid.x()), int(mid.y()) + dy) != Qt::white;
+    QVERIFY(lineFound);
+}
+
+QTEST_MAIN(TestCrossSectionScene)
+#include "tst_crosssectionscene.moc"
