@@ -238,7 +238,10 @@ void MainWindow::openObservationSetTable() {
     if (!set || set->getTable())
         return;
     auto* table = new ObservationSetTable(this);
+    const QSize tableSize = table->size();
     QMdiSubWindow* window = workspace.addSubWindow(table);
+    // The workspace would size the window to the cells' hint; the table keeps its own size.
+    window->resize(window->sizeHint() - table->sizeHint() + tableSize);
     set->setTable(table, window);
     table->setObservationSet(set);
     window->show();

@@ -2,6 +2,8 @@
 
 #include "observations/observationset.h"
 
+#include <QHeaderView>
+
 ObservationSetTable::ObservationSetTable(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ObservationSetTableClass"));
     setWindowTitle(QStringLiteral("Data Table"));
@@ -12,6 +14,9 @@ ObservationSetTable::ObservationSetTable(QWidget* parent) : QWidget(parent) {
     titlelabel.setObjectName(QStringLiteral("titlelabel"));
     titlelabel.setText(QStringLiteral("TextLabel"));
     table.setObjectName(QStringLiteral("table"));
+    // Wide enough for "Empirical (m/s^2)"; the last column takes what the window has left.
+    table.horizontalHeader()->setDefaultSectionSize(120);
+    table.horizontalHeader()->setStretchLastSection(true);
     layout.addWidget(&titlelabel, 0, 0);
     layout.addWidget(&table, 1, 0);
     setLayout(&layout);

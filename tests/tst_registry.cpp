@@ -210,6 +210,8 @@ private slots:
         QCOMPARE(mw.getObservationSetList()->count(), 1);
         QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("Line A"));
         QCOMPARE(set->getListItem(), mw.getObservationSetList()->item(0));
+        // Without items the best fit is the mean empirical value, including the new set's.
+        QVERIFY(close(mw.getGravityOffset(), (1.2 + 0.8 + 0.5) / 3 * 1e-5));
 
         selectSet(mw, set);
         mw.openObservationSetTable();
@@ -548,15 +550,16 @@ private slots:
         QCOMPARE(mw.getAnchorSet(), removeAnchorSet ? nullptr : a);
         QCOMPARE(mw.getWorkspace()->subWindowList().size(), 1);
         QVERIFY(!mw.isSaved());
-        // The current entry is now the survivor's; the slot must find its set.
-        selectSet(mw, survivor);
-        mw.setSaved(true);
-        mw.reloadObservationSetSlot();
-        QVERIFY(!mw.isSaved());
         if (modeAfter == bestfit) {
             // The best fit no longer counts the removed set, and the open table shows it.
             QVERIFY(close(mw.getGravityOffset(), bestFitOffset({survivor})));
         }
+        QCOMPARE(column(survivor->getTable(), 2), modeledTexts(survivor));
+        // The survivor's entry still leads to its set.
+        selectSet(mw, survivor);
+        mw.setSaved(true);
+        mw.reloadObservationSetSlot();
+        QVERIFY(!mw.isSaved());
         QCOMPARE(column(survivor->getTable(), 2), modeledTexts(survivor));
     }
 
