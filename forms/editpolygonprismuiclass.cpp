@@ -115,7 +115,8 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     tableLayout->addWidget(addvertex, 0, Qt::AlignTop);
     vertices = named(new QTableWidget(0, 2, rightWidget), "vertices");
     vertices->setHorizontalHeaderLabels({QStringLiteral("x"), QStringLiteral("z")});
-    vertices->horizontalHeader()->setStretchLastSection(true);
+    vertices->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    vertices->setWordWrap(false);
     tableLayout->addWidget(vertices);
     rightLayout->addLayout(tableLayout);
     note = named(new QLabel(QStringLiteral("Vertices are relative to the axis point. Vertices must "
@@ -125,4 +126,14 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
                  "note");
     note->setWordWrap(true);
     rightLayout->addWidget(note);
+
+    // The wide number fields would otherwise take the whole width from the table.
+    for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
+        field->setMinimumWidth(80);
+    for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
+        field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    rightWidget->setMinimumWidth(200);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({275, 230});
 }

@@ -35,6 +35,8 @@ bool parseLine(QByteArray line, Point3D* offset) {
 } // namespace
 
 bool PointFileReader::read(const QString& path) {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;

@@ -1,0 +1,695 @@
+#include "app/mainwindow.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/displayunits.h"
+#include "model/editclouditemui.h"
+#include "model/editcylinderitemui.h"
+#include "model/editpolygonprismitemui.h"
+#include "model/massitemobserver.h"
+#include "model/polygonprismitem.h"
+#include "model/snapazimuthdialog.h"
+#include "observations/observationset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// Runs `act` on the next modal dialog that opens, from inside its event loop. A test that
+// expects no dialog must delete the returned timer.
+QPointer<QTimer> onNextModal(std::function<void(QWidget*)> act) {
+    QPointer<QTimer> timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+    return timer;
+}
+
+// Records, for every notification of an item, its kind and which of the item's fields
+// differ from the previous notification, so the order of the write-back shows.
+struct RecordingObserver : MassItemObserver {
+    std::function<QStringList()> snapshot;
+    QStringList fieldNames;
+    QStringList previous;
+    QStringList events;
+
+    void record(const char* kind) {
+        const QStringList now = snapshot ? snapshot() : QStringList();
+        QStringList changed;
+        for (int i = 0; i < now.size(); ++i)
+            if (previous.isEmpty() || now[i] != previous[i])
+                changed << fieldNames[i];
+        events << QStringLiteral("%1:%2").arg(QLatin1String(kind), changed.join(QLatin1Char('+')));
+        previous = now;
+    }
+    void massItemHasChanged(MassItem*) override { record("changed"); }
+    void massItemNameHasChanged(MassItem*) override { record("renamed"); }
+    void start() {
+        previous = snapshot ? snapshot() : QStringList();
+        events.clear();
+    }
+};
+
+QStringList baseSnapshot(const MassItem& item) {
+    return {item.getName(), QString::number(item.isActive()), QString::number(item.isVisible()),
+            item.getColor().name(), QString::number(item.getDensity(), 'g', 17)};
+}
+QString pointText(const Point3D& p) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(p.x, 0, 'g', 17)
+        .arg(p.y, 0, 'g', 17)
+        .arg(p.z, 0, 'g', 17);
+}
+
+template <typename Widget> Widget* child(QWidget* parent, const char* name) {
+    auto* widget = parent->findChild<Widget*>(QLatin1String(name));
+    if (!widget)
+        qWarning("no child %s", name);
+    return widget;
+}
+
+// Fills the fields every editor shares with values that differ from the item's.
+void changeSharedFields(QWidget* editor) {
+    child<QLineEdit>(editor, "name")->setText(QStringLiteral("renamed"));
+    child<QCheckBox>(editor, "active")->setChecked(false);
+    child<QCheckBox>(editor, "visible")->setChecked(false);
+    child<QDoubleSpinBox>(editor, "x")->setValue(11);
+    child<QDoubleSpinBox>(editor, "y")->setValue(-12);
+    child<QDoubleSpinBox>(editor, "z")->setValue(-13);
+}
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return QFileInfo(file).absoluteFilePath();
+}
+} // namespace
+
+class TestKindEditors : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window;
+    QString startDirectory;
+
+private slots:
+    void initTestCase() {
+        startDirectory = QDir::currentPath();
+        window = std::make_unique<MainWindow>();
+    }
+    void cleanupTestCase() {
+        window.reset();
+        QDir::setCurrent(startDirectory);
+    }
+    void init() {
+        setDistanceUnit(0);
+        setDensityUnit(0);
+        setMassUnit(0);
+    }
+
+    // ---- shared behaviour ----
+
+    void formsCarryTheirTitlesAndUnits() {
+        setDistanceUnit(1);
+        setDensityUnit(1);
+        setMassUnit(1);
+        CylinderItem cylinder(nullptr);
+        EditCylinderItemUI cylinderEditor(nullptr, &cylinder, nullptr);
+        QCOMPARE(cylinderEditor.windowTitle(), QStringLiteral("Edit Cylinder Item"));
+        QCOMPARE(child<QLabel>(&cylinderEditor, "radiusu")->text(), QStringLiteral("ft"));
+        QCOMPARE(child<QLabel>(&cylinderEditor, "densityu")->text(), QStringLiteral("g/cm^3"));
+        QCOMPARE(child<QLabel>(&cylinderEditor, "azimuthu")->text(), QStringLiteral("deg."));
+        QCOMPARE(child<QPushButton>(&cylinderEditor, "snapazimuth")->text(), QStringLiteral("..."));
+        QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "radius")->minimum(), 0.0);
+        QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "x")->decimals(), 4);
+
+        PolygonPrismItem prism(nullptr);
+        EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);
+        QCOMPARE(prismEditor.windowTitle(), QStringLiteral("Edit Polygon Prism Item"));
+        QCOMPARE(prismEditor.minimumSize(), QSize(505, 306));
+        auto* table = child<QTableWidget>(&prismEditor, "vertices");
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("x"));
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("z"));
+        QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(table->actions().size(), 1);
+        QCOMPARE(table->actions().first()->text(), QStringLiteral("Delete these rows"));
+        QCOMPARE(child<QPushButton>(&prismEditor, "addvertex")->text(), QStringLiteral("+"));
+
+        CloudItem cloud(nullptr);
+        EditCloudItemUI cloudEditor(nullptr, &cloud, nullptr);
+        QCOMPARE(cloudEditor.windowTitle(), QStringLiteral("Edit Cloud Item"));
+        QCOMPARE(child<QLabel>(&cloudEditor, "pointmassu")->text(), QStringLiteral("lb"));
+        QCOMPARE(child<QLabel>(&cloudEditor, "xu")->text(), QStringLiteral("ft"));
+        auto* unit = child<QComboBox>(&cloudEditor, "unit");
+        QCOMPARE(unit->count(), 2);
+        QCOMPARE(unit->itemText(0), QStringLiteral("m"));
+        QCOMPARE(unit->itemText(1), QStringLiteral("ft"));
+        QCOMPARE(child<QDoubleSpinBox>(&cloudEditor, "pointmass")->minimum(), -1e9);
+    }
+
+    // The colour chooser starts from the stored colour each time, and only Apply stores
+    // the colour picked.
+    void colourChooserStartsFromTheStoredColour() {
+        RecordingObserver observer;
+        CylinderItem cylinder(&observer);
+        cylinder.setColor(QColor(10, 20, 30));
+        EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
+        QColor initial;
+        for (const QColor& pick : {QColor(200, 0, 0), QColor(0, 200, 0)}) {
+            onNextModal([&initial, pick](QWidget* modal) {
+                auto* chooser = qobject_cast<QColorDialog*>(modal);
+                QVERIFY(chooser);
+                initial = chooser->currentColor();
+                chooser->setCurrentColor(pick);
+                chooser->accept();
+            });
+            editor.selectColorSlot();
+            QCOMPARE(initial, QColor(10, 20, 30));
+        }
+        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        editor.selectColorSlot(); // cancelled: keeps the green just chosen
+        QCOMPARE(cylinder.getColor(), QColor(10, 20, 30));
+        editor.accept();
+        QCOMPARE(cylinder.getColor(), QColor(0, 200, 0));
+    }
+
+    // ---- cylinder editor ----
+
+    void cylinderRoundTripInDisplayUnits_data() {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("density");
+        QTest::addColumn<double>("shownRadius");
+        QTest::addColumn<double>("shownDensity");
+        QTest::newRow("SI") << 0 << 0 << 30.48 << 2670.0;
+        QTest::newRow("feet and g/cm^3") << 1 << 1 << 100.0 << 2.67;
+    }
+    void cylinderRoundTripInDisplayUnits() {
+        QFETCH(int, distance);
+        QFETCH(int, density);
+        QFETCH(double, shownRadius);
+        QFETCH(double, shownDensity);
+        setDistanceUnit(distance);
+        setDensityUnit(density);
+        CylinderItem cylinder(nullptr);
+        cylinder.setRadius(100 * 0.3048);
+        cylinder.setDensity(2670);
+        cylinder.setPosition(Point3D(0.3048, 0, -3.048));
+        EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
+        QCOMPARE(child<QDoubleSpinBox>(&editor, "radius")->value(), shownRadius);
+        QCOMPARE(child<QDoubleSpinBox>(&editor, "density")->value(), shownDensity);
+        editor.accept();
+        QCOMPARE(cylinder.getRadius(), 100 * 0.3048);
+        QCOMPARE(cylinder.getDensity(), 2670.0);
+        QCOMPARE(cylinder.getPosition().z, -3.048);
+    }
+
+    void cylinderWritesBackInOrder() {
+        RecordingObserver observer;
+        CylinderItem cylinder(&observer);
+        observer.fieldNames = QStringList{"name",    "active",   "visible", "color",
+                                          "density", "position", "azimuth", "radius"};
+        observer.snapshot = [&cylinder] {
+            return baseSnapshot(cylinder) << pointText(cylinder.getPosition())
+                                          << QString::number(cylinder.getAzimuth(), 'g', 17)
+                                          << QString::number(cylinder.getRadius(), 'g', 17);
+        };
+        EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
+        changeSharedFields(&editor);
+        child<QDoubleSpinBox>(&editor, "density")->setValue(-300);
+        child<QDoubleSpinBox>(&editor, "azimuth")->setValue(400);
+        child<QDoubleSpinBox>(&editor, "radius")->setValue(25);
+        observer.start();
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        QCOMPARE(observer.events, (QStringList{"renamed:name", "changed:active", "changed:visible",
+                                               "renamed:", "changed:density", "changed:position",
+                                               "changed:azimuth", "changed:radius"}));
+        QCOMPARE(cylinder.getAzimuth(), 400.0); // no normalisation
+        QCOMPARE(cylinder.getPosition(), Point3D(11, -12, -13));
+    }
+
+    void cancelWritesNothing() {
+        RecordingObserver observer;
+        CylinderItem cylinder(&observer);
+        PolygonPrismItem prism(&observer);
+        CloudItem cloud(&observer);
+        observer.snapshot = [] { return QStringList(); };
+        observer.start();
+        EditCylinderItemUI cylinderEditor(nullptr, &cylinder, nullptr);
+        EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);
+        EditCloudItemUI cloudEditor(nullptr, &cloud, nullptr);
+        for (QDialog* editor :
+             std::initializer_list<QDialog*>{&cylinderEditor, &prismEditor, &cloudEditor}) {
+            changeSharedFields(editor);
+            QTest::mouseClick(child<QPushButton>(editor, "cancelbutton"), Qt::LeftButton);
+            QCOMPARE(editor->result(), int(QDialog::Rejected));
+        }
+        QVERIFY(observer.events.isEmpty());
+        QCOMPARE(cylinder.getName(), QString());
+    }
+
+    // The axis is turned across the chosen set's line: east-running line -> 0, north -> 270,
+    // west -> 180.
+    void snapAzimuth_data() {
+        QTest::addColumn<double>("lastX");
+        QTest::addColumn<double>("lastY");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("line east") << 100.0 << 0.0 << 0.0;
+        QTest::newRow("line north") << 0.0 << 100.0 << 270.0;
+        QTest::newRow("line west") << -100.0 << 0.0 << 180.0;
+        QTest::newRow("line north-east") << 100.0 << 100.0 << 315.0;
+    }
+    void snapAzimuth() {
+        QFETCH(double, lastX);
+        QFETCH(double, lastY);
+        QFETCH(double, expected);
+        QTemporaryDir dir;
+        const QByteArray decoy = "decoy\n0\t0\t0\t-999999\n0\t50\t0\t-999999\n";
+        const QByteArray line = "survey\n0\t0\t0\t-999999\n" + QByteArray::number(lastX) + "\t" +
+                                QByteArray::number(lastY) + "\t0\t-999999\n";
+        window->addObservationSet(
+            new ObservationSet(writeFile(dir.filePath("a.txt"), decoy), 0, 0, window.get()));
+        window->addObservationSet(
+            new ObservationSet(writeFile(dir.filePath("b.txt"), line), 0, 0, window.get()));
+
+        CylinderItem cylinder(nullptr);
+        cylinder.setAzimuth(45);
+        EditCylinderItemUI cylinderEditor(nullptr, &cylinder, window.get());
+        PolygonPrismItem prism(nullptr);
+        EditPolygonPrismItemUI prismEditor(nullptr, &prism, window.get());
+        for (QDialog* editor : std::initializer_list<QDialog*>{&cylinderEditor, &prismEditor}) {
+            QStringList offered;
+            onNextModal([&offered](QWidget* modal) {
+                QCOMPARE(modal->windowTitle(), QStringLiteral("Snap azimuth"));
+                auto* sets = modal->findChild<QComboBox*>();
+                for (int i = 0; i < sets->count(); ++i)
+                    offered << sets->itemText(i);
+                sets->setCurrentIndex(1);
+                qobject_cast<QDialog*>(modal)->accept();
+            });
+            QTest::mouseClick(child<QPushButton>(editor, "snapazimuth"), Qt::LeftButton);
+            QCOMPARE(offered, (QStringList{"decoy", "survey"}));
+            QCOMPARE(child<QDoubleSpinBox>(editor, "azimuth")->value(), expected);
+        }
+        QCOMPARE(cylinder.getAzimuth(), 45.0); // only the field changes
+
+        // Cancel leaves the field alone.
+        child<QDoubleSpinBox>(&cylinderEditor, "azimuth")->setValue(12);
+        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        cylinderEditor.snapAzimuthSlot();
+        QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "azimuth")->value(), 12.0);
+
+        window->clearModel();
+    }
+
+    void snapWithoutSetsChangesNothing() {
+        window->clearModel();
+        CylinderItem cylinder(nullptr);
+        cylinder.setAzimuth(33);
+        EditCylinderItemUI editor(nullptr, &cylinder, window.get());
+        onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+        editor.snapAzimuthSlot();
+        QCOMPARE(child<QDoubleSpinBox>(&editor, "azimuth")->value(), 33.0);
+    }
+
+    void snapRule_data() {
+        QTest::addColumn<double>("line");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("east") << 90.0 << 0.0;
+        QTest::newRow("north") << 0.0 << 270.0;
+        QTest::newRow("south-west") << -135.0 << 135.0;
+        QTest::newRow("just below a full turn") << 89.99999999 << 359.99999999;
+    }
+    void snapRule() {
+        QFETCH(double, line);
+        QFETCH(double, expected);
+        QVERIFY(std::fabs(SnapAzimuthDialog::azimuthAcross(line) - expected) < 1e-9);
+    }
+
+    // ---- polygon prism editor ----
+
+    void prismTableShowsSixSignificantDigits_data() {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("z");
+        QTest::addColumn<QString>("shownX");
+        QTest::addColumn<QString>("shownZ");
+        QTest::addColumn<double>("storedX");
+        QTest::addColumn<double>("storedZ");
+        QTest::newRow("rounded to 6 digits") << 0 << 1.23456789 << -2000.000123 << "1.23457"
+                                             << "-2000" << 1.23457 << -2000.0;
+        QTest::newRow("exponent form") << 0 << 1.5e-7 << 12345678.0 << "1.5e-07"
+                                       << "1.23457e+07" << 1.5e-7 << 12345700.0;
+        QTest::newRow("feet") << 1 << 100 * 0.3048 << -200 * 0.3048 << "100"
+                              << "-200" << 100 * 0.3048 << -200 * 0.3048;
+    }
+    void prismTableShowsSixSignificantDigits() {
+        QFETCH(int, distance);
+        QFETCH(double, x);
+        QFETCH(double, z);
+        QFETCH(QString, shownX);
+        QFETCH(QString, shownZ);
+        QFETCH(double, storedX);
+        QFETCH(double, storedZ);
+        setDistanceUnit(distance);
+        PolygonPrismItem prism(nullptr);
+        prism.setVertices({Point3D(x, z, 0), Point3D(0, -5, 0)});
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), shownX);
+        QCOMPARE(table->item(0, 1)->text(), shownZ);
+        editor.accept();
+        QCOMPARE(prism.getVertices().size(), size_t(2));
+        QCOMPARE(prism.getVertices()[0], Point3D(storedX, storedZ, 0));
+    }
+
+    void cellValidation_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a word") << "abc"
+                                << "0.0";
+        QTest::newRow("empty") << ""
+                               << "0.0";
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "0.0";
+        QTest::newRow("not a number") << "nan"
+                                      << "0.0";
+        QTest::newRow("infinity") << "-inf"
+                                  << "0.0";
+        QTest::newRow("trailing tab") << "7\t"
+                                      << "7\t";
+        QTest::newRow("negative with exponent") << "-1.5e3"
+                                                << "-1.5e3";
+        QTest::newRow("plain") << "42"
+                               << "42";
+    }
+    void cellValidation() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        PolygonPrismItem prism(nullptr);
+        prism.setVertices({Point3D(1, 2, 0)});
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        table->item(0, 1)->setText(typed);
+        QCOMPARE(table->item(0, 1)->text(), kept);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1"));
+    }
+
+    void addVertexStartsOnTheLastOne() {
+        PolygonPrismItem prism(nullptr);
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        auto* plus = child<QPushButton>(&editor, "addvertex");
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("0.0"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0.0"));
+        table->item(0, 0)->setText(QStringLiteral("10"));
+        table->item(0, 1)->setText(QStringLiteral("-5"));
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("10"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("-5"));
+        editor.accept();
+        QCOMPARE(prism.getVertices(),
+                 (std::vector<Point3D>{Point3D(10, -5, 0), Point3D(10, -5, 0)}));
+    }
+
+    void deleteTheSelectedRows_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<double>>("left");
+        QTest::newRow("rows 1 and 3") << QList<int>{1, 3} << QList<double>{0, 2, 4};
+        QTest::newRow("selected bottom-up, overlapping")
+            << QList<int>{4, 3, 3, 0} << QList<double>{1, 2};
+        QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QList<double>{};
+        QTest::newRow("none") << QList<int>{} << QList<double>{0, 1, 2, 3, 4};
+    }
+    void deleteTheSelectedRows() {
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<double>, left);
+        PolygonPrismItem prism(nullptr);
+        std::vector<Point3D> corners;
+        for (int i = 0; i < 5; ++i)
+            corners.emplace_back(i, -i, 0);
+        prism.setVertices(corners);
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        for (int row : selected)
+            table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
+        table->actions().first()->trigger();
+        QVERIFY(table->selectedRanges().isEmpty());
+        QCOMPARE(table->rowCount(), left.size());
+        for (int r = 0; r < left.size(); ++r)
+            QCOMPARE(table->item(r, 0)->text().toDouble(), left[r]);
+    }
+
+    void prismWritesBackInOrder() {
+        RecordingObserver observer;
+        PolygonPrismItem prism(&observer);
+        prism.setVertices({Point3D(1, -2, 0), Point3D(3, -4, 0), Point3D(5, -6, 0)});
+        observer.fieldNames = QStringList{"name",    "active",   "visible", "color",
+                                          "density", "position", "azimuth", "vertices"};
+        observer.snapshot = [&prism] {
+            QStringList corners;
+            for (const Point3D& v : prism.getVertices())
+                corners << pointText(v);
+            return baseSnapshot(prism)
+                   << pointText(prism.getPosition()) << QString::number(prism.getAzimuth(), 'g', 17)
+                   << corners.join(QLatin1Char(';'));
+        };
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        changeSharedFields(&editor);
+        child<QDoubleSpinBox>(&editor, "density")->setValue(2500);
+        child<QDoubleSpinBox>(&editor, "azimuth")->setValue(-30);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        table->item(1, 0)->setText(QStringLiteral("8"));
+        observer.start();
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        QCOMPARE(observer.events, (QStringList{"renamed:name", "changed:active", "changed:visible",
+                                               "renamed:", "changed:density", "changed:position",
+                                               "changed:azimuth", "changed:vertices"}));
+        QCOMPARE(prism.getVertices()[1], Point3D(8, -4, 0));
+    }
+
+    void emptyTableStoresNoVertices() {
+        PolygonPrismItem prism(nullptr);
+        prism.setVertices({Point3D(-10, -50, 0), Point3D(10, -50, 0), Point3D(0, -80, 0)});
+        prism.setDensity(1000);
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        table->selectAll();
+        table->actions().first()->trigger();
+        editor.accept();
+        QVERIFY(prism.getVertices().empty());
+        QCOMPARE(prism.getGravityEffect(0, 0, 0), 0.0);
+    }
+
+    // ---- cloud editor ----
+
+    void sourceOfAnUnsavedProjectIsAbsolute() {
+        window->setCurrentProjectFile(QString());
+        QVERIFY(window->getCurrentProjectFile().isEmpty());
+        CloudItem cloud(nullptr);
+        EditCloudItemUI editor(nullptr, &cloud, window.get());
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath("c.txt"), "1\t2\t3\n");
+        bool asked = false;
+        QPointer<QTimer> watch = onNextModal([&asked](QWidget* modal) {
+            asked = true;
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        editor.useSourceFile(file);
+        QCOMPARE(child<QLineEdit>(&editor, "source")->text(), file);
+        QVERIFY(!asked);
+        delete watch.data();
+        QVERIFY(cloud.getSource().isEmpty()); // read on Apply only
+    }
+
+    void sourcePathTypeOfASavedProject_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("relative, subfolder") << "project/clouds/c.txt" << true << "clouds/c.txt";
+        QTest::newRow("relative, outside the project folder")
+            << "elsewhere/c.txt" << true << "../elsewhere/c.txt";
+        QTest::newRow("absolute") << "project/clouds/c.txt" << false << "";
+    }
+    void sourcePathTypeOfASavedProject() {
+        QFETCH(QString, file);
+        QFETCH(bool, relative);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("project/clouds"));
+        QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+        const QString absolute = writeFile(dir.filePath(file), "1\t2\t3\n");
+        window->setCurrentProjectFile(dir.filePath(QStringLiteral("project/p.gravproj")));
+
+        CloudItem cloud(nullptr);
+        EditCloudItemUI editor(nullptr, &cloud, window.get());
+        QString question;
+        onNextModal([&question, relative](QWidget* modal) {
+            question = modal->windowTitle();
+            if (relative)
+                modal->findChild<QRadioButton*>(QStringLiteral("relativepath"))->setChecked(true);
+            modal->close(); // closing decides as OK does
+        });
+        editor.useSourceFile(absolute);
+        QCOMPARE(question, QStringLiteral("Choose path type"));
+        QCOMPARE(child<QLineEdit>(&editor, "source")->text(),
+                 expected.isEmpty() ? absolute : expected);
+        editor.accept();
+        QCOMPARE(cloud.getPoints().size(), size_t(1)); // resolved against the project folder
+        window->setCurrentProjectFile(QString());
+        QDir::setCurrent(startDirectory);
+    }
+
+    void browseOpensTheFileChooser() {
+        window->setCurrentProjectFile(QString());
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath("points.txt"), "1\t2\t3\n");
+        CloudItem cloud(nullptr);
+        EditCloudItemUI editor(nullptr, &cloud, window.get());
+        QString title;
+        onNextModal([&title, file](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            title = chooser->windowTitle();
+            chooser->selectFile(file);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        QTest::mouseClick(child<QPushButton>(&editor, "browse"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Set Point Cloud source"));
+        QCOMPARE(child<QLineEdit>(&editor, "source")->text(), file);
+    }
+
+    void invalidSourceEmptiesTheCloud() {
+        QTemporaryDir dir;
+        CloudItem cloud(nullptr);
+        cloud.setSource(writeFile(dir.filePath("c.txt"), "1\t2\t3\n"));
+        QCOMPARE(cloud.getPoints().size(), size_t(1));
+        EditCloudItemUI editor(nullptr, &cloud, nullptr);
+        child<QLineEdit>(&editor, "source")->setText(QStringLiteral("[invalid source]"));
+        editor.accept();
+        QVERIFY(cloud.getPoints().empty());
+        QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
+        EditCloudItemUI reopened(nullptr, &cloud, nullptr);
+        QCOMPARE(child<QLineEdit>(&reopened, "source")->text(), QStringLiteral("[invalid source]"));
+    }
+
+    void switchingToFeetRescalesThePoints() {
+        QTemporaryDir dir;
+        CloudItem cloud(nullptr);
+        cloud.setSource(writeFile(dir.filePath("c.txt"), "10\t-20\t30\n"));
+        EditCloudItemUI editor(nullptr, &cloud, nullptr);
+        QCOMPARE(child<QComboBox>(&editor, "unit")->currentIndex(), 0);
+        child<QComboBox>(&editor, "unit")->setCurrentIndex(1);
+        editor.accept();
+        QCOMPARE(cloud.getSourceUnit(), 1);
+        QCOMPARE(cloud.getPoints().front(), Point3D(10 * 0.3048, -20 * 0.3048, 30 * 0.3048));
+        QCOMPARE(distanceUnit, 0);
+    }
+
+    void pointMassInPounds() {
+        setMassUnit(1);
+        CloudItem cloud(nullptr);
+        cloud.setPointMass(1);
+        EditCloudItemUI editor(nullptr, &cloud, nullptr);
+        QCOMPARE(child<QDoubleSpinBox>(&editor, "pointmass")->value(), 2.2046);
+        editor.accept();
+        QCOMPARE(cloud.getPointMass(), 2.2046 * 0.45359237);
+    }
+
+    void cloudWritesBackInOrder() {
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath("c.txt"), "1\t2\t3\n4\t5\t6\n");
+        RecordingObserver observer;
+        CloudItem cloud(&observer);
+        observer.fieldNames = QStringList{"name",   "active", "visible", "color",     "density",
+                                          "source", "unit",   "points",  "pointmass", "position"};
+        observer.snapshot = [&cloud] {
+            QStringList points;
+            for (const Point3D& p : cloud.getPoints())
+                points << pointText(p);
+            return baseSnapshot(cloud)
+                   << cloud.getSource() << QString::number(cloud.getSourceUnit())
+                   << points.join(QLatin1Char(';'))
+                   << QString::number(cloud.getPointMass(), 'g', 17)
+                   << pointText(cloud.getPosition());
+        };
+        EditCloudItemUI editor(nullptr, &cloud, nullptr);
+        changeSharedFields(&editor);
+        child<QLineEdit>(&editor, "source")->setText(file);
+        child<QComboBox>(&editor, "unit")->setCurrentIndex(1);
+        child<QDoubleSpinBox>(&editor, "pointmass")->setValue(-5);
+        observer.start();
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        // The unit is stored silently and applies to the reload; the path is recorded once
+        // the points are read, so the next notification shows it.
+        QCOMPARE(observer.events, (QStringList{"renamed:name", "changed:active", "changed:visible",
+                                               "renamed:", "changed:unit+points",
+                                               "changed:source+pointmass", "changed:position"}));
+        QCOMPARE(cloud.getSource(), file);
+        QCOMPARE(cloud.getPoints().back(), Point3D(4 * 0.3048, 5 * 0.3048, 6 * 0.3048));
+    }
+
+    void mainWindowSlotsRunTheEditors() {
+        CylinderItem cylinder(nullptr);
+        onNextModal([](QWidget* modal) {
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Edit Cylinder Item"));
+            modal->findChild<QDoubleSpinBox*>(QStringLiteral("radius"))->setValue(9);
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("applybutton")),
+                              Qt::LeftButton);
+        });
+        window->editCylinderItemSlot(&cylinder);
+        QCOMPARE(cylinder.getRadius(), 9.0);
+
+        PolygonPrismItem prism(nullptr);
+        onNextModal([](QWidget* modal) {
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Edit Polygon Prism Item"));
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("addvertex")),
+                              Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("applybutton")),
+                              Qt::LeftButton);
+        });
+        window->editPolygonPrismItemSlot(&prism);
+        QCOMPARE(prism.getVertices().size(), size_t(1));
+
+        CloudItem cloud(nullptr);
+        onNextModal([](QWidget* modal) {
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Edit Cloud Item"));
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelbutton")),
+                              Qt::LeftButton);
+        });
+        window->editCloudItemSlot(&cloud);
+        QCOMPARE(cloud.getSource(), QString());
+    }
+};
+
+QTEST_MAIN(TestKindEditors)
+#include "tst_kindeditors.moc"
