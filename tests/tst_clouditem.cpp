@@ -114,6 +114,9 @@ private slots:
         QTest::newRow("blanks and exponents")
             << QByteArray(" 1.5e1 \t-2E-1\t  +3 \n") << 1 << false;
         QTest::newRow("empty file") << QByteArray() << 0 << false;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "1\t2\t3\n")
+                                         << 1 << false;
         QTest::newRow("header of words") << QByteArray("x\ty\tz\n1\t2\t3\n4\t5\t6\n") << 2 << true;
         QTest::newRow("trailing tab") << QByteArray("1\t2\t3\t\n4\t5\t6\n") << 1 << true;
         QTest::newRow("two tabs in a row") << QByteArray("1\t\t2\t3\n") << 0 << true;
@@ -188,6 +191,7 @@ private slots:
         QCOMPARE(cloud.getPoints().size(), size_t(2)); // a failed load changes nothing
         QCOMPARE(observer.changed, before);
 
+        QVERIFY(!cloud.loadSource(files.dir.path())); // a folder is not a point file
         cloud.setSource(files.dir.filePath("missing.txt"));
         QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
         QVERIFY(cloud.getPoints().empty());
