@@ -56,13 +56,17 @@ bool isFiniteRect(const QRectF& r) {
 // that neither its hover margin nor its handles can be reached by the pointer.
 const QRectF kNowhere(kPixelLimit, kPixelLimit, 0, 0);
 
+constexpr double kDrawLimit = 1e12;
+
 // Shapes are handed to the painter only when they can show; far-off or enormous bodies are
 // skipped instead of being rasterised at coordinates beyond any screen.
 bool worthDrawing(const QRectF& shape, const QRect& view) {
     if (!isFiniteRect(shape))
         return false;
     const QRectF r = shape.normalized();
-    if (r.width() > 4.0 * kPixelLimit || r.height() > 4.0 * kPixelLimit)
+    // The raster engine clips large shapes correctly; only absurd sizes are left out.
+    if (std::fabs(r.left()) > kDrawLimit || std::fabs(r.right()) > kDrawLimit ||
+        std::fabs(r.top()) > kDrawLimit || std::fabs(r.bottom()) > kDrawLimit)
         return false;
     return r.adjusted(-2, -2, 2, 2).intersects(QRectF(view));
 }
@@ -115,20 +119,27 @@ QPointF pixelOf(const SectionGeometry& g, const Point3D& p) {
 } // namespace
 
 // A corner (a, b) sits at the along-line part of its horizontal offset, measured from the
-// start point so that the single-precision projection matches the stations'.
-std::vector<QPoint> CrossSectionScene::prismCornerPixels(const PolygonPrismItem* prism) const {
+// start point so that the single-precision projection matches the stations'. The offsets are
+// whole pixels, kept in doubles so that a body much larger than the view keeps its shape.
+std::vector<QPointF> CrossSectionScene::prismCornerOffsets(const PolygonPrismItem* prism) const {
     const SectionGeometry g = window->sectionGeometry();
     const double alpha = prism->getAzimuthRadians();
     const double ca = std::cos(alpha), sa = std::sin(alpha);
-    const QPointF axis = pixelOf(g, prism->getPosition());
+    std::vector<QPointF> offsets;
+    offsets.reserve(prism->vertexList().size());
+    for (const Point3D& v : prism->vertexList())
+        offsets.emplace_back(
+            std::trunc(g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa))),
+            std::trunc(g.lengthToPixels(-v.y)));
+    return offsets;
+}
+
+std::vector<QPoint> CrossSectionScene::prismCornerPixels(const PolygonPrismItem* prism) const {
+    const QPointF axis = referencePixel(prism);
+    const double ax = std::trunc(axis.x()), ay = std::trunc(axis.y());
     std::vector<QPoint> corners;
-    corners.reserve(prism->vertexList().size());
-    for (const Point3D& v : prism->vertexList()) {
-        const int ox =
-            truncatePixel(g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa)));
-        const int oy = truncatePixel(g.lengthToPixels(-v.y));
-        corners.emplace_back(truncatePixel(axis.x()) + ox, truncatePixel(axis.y()) + oy);
-    }
+    for (const QPointF& o : prismCornerOffsets(prism))
+        corners.emplace_back(truncatePixel(ax + o.x()), truncatePixel(ay + o.y()));
     return corners;
 }
 
@@ -281,18 +292,16 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
         if (worthDrawing(extent, view)) {
             const double W = o.endHalfWidth, L = o.bandLength;
             painter.translate(a);
-            const QRect plusEnd(truncatePixel(L / 2 - W), truncatePixel(-r), truncatePixel(2 * W),
-                                truncatePixel(2 * r));
-            const QRect minusEnd(truncatePixel(-W - L / 2), truncatePixel(-r), truncatePixel(2 * W),
-                                 truncatePixel(2 * r));
+            const auto t = [](double v) { return std::trunc(v); };
+            const QRectF plusEnd(t(L / 2 - W), t(-r), t(2 * W), t(2 * r));
+            const QRectF minusEnd(t(-W - L / 2), t(-r), t(2 * W), t(2 * r));
             painter.drawEllipse(o.plusFirst ? plusEnd : minusEnd);
-            const int band = truncatePixel(L);
+            const double band = t(L);
             if (band > 0) {
-                const int left = truncatePixel(-L / 2), right = truncatePixel(L / 2);
-                painter.fillRect(QRect(left, truncatePixel(-r), band, truncatePixel(2 * r + 1)),
-                                 item->getColor());
-                painter.drawLine(left, truncatePixel(-r - 1), right, truncatePixel(-r - 1));
-                painter.drawLine(left, truncatePixel(r), right, truncatePixel(r));
+                const double left = t(-L / 2), right = t(L / 2);
+                painter.fillRect(QRectF(left, t(-r), band, t(2 * r + 1)), item->getColor());
+                painter.drawLine(QPointF(left, t(-r - 1)), QPointF(right, t(-r - 1)));
+                painter.drawLine(QPointF(left, t(r)), QPointF(right, t(r)));
             }
             painter.drawEllipse(o.plusFirst ? minusEnd : plusEnd);
             painter.resetTransform();
@@ -344,40 +353,32 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
 
     if (auto* prism = dynamic_cast<PolygonPrismItem*>(item)) {
         const QPointF a = referencePixel(prism);
-        const std::vector<QPoint> corners = prismCornerPixels(prism);
-        if (corners.empty() || !isFinitePoint(a)) {
+        const std::vector<QPointF> offsets = prismCornerOffsets(prism);
+        const QPolygonF polygon(QVector<QPointF>(offsets.begin(), offsets.end()));
+        const QRectF bounds = polygon.boundingRect();
+        if (offsets.empty() || !isFinitePoint(a) || !isFiniteRect(bounds)) {
             itemRects[i] = kNowhere;
             return;
         }
-        const QPoint origin(truncatePixel(a.x()), truncatePixel(a.y()));
-        QPolygon polygon;
-        polygon.reserve(static_cast<int>(corners.size()));
-        int minX = 1000000, minY = 1000000, maxX = -1000000, maxY = -1000000;
-        for (const QPoint& corner : corners) {
-            const QPoint o = corner - origin;
-            polygon.append(o);
-            minX = std::min(minX, o.x());
-            minY = std::min(minY, o.y());
-            maxX = std::max(maxX, o.x());
-            maxY = std::max(maxY, o.y());
-        }
-        const int width = maxX - minX, height = maxY - minY;
-        const double extent = std::max(width, height);
+        const double width = bounds.width(), height = bounds.height();
         const double phi = theta + prism->getAzimuthRadians();
-        const double d = prismFaceShift(phi, extent);
-        itemRects[i] = QRectF(a.x() + minX - d / 2, a.y() + minY, d + width, height);
+        const double d = prismFaceShift(phi, std::max(width, height));
+        itemRects[i] =
+            QRectF(a.x() + bounds.left() - d / 2, a.y() + bounds.top(), d + width, height);
         if (!worthDrawing(itemRects[i], view))
             return;
         painter.translate(a);
-        const int plus = truncatePixel(d / 2), minus = truncatePixel(-d / 2);
-        const int first = plusFaceFirst(phi) ? plus : minus;
-        const int last = plusFaceFirst(phi) ? minus : plus;
+        const double plus = std::trunc(d / 2), minus = std::trunc(-d / 2);
+        const double first = plusFaceFirst(phi) ? plus : minus;
+        const double last = plusFaceFirst(phi) ? minus : plus;
         painter.drawPolygon(polygon.translated(first, 0), Qt::OddEvenFill);
         painter.drawPolygon(polygon.translated(last, 0), Qt::OddEvenFill);
         if (decorationsVisible && isEditableInSection(prism)) {
             painter.setBrush(Qt::NoBrush);
-            for (const QPoint& o : polygon)
-                painter.drawRect(QRect(o.x() - 1, o.y() - 1, 2, 2));
+            const QRectF shown = QRectF(view).translated(-a).adjusted(-2, -2, 2, 2);
+            for (const QPointF& o : polygon)
+                if (shown.contains(o))
+                    painter.drawRect(QRectF(o.x() - 1, o.y() - 1, 2, 2));
         }
         painter.resetTransform();
         return;

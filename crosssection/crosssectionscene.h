@@ -69,6 +69,7 @@ private:
     void drawMarginBands(QPainter& painter, bool left);
     void drawDepthAxis(QPainter& painter);
     double itemRadiusPixels(const MassItem* item) const;
+    std::vector<QPointF> prismCornerOffsets(const PolygonPrismItem* prism) const;
     std::vector<QPoint> prismCornerPixels(const PolygonPrismItem* prism) const;
     std::vector<QPointF> prismCornerPixelsExact(const PolygonPrismItem* prism) const;
     std::vector<PolygonPrismItem*> editablePrisms() const;

@@ -170,6 +170,7 @@ private slots:
     void cylinderShapeFollowsTheStrike();
     void firstListedBodyLiesOnTop();
     void marginBandsCoverATallScene();
+    void hugeSlabKeepsItsShape();
     void decorationsOffForExport();
     void invisibleBodyIsNeitherDrawnNorGrabbed();
     void degenerateInput_data();
@@ -488,6 +489,26 @@ void TestCrossSectionScene::marginBandsCoverATallScene() {
         QVERIFY2(isBand(image, image.width() - 3, y), qPrintable(QString::number(y)));
     }
     QVERIFY(!isBand(image, section.cross->getLeftMargin() + 5, 900)); // the drawing between
+}
+
+void TestCrossSectionScene::hugeSlabKeepsItsShape() {
+    Section section;
+    // A regional slab a thousand kilometres wide whose top rises 1 m in 10 m: its corners lie
+    // millions of pixels outside the view, its top edge crosses it.
+    section.prism("slab", Point3D(60, 0, -10), 0,
+                  {{-1e6, -1e6, 0}, {-1e6, -1e5, 0}, {1e6, 1e5, 0}, {1e6, -1e6, 0}});
+    section.moveTo(QPoint(5, 5));
+    const QImage image = section.picture();
+    for (double s : {30.0, 62.0, 100.0, 150.0}) { // off the crosshair at 60
+        const QPointF top = section.cross->sectionToPixel(s, -10 + 0.1 * (s - 60));
+        int firstPainted = -1;
+        for (int y = 0; y < image.height() && firstPainted < 0; ++y)
+            if (image.pixelColor(int(top.x()), y) != Qt::white)
+                firstPainted = y;
+        QVERIFY2(
+            std::abs(firstPainted - int(top.y())) <= 2,
+            qPrintable(QStringLiteral("s %1: %2 vs %3").arg(s).arg(firstPainted).arg(top.y())));
+    }
 }
 
 void TestCrossSectionScene::decorationsOffForExport() {
