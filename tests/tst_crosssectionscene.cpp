@@ -166,6 +166,7 @@ private slots:
     void menuElsewhereOffersOnlySave();
     void panningInTheLeftBand();
     void pressOnNothingStartsNothing();
+    void cursorsFollowWhatCanBeGrabbed();
     void circleDiameter();
     void cylinderShapeFollowsTheStrike();
     void firstListedBodyLiesOnTop();
@@ -425,6 +426,38 @@ void TestCrossSectionScene::pressOnNothingStartsNothing() {
     QCOMPARE(section.cross->getRealzoffset(), offset);
     QCOMPARE(section.scene->getDragIndex(), -1);
     QVERIFY(!section.scene->isPanning());
+}
+
+void TestCrossSectionScene::cursorsFollowWhatCanBeGrabbed() {
+    Section section;
+    section.sphere("S", Point3D(50, 0, -20), 3);
+    const QPoint handle = section.centreOf(0).toPoint();
+    const QPoint empty(500, 300), band(50, 300);
+    auto shape = [&]() { return section.scene->cursor().shape(); };
+
+    section.moveTo(empty);
+    QCOMPARE(shape(), Qt::ArrowCursor);
+    section.moveTo(band);
+    QCOMPARE(shape(), Qt::OpenHandCursor);
+    section.send(QEvent::MouseButtonPress, band, Qt::LeftButton);
+    QCOMPARE(shape(), Qt::ClosedHandCursor);
+    section.send(QEvent::MouseMove, band + QPoint(300, 0), Qt::LeftButton);
+    QCOMPARE(shape(), Qt::ClosedHandCursor); // a held button keeps it
+    section.send(QEvent::MouseButtonRelease, band + QPoint(300, 0), Qt::NoButton);
+    QCOMPARE(shape(), Qt::ArrowCursor);
+    section.moveTo(band);
+    section.moveTo(empty);
+    QCOMPARE(shape(), Qt::ArrowCursor);
+    section.moveTo(handle);
+    QCOMPARE(shape(), Qt::OpenHandCursor);
+    section.send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    QCOMPARE(shape(), Qt::ClosedHandCursor);
+    section.send(QEvent::MouseMove, handle + QPoint(20, 0), Qt::LeftButton);
+    section.repaint();
+    section.send(QEvent::MouseButtonRelease, handle + QPoint(20, 0), Qt::NoButton);
+    QCOMPARE(shape(), Qt::OpenHandCursor); // the handle came along under the pointer
+    section.moveTo(empty);
+    QCOMPARE(shape(), Qt::ArrowCursor);
 }
 
 void TestCrossSectionScene::circleDiameter() {
