@@ -220,15 +220,10 @@ void CrossSection::updateEndPointBoxes() {
 
 void CrossSection::updateControls() {
     form.automaticcrossbounds->setChecked(automaticBounds);
-    // Connected on purpose: each box whose shown value differs sends it back, so the stored
-    // end points become what the boxes show. The values are taken first because every
-    // setter refreshes the window.
-    const double shown[] = {distanceToDisplay(x1), distanceToDisplay(y1), distanceToDisplay(x2),
-                            distanceToDisplay(y2)};
-    form.x1->setValue(shown[0]);
-    form.y1->setValue(shown[1]);
-    form.x2->setValue(shown[2]);
-    form.y2->setValue(shown[3]);
+    // The boxes only show the end points. Handing their two-decimal values back would move
+    // the stored end points at every change of the display unit and every project read, so
+    // a saved project would not read back to the same section.
+    updateEndPointBoxes();
     automaticCheck();
 }
 

@@ -192,8 +192,10 @@ private slots:
         QCOMPARE(cs->getY2(), 3.048);
     }
 
-    // The reader's path: values stored without a refresh of the box, then updateControls.
-    void updateControlsAppliesStoredBounds() {
+    // The reader's path: values stored without a refresh of the boxes, then updateControls.
+    // The boxes show the end points rounded; the stored values keep their precision, also
+    // across a change of the display unit, so a project reads back to the same section.
+    void updateControlsShowsStoredBounds() {
         CrossSection* cs = openSection();
         addLineSet();
         cs->setObservationSet(1);
@@ -206,8 +208,19 @@ private slots:
         QVERIFY(!cs->getForm().automaticcrossbounds->isChecked());
         QVERIFY(cs->getForm().x2->isEnabled());
         QCOMPARE(cs->getForm().x2->value(), 120.13);
-        QCOMPARE(cs->getX2(), 120.13); // the stored value becomes what the box shows
-        QVERIFY(near(cs->getXmax(), 120.13, 1e-4));
+        QCOMPARE(cs->getX2(), 120.126);
+        QVERIFY(near(cs->getXmax(), 120.126, 1e-4));
+
+        setDistanceUnit(1);
+        mainWindow->pushUiGravityUpdate();
+        QCOMPARE(cs->getForm().x2->value(), 394.11);
+        QCOMPARE(cs->getX2(), 120.126);
+        setDistanceUnit(0);
+        mainWindow->pushUiGravityUpdate();
+        QCOMPARE(cs->getX2(), 120.126);
+        // A value typed into a box is taken as shown.
+        cs->getForm().x2->setValue(150.5);
+        QCOMPARE(cs->getX2(), 150.5);
     }
 
     void automaticYRange_data() {
