@@ -169,6 +169,33 @@ private slots:
             QVERIFY2(!line.contains('\r'), qPrintable(line));
     }
 
+    // Files saved by spreadsheet tools often start with a byte order mark; it is not part of
+    // the name, and the stations after it still read.
+    void byteOrderMarks_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("Marked\n1\t2\t3\t4\n");
+        QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : text)
+            utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+        QTest::newRow("utf-16 little endian") << utf16;
+    }
+    void byteOrderMarks() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bom.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Capture capture;
+        const ObservationFileContent content =
+            ObservationFileReader::readFile(path, capture.sink());
+        QCOMPARE(content.name, QStringLiteral("Marked"));
+        QCOMPARE(int(content.points.size()), 1);
+        QCOMPARE(content.empiricalData.front(), 4.0);
+    }
+
     void firstLineIsTheNameEvenWhenNumeric() {
         Capture capture;
         const ObservationFileContent content = parseText("1\t2\t3\t4\n5\t6\t7\t8\n", capture);
