@@ -670,6 +670,17 @@ private slots:
         // The hover box works over such a graph as well.
         cs->getProfileGraph()->updateReadout(300, 60);
         QVERIFY(!cs->getProfileGraph()->getReadoutLines().isEmpty());
+
+        // A manual axis from a project file with an empty range and a useless interval.
+        cs->setAutomaticYAxis(false);
+        cs->setYlow(5e-5);
+        cs->setYhigh(5e-5);
+        cs->setYtickinterval(1e-300);
+        timer.restart();
+        QVERIFY(!cs->getProfileGraph()->grab().isNull());
+        cs->setYtickinterval(-1e-5);
+        QVERIFY(!cs->getProfileGraph()->grab().isNull());
+        QVERIFY(timer.elapsed() < 5000);
     }
 
     void splitterStateRoundTrip() {
