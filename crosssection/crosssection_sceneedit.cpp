@@ -152,6 +152,8 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
 }
 
 void CrossSection::customCrossSectionMenuSlot(QPoint position) {
+    if (scene)
+        scene->endDrag();
     QMenu* menu = buildSceneMenu(position);
     menu->exec(QCursor::pos());
     delete menu;

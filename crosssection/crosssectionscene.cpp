@@ -556,6 +556,10 @@ void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!window || !mainWindow)
         return;
+    // A release that never reached the scene (taken by a popup, or outside the window) must
+    // not leave the body glued to a pointer whose buttons are all up.
+    if (buttonDown && event->buttons() == Qt::NoButton)
+        endDrag();
     if (buttonDown) {
         if (vertexDragging) {
             window->updateVertexFromPosition(vertexDragItem, vertexDragIndex, x, y);
@@ -588,13 +592,17 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
         setCursor(Qt::ArrowCursor);
 }
 
-void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
+void CrossSectionScene::endDrag() {
     buttonDown = false;
     vertexDragging = false;
     panning = false;
     dragIndex = -1;
     dragKind = 0;
     vertexDragItem = nullptr;
+}
+
+void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
+    endDrag();
     const int band = window ? window->getLeftMargin() : 0;
     setCursor(handleHovered || event->pos().x() < band ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

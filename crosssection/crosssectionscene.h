@@ -31,6 +31,9 @@ public:
     void setDecorationsVisible(bool on);
     bool getDecorationsVisible() const { return decorationsVisible; }
     void updateHover(int x, int y);
+    // Forgets any press in progress: the right button's press opens the context menu, whose
+    // popup takes the release.
+    void endDrag();
 
     // Searches over the last painted picture, in scene pixels.
     std::pair<int, int> hitTestHandles(int x, int y);

@@ -167,6 +167,7 @@ private slots:
     void panningInTheLeftBand();
     void pressOnNothingStartsNothing();
     void cursorsFollowWhatCanBeGrabbed();
+    void rightClickOnAHandleDoesNotGlueTheBody();
     void circleDiameter();
     void cylinderShapeFollowsTheStrike();
     void firstListedBodyLiesOnTop();
@@ -458,6 +459,29 @@ void TestCrossSectionScene::cursorsFollowWhatCanBeGrabbed() {
     QCOMPARE(shape(), Qt::OpenHandCursor); // the handle came along under the pointer
     section.moveTo(empty);
     QCOMPARE(shape(), Qt::ArrowCursor);
+}
+
+void TestCrossSectionScene::rightClickOnAHandleDoesNotGlueTheBody() {
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(50, 0, -20), 3);
+    const QPoint handle = section.centreOf(0).toPoint();
+    section.moveTo(handle);
+    QMouseEvent press(QEvent::MouseButtonPress, handle, section.scene->mapToGlobal(handle),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(section.scene, &press);
+    // The menu's popup takes the release; close it as soon as it is up.
+    QTimer::singleShot(0, []() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    section.cross->customCrossSectionMenuSlot(handle);
+    section.moveTo(handle + QPoint(40, 30));
+    QCOMPARE(sphere->getPosition(), Point3D(50, 0, -20));
+
+    // A release lost any other way ends the drag at the next move without buttons too.
+    section.send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    section.moveTo(handle + QPoint(40, 30));
+    QCOMPARE(sphere->getPosition(), Point3D(50, 0, -20));
 }
 
 void TestCrossSectionScene::circleDiameter() {
