@@ -671,6 +671,23 @@ void TestCrossSectionScene::degenerateInput() {
         section.sphere("nan radius", Point3D(10, 0, -5), kNaN);
         section.cylinder("nan azimuth", Point3D(20, 0, -5), 2, kNaN);
         section.prism("nan corner", Point3D(30, 0, -5), 0, {{0, 0, 0}, {kNaN, 1, 0}, {1, kNaN, 0}});
+        {
+            auto* cloud = section.add<CloudItem>("nan cloud");
+            cloud->setPoints({{0, 0, 0}, {kNaN, 1, 1}, {2, kNaN, kNaN}});
+            cloud->setPosition(Point3D(40, 0, -5));
+        }
+        {
+            // Stations whose coordinates read as NaN and infinity.
+            QTemporaryDir dir;
+            QFile file(dir.filePath("nan.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            file.write(
+                "Odd\n0\t0\t0\t1\nnan\t0\t0\t1\n20\tinf\t0\t1\n30\t0\tnan\t1\n40\t0\t1\t1\n");
+            file.close();
+            section.mainWindow.addObservationSet(
+                new ObservationSet(file.fileName(), 0, 0, &section.mainWindow));
+            section.cross->setObservationSet(1);
+        }
         section.cross->setRealzoffset(kNaN);
         break;
     case 5:
