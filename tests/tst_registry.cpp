@@ -278,6 +278,31 @@ private slots:
         QCOMPARE(column(table, 2), withSphere);
     }
 
+    void cancelledObservationSetAddsNothing_data() {
+        QTest::addColumn<bool>("pickFile");
+        QTest::newRow("file dialog cancelled") << false;
+        QTest::newRow("units dialog cancelled") << true;
+    }
+    void cancelledObservationSetAddsNothing() {
+        QFETCH(bool, pickFile);
+        MainWindow mw;
+        ModalAnswer file(isA<QFileDialog>, [pickFile](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            dialog->selectFile(fixture("registry_line_a.txt"));
+            if (pickFile)
+                static_cast<QDialog*>(dialog)->accept();
+            else
+                dialog->reject();
+        });
+        ModalAnswer units(named("ObservationSetUnitsUIClass"),
+                          [](QWidget* w) { child<QPushButton>(w, "cancelbutton")->click(); });
+        mw.createObservationSetFileSlot();
+        QCOMPARE(units.answered, pickFile ? 1 : 0);
+        QVERIFY(mw.getObservationSets().empty());
+        QCOMPARE(mw.getObservationSetList()->count(), 0);
+        QVERIFY(mw.isSaved());
+    }
+
     void massListClicks_data() {
         QTest::addColumn<int>("part");
         QTest::addColumn<int>("colorAnswer"); // 0 no dialog expected, 1 cancel, 2 pick
