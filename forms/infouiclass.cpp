@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QLabel* addLabel(QDialog* dialog, QVBoxLayout* layout, const char* objectName,
                  const QString& text) {
@@ -91,4 +93,12 @@ void InfoUIClass::setupUi(QDialog* dialog) {
     label_6->setTextFormat(Qt::RichText);
     label_6->setWordWrap(true);
     makeLinksUsable(label_6);
+
+    // Wrapped labels report no height of their own to the layout's minimum, so with larger
+    // system fonts they would overlap; the window opens tall enough for all of its text.
+    verticalLayout->activate();
+    const int width = std::max(416, dialog->minimumSizeHint().width());
+    const int height = std::max(339, verticalLayout->totalHeightForWidth(width));
+    dialog->setMinimumHeight(verticalLayout->totalHeightForWidth(width));
+    dialog->resize(width, height);
 }
