@@ -336,6 +336,48 @@ private slots:
         QVERIFY(!logged.join('\n').contains(".ini"));
     }
 
+    // Hostile files read into the real window: every view is built from them, and still the
+    // read ends promptly with a saved project.
+    void hostileProjectFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray sets = "OBSERVATION SETS\nObservationSet\ta\tline_a.txt\t1\t0\n"
+                                "CROSS SECTIONS\n";
+        QTest::newRow("absurd cross-section values")
+            << "HEADER\nMASS\n" + sets +
+                   "CrossSection\t0\tfalse\t-1e308\t1e308\t1e308\t-1e308\tfalse\t-1e308\t1e308"
+                   "\t0\t1e-300\t-1e308\t1e308\t1e308\n"
+                   "CrossSection\t2147483647\ttrue\t0\t0\t0\t0\tfalse\t1\t1\t0\t0\t5\t5\t-1\n"
+                   "CrossSection\t0\ttrue\tnan\tinf\t-inf\t0\tfalse\tnan\tinf\t0\t-0\t0\t0\t0\n"
+                   "END\n";
+        QTest::newRow("absurd bodies")
+            << "HEADER\ndisplayunits\t-5\t99\t2147483647\t-"
+               "2147483648\noffset\t0\t0\t0\t1e308\nMASS\n"
+               "SphereItem\ts\ttrue\ttrue\t#fff\t1e308\t1e308\t-1e308\t0\t1e308\n"
+               "CylinderItem\tc\ttrue\ttrue\t#fff\t-1e308\t0\t0\t-1e-308\t1e308\t0\n"
+               "PolygonPrismItem\tp\ttrue\ttrue\t#fff\t1\t0\t0\t0\t0\n"
+               "vertex\t1e308\t1e308\nvertex\t-1e308\t1e308\nvertex\t0\t0\nvertex\t0\t0\n" +
+                   sets + "CrossSection\t0\ttrue\t0\t0\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n";
+        QByteArray binary(64 * 1024, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = static_cast<char>((i * 7919) % 251);
+        QTest::newRow("binary") << binary;
+        QTest::newRow("unterminated vertex block") << "HEADER\nMASS\nPolygonPrismItem\tp\ttrue\ttru"
+                                                      "e\t#fff\t1\t0\t0\t0\t0\nvertex\t1\t2\n" +
+                                                          sets + "END\n";
+    }
+    void hostileProjectFiles() {
+        QFETCH(QByteArray, bytes);
+        writeFile(path("hostile.gravproj"), bytes);
+        QElapsedTimer clock;
+        clock.start();
+        window->readProjectFile(path("hostile.gravproj"));
+        QCoreApplication::processEvents();
+        window->grab(); // paints every open view
+        QVERIFY2(clock.elapsed() < 30000, "reading took too long");
+        QVERIFY(window->isSaved());
+        QCOMPARE(window->getCurrentProjectFile(), path("hostile.gravproj"));
+    }
+
     void unreadableProjectLeavesANewProject() {
         logged.clear();
         window->readProjectFile(path("absent.gravproj"));
