@@ -378,6 +378,22 @@ private slots:
         QCOMPARE(window->getCurrentProjectFile(), path("hostile.gravproj"));
     }
 
+    // Indices are positions in the list actually read: after a missing set, a cross section
+    // that named the second set finds none.
+    void missingSetFileIsReported() {
+        writeFile(path("gap.gravproj"),
+                  "HEADER\nMASS\nOBSERVATION SETS\nObservationSet\tgone\tgone.txt\t1\t0\n"
+                  "ObservationSet\ta\tline_a.txt\t1\t0\nCROSS SECTIONS\n"
+                  "CrossSection\t1\ttrue\t0\t100\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\nEND\n");
+        logged.clear();
+        window->readProjectFile(path("gap.gravproj"));
+        QVERIFY(logged.join('\n').split('\n').contains(
+            QStringLiteral("\tObservation set could not be loaded from gone.txt")));
+        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        QCOMPARE(window->getCrossSections().size(), size_t(1));
+        QCOMPARE(window->getCrossSections()[0]->getObservationSet(), nullptr);
+    }
+
     void unreadableProjectLeavesANewProject() {
         logged.clear();
         window->readProjectFile(path("absent.gravproj"));
