@@ -42,20 +42,29 @@ QStringList actionTexts(const QMenu* menu) {
     return texts;
 }
 
-// Runs `job` on the next modal dialog or popup menu that opens; the event loop that shows it
-// keeps running, so the test never blocks.
-void whenShown(std::function<void(QWidget*)> job) {
+// Runs `job` on the first visible top-level widget of type W (a dialog or a popup menu) once
+// it opens; the event loop that shows it keeps running, so the test never blocks. A widget
+// still open after the job (a file dialog may not take its selection at once) gets the job
+// again; one that never closes is closed after a few seconds, so that a fault fails the test
+// instead of hanging it.
+template <typename W> void whenShown(std::function<void(W*)> job) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, job]() {
-        QWidget* shown = QApplication::activePopupWidget();
-        if (!shown)
-            shown = QApplication::activeModalWidget();
-        if (!shown)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        job(shown);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, job, ticks]() {
+        W* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<W*>(w); candidate && candidate->isVisible())
+                shown = candidate;
+        const bool expired = ++*ticks > 250;
+        if (shown && !expired)
+            job(shown);
+        if (shown && expired)
+            shown->close();
+        if ((shown && !shown->isVisible()) || expired) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
     timer->start();
 }
@@ -363,10 +372,9 @@ private slots:
     void profileMenuSlotShowsTheMenu() {
         CrossSection* cs = openSection();
         QStringList seen;
-        whenShown([&seen](QWidget* shown) {
-            if (auto* menu = qobject_cast<QMenu*>(shown))
-                seen = actionTexts(menu);
-            shown->close();
+        whenShown<QMenu>([&seen](QMenu* menu) {
+            seen = actionTexts(menu);
+            menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
         QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Save...")}));
@@ -469,16 +477,14 @@ private slots:
         QTemporaryDir out;
         QString caption;
         QStringList filters;
-        whenShown([&](QWidget* shown) {
-            auto* dialog = qobject_cast<QFileDialog*>(shown);
-            if (!dialog) {
-                shown->close();
-                return;
-            }
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
             caption = dialog->windowTitle();
             filters = dialog->nameFilters();
+            dialog->setDirectory(out.path());
             dialog->selectNameFilter(filter);
-            dialog->selectFile(out.filePath(QStringLiteral("shot.JPG")));
+            // Typed as a user would: the name alone, in the dialog's folder.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("shot.JPG"));
             static_cast<QDialog*>(dialog)->accept();
         });
         if (scene)
@@ -496,12 +502,7 @@ private slots:
 
     void cancelledDialogWritesNothing() {
         CrossSection* cs = openSection();
-        whenShown([](QWidget* shown) {
-            if (auto* dialog = qobject_cast<QDialog*>(shown))
-                dialog->reject();
-            else
-                shown->close();
-        });
+        whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         cs->saveProfileImage();
         QVERIFY(console.isEmpty());
     }
@@ -558,12 +559,7 @@ private slots:
         CrossSection* cs = openSection();
         addSet(QStringLiteral("y"), "A\n0\t0\t0\t1e-5\n100\t0\t0\t2e-5\n200\t0\t0\t3e-5\n");
         cs->setObservationSet(1);
-        whenShown([texts](QWidget* shown) {
-            auto* dialog = qobject_cast<YAxisUI*>(shown);
-            if (!dialog) {
-                shown->close();
-                return;
-            }
+        whenShown<YAxisUI>([texts](YAxisUI* dialog) {
             dialog->ui.manual->click();
             dialog->ui.ymin->setText(texts[0]);
             dialog->ui.ymax->setText(texts[1]);
@@ -595,27 +591,19 @@ private slots:
         cs->setAutomaticYAxis(false);
         cs->setYlow(0);
         cs->setYhigh(1e-3);
-        whenShown([](QWidget* shown) {
-            if (auto* dialog = qobject_cast<YAxisUI*>(shown)) {
-                QVERIFY(dialog->ui.manual->isChecked());
-                dialog->ui.ymin->setText(QStringLiteral("5"));
-                dialog->ui.cancelbutton->click();
-            } else {
-                shown->close();
-            }
+        whenShown<YAxisUI>([](YAxisUI* dialog) {
+            QVERIFY(dialog->ui.manual->isChecked());
+            dialog->ui.ymin->setText(QStringLiteral("5"));
+            dialog->ui.cancelbutton->click();
         });
         cs->openYAxisDialog();
         QVERIFY(!cs->getAutomaticYAxis());
         QCOMPARE(cs->getYhigh(), 1e-3);
         QCOMPARE(cs->getYlow(), 0.0);
 
-        whenShown([](QWidget* shown) {
-            if (auto* dialog = qobject_cast<YAxisUI*>(shown)) {
-                dialog->ui.automatic->click();
-                dialog->ui.applybutton->click();
-            } else {
-                shown->close();
-            }
+        whenShown<YAxisUI>([](YAxisUI* dialog) {
+            dialog->ui.automatic->click();
+            dialog->ui.applybutton->click();
         });
         cs->openYAxisDialog();
         QVERIFY(cs->getAutomaticYAxis());
