@@ -150,27 +150,53 @@ double ProfileGraph::nearestEmpiricalPoint(int x, int y, int& index) const {
     return best;
 }
 
+// One batch of clipped segments: painting ten thousand stations segment by segment would
+// make every drag step wait for the graph.
 void ProfileGraph::drawCurve(QPainter& painter, const std::vector<QPointF>& points) const {
     const QRectF bounds = QRectF(rect()).adjusted(-10, -10, 10, 10);
+    const std::vector<QPointF> chain = thinnedPolyline(points);
+    QVector<QLineF> segments;
+    segments.reserve(static_cast<int>(chain.size()));
     const QPointF* previous = nullptr;
-    for (const QPointF& p : points) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            continue;
+    for (const QPointF& p : chain) {
         if (previous) {
             QPointF a = *previous;
             QPointF b = p;
             if (clipSegment(a, b, bounds))
-                painter.drawLine(a, b);
+                segments.append(QLineF(a, b));
         }
         previous = &p;
     }
+    painter.drawLines(segments);
+}
+
+QRect ProfileGraph::markRect(QPointF pixel) {
+    return QRect(static_cast<int>(pixel.x() - 1), static_cast<int>(pixel.y() - 1), 3, 3);
 }
 
 void ProfileGraph::drawMark(QPainter& painter, QPointF pixel, const QColor& color) const {
-    if (!isDrawable(pixel))
-        return;
-    painter.fillRect(QRect(static_cast<int>(pixel.x() - 1), static_cast<int>(pixel.y() - 1), 3, 3),
-                     color);
+    if (isDrawable(pixel))
+        painter.fillRect(markRect(pixel), color);
+}
+
+// Black 3 x 3 squares, filled in one batch; stations that land on the same pixel as the one
+// before them are filled once.
+void ProfileGraph::drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const {
+    QVector<QRect> marks;
+    marks.reserve(static_cast<int>(pixels.size()));
+    const QRect visible = rect().adjusted(-2, -2, 2, 2);
+    for (const QPointF& p : pixels) {
+        if (!isDrawable(p))
+            continue;
+        const QRect mark = markRect(p);
+        if (visible.intersects(mark) && (marks.isEmpty() || marks.last() != mark))
+            marks.append(mark);
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(marks);
+    painter.restore();
 }
 
 void ProfileGraph::drawTicks(QPainter& painter) const {
@@ -221,15 +247,18 @@ void ProfileGraph::paintEvent(QPaintEvent*) {
         const std::vector<QPointF> empiricalPoints = empiricalPixels();
         painter.setPen(solidPen(Qt::darkGray, 1));
         drawCurve(painter, empiricalPoints);
-        for (const QPointF& p : empiricalPoints)
-            drawMark(painter, p, Qt::black);
+        drawMarks(painter, empiricalPoints);
 
         painter.setPen(solidPen(Qt::blue, 1));
         drawCurve(painter, modeledPixels());
+        // Every station gets a mark at its modeled value, whatever that value is.
         const ProfileMapping m = mapping();
         const size_t n = std::min(xs.size(), modeled.size());
+        std::vector<QPointF> stationMarks;
+        stationMarks.reserve(n);
         for (size_t i = 0; i < n; ++i)
-            drawMark(painter, m.valueToPixel(xs[i], modeled[i]), Qt::black);
+            stationMarks.push_back(m.valueToPixel(xs[i], modeled[i]));
+        drawMarks(painter, stationMarks);
 
         // Curves are not clipped to the plot area; the bands hide what strays into the
         // margins. Values above the range stay visible in the top margin.

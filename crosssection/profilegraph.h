@@ -64,6 +64,8 @@ private:
     std::vector<QPointF> modeledPixels() const;
     void drawCurve(QPainter& painter, const std::vector<QPointF>& points) const;
     void drawMark(QPainter& painter, QPointF pixel, const QColor& color) const;
+    void drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const;
+    static QRect markRect(QPointF pixel);
     void drawTicks(QPainter& painter) const;
     void drawUnitLabels(QPainter& painter) const;
     QStringList readoutTextAndMarks(QPainter& painter, int a, int b) const;

@@ -2,6 +2,7 @@
 
 #include "crosssection/axisticks.h"
 
+#include <algorithm>
 #include <cmath>
 
 double ProfileMapping::shownXSpan() const {
@@ -67,4 +68,42 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
     a = start;
     b = end;
     return true;
+}
+
+std::vector<QPointF> thinnedPolyline(const std::vector<QPointF>& points) {
+    std::vector<QPointF> finite;
+    finite.reserve(points.size());
+    for (const QPointF& p : points)
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            finite.push_back(p);
+
+    std::vector<QPointF> kept;
+    kept.reserve(std::min<size_t>(finite.size(), 4096));
+    size_t begin = 0;
+    while (begin < finite.size()) {
+        const double column = std::floor(finite[begin].x());
+        size_t end = begin + 1;
+        while (end < finite.size() && std::floor(finite[end].x()) == column)
+            ++end;
+        if (end - begin <= 4) {
+            kept.insert(kept.end(), finite.begin() + begin, finite.begin() + end);
+        } else {
+            const auto byY = [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); };
+            const auto first = finite.begin() + begin;
+            const auto last = finite.begin() + end;
+            const auto low = std::min_element(first, last, byY);
+            const auto high = std::max_element(first, last, byY);
+            kept.push_back(*first);
+            if (low < high) {
+                kept.push_back(*low);
+                kept.push_back(*high);
+            } else {
+                kept.push_back(*high);
+                kept.push_back(*low);
+            }
+            kept.push_back(*(last - 1));
+        }
+        begin = end;
+    }
+    return kept;
 }

@@ -3,6 +3,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <vector>
+
 // The mapping between (distance, gravity) values and the pixels of the profile graph.
 // Empty or reversed ranges are shown through the same substitutes as the axes use, so the
 // mapping is finite for every stored range.
@@ -23,3 +25,9 @@ struct ProfileMapping {
 // Cuts the segment a-b to `rect`; false when nothing of it lies inside (or it is not finite).
 // Keeps far-away or runaway values from ever reaching the painter as huge coordinates.
 bool clipSegment(QPointF& a, QPointF& b, const QRectF& rect);
+
+// Thins a dense polyline for drawing: where more than four consecutive points fall into the
+// same pixel column, only the first, the lowest, the highest and the last of them are kept
+// (in their order). The chain of segments then covers the same pixels of that column and
+// joins its neighbours as before. Points that are not finite are dropped.
+std::vector<QPointF> thinnedPolyline(const std::vector<QPointF>& points);

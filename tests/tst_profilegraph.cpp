@@ -180,6 +180,28 @@ private slots:
         QVERIFY(!isDark(image.pixelColor(300, 145)));
     }
 
+    // Ten stations per pixel column, entering and leaving each column at the middle value
+    // and swinging up and down inside it: every column shows the whole swing, as the chain
+    // of segments does.
+    void denseCurveFillsEachColumn() {
+        ProfileGraph graph;
+        setUpGraph(graph);
+        std::vector<double> xs;
+        std::vector<double> values;
+        for (int i = 0; i <= 4000; ++i) {
+            xs.push_back(i * 0.025);
+            values.push_back(i % 10 == 3 ? 8e-5 : i % 10 == 6 ? 2e-5 : 5e-5);
+        }
+        graph.setModeledData(xs, values);
+        const QImage image = graph.grab().toImage();
+        for (int x : {150, 250, 333, 480}) {
+            // Marks cover the values themselves; the swing shows between them.
+            QVERIFY(columnSegmentHas(image, x, 94, 97, kBlue));
+            QVERIFY(columnSegmentHas(image, x, 154, 157, kBlue));
+            QVERIFY(!columnSegmentHas(image, x, 30, 60, kBlue));
+        }
+    }
+
     // Curves are hidden by the left, bottom and right bands, but not by the top margin.
     void marginBandsCoverCurves() {
         ProfileGraph graph;

@@ -398,6 +398,31 @@ private slots:
         }
     }
 
+    // Dense curves keep, per pixel column, their entry, lowest, highest and exit points.
+    void thinnedPolyline_data() {
+        QTest::addColumn<QVector<QPointF>>("points");
+        QTest::addColumn<QVector<QPointF>>("kept");
+        const QVector<QPointF> sparse{{1.5, 2}, {2.5, 3}, {2.7, 1}, {4, 0}};
+        QTest::newRow("up to four per column stay") << sparse << sparse;
+        QTest::newRow("dense column")
+            << QVector<QPointF>{{9, 0},    {10.1, 5}, {10.2, 1}, {10.3, 9},
+                                {10.4, 4}, {10.5, 6}, {11, 2}}
+            << QVector<QPointF>{{9, 0}, {10.1, 5}, {10.2, 1}, {10.3, 9}, {10.5, 6}, {11, 2}};
+        QTest::newRow("highest before lowest keeps their order")
+            << QVector<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 4}, {3.4, 1}, {3.5, 6}}
+            << QVector<QPointF>{{3.1, 5}, {3.2, 9}, {3.4, 1}, {3.5, 6}};
+        QTest::newRow("points that are not finite are dropped")
+            << QVector<QPointF>{{1, 1}, {kNaN, 2}, {2, kInf}, {3, 3}}
+            << QVector<QPointF>{{1, 1}, {3, 3}};
+    }
+    void thinnedPolyline() {
+        QFETCH(QVector<QPointF>, points);
+        QFETCH(QVector<QPointF>, kept);
+        const std::vector<QPointF> got =
+            ::thinnedPolyline(std::vector<QPointF>(points.begin(), points.end()));
+        QCOMPARE(QVector<QPointF>(got.begin(), got.end()), kept);
+    }
+
     void profileMappingDegenerate() {
         ProfileMapping m;
         m.width = 400;
