@@ -1,29 +1,19 @@
 #include "app/mainwindow.h"
 
 #include "model/clouditem.h"
+#include "model/commonitemfields.h"
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 #include <memory>
-
-namespace {
-QIcon colorSwatch(const QColor& color) {
-    QPixmap swatch(16, 16);
-    swatch.fill(color);
-    return QIcon(swatch);
-}
-} // namespace
 
 void MainWindow::createMassItemSlot() {
     auto* dialog = new QDialog(this);
@@ -84,13 +74,10 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
     for (QLabel* unit : {form.xu, form.yu, form.zu, form.radiusu})
         unit->setText(distanceUnitLabel());
 
-    form.name->setText(si->getName());
-    form.active->setChecked(si->isActive());
-    form.visible->setChecked(si->isVisible());
+    fillCommonFields(form, *si);
     QColor workingColor = si->getColor();
     colorTarget = &workingColor;
     colorButton = form.color;
-    form.color->setIcon(colorSwatch(workingColor));
     if (colorDialog)
         colorDialog->setCurrentColor(si->getColor());
     form.density->setValue(densityToDisplay(si->getDensity()));
@@ -108,10 +95,7 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!applied)
         return;
 
-    si->setName(form.name->text());
-    si->setActive(form.active->isChecked());
-    si->setVisible(form.visible->isChecked());
-    si->setColor(workingColor);
+    writeCommonFields(form, workingColor, *si);
     si->setDensity(densityFromDisplay(form.density->value()));
     si->setPosition(Point3D(distanceFromDisplay(form.x->value()),
                             distanceFromDisplay(form.y->value()),
@@ -128,5 +112,5 @@ void MainWindow::selectColorSlot() {
     if (colorTarget)
         *colorTarget = chosen;
     if (colorButton)
-        colorButton->setIcon(colorSwatch(chosen));
+        colorButton->setIcon(colorSwatchIcon(chosen));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-class QCheckBox;
+#include "forms/massitemform.h"
+
 class QComboBox;
 class QDialog;
 class QDoubleSpinBox;
@@ -13,14 +14,12 @@ class QVBoxLayout;
 
 // Form of the cloud editor: name, point file with its browse button and unit, point mass,
 // centre, the two marks, the colour swatch, Cancel and Apply.
-class EditCloudUIClass {
+class EditCloudUIClass : public MassItemForm {
 public:
     void setupUi(QDialog* dialog);
 
     QVBoxLayout* verticalLayout = nullptr;
     QGridLayout* gridLayout = nullptr;
-    QLabel* label = nullptr;
-    QLineEdit* name = nullptr;
     QLabel* label_2 = nullptr;
     QHBoxLayout* sourceLayout = nullptr;
     QLineEdit* source = nullptr;
@@ -40,12 +39,4 @@ public:
     QLabel* label_8 = nullptr;
     QDoubleSpinBox* z = nullptr;
     QLabel* zu = nullptr;
-    QHBoxLayout* marksLayout = nullptr;
-    QVBoxLayout* checksLayout = nullptr;
-    QCheckBox* active = nullptr;
-    QCheckBox* visible = nullptr;
-    QPushButton* color = nullptr;
-    QHBoxLayout* buttonLayout = nullptr;
-    QPushButton* cancelbutton = nullptr;
-    QPushButton* applybutton = nullptr;
 };

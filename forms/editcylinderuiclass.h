@@ -1,52 +1,23 @@
 #pragma once
 
-class QCheckBox;
+#include "forms/axisitemrows.h"
+#include "forms/massitemform.h"
+
 class QDialog;
 class QDoubleSpinBox;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 // Form of the cylinder editor: name, density, axis point, azimuth with its snap button,
 // radius, the two marks, the colour swatch, Cancel and Apply.
-class EditCylinderUIClass {
+class EditCylinderUIClass : public MassItemForm, public AxisItemRows {
 public:
     void setupUi(QDialog* dialog);
 
     QVBoxLayout* verticalLayout = nullptr;
     QGridLayout* gridLayout = nullptr;
-    QLabel* label = nullptr;
-    QLineEdit* name = nullptr;
-    QLabel* label_2 = nullptr;
-    QDoubleSpinBox* density = nullptr;
-    QLabel* densityu = nullptr;
-    QLabel* label_3 = nullptr;
-    QLabel* label_4 = nullptr;
-    QDoubleSpinBox* x = nullptr;
-    QLabel* xu = nullptr;
-    QLabel* label_5 = nullptr;
-    QDoubleSpinBox* y = nullptr;
-    QLabel* yu = nullptr;
-    QLabel* label_6 = nullptr;
-    QDoubleSpinBox* z = nullptr;
-    QLabel* zu = nullptr;
-    QLabel* label_7 = nullptr;
-    QHBoxLayout* azimuthLayout = nullptr;
-    QDoubleSpinBox* azimuth = nullptr;
-    QPushButton* snapazimuth = nullptr;
-    QLabel* azimuthu = nullptr;
     QLabel* label_8 = nullptr;
     QDoubleSpinBox* radius = nullptr;
     QLabel* radiusu = nullptr;
-    QHBoxLayout* marksLayout = nullptr;
-    QVBoxLayout* checksLayout = nullptr;
-    QCheckBox* active = nullptr;
-    QCheckBox* visible = nullptr;
-    QPushButton* color = nullptr;
-    QHBoxLayout* buttonLayout = nullptr;
-    QPushButton* cancelbutton = nullptr;
-    QPushButton* applybutton = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "forms/observationsetunitsuiclass.h"
 
+#include "forms/formrows.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -8,8 +10,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("ObservationSetUnitsUIClass"));
@@ -20,28 +20,25 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     auto* layout = new QVBoxLayout(dialog);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
-    label = new QLabel(QStringLiteral("Select the units of your observation set below. If your "
-                                      "observation set does not have empirical data, you may "
-                                      "select any acceleration unit."),
-                       dialog);
-    label->setObjectName(QStringLiteral("label"));
+    label =
+        named(new QLabel(QStringLiteral("Select the units of your observation set below. If your "
+                                        "observation set does not have empirical data, you may "
+                                        "select any acceleration unit."),
+                         dialog),
+              "label");
     label->setWordWrap(true);
     layout->addWidget(label);
 
     auto* grid = new QGridLayout();
-    label_3 = new QLabel(QStringLiteral("Acceleration"), dialog);
-    label_3->setObjectName(QStringLiteral("label_3"));
+    label_3 = named(new QLabel(QStringLiteral("Acceleration"), dialog), "label_3");
     label_3->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
-    acceleration = new QComboBox(dialog);
-    acceleration->setObjectName(QStringLiteral("acceleration"));
+    acceleration = named(new QComboBox(dialog), "acceleration");
     acceleration->addItem(QStringLiteral("[Select acceleration unit]"));
     grid->addWidget(label_3, 0, 0);
     grid->addWidget(acceleration, 0, 1);
 
-    label_4 = new QLabel(QStringLiteral("Distance"), dialog);
-    label_4->setObjectName(QStringLiteral("label_4"));
-    distance = new QComboBox(dialog);
-    distance->setObjectName(QStringLiteral("distance"));
+    label_4 = named(new QLabel(QStringLiteral("Distance"), dialog), "label_4");
+    distance = named(new QComboBox(dialog), "distance");
     distance->addItem(QStringLiteral("[Select distance unit]"));
     grid->addWidget(label_4, 1, 0);
     grid->addWidget(distance, 1, 1);
@@ -50,24 +47,15 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto* buttons = new QHBoxLayout();
-    okbutton = new QPushButton(QStringLiteral("OK"), dialog);
-    okbutton->setObjectName(QStringLiteral("okbutton"));
+    okbutton = named(new QPushButton(QStringLiteral("OK"), dialog), "okbutton");
     okbutton->setAutoDefault(true);
-    cancelbutton = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancelbutton->setObjectName(QStringLiteral("cancelbutton"));
+    cancelbutton = named(new QPushButton(QStringLiteral("Cancel"), dialog), "cancelbutton");
     buttons->addWidget(okbutton);
     buttons->addWidget(cancelbutton);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addLayout(buttons);
 
-    // The sizes above fit the fonts of the platform the dialog was drawn on; with larger
-    // fonts the window grows so that no text is clipped.
-    layout->activate();
-    dialog->setMinimumSize(dialog->minimumSize().expandedTo(layout->minimumSize()));
-    const int width = std::max(dialog->width(), dialog->minimumWidth());
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->minimumSize().height();
-    dialog->resize(dialog->size().expandedTo(QSize(width, height)));
+    growToFitText(dialog, layout);
 
     QObject::connect(okbutton, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancelbutton, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -2,18 +2,16 @@
 
 #include "app/mainwindow.h"
 #include "model/clouditem.h"
+#include "model/commonitemfields.h"
 #include "model/displayunits.h"
 #include "model/sourcepathdialog.h"
 
-#include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 
 EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window)
@@ -28,11 +26,8 @@ EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* w
     ui.pointmassu->setText(massUnitLabel());
     for (QLabel* unit : {ui.xu, ui.yu, ui.zu})
         unit->setText(distanceUnitLabel());
-    ui.name->setText(item->getName());
-    ui.active->setChecked(item->isActive());
-    ui.visible->setChecked(item->isVisible());
+    fillCommonFields(ui, *item);
     workingColor = item->getColor();
-    showSwatch(workingColor);
     connect(ui.color, &QPushButton::clicked, this, &EditCloudItemUI::selectColorSlot);
 
     ui.source->setText(item->getSource());
@@ -49,20 +44,9 @@ EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* w
     ui.z->setValue(distanceToDisplay(centre.z));
 }
 
-void EditCloudItemUI::showSwatch(const QColor& swatch) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(swatch);
-    ui.color->setIcon(QIcon(pixmap));
-}
-
 // The chooser always starts from the stored colour.
 void EditCloudItemUI::selectColorSlot() {
-    const QColor initial = item ? item->getColor() : workingColor;
-    const QColor chosen = QColorDialog::getColor(initial, nullptr, QString());
-    if (!chosen.isValid())
-        return;
-    workingColor = chosen;
-    showSwatch(chosen);
+    chooseSwatchColor(item ? item->getColor() : workingColor, workingColor, ui.color);
 }
 
 void EditCloudItemUI::setSourceSlot() {
@@ -90,10 +74,7 @@ void EditCloudItemUI::useSourceFile(const QString& absolutePath) {
 void EditCloudItemUI::applySlot() {
     if (!item)
         return;
-    item->setName(ui.name->text());
-    item->setActive(ui.active->isChecked());
-    item->setVisible(ui.visible->isChecked());
-    item->setColor(workingColor);
+    writeCommonFields(ui, workingColor, *item);
     // A unit code the combo box does not offer (from a hand-edited project) is kept.
     if (ui.unit->currentIndex() >= 0)
         item->setSourceUnit(ui.unit->currentIndex());

@@ -25,8 +25,6 @@ public slots:
     void applySlot();
 
 private:
-    void showSwatch(const QColor& swatch);
-
     CloudItem* item;
     MainWindow* window;
     QColor workingColor;

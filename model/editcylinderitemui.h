@@ -21,8 +21,6 @@ public slots:
     void applySlot();
 
 private:
-    void showSwatch(const QColor& swatch);
-
     CylinderItem* item;
     MainWindow* window;
     QColor workingColor;

@@ -1,16 +1,13 @@
 #include "model/editpolygonprismitemui.h"
 
+#include "model/axisitemfields.h"
+#include "model/commonitemfields.h"
 #include "model/displayunits.h"
 #include "model/polygonprismitem.h"
 #include "model/snapazimuthdialog.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QColorDialog>
-#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -39,21 +36,13 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
         ui.densityu->setText(densityUnitLabel());
         for (QLabel* unit : {ui.xu, ui.yu, ui.zu})
             unit->setText(distanceUnitLabel());
-        ui.name->setText(item->getName());
-        ui.active->setChecked(item->isActive());
-        ui.visible->setChecked(item->isVisible());
+        fillCommonFields(ui, *item);
         workingColor = item->getColor();
-        showSwatch(workingColor);
         connect(ui.color, &QPushButton::clicked, this, &EditPolygonPrismItemUI::selectColorSlot);
         connect(ui.snapazimuth, &QPushButton::clicked, this,
                 &EditPolygonPrismItemUI::snapAzimuthSlot);
 
-        ui.density->setValue(densityToDisplay(item->getDensity()));
-        const Point3D axisPoint = item->getPosition();
-        ui.x->setValue(distanceToDisplay(axisPoint.x));
-        ui.y->setValue(distanceToDisplay(axisPoint.y));
-        ui.z->setValue(distanceToDisplay(axisPoint.z));
-        ui.azimuth->setValue(item->getAzimuth());
+        fillAxisFields(ui, *item);
 
         const std::vector<Point3D>& corners = item->vertexList();
         ui.vertices->setRowCount(static_cast<int>(corners.size()));
@@ -72,12 +61,6 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
     auto* deleteAction = new QAction(QStringLiteral("Delete these rows"), ui.vertices);
     ui.vertices->addAction(deleteAction);
     connect(deleteAction, &QAction::triggered, this, &EditPolygonPrismItemUI::deleteRows);
-}
-
-void EditPolygonPrismItemUI::showSwatch(const QColor& swatch) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(swatch);
-    ui.color->setIcon(QIcon(pixmap));
 }
 
 void EditPolygonPrismItemUI::setCell(int row, int column, const QString& text) {
@@ -128,12 +111,7 @@ void EditPolygonPrismItemUI::deleteRows() {
 
 // The chooser always starts from the stored colour.
 void EditPolygonPrismItemUI::selectColorSlot() {
-    const QColor initial = item ? item->getColor() : workingColor;
-    const QColor chosen = QColorDialog::getColor(initial, nullptr, QString());
-    if (!chosen.isValid())
-        return;
-    workingColor = chosen;
-    showSwatch(chosen);
+    chooseSwatchColor(item ? item->getColor() : workingColor, workingColor, ui.color);
 }
 
 void EditPolygonPrismItemUI::snapAzimuthSlot() {
@@ -143,15 +121,8 @@ void EditPolygonPrismItemUI::snapAzimuthSlot() {
 void EditPolygonPrismItemUI::applySlot() {
     if (!item)
         return;
-    item->setName(ui.name->text());
-    item->setActive(ui.active->isChecked());
-    item->setVisible(ui.visible->isChecked());
-    item->setColor(workingColor);
-    item->setDensity(densityFromDisplay(ui.density->value()));
-    item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
-                              distanceFromDisplay(ui.y->value()),
-                              distanceFromDisplay(ui.z->value())));
-    item->setAzimuth(ui.azimuth->value());
+    writeCommonFields(ui, workingColor, *item);
+    writeAxisFields(ui, *item);
     std::vector<Point3D> corners;
     corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
     for (int row = 0; row < ui.vertices->rowCount(); ++row)

@@ -25,7 +25,6 @@ public slots:
     void applySlot();
 
 private:
-    void showSwatch(const QColor& swatch);
     void setCell(int row, int column, const QString& text);
     double cellValue(int row, int column) const;
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QDoubleSpinBox;
+class QLayout;
+class QPushButton;
+class QWidget;
+
+// Sets a widget's object name in the same line that creates it.
+template <typename Widget> Widget* named(Widget* widget, const char* objectName) {
+    widget->setObjectName(QLatin1String(objectName));
+    return widget;
+}
+
+// A number field of the item editors: typed in, without step arrows, four decimals, and a
+// range wide enough that no sensible value is clamped.
+QDoubleSpinBox* numberField(QWidget* parent, const char* objectName, double minimum = -1e9);
+
+// A button kept to 23x23 beside a field ("..." or the colour swatch); Return in a field must
+// apply the form, never press it.
+QPushButton* smallButton(QWidget* parent, const char* objectName, const QString& text = QString());
+
+// The sizes a form sets fit the fonts of the platform it was drawn on; with larger fonts the
+// window grows so that no text is clipped.
+void growToFitText(QDialog* dialog, QLayout* layout);
