@@ -4,6 +4,7 @@
 #include "model/massitemobserver.h"
 #include "model/pointfilereader.h"
 #include "model/sphereitem.h"
+#include "tests/testsupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,14 +26,7 @@ struct CountingObserver : MassItemObserver {
     void massItemNameHasChanged(MassItem*) override {}
 };
 
-struct ConsoleCapture {
-    QStringList lines;
-    ConsoleSink previous;
-    ConsoleCapture() {
-        previous = setConsoleSink([this](const QString& t) { lines << t; });
-    }
-    ~ConsoleCapture() { setConsoleSink(previous); }
-};
+using testsupport::ConsoleCapture;
 
 // A temporary folder holding point files written from byte strings.
 struct PointFiles {

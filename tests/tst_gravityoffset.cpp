@@ -6,6 +6,7 @@
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
 #include "observations/offsetui.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,28 +23,10 @@
 #include <memory>
 
 namespace {
-const QString dataDir = QStringLiteral(TELLURIX_TEST_DATA);
+using testsupport::fixture;
+using testsupport::onNextModal;
+
 constexpr double mGal = 1e-5;
-
-QString fixture(const QString& name) {
-    return dataDir + "/" + name;
-}
-
-// Runs `action` on the next modal window once it is up, so exec() inside the code under test
-// does not block the test.
-void onNextModal(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
-}
 
 // Closes the next message box and remembers what it said.
 struct MessageBoxCatcher {

@@ -5,6 +5,7 @@
 #include "observations/observationset.h"
 #include "observations/observationsettable.h"
 #include "observations/offsettype.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,27 +27,8 @@
 #include <memory>
 
 namespace {
-const QString dataDir = QStringLiteral(TELLURIX_TEST_DATA);
-
-QString fixture(const QString& name) {
-    return dataDir + "/" + name;
-}
-
-// Runs `action` on the next modal dialog once it is up, so exec() inside the code under test
-// does not block the test.
-void onNextModal(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
-}
+using testsupport::fixture;
+using testsupport::onNextModal;
 
 SphereItem* addSphere(MainWindow& window, const Point3D& centre, double radius, double density) {
     auto* sphere = new SphereItem(&window); // the main window owns its items

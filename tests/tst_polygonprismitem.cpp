@@ -3,6 +3,7 @@
 #include "model/gravitykernels.h"
 #include "model/massitemobserver.h"
 #include "model/polygonprismitem.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 
@@ -47,15 +48,7 @@ std::unique_ptr<PolygonPrismItem> prism(const std::vector<Point3D>& vertices,
     return p;
 }
 
-// Captures the console for the lifetime of the fixture.
-struct ConsoleCapture {
-    QStringList lines;
-    ConsoleSink previous;
-    ConsoleCapture() {
-        previous = setConsoleSink([this](const QString& t) { lines << t; });
-    }
-    ~ConsoleCapture() { setConsoleSink(previous); }
-};
+using testsupport::ConsoleCapture;
 
 // A vertical edge whose term is exactly -999: x1 = -999 and ln(r2 / r1) == 1.
 std::vector<Point3D> criticalEdge() {

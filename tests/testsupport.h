@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/console.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Small fixtures several tests share.
+namespace testsupport {
+
+// Path of a file in tests/data.
+inline QString fixture(const QString& name) {
+    return QStringLiteral(TELLURIX_TEST_DATA) + "/" + name;
+}
+
+// Runs `action` on the next modal window once it is up, so exec() inside the code under test
+// does not block the test.
+inline void onNextModal(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start();
+}
+
+// Captures the console for the lifetime of the fixture.
+struct ConsoleCapture {
+    QStringList lines;
+    ConsoleSink previous;
+    ConsoleCapture() {
+        previous = setConsoleSink([this](const QString& t) { lines << t; });
+    }
+    ~ConsoleCapture() { setConsoleSink(previous); }
+};
+
+} // namespace testsupport
