@@ -43,10 +43,10 @@ QStringList actionTexts(const QMenu* menu) {
 }
 
 // Runs `job` on the first visible top-level widget of type W (a dialog or a popup menu) once
-// it opens; the event loop that shows it keeps running, so the test never blocks. A widget
-// still open after the job (a file dialog may not take its selection at once) gets the job
-// again; one that never closes is closed after a few seconds, so that a fault fails the test
-// instead of hanging it.
+// it opens, however long that takes on a loaded machine; the event loop that shows it keeps
+// running, so the test never blocks. A widget still open after the job (a file dialog may not
+// take its selection at once) gets the job again; one that stays open for seconds is closed,
+// so that a fault fails the test instead of hanging it.
 template <typename W> void whenShown(std::function<void(W*)> job) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
@@ -56,12 +56,14 @@ template <typename W> void whenShown(std::function<void(W*)> job) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* candidate = qobject_cast<W*>(w); candidate && candidate->isVisible())
                 shown = candidate;
+        if (!shown)
+            return;
         const bool expired = ++*ticks > 250;
-        if (shown && !expired)
-            job(shown);
-        if (shown && expired)
+        if (expired)
             shown->close();
-        if ((shown && !shown->isVisible()) || expired) {
+        else
+            job(shown);
+        if (!shown->isVisible() || expired) {
             timer->stop();
             timer->deleteLater();
         }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,7 +46,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // Acts on the next modal dialog of type T as soon as it is up; modal dialogs run their own
 // event loop, so the test answers them from a timer.
-template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 300) {
+template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 3000) {
     QTimer::singleShot(10, [act, attempts] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible())
@@ -78,7 +79,11 @@ void answerFileDialog(Answers& answers, const QString& path) {
             dialog->reject();
             return;
         }
+        // selectFile leaves the name field alone while it has the focus, which it may have by
+        // now; so the whole path is typed into it as a user would.
         dialog->selectFile(path);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
     });
 }

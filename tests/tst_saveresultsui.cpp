@@ -20,7 +20,7 @@
 #include <memory>
 
 namespace {
-template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 300) {
+template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 3000) {
     QTimer::singleShot(10, [act, attempts] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible())
