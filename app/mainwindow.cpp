@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/console.h"
+#include "app/consolepane.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
@@ -15,56 +16,17 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 // The console pane; set once by the constructor, read by logToConsole's sink.
-QPointer<QTextEdit> consoleWidget;
+QPointer<ConsolePane> consoleWidget;
 
-// Messages echo raw lines of the user's files, so they are shown verbatim: a line that
-// happens to look like markup must not be swallowed as rich text.
 void appendToConsole(const QString& text) {
-    if (!consoleWidget)
-        return;
-    QTextCursor cursor(consoleWidget->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    cursor.insertText(text);
-}
-
-// Keeps the newest line in view as text arrives or the pane is resized, also while the dock is
-// hidden, until the user scrolls back to read something; scrolling to the end resumes it.
-void followNewestLine(QTextEdit* pane) {
-    QScrollBar* bar = pane->verticalScrollBar();
-    auto following = std::make_shared<bool>(true);
-    QObject::connect(bar, &QScrollBar::valueChanged, pane,
-                     [bar, following](int value) { *following = value == bar->maximum(); });
-    QObject::connect(bar, &QScrollBar::rangeChanged, pane, [bar, following](int, int maximum) {
-        if (*following)
-            bar->setValue(maximum);
-    });
-}
-
-QTextEdit* makeConsolePane(QWidget* parent) {
-    auto* pane = new QTextEdit(parent);
-    pane->setReadOnly(true);
-    pane->setPlainText(QStringLiteral("Tellurix. Beginning log.\n"));
-    pane->setFontFamily(QStringLiteral("Courier"));
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::Monospace); // where no Courier is installed
-    pane->setFont(font);
-    pane->setTabStopDistance(65);
-    pane->setLineWrapMode(QTextEdit::NoWrap);
-    // The pane scrolls to its own cursor when first shown; parked at the end, the cursor is
-    // carried along by every appended line.
-    pane->moveCursor(QTextCursor::End);
-    followNewestLine(pane);
-    return pane;
+    if (consoleWidget)
+        consoleWidget->appendLine(text);
 }
 
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
@@ -157,7 +119,7 @@ void MainWindow::buildDocks() {
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
              SLOT(outputGravityResultsFromIndex()));
 
-    QTextEdit* console = makeConsolePane(this);
+    auto* console = new ConsolePane(this);
     auto* consoleDock = new QDockWidget(QStringLiteral("Log"), this);
     consoleDock->setObjectName(QStringLiteral("consoledockwidget"));
     consoleDock->setWidget(console);

@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/consolepane.h"
 #include "app/mainwindow.h"
 #include "model/displayunits.h"
 
@@ -290,6 +291,24 @@ private slots:
         for (int line = 0; line < 20; ++line)
             logToConsole(QStringLiteral("later %1").arg(line));
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A file of a million stations must not freeze the window echoing every line: one burst
+    // shows a bounded number of lines and then says how many it left out.
+    void logBoundsOneBurst() {
+        QTextEdit* pane = console();
+        QCoreApplication::processEvents();
+        const int blocksBefore = pane->document()->blockCount();
+        const int extra = 25;
+        for (int line = 0; line < ConsolePane::burstLimit + extra; ++line)
+            logToConsole(QStringLiteral("station %1").arg(line));
+        QCOMPARE(pane->document()->blockCount(), blocksBefore + ConsolePane::burstLimit);
+        QTRY_COMPARE(pane->document()->lastBlock().text(),
+                     QStringLiteral("[%1 more lines were not shown in the log]").arg(extra));
+
+        // The next burst starts afresh.
+        logToConsole(QStringLiteral("later"));
+        QCOMPARE(pane->document()->lastBlock().text(), QStringLiteral("later"));
     }
 
     void logWithoutWindowIsDropped() {

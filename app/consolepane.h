@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTextEdit>
+#include <QTimer>
+
+// The read-only pane of the "Log" dock that logToConsole writes to: one verbatim paragraph per
+// message, the newest kept in view, and a bound on how much one burst of messages may add.
+class ConsolePane : public QTextEdit {
+    Q_OBJECT
+
+public:
+    // Lines one uninterrupted burst (everything logged before control returns to the event
+    // loop) may add; the rest of the burst is counted and summed up in one closing line.
+    static constexpr int burstLimit = 20000;
+
+    explicit ConsolePane(QWidget* parent = nullptr);
+
+    void appendLine(const QString& text);
+
+private:
+    void insertParagraph(const QString& text);
+    void endBurst();
+    void followNewestLine();
+
+    QTimer burstEnd;
+    int burstLines = 0;
+    long long suppressedLines = 0;
+};
