@@ -11,9 +11,12 @@ CrossSection* MainWindow::addCrossSectionSlot() {
     crossSections.push_back(crossSection);
     QMdiSubWindow* subWindow = workspace.addSubWindow(crossSection);
     crossSection->setContainerWindow(subWindow);
-    const QRect frame = subWindow->geometry();
-    subWindow->setGeometry(frame.left(), frame.top(), frame.width(), 600);
     subWindow->show();
+    const QRect frame = subWindow->geometry();
+    // A new sub-window may start narrower than the section's controls need (known only once it
+    // is shown); it does not grow by itself, and the profile would be cut off on the right.
+    const int width = std::max(frame.width(), subWindow->minimumSizeHint().width());
+    subWindow->setGeometry(frame.left(), frame.top(), width, 600);
     return crossSection;
 }
 
