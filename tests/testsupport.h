@@ -34,6 +34,19 @@ inline void onNextModal(std::function<void(QWidget*)> action) {
     poll->start();
 }
 
+// Acts on the next modal dialog of type T as soon as it is up, waiting up to half a minute
+// on a loaded machine; modal dialogs run their own event loop, so tests answer them from a
+// timer.
+template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 3000) {
+    QTimer::singleShot(10, [act, attempts] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
+            act(dialog);
+        else if (attempts > 0)
+            whenModal<T>(act, attempts - 1);
+    });
+}
+
 // Captures the console for the lifetime of the fixture.
 struct ConsoleCapture {
     QStringList lines;

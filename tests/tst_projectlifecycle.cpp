@@ -7,6 +7,7 @@
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,17 +45,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// Acts on the next modal dialog of type T as soon as it is up; modal dialogs run their own
-// event loop, so the test answers them from a timer.
-template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 3000) {
-    QTimer::singleShot(10, [act, attempts] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible())
-            act(dialog);
-        else if (attempts > 0)
-            whenModal<T>(act, attempts - 1);
-    });
-}
+using testsupport::whenModal;
 
 // What the test makes of the dialogs that pop up, and what it saw of them.
 struct Answers {

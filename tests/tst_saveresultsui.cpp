@@ -4,6 +4,7 @@
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "observations/saveresultsui.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -20,15 +21,7 @@
 #include <memory>
 
 namespace {
-template <typename T> void whenModal(std::function<void(T*)> act, int attempts = 3000) {
-    QTimer::singleShot(10, [act, attempts] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible())
-            act(dialog);
-        else if (attempts > 0)
-            whenModal<T>(act, attempts - 1);
-    });
-}
+using testsupport::whenModal;
 
 QString firstLines(const QString& text, int count) {
     return text.section(QLatin1Char('\n'), 0, count - 1);
@@ -137,7 +130,10 @@ private slots:
         const QString chosen = dir->filePath("chosen.TXT");
         whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
             caption = files->windowTitle();
+            // Typed as a user would: selectFile leaves a focused name field alone.
             files->selectFile(chosen);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen);
             static_cast<QDialog*>(files)->accept();
         });
         dialog->saveSlot();
