@@ -5,10 +5,12 @@
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
+#include "model/massrowgeometry.h"
 #include "observations/observationset.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -102,7 +104,14 @@ void MainWindow::buildDocks() {
     addEntry(&massList, QStringLiteral("Move item up"), this, SLOT(sendMassItemUpSlot()));
     addEntry(&massList, QStringLiteral("Move item down"), this, SLOT(sendMassItemDownSlot()));
     addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot()));
-    connect(&massList, &QListView::doubleClicked, this, [this] { editMassItemSlot(); });
+    connect(&massList, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        // Two quick clicks on a mark or the colour square are two clicks on that square, not a
+        // request to edit the item.
+        const QPoint at = massList.viewport()->mapFromGlobal(QCursor::pos());
+        if (MassRowGeometry(massList.visualRect(index)).hitTest(at) != MassRowGeometry::Hit::None)
+            return;
+        editMassItemSlot();
+    });
 
     auto* obsDock = new QDockWidget(QStringLiteral("Observation Set Index"), this);
     obsDock->setObjectName(QStringLiteral("obsdockwidget"));

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -276,6 +277,37 @@ private slots:
         QTest::mouseClick(mw.getMassList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           markPixel(mw, 0, MassRowGeometry::Hit::ActiveMark));
         QCOMPARE(column(table, 2), withSphere);
+    }
+
+    // A double click edits the item, unless it lands on a mark or the colour square: there it is
+    // two clicks on that square.
+    void doubleClickEditsUnlessOnASquare_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("editors");
+        QTest::newRow("on the name") << int(MassRowGeometry::Hit::None) << 1;
+        QTest::newRow("on the active mark") << int(MassRowGeometry::Hit::ActiveMark) << 0;
+        QTest::newRow("on the visible mark") << int(MassRowGeometry::Hit::VisibleMark) << 0;
+    }
+    void doubleClickEditsUnlessOnASquare() {
+        QFETCH(int, part);
+        QFETCH(int, editors);
+        MainWindow mw;
+        mw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mw));
+        SphereItem* sphere = addSphere(mw, QStringLiteral("only"), Point3D(0, 0, -100), 30, 500);
+        QWidget* viewport = mw.getMassList()->viewport();
+        const QPoint at = markPixel(mw, 0, MassRowGeometry::Hit(part));
+        QCursor::setPos(viewport->mapToGlobal(at)); // test clicks do not move the pointer
+        ModalAnswer editor(isA<QDialog>, [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QSignalSpy doubleClicks(mw.getMassList(), &QAbstractItemView::doubleClicked);
+        // As the system delivers a double click: a click, then the second press as a double click.
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(doubleClicks.count(), 1);
+        QCOMPARE(editor.answered, editors);
+        // Each click flipped a mark it landed on, so the marks are as they were.
+        QVERIFY(sphere->isActive());
+        QVERIFY(sphere->isVisible());
     }
 
     void cancelledObservationSetAddsNothing_data() {
