@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "model/massitemobserver.h"
 
 #include <QApplication>
 #include <QString>
@@ -46,6 +47,14 @@ template <typename T> void whenModal(std::function<void(T*)> act, int attempts =
             whenModal<T>(act, attempts - 1);
     });
 }
+
+// Counts an item's notifications, so tests see that every mutator reports and which way.
+struct CountingObserver : MassItemObserver {
+    int changed = 0;
+    int renamed = 0;
+    void massItemHasChanged(MassItem*) override { ++changed; }
+    void massItemNameHasChanged(MassItem*) override { ++renamed; }
+};
 
 // Captures the console for the lifetime of the fixture.
 struct ConsoleCapture {

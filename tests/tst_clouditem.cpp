@@ -20,11 +20,7 @@ const QString parseMessage = QStringLiteral(
     "CloudItem file parse: at lease one line could not be parsed. Some points may not have "
     "been added.");
 
-struct CountingObserver : MassItemObserver {
-    int changed = 0;
-    void massItemHasChanged(MassItem*) override { ++changed; }
-    void massItemNameHasChanged(MassItem*) override {}
-};
+using testsupport::CountingObserver;
 
 using testsupport::ConsoleCapture;
 

@@ -4,6 +4,7 @@
 #include "model/massitemobserver.h"
 #include "model/massrowgeometry.h"
 #include "model/sphereitem.h"
+#include "tests/testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QMouseEvent>
@@ -16,12 +17,7 @@
 #include <vector>
 
 namespace {
-struct CountingObserver : MassItemObserver {
-    int changed = 0;
-    int renamed = 0;
-    void massItemHasChanged(MassItem*) override { ++changed; }
-    void massItemNameHasChanged(MassItem*) override { ++renamed; }
-};
+using testsupport::CountingObserver;
 
 // An item list the way the main window keeps it, with the model over it.
 struct ModelFixture {

@@ -15,11 +15,7 @@ namespace {
 constexpr double G = 6.67408e-11;
 constexpr double PI = 3.141592653589793;
 
-struct CountingObserver : MassItemObserver {
-    int changed = 0;
-    void massItemHasChanged(MassItem*) override { ++changed; }
-    void massItemNameHasChanged(MassItem*) override {}
-};
+using testsupport::CountingObserver;
 
 bool close(double a, double b, double relative) {
     return std::fabs(a - b) <= relative * std::fabs(b) + 1e-300;

@@ -1,6 +1,7 @@
 #include "model/gravitykernels.h"
 #include "model/massitemobserver.h"
 #include "model/sphereitem.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 
@@ -10,13 +11,7 @@ namespace {
 constexpr double G = 6.67408e-11;
 constexpr double PI = 3.141592653589793;
 
-// Counts notifications so tests can see that every mutator reports.
-struct CountingObserver : MassItemObserver {
-    int changed = 0;
-    int renamed = 0;
-    void massItemHasChanged(MassItem*) override { ++changed; }
-    void massItemNameHasChanged(MassItem*) override { ++renamed; }
-};
+using testsupport::CountingObserver;
 } // namespace
 
 class TestSphereItem : public QObject {
@@ -30,12 +25,12 @@ private slots:
         QTest::addColumn<double>("expected");
         // 1000 m sphere of 1000 kg/m^3 whose centre is 2000 m below the station: ~7 mGal.
         const double volume = 4.0 / 3.0 * PI * 1e9;
-        QTest::newRow("outside, far above") << 1000.0 << 1000.0 << 2000.0
-                                            << G * volume * 1000 * 2000 / 8e9;
+        QTest::newRow("outside, far above")
+            << 1000.0 << 1000.0 << 2000.0 << G * volume * 1000 * 2000 / 8e9;
         QTest::newRow("on the surface uses the outside formula")
             << 1000.0 << 1000.0 << 1000.0 << G * 4.0 / 3.0 * PI * 1000 * 1000;
-        QTest::newRow("inside grows linearly") << 1000.0 << 1000.0 << 500.0
-                                               << G * 500 * 4 / 3 * PI * 1000;
+        QTest::newRow("inside grows linearly")
+            << 1000.0 << 1000.0 << 500.0 << G * 500 * 4 / 3 * PI * 1000;
         QTest::newRow("at the centre") << 1000.0 << 1000.0 << 0.0 << 0.0;
         QTest::newRow("below the centre is negative")
             << 1000.0 << 1000.0 << -2000.0 << -G * volume * 1000 * 2000 / 8e9;
