@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/filesuffix.h"
 #include "crosssection/crosssection.h"
 
 #include <QCloseEvent>
@@ -56,10 +57,8 @@ bool MainWindow::saveProjectAs() {
     dialog.setNameFilter(QStringLiteral("Project files (*.gravproj)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    QString name = dialog.selectedFiles().constFirst();
-    if (!name.endsWith(QLatin1String(".gravproj")))
-        name += QLatin1String(".gravproj");
-    return writeProject(name);
+    return writeProject(
+        withSuffix(dialog.selectedFiles().constFirst(), QStringLiteral(".gravproj")));
 }
 
 // True when the caller may go on: the work is saved, was just saved, or is to be discarded.

@@ -1,5 +1,7 @@
 #include "crosssection/picturefile.h"
 
+#include "app/filesuffix.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -9,11 +11,8 @@ QString pictureFileName(const QString& chosenName, const QString& nameFilter) {
     static const QString filters[] = {QStringLiteral("*.png"), QStringLiteral("*.jpg"),
                                       QStringLiteral("*.tif")};
     for (const QString& filter : filters) {
-        if (nameFilter != filter)
-            continue;
-        const QString suffix = filter.mid(1);
-        if (!chosenName.endsWith(suffix, Qt::CaseSensitive))
-            return chosenName + suffix;
+        if (nameFilter == filter)
+            return withSuffix(chosenName, filter.mid(1));
     }
     return chosenName;
 }

@@ -1,6 +1,7 @@
 #include "observations/saveresultsui.h"
 
 #include "app/console.h"
+#include "app/filesuffix.h"
 #include "observations/observationset.h"
 #include "observations/resultsformatter.h"
 
@@ -65,7 +66,7 @@ void SaveResultsUI::updatePreview() {
 }
 
 QString SaveResultsUI::withTxtSuffix(const QString& fileName) {
-    return fileName.endsWith(QLatin1String(".txt")) ? fileName : fileName + QLatin1String(".txt");
+    return withSuffix(fileName, QStringLiteral(".txt"));
 }
 
 bool SaveResultsUI::writeResults(const QString& fileName) const {

@@ -1,0 +1,5 @@
+#include "app/filesuffix.h"
+
+QString withSuffix(const QString& name, const QString& suffix) {
+    return name.endsWith(suffix, Qt::CaseSensitive) ? name : name + suffix;
+}
