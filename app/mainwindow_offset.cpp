@@ -55,10 +55,8 @@ void MainWindow::calculateGravityOffset() {
         const double sum = inside ? anchorSet->getSumGravityEffect(anchorIndex) : 0.0;
         const GravityOffset::Anchor tie = GravityOffset::anchor(empirical, anchorIndex, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
-            logToConsole(QStringLiteral("Cannot set anchor point to Observation Set \"%1\" point "
-                                        "%2 because there is no empirical data at this point.\n"
-                                        "  Gravity offset set to 0.0.")
-                             .arg(anchorSet->getName(), QString::number(anchorIndex)));
+            logToConsole(
+                GravityOffset::noEmpiricalAtAnchorMessage(anchorSet->getName(), anchorIndex));
             gravityOffset = 0.0;
         } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
             gravityOffset = tie.offset;

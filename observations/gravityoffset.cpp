@@ -29,3 +29,11 @@ GravityOffset::Anchor GravityOffset::anchor(const std::vector<double>& empirical
     result.offset = e - modeledSumAtIndex;
     return result;
 }
+
+QString GravityOffset::noEmpiricalAtAnchorMessage(const QString& setName, int index) {
+    // One substitution pass, so a set name holding "%2" stays as it is.
+    return QStringLiteral("Cannot set anchor point to Observation Set \"%1\" point %2 because "
+                          "there is no empirical data at this point.\n  Gravity offset set to "
+                          "0.0.")
+        .arg(setName, QString::number(index));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 // The arithmetic of the gravity offset over plain vectors, free of any window: the best-fit
@@ -33,4 +35,6 @@ public:
         double offset = 0.0;
     };
     static Anchor anchor(const std::vector<double>& empirical, int index, double modeledSumAtIndex);
+    // The console line for an anchor station without an empirical value.
+    static QString noEmpiricalAtAnchorMessage(const QString& setName, int index);
 };

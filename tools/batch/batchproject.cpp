@@ -98,11 +98,7 @@ void BatchProject::computeOffset() {
         const double sum = inside ? set.sums[static_cast<size_t>(anchorIndex)] : 0.0;
         const GravityOffset::Anchor tie = GravityOffset::anchor(set.empirical, anchorIndex, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
-            log(QStringLiteral("Cannot set anchor point to Observation Set \"%1\" point %2 because "
-                               "there is no empirical data at this point.\n  Gravity offset set "
-                               "to 0.0.")
-                    .arg(set.name)
-                    .arg(anchorIndex));
+            log(GravityOffset::noEmpiricalAtAnchorMessage(set.name, anchorIndex));
             offset = 0.0;
         } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
             offset = tie.offset;
