@@ -23,15 +23,8 @@
 class MainWindow::ProjectSink : public ProjectReaderSink {
 public:
     explicit ProjectSink(MainWindow& window) : window(window) {}
-    ~ProjectSink() override { flushLog(); }
 
-    // The console pane pays for every insertion, so lines go to it in runs; a run is handed
-    // over before anything else that may write to the console, which keeps the order.
-    void log(const QString& text) override {
-        pendingLog << text;
-        if (pendingLog.size() >= 512)
-            flushLog();
-    }
+    void log(const QString& text) override { logToConsole(text); }
 
     void applyPendingOffset(const ProjectOffsetRecord& offset) override {
         window.offsetType = static_cast<Offsettype>(offset.mode);
@@ -44,20 +37,14 @@ public:
         window.manualOffset = offset.manualOffset;
     }
 
-    // Asked for before each new item, whose setters (a cloud's file load) may log directly.
-    MassItemObserver* massItemObserver() override {
-        flushLog();
-        return &window;
-    }
+    MassItemObserver* massItemObserver() override { return &window; }
 
     void addMassItem(std::unique_ptr<MassItem> item) override {
-        flushLog();
         window.addMassItem(item.release());
     }
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override {
-        flushLog();
         auto set =
             std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
         if (!set->isLoaded())
@@ -67,7 +54,6 @@ public:
     }
 
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
-        flushLog();
         CrossSection* cs = window.addCrossSectionSlot();
         if (!cs)
             return;
@@ -105,16 +91,8 @@ public:
         cs->updateCrossSection();
     }
 
-    void flushLog() {
-        if (pendingLog.isEmpty())
-            return;
-        logToConsole(pendingLog.join(QLatin1Char('\n')));
-        pendingLog.clear();
-    }
-
 private:
     MainWindow& window;
-    QStringList pendingLog;
 };
 
 namespace {
