@@ -4,6 +4,8 @@
 #include "model/massitemobserver.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,6 +19,16 @@ namespace testsupport {
 // Path of a file in tests/data.
 inline QString fixture(const QString& name) {
     return QStringLiteral(TELLURIX_TEST_DATA) + "/" + name;
+}
+
+// Writes `bytes` to `path` as they are; returns the absolute path, or an empty string when the
+// file cannot be written.
+inline QString writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return QFileInfo(file).absoluteFilePath();
 }
 
 // Runs `action` on the next modal window once it is up, so exec() inside the code under test

@@ -28,11 +28,7 @@ using testsupport::ConsoleCapture;
 struct PointFiles {
     QTemporaryDir dir;
     QString write(const QString& name, const QByteArray& content) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(content);
-        return f.fileName();
+        return testsupport::writeBytes(dir.filePath(name), content);
     }
 };
 

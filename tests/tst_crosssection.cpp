@@ -9,6 +9,7 @@
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
+#include "tests/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,11 +86,7 @@ class TestCrossSection : public QObject {
     QStringList console;
 
     QString writeFile(const QString& name, const QByteArray& content) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-            file.write(content);
-        return path;
+        return testsupport::writeBytes(dir.filePath(name), content);
     }
 
     ObservationSet* addSet(const QString& name, const QByteArray& content) {

@@ -5,6 +5,7 @@
 #include "model/massitemobserver.h"
 #include "model/pointfilereader.h"
 #include "observations/observationfilereader.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -82,11 +83,9 @@ private slots:
     void pointFile() {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("points.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path =
+            testsupport::writeBytes(dir.filePath(QStringLiteral("points.txt")), bytes);
+        QVERIFY(!path.isEmpty());
         PointFileReader reader(1);
         QVERIFY(reader.read(path));
         QVERIFY(reader.failedLineCount() >= 0);

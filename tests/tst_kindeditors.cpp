@@ -9,6 +9,7 @@
 #include "model/polygonprismitem.h"
 #include "model/snapazimuthdialog.h"
 #include "observations/observationset.h"
+#include "tests/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,13 +103,6 @@ void changeSharedFields(QWidget* editor) {
     child<QDoubleSpinBox>(editor, "z")->setValue(-13);
 }
 
-QString writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(content);
-    return QFileInfo(file).absoluteFilePath();
-}
 } // namespace
 
 class TestKindEditors : public QObject {
@@ -292,10 +286,10 @@ private slots:
         const QByteArray decoy = "decoy\n0\t0\t0\t-999999\n0\t50\t0\t-999999\n";
         const QByteArray line = "survey\n0\t0\t0\t-999999\n" + QByteArray::number(lastX) + "\t" +
                                 QByteArray::number(lastY) + "\t0\t-999999\n";
-        window->addObservationSet(
-            new ObservationSet(writeFile(dir.filePath("a.txt"), decoy), 0, 0, window.get()));
-        window->addObservationSet(
-            new ObservationSet(writeFile(dir.filePath("b.txt"), line), 0, 0, window.get()));
+        window->addObservationSet(new ObservationSet(
+            testsupport::writeBytes(dir.filePath("a.txt"), decoy), 0, 0, window.get()));
+        window->addObservationSet(new ObservationSet(
+            testsupport::writeBytes(dir.filePath("b.txt"), line), 0, 0, window.get()));
 
         CylinderItem cylinder(nullptr);
         cylinder.setAzimuth(45);
@@ -518,7 +512,7 @@ private slots:
         CloudItem cloud(nullptr);
         EditCloudItemUI editor(nullptr, &cloud, window.get());
         QTemporaryDir dir;
-        const QString file = writeFile(dir.filePath("c.txt"), "1\t2\t3\n");
+        const QString file = testsupport::writeBytes(dir.filePath("c.txt"), "1\t2\t3\n");
         bool asked = false;
         QPointer<QTimer> watch = onNextModal([&asked](QWidget* modal) {
             asked = true;
@@ -547,7 +541,7 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("project/clouds"));
         QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
-        const QString absolute = writeFile(dir.filePath(file), "1\t2\t3\n");
+        const QString absolute = testsupport::writeBytes(dir.filePath(file), "1\t2\t3\n");
         window->setCurrentProjectFile(dir.filePath(QStringLiteral("project/p.gravproj")));
 
         CloudItem cloud(nullptr);
@@ -572,7 +566,7 @@ private slots:
     void browseOpensTheFileChooser() {
         window->setCurrentProjectFile(QString());
         QTemporaryDir dir;
-        const QString file = writeFile(dir.filePath("points.txt"), "1\t2\t3\n");
+        const QString file = testsupport::writeBytes(dir.filePath("points.txt"), "1\t2\t3\n");
         CloudItem cloud(nullptr);
         EditCloudItemUI editor(nullptr, &cloud, window.get());
         QString title;
@@ -591,7 +585,7 @@ private slots:
     void invalidSourceEmptiesTheCloud() {
         QTemporaryDir dir;
         CloudItem cloud(nullptr);
-        cloud.setSource(writeFile(dir.filePath("c.txt"), "1\t2\t3\n"));
+        cloud.setSource(testsupport::writeBytes(dir.filePath("c.txt"), "1\t2\t3\n"));
         QCOMPARE(cloud.getPoints().size(), size_t(1));
         EditCloudItemUI editor(nullptr, &cloud, nullptr);
         child<QLineEdit>(&editor, "source")->setText(QStringLiteral("[invalid source]"));
@@ -605,7 +599,7 @@ private slots:
     void switchingToFeetRescalesThePoints() {
         QTemporaryDir dir;
         CloudItem cloud(nullptr);
-        cloud.setSource(writeFile(dir.filePath("c.txt"), "10\t-20\t30\n"));
+        cloud.setSource(testsupport::writeBytes(dir.filePath("c.txt"), "10\t-20\t30\n"));
         EditCloudItemUI editor(nullptr, &cloud, nullptr);
         QCOMPARE(child<QComboBox>(&editor, "unit")->currentIndex(), 0);
         child<QComboBox>(&editor, "unit")->setCurrentIndex(1);
@@ -627,7 +621,7 @@ private slots:
 
     void cloudWritesBackInOrder() {
         QTemporaryDir dir;
-        const QString file = writeFile(dir.filePath("c.txt"), "1\t2\t3\n4\t5\t6\n");
+        const QString file = testsupport::writeBytes(dir.filePath("c.txt"), "1\t2\t3\n4\t5\t6\n");
         RecordingObserver observer;
         CloudItem cloud(&observer);
         observer.fieldNames = QStringList{"name",   "active", "visible", "color",     "density",

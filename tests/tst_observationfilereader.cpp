@@ -1,6 +1,7 @@
 #include "model/displayunits.h"
 #include "observations/observationfilereader.h"
 #include "observations/offsettype.h"
+#include "tests/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -183,11 +184,8 @@ private slots:
     void byteOrderMarks() {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
-        const QString path = dir.filePath("bom.txt");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path = testsupport::writeBytes(dir.filePath("bom.txt"), bytes);
+        QVERIFY(!path.isEmpty());
         Capture capture;
         const ObservationFileContent content =
             ObservationFileReader::readFile(path, capture.sink());
@@ -240,11 +238,8 @@ private slots:
         for (char& byte : bytes)
             byte = static_cast<char>(random() & 0xff);
         QTemporaryDir dir;
-        const QString path = dir.filePath("garbage.bin");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path = testsupport::writeBytes(dir.filePath("garbage.bin"), bytes);
+        QVERIFY(!path.isEmpty());
 
         Capture capture;
         const ObservationFileContent content =

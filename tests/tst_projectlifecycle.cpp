@@ -40,9 +40,7 @@ QByteArray contentsOf(const QString& path) {
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(!testsupport::writeBytes(path, bytes).isEmpty());
 }
 
 using testsupport::whenModal;
