@@ -133,7 +133,6 @@ private:
     // Recomputes the offset and refills the open tables when it moved; true if it moved.
     bool recalculateOffset();
     void refreshObservationSetTables();
-    void closeObservationSetTable(ObservationSet* set);
     void swapMassItems(int upper, int lower);
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.

@@ -219,7 +219,7 @@ void MainWindow::removeObservationSetSlot() {
     const std::unique_ptr<QListWidgetItem> releasedEntry(
         observationSetList.takeItem(observationSetList.row(entry)));
     set->setListItem(nullptr);
-    closeObservationSetTable(set);
+    set->closeTable();
     observationSets.erase(position);
     if (anchorSet == set)
         anchorSet = nullptr;
@@ -264,7 +264,7 @@ void MainWindow::clearModel() {
     sets.swap(observationSets);
     anchorSet = nullptr;
     for (ObservationSet* set : sets) {
-        closeObservationSetTable(set);
+        set->closeTable();
         delete set;
     }
     observationSetEntries.clear();
@@ -315,11 +315,4 @@ bool MainWindow::recalculateOffset() {
 void MainWindow::refreshObservationSetTables() {
     for (ObservationSet* set : observationSets)
         set->updateTable();
-}
-
-void MainWindow::closeObservationSetTable(ObservationSet* set) {
-    // The table window may die later than the set; it must not reach back to it.
-    if (ObservationSetTable* table = set->getTable())
-        table->setObservationSet(nullptr);
-    set->closeTable();
 }
