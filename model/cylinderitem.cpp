@@ -1,14 +1,20 @@
 #include "model/cylinderitem.h"
 
+#include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 
 CylinderItem::CylinderItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("CylinderItem");
 }
 
-CylinderItem* CylinderItem::clone() const { return new CylinderItem(*this); }
+CylinderItem* CylinderItem::clone() const {
+    return new CylinderItem(*this);
+}
 
 double CylinderItem::getGravityEffect(double x, double y, double z) const {
+    if (!strike.isInfinite())
+        return finiteCylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians,
+                                     radius, strike.ahead, strike.behind, density, G, pi);
     return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
                            density, G, pi);
 }
@@ -26,5 +32,10 @@ void CylinderItem::setAzimuth(double degrees) {
 
 void CylinderItem::setRadius(double r) {
     radius = r;
+    notifyChanged();
+}
+
+void CylinderItem::setStrikeExtent(const StrikeExtent& extent) {
+    strike = extent;
     notifyChanged();
 }

@@ -5,6 +5,7 @@
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/snapazimuthdialog.h"
+#include "model/strikefields.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -28,6 +29,7 @@ EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, Main
     connect(ui.snapazimuth, &QPushButton::clicked, this, &EditCylinderItemUI::snapAzimuthSlot);
 
     fillAxisFields(ui, *item);
+    fillStrikeFields(ui, *item);
     ui.radius->setValue(distanceToDisplay(item->getRadius()));
 }
 
@@ -46,5 +48,6 @@ void EditCylinderItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
+    writeStrikeFields(ui, *item);
     item->setRadius(distanceFromDisplay(ui.radius->value()));
 }

@@ -1,6 +1,7 @@
 #include "model/polygonprismitem.h"
 
 #include "app/console.h"
+#include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 
 #include <cmath>
@@ -25,6 +26,12 @@ double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* crit
     const double s =
         std::cos(azimuthRadians) * (x - position.x) - (y - position.y) * std::sin(azimuthRadians);
     const double h = z - position.z;
+    if (!strike.isInfinite()) {
+        const double along = std::sin(azimuthRadians) * (x - position.x) +
+                             std::cos(azimuthRadians) * (y - position.y);
+        return finitePrismGravity(s, h, along, vertices.data(), vertices.size(), strike.ahead,
+                                  strike.behind, density, G, pi, criticalTerms);
+    }
     const double sum = polygonEdgeSum(s, h, vertices.data(), vertices.size(), pi, criticalTerms);
     return 2 * G * density * sum;
 }
@@ -41,6 +48,11 @@ void PolygonPrismItem::setPosition(const Point3D& axisPoint) {
 void PolygonPrismItem::setAzimuth(double degrees) {
     azimuth = degrees;
     azimuthRadians = degrees / 180 * pi;
+    notifyChanged();
+}
+
+void PolygonPrismItem::setStrikeExtent(const StrikeExtent& extent) {
+    strike = extent;
     notifyChanged();
 }
 

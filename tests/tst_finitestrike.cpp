@@ -1,6 +1,11 @@
+#include "model/cylinderitem.h"
+#include "model/displayunits.h"
 #include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 #include "model/point3d.h"
+#include "model/polygonprismitem.h"
+#include "model/strikeextent.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 
@@ -8,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -329,6 +335,110 @@ private slots:
         QCOMPARE(finiteCylinderGravity(0, 300, 0, 0, 0, 500, 200, 400, G, PI), 0.0);
         // Beyond both ends on the axis line: still exactly 0, never 0/0.
         QCOMPARE(finiteCylinderGravity(0, 900, 0, 0, 0, 500, 200, 400, G, PI), 0.0);
+    }
+
+    // The items map a station into the body frame: "ahead" runs along the azimuth from the
+    // axis point, the section's right is the observer's right looking that way.
+    void prismItemInTheBodyFrame_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("z");
+        // Azimuth 90: strike along +x, the observer's right is -y.
+        QTest::newRow("over the middle") << 1000.0 + 100 << 2000.0 - 40 << 60.0;
+        QTest::newRow("beyond the far end, ahead") << 1000.0 + 1350 << 2000.0 + 200 << 60.0;
+        QTest::newRow("beyond the near end, behind") << 1000.0 - 650 << 2000.0 + 200 << 60.0;
+    }
+    void prismItemInTheBodyFrame() {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, z);
+        PolygonPrismItem item(nullptr);
+        item.setPosition({1000, 2000, 50});
+        item.setAzimuth(90);
+        item.setDensity(-350);
+        item.setVertices(rectangle(-300, 500, -700, -200));
+        item.setStrikeExtent({1200, 400});
+        const Station st{-(y - 2000), x - 1000, z - 50};
+        const double expected = nagyRectangle(st, -300, 500, -700, -200, 1200, 400, -350);
+        QVERIFY(relative(item.getGravityEffect(x, y, z), expected) < 1e-10);
+    }
+
+    void cylinderItemInTheBodyFrame() {
+        CylinderItem item(nullptr);
+        item.setPosition({1000, 2000, -400});
+        item.setAzimuth(90);
+        item.setDensity(500);
+        item.setRadius(80);
+        item.setStrikeExtent({1200, 400});
+        for (double along : {-650.0, 100.0, 1350.0}) {
+            const double expected =
+                finiteCylinderGravity(70, along, 400, 0, 80, 1200, 400, 500, G, PI);
+            QVERIFY(relative(item.getGravityEffect(1000 + along, 2000 - 70, 0), expected) < 1e-12);
+        }
+    }
+
+    // Back to infinite on both sides, an item computes exactly what it computed before any
+    // strike length existed; the duplicate carries the lengths.
+    void infiniteAgainIsTodaysValueAndDuplicatesKeepLengths() {
+        PolygonPrismItem prismItem(nullptr);
+        prismItem.setPosition({10, 20, 0});
+        prismItem.setAzimuth(33);
+        prismItem.setDensity(400);
+        prismItem.setVertices(basin());
+        CylinderItem cylinderItem(nullptr);
+        cylinderItem.setPosition({10, 20, -300});
+        cylinderItem.setAzimuth(33);
+        cylinderItem.setDensity(400);
+        cylinderItem.setRadius(90);
+        const double prismBefore = prismItem.getGravityEffect(123, -45, 6);
+        const double cylinderBefore = cylinderItem.getGravityEffect(123, -45, 6);
+
+        prismItem.setStrikeExtent({1500, 1500});
+        cylinderItem.setStrikeExtent({inf, 250});
+        QVERIFY(prismItem.getGravityEffect(123, -45, 6) < prismBefore);
+        QVERIFY(cylinderItem.getGravityEffect(123, -45, 6) < cylinderBefore);
+        std::unique_ptr<PolygonPrismItem> prismCopy(prismItem.clone());
+        std::unique_ptr<CylinderItem> cylinderCopy(cylinderItem.clone());
+        QCOMPARE(prismCopy->getStrikeExtent(), StrikeExtent({1500, 1500}));
+        QCOMPARE(cylinderCopy->getStrikeExtent(), StrikeExtent({inf, 250}));
+
+        prismItem.setStrikeExtent(StrikeExtent());
+        cylinderItem.setStrikeExtent(StrikeExtent());
+        QCOMPARE(prismItem.getGravityEffect(123, -45, 6), prismBefore);
+        QCOMPARE(cylinderItem.getGravityEffect(123, -45, 6), cylinderBefore);
+    }
+
+    void settingLengthsNotifies() {
+        testsupport::CountingObserver observer;
+        PolygonPrismItem prismItem(&observer);
+        CylinderItem cylinderItem(&observer);
+        const int before = observer.changed;
+        prismItem.setStrikeExtent({1, 2});
+        cylinderItem.setStrikeExtent({3, 4});
+        QCOMPARE(observer.changed, before + 2);
+    }
+
+    void labels_data() {
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("2-D") << inf << inf << 0 << QString();
+        QTest::newRow("2.5-D") << 1500.0 << 1500.0 << 0 << QStringLiteral("2.5-D, 1 500 m");
+        QTest::newRow("2.75-D") << 1200.0 << 400.0 << 0
+                                << QStringLiteral("2.75-D, 1 200 m / 400 m");
+        QTest::newRow("one side infinite")
+            << inf << 12345678.4 << 0 << QStringLiteral("2.75-D, ∞ / 12 345 678 m");
+        QTest::newRow("short, in feet")
+            << 15.24 << 0.0 << 1 << QStringLiteral("2.75-D, 50 ft / 0 ft");
+    }
+    void labels() {
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        QFETCH(int, unit);
+        QFETCH(QString, label);
+        ScopedDistanceUnit scoped(unit);
+        QCOMPARE(strikeExtentLabel({ahead, behind}), label);
     }
 };
 
