@@ -2,6 +2,9 @@
 
 #include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
+#include "model/kernellanes.h"
+
+#include <cmath>
 
 CylinderItem::CylinderItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("CylinderItem");
@@ -17,6 +20,17 @@ double CylinderItem::getGravityEffect(double x, double y, double z) const {
                                      radius, strike.ahead, strike.behind, density, G, pi);
     return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
                            density, G, pi);
+}
+
+void CylinderItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    // A finite line mass goes station by station through the scalar closed form.
+    if (!strike.isInfinite()) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = getGravityEffect(stations[i].x, stations[i].y, stations[i].z);
+        return;
+    }
+    kernelLanes().cylinder(stations, n, position, std::sin(azimuthRadians),
+                           std::cos(azimuthRadians), radius, density, G, pi, out);
 }
 
 void CylinderItem::setPosition(const Point3D& axisPoint) {

@@ -3,6 +3,8 @@
 #include "model/massitem.h"
 #include "model/strikeextent.h"
 
+#include <cstddef>
+
 // A horizontal cylinder. Infinitely long, its effect depends only on the distance from the
 // axis; a finite strike extent makes it a finite line mass (2.5-D or 2.75-D).
 class CylinderItem : public MassItem {
@@ -12,6 +14,8 @@ public:
     CylinderItem* clone() const override;
     double getGravityEffect(double x, double y, double z) const override;
     Point3D getPosition() const override { return position; }
+    // getGravityEffect at n stations at once, bit for bit; safe on worker threads.
+    void gravityEffects(const Point3D* stations, std::size_t n, double* out) const;
 
     void setPosition(const Point3D& axisPoint);
     double getAzimuth() const { return azimuth; }

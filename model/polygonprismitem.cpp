@@ -2,7 +2,7 @@
 
 #include "app/console.h"
 #include "model/finitestrikekernels.h"
-#include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 
 #include <cmath>
 
@@ -22,18 +22,36 @@ double PolygonPrismItem::getGravityEffect(double x, double y, double z) const {
     return g;
 }
 
+// A single station goes through the lanes too, so that one station and a whole set agree to
+// the last bit (the lanes' arctangent and logarithm are not the C library's).
 double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* criticalTerms) const {
-    const double s =
-        std::cos(azimuthRadians) * (x - position.x) - (y - position.y) * std::sin(azimuthRadians);
-    const double h = z - position.z;
+    const Point3D station(x, y, z);
+    double g = 0.0;
+    gravityEffects(&station, 1, &g, criticalTerms);
+    return g;
+}
+
+void PolygonPrismItem::gravityEffects(const Point3D* stations, std::size_t n, double* out,
+                                      int* criticalTerms) const {
     if (!strike.isInfinite()) {
-        const double along = std::sin(azimuthRadians) * (x - position.x) +
-                             std::cos(azimuthRadians) * (y - position.y);
-        return finitePrismGravity(s, h, along, vertices.data(), vertices.size(), strike.ahead,
-                                  strike.behind, density, G, pi, criticalTerms);
+        finiteGravityEffects(stations, n, out, criticalTerms);
+        return;
     }
-    const double sum = polygonEdgeSum(s, h, vertices.data(), vertices.size(), pi, criticalTerms);
-    return 2 * G * density * sum;
+    kernelLanes().prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                        vertices.data(), vertices.size(), pi, 2 * G * density, out, criticalTerms);
+}
+
+// A body of finite strike length goes station by station through the scalar closed form.
+void PolygonPrismItem::finiteGravityEffects(const Point3D* stations, std::size_t n, double* out,
+                                            int* criticalTerms) const {
+    const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dx = stations[i].x - position.x, dy = stations[i].y - position.y;
+        out[i] = finitePrismGravity(cosA * dx - dy * sinA, stations[i].z - position.z,
+                                    sinA * dx + cosA * dy, vertices.data(), vertices.size(),
+                                    strike.ahead, strike.behind, density, G, pi,
+                                    criticalTerms ? criticalTerms + i : nullptr);
+    }
 }
 
 QString PolygonPrismItem::criticalTermMessage() const {

@@ -1,5 +1,6 @@
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
+#include "model/effectevaluation.h"
 #include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 #include "model/point3d.h"
@@ -439,6 +440,37 @@ private slots:
         QFETCH(QString, label);
         ScopedDistanceUnit scoped(unit);
         QCOMPARE(strikeExtentLabel({ahead, behind}), label);
+    }
+
+    // A whole set goes through the same closed form as one station, for every split over
+    // threads; a finite body must never fall back to the 2-D lanes.
+    void setsEvaluateTheFiniteBodies() {
+        std::vector<Point3D> at;
+        for (int i = 0; i < 300; ++i)
+            at.emplace_back(-3000 + 20 * i, 400 - 3 * i, 5);
+        PolygonPrismItem prismItem(nullptr);
+        prismItem.setAzimuth(20);
+        prismItem.setDensity(-300);
+        prismItem.setVertices(basin());
+        prismItem.setStrikeExtent({1500, 700});
+        CylinderItem cylinderItem(nullptr);
+        cylinderItem.setPosition({500, 0, -600});
+        cylinderItem.setAzimuth(20);
+        cylinderItem.setDensity(300);
+        cylinderItem.setRadius(200);
+        cylinderItem.setStrikeExtent({StrikeExtent::infinite, 300});
+        for (const MassItem* item : {static_cast<const MassItem*>(&prismItem),
+                                     static_cast<const MassItem*>(&cylinderItem)}) {
+            for (int threads : {1, 3}) {
+                const std::vector<double> g = evaluateGravityEffects(*item, at, threads);
+                for (std::size_t i = 0; i < at.size(); ++i)
+                    QCOMPARE(g[i], item->getGravityEffect(at[i].x, at[i].y, at[i].z));
+            }
+        }
+        const Station first{std::cos(20 * PI / 180) * -3000 - 400 * std::sin(20 * PI / 180),
+                            std::sin(20 * PI / 180) * -3000 + 400 * std::cos(20 * PI / 180), 5};
+        QVERIFY(relative(evaluateGravityEffects(prismItem, at, 1).front(),
+                         prism(basin(), first, 1500, 700, -300)) < 1e-12);
     }
 };
 

@@ -7,6 +7,7 @@
 # skipped (exit 77) when it cannot run, and leaves an already installed tellurix alone.
 set -u
 build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
 version=$2
 
 skip() {
@@ -78,17 +79,11 @@ fi
 installed=yes
 
 examples=/usr/share/tellurix/examples
-for file in /usr/bin/tellurix /usr/bin/tellurix-batch; do
-    check "$file is installed and runnable" test -x "$file"
+for file in $(grep -v '^#' "$source/packaging/installed-files.txt"); do
+    check "/usr/$file is installed" test -f "/usr/$file"
 done
-for file in /usr/share/applications/io.github.tellurix.Tellurix.desktop \
-    /usr/share/metainfo/io.github.tellurix.Tellurix.metainfo.xml \
-    /usr/share/mime/packages/tellurix.xml \
-    /usr/share/icons/hicolor/scalable/apps/tellurix.svg \
-    /usr/share/man/man1/tellurix.1.gz /usr/share/man/man1/tellurix-batch.1.gz \
-    /usr/share/doc/tellurix/README.md /usr/share/doc/tellurix/CHANGELOG.md \
-    "$examples/basin.gravproj" "$examples/basin-line.txt" "$examples/orebody.txt"; do
-    check "$file is installed" test -f "$file"
+for file in /usr/bin/tellurix /usr/bin/tellurix-batch; do
+    check "$file is runnable" test -x "$file"
 done
 check "tellurix --version says $version" \
     sh -c "test \"\$(/usr/bin/tellurix --version)\" = 'tellurix $version'"
