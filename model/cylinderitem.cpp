@@ -6,7 +6,9 @@ CylinderItem::CylinderItem(MassItemObserver* mainWindow) : MassItem(mainWindow) 
     typeName = QStringLiteral("CylinderItem");
 }
 
-CylinderItem* CylinderItem::clone() const { return new CylinderItem(*this); }
+CylinderItem* CylinderItem::clone() const {
+    return new CylinderItem(*this);
+}
 
 double CylinderItem::getGravityEffect(double x, double y, double z) const {
     return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
@@ -27,4 +29,24 @@ void CylinderItem::setAzimuth(double degrees) {
 void CylinderItem::setRadius(double r) {
     radius = r;
     notifyChanged();
+}
+
+MassItem::KindState CylinderItem::kindState() const {
+    CylinderState s;
+    s.position = position;
+    s.azimuth = azimuth;
+    s.azimuthRadians = azimuthRadians;
+    s.radius = radius;
+    return s;
+}
+
+bool CylinderItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<CylinderState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    azimuth = s->azimuth;
+    azimuthRadians = s->azimuthRadians;
+    radius = s->radius;
+    return true;
 }

@@ -8,11 +8,13 @@ SphereItem::SphereItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("SphereItem");
 }
 
-SphereItem* SphereItem::clone() const { return new SphereItem(*this); }
+SphereItem* SphereItem::clone() const {
+    return new SphereItem(*this);
+}
 
 double SphereItem::getGravityEffect(double x, double y, double z) const {
-    return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density,
-                         G, pi);
+    return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density, G,
+                         pi);
 }
 
 void SphereItem::setPosition(const Point3D& centre) {
@@ -24,4 +26,22 @@ void SphereItem::setRadius(double r) {
     radius = std::fabs(r);
     volume = ((1.3333333333333333 * pi) * radius) * radius * radius;
     notifyChanged();
+}
+
+MassItem::KindState SphereItem::kindState() const {
+    SphereState s;
+    s.position = position;
+    s.radius = radius;
+    s.volume = volume;
+    return s;
+}
+
+bool SphereItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<SphereState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    radius = s->radius;
+    volume = s->volume;
+    return true;
 }
