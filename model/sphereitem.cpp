@@ -1,6 +1,7 @@
 #include "model/sphereitem.h"
 
 #include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 
 #include <cmath>
 
@@ -15,6 +16,10 @@ SphereItem* SphereItem::clone() const {
 double SphereItem::getGravityEffect(double x, double y, double z) const {
     return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density, G,
                          pi);
+}
+
+void SphereItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    kernelLanes().sphere(stations, n, position, radius, volume, density, G, pi, out);
 }
 
 void SphereItem::setPosition(const Point3D& centre) {
