@@ -53,3 +53,25 @@ void CylinderItem::setStrikeExtent(const StrikeExtent& extent) {
     strike = extent;
     notifyChanged();
 }
+
+MassItem::KindState CylinderItem::kindState() const {
+    CylinderState s;
+    s.position = position;
+    s.azimuth = azimuth;
+    s.azimuthRadians = azimuthRadians;
+    s.radius = radius;
+    s.strike = strike;
+    return s;
+}
+
+bool CylinderItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<CylinderState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    azimuth = s->azimuth;
+    azimuthRadians = s->azimuthRadians;
+    radius = s->radius;
+    strike = s->strike;
+    return true;
+}

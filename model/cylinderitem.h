@@ -26,6 +26,10 @@ public:
     StrikeExtent getStrikeExtent() const { return strike; }
     void setStrikeExtent(const StrikeExtent& extent);
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     CylinderItem(const CylinderItem&) = default;
 

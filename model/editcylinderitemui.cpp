@@ -48,6 +48,6 @@ void EditCylinderItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
-    writeStrikeFields(ui, *item);
     item->setRadius(distanceFromDisplay(ui.radius->value()));
+    writeStrikeFields(ui, *item);
 }

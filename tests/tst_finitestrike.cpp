@@ -472,6 +472,28 @@ private slots:
         QVERIFY(relative(evaluateGravityEffects(prismItem, at, 1).front(),
                          prism(basin(), first, 1500, 700, -300)) < 1e-12);
     }
+
+    // An undo snapshot holds the strike lengths: putting an older one back restores them.
+    void snapshotsCarryTheLengths() {
+        PolygonPrismItem prismItem(nullptr);
+        CylinderItem cylinderItem(nullptr);
+        for (MassItem* item :
+             {static_cast<MassItem*>(&prismItem), static_cast<MassItem*>(&cylinderItem)}) {
+            const MassItemState infinite = item->state();
+            if (auto* p = dynamic_cast<PolygonPrismItem*>(item))
+                p->setStrikeExtent({1200, 400});
+            else
+                dynamic_cast<CylinderItem*>(item)->setStrikeExtent({1200, 400});
+            const MassItemState finite = item->state();
+            QVERIFY(finite != infinite);
+            QVERIFY(item->setState(infinite));
+            QVERIFY(item->state() == infinite);
+            QVERIFY(item->setState(finite));
+            QVERIFY(item->state() == finite);
+        }
+        QCOMPARE(prismItem.getStrikeExtent(), StrikeExtent({1200, 400}));
+        QCOMPARE(cylinderItem.getStrikeExtent(), StrikeExtent({1200, 400}));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestFiniteStrike)
