@@ -1,6 +1,7 @@
 // Prisms and cylinders of finite strike length over many stations, beside the same bodies
 // infinitely long and a plain loop doing the finite prism's library calls (per edge and strike
-// end: two arcsines hyperbolic, one arctangent, three square roots).
+// end: the primitive at both corners, four inverse hyperbolic sines, two arctangents and
+// seven square roots in all).
 #include "model/cylinderitem.h"
 #include "model/effectevaluation.h"
 #include "model/polygonprismitem.h"
@@ -69,8 +70,10 @@ void BM_ReferenceFiniteEdgeCalls(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0.0, x = 0.25;
         for (long long i = 0; i < edges; ++i) {
-            sum += std::asinh(x) + std::asinh(1.5 * x) + std::atan(x) + std::sqrt(x) +
-                   std::sqrt(x + 1.0) + std::sqrt(x + 2.0);
+            sum += std::asinh(x) + std::asinh(1.5 * x) + std::asinh(2.5 * x) + std::asinh(3.5 * x) +
+                   std::atan(x) + std::atan(2 * x) + std::sqrt(x) + std::sqrt(x + 1.0) +
+                   std::sqrt(x + 2.0) + std::sqrt(x + 3.0) + std::sqrt(x + 4.0) +
+                   std::sqrt(x + 5.0) + std::sqrt(x + 6.0);
             x += 1e-9;
         }
         benchmark::DoNotOptimize(sum);
