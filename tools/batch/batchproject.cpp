@@ -70,6 +70,7 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
     if (!set->isLoaded())
         return false;
     doc.addStationSet(set.release());
+    setSources.push_back(source);
     return true;
 }
 
@@ -183,9 +184,13 @@ bool BatchProject::write(const QString& path) const {
             content.massItems.push_back(item);
         }
     }
-    for (const StationSet* set : doc.stationSets())
-        content.observationSets.push_back({set->getName(), located(set->getSource()),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
+    const std::vector<StationSet*>& sets = doc.stationSets();
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
+        content.observationSets.push_back({sets[k]->getName(), located(source),
+                                           sets[k]->getFileGravityUnit(),
+                                           sets[k]->getFileDistanceUnit()});
+    }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }

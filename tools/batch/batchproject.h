@@ -82,4 +82,6 @@ private:
     // Kept as read, to be written back with a fitted project.
     std::vector<ProjectCrossSectionRecord> crossSections;
     ProjectOffsetRecord offsetRecord;
+    // Each loaded set's file as the project names it, in the document's set order.
+    std::vector<QString> setSources;
 };
