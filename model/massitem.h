@@ -31,6 +31,10 @@ public:
     void setColor(const QColor& newColor);
     QString getTypeName() const { return typeName; }
     MassItemObserver* getMainWindow() const { return mainWindow; }
+    // The constants the kernels are called with, for code that evaluates a copy of the
+    // geometry away from the item (fits on a worker thread).
+    double gravitationalConstant() const { return G; }
+    double piConstant() const { return pi; }
 
 protected:
     MassItem(const MassItem&) = default;

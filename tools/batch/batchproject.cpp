@@ -2,6 +2,11 @@
 
 #include "app/console.h"
 #include "app/projectfilereader.h"
+#include "app/projectfilewriter.h"
+#include "fitting/densityfitsetup.h"
+#include "fitting/fitbody.h"
+#include "model/clouditem.h"
+#include "model/displayunits.h"
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
 #include "observations/gravityoffset.h"
@@ -49,6 +54,8 @@ void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
         anchorIndex = record.anchorPointIndex;
     }
     manualOffset = record.manualOffset;
+    anchorSetRecord = record.anchorSetIndex;
+    anchorIndexRecord = record.anchorPointIndex;
 }
 
 void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
@@ -61,8 +68,14 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     if (content.points.empty())
         return false;
-    observationSets.push_back(
-        {content.name, std::move(content.points), std::move(content.empiricalData), {}});
+    Set set;
+    set.name = content.name;
+    set.points = std::move(content.points);
+    set.empirical = std::move(content.empiricalData);
+    set.source = source;
+    set.fileGravityUnit = fileGravityUnit;
+    set.fileDistanceUnit = fileDistanceUnit;
+    observationSets.push_back(std::move(set));
     return true;
 }
 
@@ -71,7 +84,8 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
 void BatchProject::computeSums() {
     for (Set& set : observationSets) {
         set.sums.assign(set.points.size(), 0.0);
-        std::vector<std::vector<double>> columns;
+        std::vector<std::vector<double>>& columns = set.effects;
+        columns.clear();
         for (const auto& item : massItems)
             columns.push_back(evaluateGravityEffects(*item, set.points));
         for (size_t i = 0; i < set.points.size(); ++i) {
@@ -142,4 +156,81 @@ BatchProject::Statistics BatchProject::statistics(const Set& set) const {
         s.rms = std::sqrt(sumOfSquares / s.stations);
     }
     return s;
+}
+
+DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bodies,
+                                                  const std::vector<int>& setIndices,
+                                                  bool fitOffset) const {
+    std::vector<const MassItem*> items;
+    for (const auto& item : massItems)
+        items.push_back(item.get());
+    std::vector<DensityFitSetup::StationSet> sets;
+    DensityFitSetup::Offset offsetState;
+    offsetState.fit = fitOffset;
+    offsetState.mode = offsetType;
+    offsetState.current = offset;
+    for (int index : setIndices) {
+        const Set& set = observationSets[static_cast<size_t>(index)];
+        if (index == anchorSet) {
+            offsetState.anchorSet = static_cast<int>(sets.size());
+            offsetState.anchorStation = anchorIndex;
+        }
+        DensityFitSetup::StationSet view;
+        view.points = &set.points;
+        view.empirical = &set.empirical;
+        view.sums = set.sums;
+        view.effect = [&set](size_t station, size_t item) { return set.effects[item][station]; };
+        sets.push_back(std::move(view));
+    }
+    std::vector<DensityFitSetup::Choice> chosen;
+    for (size_t body : bodies)
+        chosen.push_back({body});
+    return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
+}
+
+void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                                   bool fitOffset) {
+    for (size_t k = 0; k < bodies.size(); ++k)
+        setFittedValue(*massItems[bodies[k]], fit.values[k]);
+    if (fitOffset) {
+        offsetType = manual;
+        manualOffset = fit.offset;
+    }
+    computeSums();
+    computeOffset();
+}
+
+bool BatchProject::write(const QString& path) const {
+    // Relative sources are read against the project's folder, the current directory; a copy
+    // written elsewhere names them absolutely so it still finds them.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const bool moved = QFileInfo(target).absoluteDir() != QDir::current();
+    auto located = [moved](const QString& source) {
+        return moved && QFileInfo(source).isRelative() ? QFileInfo(source).absoluteFilePath()
+                                                       : source;
+    };
+
+    ProjectContent content;
+    content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
+    content.offset.mode = offsetType;
+    content.offset.anchorSetIndex = anchorSetRecord;
+    content.offset.anchorPointIndex = anchorIndexRecord;
+    content.offset.manualOffset = manualOffset;
+    std::vector<std::unique_ptr<MassItem>> relocated;
+    for (const auto& item : massItems) {
+        const auto* cloud = dynamic_cast<const CloudItem*>(item.get());
+        if (cloud && located(cloud->getSource()) != cloud->getSource()) {
+            std::unique_ptr<CloudItem> copy(cloud->clone());
+            copy->setSource(located(cloud->getSource()));
+            content.massItems.push_back(copy.get());
+            relocated.push_back(std::move(copy));
+        } else {
+            content.massItems.push_back(item.get());
+        }
+    }
+    for (const Set& set : observationSets)
+        content.observationSets.push_back(
+            {set.name, located(set.source), set.fileGravityUnit, set.fileDistanceUnit});
+    content.crossSections = crossSections;
+    return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }

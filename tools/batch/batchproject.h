@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/projectreadersink.h"
+#include "fitting/densityfit.h"
 #include "model/massitem.h"
 #include "model/massitemobserver.h"
 #include "model/point3d.h"
@@ -22,6 +23,11 @@ public:
         std::vector<Point3D> points;
         std::vector<double> empirical;
         std::vector<double> sums;
+        // effects[j][i]: body j's effect at station i at its current value.
+        std::vector<std::vector<double>> effects;
+        QString source;
+        int fileGravityUnit = 0;
+        int fileDistanceUnit = 0;
     };
 
     // Per-set comparison of empirical against modeled values, in m/s^2.
@@ -50,6 +56,17 @@ public:
     QString resultsText(const Set& set) const;
     Statistics statistics(const Set& set) const;
 
+    const std::vector<std::unique_ptr<MassItem>>& items() const { return massItems; }
+    // The density fit of the given bodies over the given sets, with the offset as the project
+    // sets it unless fitOffset.
+    DensityFitProblem densityFitProblem(const std::vector<size_t>& bodies,
+                                        const std::vector<int>& setIndices, bool fitOffset) const;
+    // Sets the fitted values (and, with fitOffset, a manual offset) and recomputes.
+    void applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                         bool fitOffset);
+    // The project text of the model as it stands; false when it cannot be written.
+    bool write(const QString& path) const;
+
     // ProjectReaderSink
     void log(const QString& text) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
@@ -57,7 +74,9 @@ public:
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
-    void addCrossSection(const ProjectCrossSectionRecord&) override {}
+    void addCrossSection(const ProjectCrossSectionRecord& record) override {
+        crossSections.push_back(record);
+    }
 
     // MassItemObserver: nothing to refresh until the whole project is read.
     void massItemHasChanged(MassItem*) override {}
@@ -69,9 +88,13 @@ private:
 
     std::vector<std::unique_ptr<MassItem>> massItems;
     std::vector<Set> observationSets;
+    std::vector<ProjectCrossSectionRecord> crossSections;
     Offsettype offsetType = bestfit;
     int anchorSet = -1;
     int anchorIndex = 0;
+    // The anchor set index as read, kept for writing even when it names no set.
+    int anchorSetRecord = 0;
+    int anchorIndexRecord = 0;
     double manualOffset = 0.0;
     double offset = 0.0;
 };

@@ -1,0 +1,75 @@
+#include "fitting/fitbody.h"
+
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/gravitykernels.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+
+#include <cmath>
+
+FitBody FitBody::fromItem(const MassItem& item) {
+    FitBody body;
+    body.name = item.getName();
+    body.position = item.getPosition();
+    body.value = fittedValue(item);
+    body.G = item.gravitationalConstant();
+    body.pi = item.piConstant();
+    if (auto* sphere = dynamic_cast<const SphereItem*>(&item)) {
+        body.kind = Kind::Sphere;
+        body.radius = sphere->getRadius();
+    } else if (auto* cylinder = dynamic_cast<const CylinderItem*>(&item)) {
+        body.kind = Kind::Cylinder;
+        body.radius = cylinder->getRadius();
+        body.azimuthRadians = cylinder->getAzimuthRadians();
+    } else if (auto* prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        body.kind = Kind::Prism;
+        body.azimuthRadians = prism->getAzimuthRadians();
+        body.vertices = prism->vertexList();
+    } else if (auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
+        body.kind = Kind::Cloud;
+        body.points = cloud->pointList();
+    }
+    return body;
+}
+
+// The same expressions as the items' own getGravityEffect, so a copy evaluates to the bit.
+double FitBody::effect(const Point3D& s, double withValue) const {
+    const double dx = s.x - position.x;
+    const double dy = s.y - position.y;
+    const double dz = s.z - position.z;
+    switch (kind) {
+    case Kind::Sphere: {
+        const double r = std::fabs(radius);
+        const double volume = ((1.3333333333333333 * pi) * r) * r * r;
+        return sphereGravity(dx, dy, dz, r, volume, withValue, G, pi);
+    }
+    case Kind::Cylinder:
+        return cylinderGravity(dx, dy, dz, azimuthRadians, radius, withValue, G, pi);
+    case Kind::Prism: {
+        const double across = std::cos(azimuthRadians) * dx - dy * std::sin(azimuthRadians);
+        return 2 * G * withValue *
+               polygonEdgeSum(across, dz, vertices.data(), vertices.size(), pi, nullptr);
+    }
+    case Kind::Cloud:
+        return pointCloudGravity(dx, dy, dz, points.data(), points.size(), withValue, G);
+    }
+    return 0.0;
+}
+
+bool fitsMassPerPoint(const MassItem& item) {
+    return dynamic_cast<const CloudItem*>(&item) != nullptr;
+}
+
+double fittedValue(const MassItem& item) {
+    if (auto* cloud = dynamic_cast<const CloudItem*>(&item))
+        return cloud->getPointMass();
+    return item.getDensity();
+}
+
+void setFittedValue(MassItem& item, double value) {
+    if (auto* cloud = dynamic_cast<CloudItem*>(&item))
+        cloud->setPointMass(value);
+    else
+        item.setDensity(value);
+}
