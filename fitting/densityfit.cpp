@@ -162,9 +162,8 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
 
     for (Index j = 0; j < n; ++j) {
         if (a.col(j).cwiseAbs().maxCoeff() == 0.0)
-            return failure(
-                QStringLiteral("%1 has no effect on any station with a measured value.")
-                    .arg(names[static_cast<int>(j)]));
+            return failure(QStringLiteral("%1 has no effect on any station with a measured value.")
+                               .arg(names[static_cast<int>(j)]));
     }
     if (p.offsetRule == Rule::Anchored) {
         // The offset ties the model to the anchor station, so only differences to it count.
@@ -214,7 +213,8 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
     VectorXd lower(unknowns), upper(unknowns);
     for (Index j = 0; j < unknowns; ++j) {
         const bool body = j < n;
-        lower(j) = body ? p.lower[static_cast<size_t>(j)] * scale(j) : -DensityFitProblem::unbounded;
+        lower(j) =
+            body ? p.lower[static_cast<size_t>(j)] * scale(j) : -DensityFitProblem::unbounded;
         upper(j) = body ? p.upper[static_cast<size_t>(j)] * scale(j) : DensityFitProblem::unbounded;
     }
     MatrixXd system = a;
@@ -233,8 +233,8 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
     const BoundedLeastSquares::Result solution =
         BoundedLeastSquares::solve(system, rhs, lower, upper);
     if (!solution.converged)
-        return failure(QStringLiteral("The fit did not converge after %1 steps.")
-                           .arg(solution.iterations));
+        return failure(
+            QStringLiteral("The fit did not converge after %1 steps.").arg(solution.iterations));
 
     DensityFitResult result;
     result.values.resize(static_cast<size_t>(n));

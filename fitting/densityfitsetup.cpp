@@ -6,8 +6,8 @@
 
 DensityFitProblem DensityFitSetup::problem(const std::vector<const MassItem*>& items,
                                            const std::vector<StationSet>& sets,
-                                           const std::vector<Choice>& chosen,
-                                           const Offset& offset, double damping) {
+                                           const std::vector<Choice>& chosen, const Offset& offset,
+                                           double damping) {
     DensityFitProblem p;
     p.damping = damping;
     p.currentOffset = offset.current;

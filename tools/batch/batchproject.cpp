@@ -206,8 +206,9 @@ bool BatchProject::write(const QString& path) const {
     const QString target = QFileInfo(path).absoluteFilePath();
     const bool moved = QFileInfo(target).absoluteDir() != QDir::current();
     auto located = [moved](const QString& source) {
-        return moved && QFileInfo(source).isRelative() ? QFileInfo(source).absoluteFilePath()
-                                                       : source;
+        return moved && QFileInfo(source).isRelative()
+                   ? QDir::cleanPath(QFileInfo(source).absoluteFilePath())
+                   : source;
     };
 
     ProjectContent content;

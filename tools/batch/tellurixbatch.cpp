@@ -138,8 +138,9 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     std::vector<size_t> bodies;
     for (const QString& name : options.fitNames) {
         const auto& items = project.items();
-        const auto found = std::find_if(items.begin(), items.end(),
-                                        [&name](const auto& item) { return item->getName() == name; });
+        const auto found = std::find_if(items.begin(), items.end(), [&name](const auto& item) {
+            return item->getName() == name;
+        });
         if (found == items.end()) {
             err << "tellurix-batch: the project has no body named \"" << name << "\"\n";
             return exitFailure;
