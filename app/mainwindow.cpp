@@ -156,6 +156,9 @@ void MainWindow::buildMenus() {
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
+    model->addSeparator();
+    add(model, QStringLiteral("&Fit densities..."), SLOT(fitDensitiesSlot()));
+    add(model, QStringLiteral("Fit &geometry..."), SLOT(fitGeometrySlot()));
 
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));

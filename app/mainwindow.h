@@ -15,11 +15,14 @@
 #include <QMdiArea>
 #include <QToolBar>
 
+#include <optional>
 #include <vector>
 
 class CloudItem;
 class CrossSection;
 class CylinderItem;
+class LiveDensityFit;
+struct FitBody;
 class MassItem;
 class ObservationSet;
 class PolygonPrismItem;
@@ -68,6 +71,18 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset) and then
+    // recomputes the offset and the views once.
+    void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
+                           std::optional<double> fittedOffset);
+    void applyFittedGeometry(const std::vector<MassItem*>& targets,
+                             const std::vector<FitBody>& bodies,
+                             std::optional<double> fittedOffset);
+    // The density fit kept in force after every change of a body; `owner` may only clear
+    // its own registration.
+    void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner);
+    LiveDensityFit* liveDensityFit() const { return liveFit; }
+
 public slots:
     QString getCurrentProjectFile() const { return currentProjectFile; }
 
@@ -108,6 +123,10 @@ public slots:
     double getGravityOffset() const { return gravityOffset; }
     void openOffsetDialog();
 
+    // Fitting.
+    void fitDensitiesSlot();
+    void fitGeometrySlot();
+
     // Project lifecycle.
     void newSlot();
     void openSlot();
@@ -134,6 +153,9 @@ private:
     bool recalculateOffset();
     void refreshObservationSetTables();
     void swapMassItems(int upper, int lower);
+    // Sets the live fit's values without evaluating their kernels again: an effect is
+    // linear in the value, so the cached columns are rescaled.
+    void runLiveDensityFit();
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
@@ -164,6 +186,8 @@ private:
     double manualOffset = 0.0;
     double gravityOffset = 0.0;
     bool saved = true;
+    LiveDensityFit* liveFit = nullptr;
+    bool applyingLiveFit = false;
     Offsettype offsetType = bestfit;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;

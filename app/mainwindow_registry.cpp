@@ -129,10 +129,15 @@ void MainWindow::duplicateMassItemSlot() {
 
 void MainWindow::massItemHasChanged(MassItem* mi) {
     const int row = rowOf(massItems, mi);
-    if (row >= 0) {
+    if (row >= 0 && applyingLiveFit) {
+        // The live fit rescales the caches and refreshes once itself.
+        massIndexModel.itemChanged(row);
+    } else if (row >= 0) {
         massIndexModel.itemChanged(row);
         for (ObservationSet* set : observationSets)
             set->updateMassItemGravityEffect(row);
+        if (liveFit)
+            runLiveDensityFit();
         recalculateOffset();
         refreshCrossSections();
     }

@@ -73,3 +73,32 @@ void setFittedValue(MassItem& item, double value) {
     else
         item.setDensity(value);
 }
+
+void applyGeometry(MassItem& item, const FitBody& body) {
+    const FitBody now = FitBody::fromItem(item);
+    const bool moved = now.position.x != body.position.x || now.position.y != body.position.y ||
+                       now.position.z != body.position.z;
+    if (auto* sphere = dynamic_cast<SphereItem*>(&item)) {
+        if (moved)
+            sphere->setPosition(body.position);
+        if (now.radius != body.radius)
+            sphere->setRadius(body.radius);
+    } else if (auto* cylinder = dynamic_cast<CylinderItem*>(&item)) {
+        if (moved)
+            cylinder->setPosition(body.position);
+        if (now.radius != body.radius)
+            cylinder->setRadius(body.radius);
+    } else if (auto* cloud = dynamic_cast<CloudItem*>(&item)) {
+        if (moved)
+            cloud->setPosition(body.position);
+    } else if (auto* prism = dynamic_cast<PolygonPrismItem*>(&item)) {
+        if (moved)
+            prism->setPosition(body.position);
+        bool reshaped = now.vertices.size() != body.vertices.size();
+        for (size_t k = 0; !reshaped && k < body.vertices.size(); ++k)
+            reshaped = now.vertices[k].x != body.vertices[k].x ||
+                       now.vertices[k].y != body.vertices[k].y;
+        if (reshaped)
+            prism->setVertices(body.vertices);
+    }
+}

@@ -38,3 +38,6 @@ struct FitBody {
 double fittedValue(const MassItem& item);
 void setFittedValue(MassItem& item, double value);
 bool fitsMassPerPoint(const MassItem& item);
+// Gives the item the copy's position, radius or corners through its setters, calling only
+// those whose value differs.
+void applyGeometry(MassItem& item, const FitBody& body);

@@ -220,6 +220,14 @@ void ObservationSet::updateMassItemGravityEffect(int index) {
     updateTable();
 }
 
+void ObservationSet::scaleMassItemGravityEffect(int index, double factor) {
+    for (std::vector<double>& row : gravityEffects) {
+        if (index >= 0 && static_cast<size_t>(index) < row.size())
+            row[static_cast<size_t>(index)] *= factor;
+    }
+    updateTable();
+}
+
 void ObservationSet::calculateGravityEffects() {
     const std::vector<MassItem*>& items = massItems();
     gravityEffects.assign(points.size(), std::vector<double>(items.size(), 0.0));
