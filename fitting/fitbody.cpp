@@ -2,7 +2,7 @@
 
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
-#include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 
@@ -33,28 +33,35 @@ FitBody FitBody::fromItem(const MassItem& item) {
     return body;
 }
 
-// The same expressions as the items' own getGravityEffect, so a copy evaluates to the bit.
-double FitBody::effect(const Point3D& s, double withValue) const {
-    const double dx = s.x - position.x;
-    const double dy = s.y - position.y;
-    const double dz = s.z - position.z;
+// The same lanes and arguments as the items' own evaluations, so a copy evaluates to the bit.
+void FitBody::effects(const Point3D* stations, std::size_t n, double withValue,
+                      double* out) const {
+    const KernelLanes& lanes = kernelLanes();
     switch (kind) {
     case Kind::Sphere: {
         const double r = std::fabs(radius);
         const double volume = ((1.3333333333333333 * pi) * r) * r * r;
-        return sphereGravity(dx, dy, dz, r, volume, withValue, G, pi);
+        lanes.sphere(stations, n, position, r, volume, withValue, G, pi, out);
+        break;
     }
     case Kind::Cylinder:
-        return cylinderGravity(dx, dy, dz, azimuthRadians, radius, withValue, G, pi);
-    case Kind::Prism: {
-        const double across = std::cos(azimuthRadians) * dx - dy * std::sin(azimuthRadians);
-        return 2 * G * withValue *
-               polygonEdgeSum(across, dz, vertices.data(), vertices.size(), pi, nullptr);
-    }
+        lanes.cylinder(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                       radius, withValue, G, pi, out);
+        break;
+    case Kind::Prism:
+        lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                    vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        break;
     case Kind::Cloud:
-        return pointCloudGravity(dx, dy, dz, points.data(), points.size(), withValue, G);
+        lanes.cloud(stations, n, position, points.data(), points.size(), withValue, G, out);
+        break;
     }
-    return 0.0;
+}
+
+double FitBody::effect(const Point3D& station, double withValue) const {
+    double g = 0.0;
+    effects(&station, 1, withValue, &g);
+    return g;
 }
 
 bool fitsMassPerPoint(const MassItem& item) {

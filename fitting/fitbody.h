@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <optional>
+#include <cstddef>
 #include <vector>
 
 class MassItem;
@@ -31,6 +31,8 @@ struct FitBody {
 
     // Effect at the station in m/s^2 with the body's value replaced by `withValue`.
     double effect(const Point3D& station, double withValue) const;
+    // The same at n stations at once.
+    void effects(const Point3D* stations, std::size_t n, double withValue, double* out) const;
     double effect(const Point3D& station) const { return effect(station, value); }
 };
 

@@ -31,22 +31,26 @@ public:
             moved.insert(parameter.body);
         moving.assign(moved.begin(), moved.end());
         still.assign(p.stations.size(), 0.0);
+        scratch.resize(p.stations.size());
         for (size_t j = 0; j < p.bodies.size(); ++j) {
             if (moved.count(j))
                 continue;
+            p.bodies[j].effects(p.stations.data(), p.stations.size(), p.bodies[j].value,
+                                scratch.data());
             for (size_t i = 0; i < p.stations.size(); ++i)
-                still[i] += p.bodies[j].effect(p.stations[i]);
+                still[i] += scratch[i];
         }
     }
 
     // residual_i = measured_i - modeled_i - offset, in m/s^2.
     void residuals(const std::vector<FitBody>& bodies, double* out, double* offsetUsed) const {
         const size_t rows = p.stations.size();
-        for (size_t i = 0; i < rows; ++i) {
-            double modeled = 0.0;
-            for (size_t j : moving)
-                modeled += bodies[j].effect(p.stations[i]);
-            out[i] = p.measured[i] - (still[i] + modeled);
+        for (size_t i = 0; i < rows; ++i)
+            out[i] = p.measured[i] - still[i];
+        for (size_t j : moving) {
+            bodies[j].effects(p.stations.data(), rows, bodies[j].value, scratch.data());
+            for (size_t i = 0; i < rows; ++i)
+                out[i] -= scratch[i];
         }
         double offset = p.currentOffset;
         if (p.offsetRule == Rule::Free && rows > 0) {
@@ -67,6 +71,8 @@ private:
     const GeometryFitProblem& p;
     std::vector<size_t> moving;
     std::vector<double> still;
+    // Ceres calls from one thread only (num_threads = 1).
+    mutable std::vector<double> scratch;
 };
 
 class MisfitCost : public ceres::CostFunction {

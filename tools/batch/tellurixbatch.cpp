@@ -1,6 +1,7 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
 #include "app/console.h"
+#include "app/version.h"
 #include "model/displayunits.h"
 #include "tools/batch/batchproject.h"
 
@@ -37,6 +38,7 @@ const char* const usageText =
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
     "  --help    show this text\n"
+    "  --version show the version\n"
     "\n"
     "Messages of the reader go to standard error. Exit status: 0 success, 1 the project\n"
     "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
@@ -50,6 +52,7 @@ struct Options {
     QStringList fitNames;
     bool fitOffset = false;
     QString writePath;
+    bool version = false;
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -69,6 +72,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
         } else if (arg == QLatin1String("--stats")) {
             options.stats = true;
         } else if (arg == QLatin1String("--set")) {
@@ -102,7 +107,7 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             return std::nullopt;
         }
     }
-    if (!options.help && options.project.isEmpty()) {
+    if (!options.help && !options.version && options.project.isEmpty()) {
         error = QStringLiteral("no project given");
         return std::nullopt;
     }
@@ -191,6 +196,10 @@ int main(int argc, char* argv[]) {
     }
     if (options->help) {
         out << usageText;
+        return exitSuccess;
+    }
+    if (options->version) {
+        out << "tellurix-batch " << tellurixVersion() << '\n';
         return exitSuccess;
     }
 
