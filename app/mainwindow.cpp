@@ -2,6 +2,8 @@
 
 #include "app/console.h"
 #include "app/consolepane.h"
+#include "fitting/densityfitdialog.h"
+#include "fitting/geometryfitdialog.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
@@ -74,6 +76,11 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // Fit dialogs first: a live fit must not outlive the window it refits, and they hold
+    // pointers to the items.
+    liveFit = nullptr;
+    qDeleteAll(findChildren<DensityFitDialog*>());
+    qDeleteAll(findChildren<GeometryFitDialog*>());
     // Views first, while every item and set they may reach is still alive.
     const QList<QMdiSubWindow*> windows = workspace.subWindowList();
     for (QMdiSubWindow* window : windows)
