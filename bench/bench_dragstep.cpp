@@ -19,9 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTableWidget>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 

@@ -34,8 +34,7 @@ FitBody FitBody::fromItem(const MassItem& item) {
 }
 
 // The same lanes and arguments as the items' own evaluations, so a copy evaluates to the bit.
-void FitBody::effects(const Point3D* stations, std::size_t n, double withValue,
-                      double* out) const {
+void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, double* out) const {
     const KernelLanes& lanes = kernelLanes();
     switch (kind) {
     case Kind::Sphere: {
@@ -103,8 +102,8 @@ void applyGeometry(MassItem& item, const FitBody& body) {
             prism->setPosition(body.position);
         bool reshaped = now.vertices.size() != body.vertices.size();
         for (size_t k = 0; !reshaped && k < body.vertices.size(); ++k)
-            reshaped = now.vertices[k].x != body.vertices[k].x ||
-                       now.vertices[k].y != body.vertices[k].y;
+            reshaped =
+                now.vertices[k].x != body.vertices[k].x || now.vertices[k].y != body.vertices[k].y;
         if (reshaped)
             prism->setVertices(body.vertices);
     }

@@ -314,11 +314,13 @@ void GeometryFitDialog::startSlot() {
 void GeometryFitDialog::showProgress(int iteration, double rms) {
     if (!progress)
         return;
-    progress->setValue(std::min(iteration, progress->maximum()));
     progress->setLabelText(
         QStringLiteral("Fitting geometry... iteration %1, RMS misfit %2 %3")
             .arg(iteration)
             .arg(QString::number(gravityToDisplay(rms), 'g', 5), gravityUnitLabel()));
+    // Last: a window-modal progress dialog runs the event loop inside setValue, where the
+    // result may arrive and take the progress dialog away.
+    progress->setValue(std::min(iteration, progress->maximum()));
 }
 
 void GeometryFitDialog::takeResult(GeometryFitResult r) {

@@ -71,7 +71,7 @@ private slots:
         DensityFitDialog* dialog = example.openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->bodyTable()->rowCount(), 3);
-        QTest::mouseClick(dialog->fitOffsetBox(), Qt::LeftButton);
+        dialog->fitOffsetBox()->click();
         QVERIFY(dialog->fitOffsetBox()->isChecked());
         const DensityFitResult fit = dialog->result();
         QVERIFY2(fit.solved(), qPrintable(fit.message));

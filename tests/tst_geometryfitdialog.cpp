@@ -123,21 +123,23 @@ private slots:
         QVERIFY(!survey.window.isSaved());
     }
 
-    // A depth bound shallower than the truth: typed as depths, held exactly.
+    // With the radius left 20 % too large the best depth is about 556 m; a depth range of
+    // 600 to 700 m, typed as depths, excludes it and the fit ends exactly on 600 m.
     void depthBoundsAreTypedAsDepths() {
         Survey survey;
         GeometryFitDialog* dialog = survey.openDialog();
         QTableWidget* table = dialog->parameterTable();
         tick(table, QStringLiteral("ball: depth"));
         const int row = rowOf(table, QStringLiteral("ball: depth"));
-        table->item(row, GeometryFitDialog::LowerColumn)->setText(QStringLiteral("480"));
+        table->item(row, GeometryFitDialog::LowerColumn)->setText(QStringLiteral("600"));
         table->item(row, GeometryFitDialog::UpperColumn)->setText(QStringLiteral("700"));
         QSignalSpy done(dialog, &GeometryFitDialog::finished);
         QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
         QVERIFY(done.wait(60000));
         QVERIFY(dialog->result().usable());
-        QCOMPARE(dialog->result().values[0], -480.0);
-        QCOMPARE(table->item(row, GeometryFitDialog::FittedColumn)->text(), QStringLiteral("480"));
+        QCOMPARE(dialog->result().values[0], -600.0);
+        QVERIFY(dialog->result().onBound[0]);
+        QCOMPARE(table->item(row, GeometryFitDialog::FittedColumn)->text(), QStringLiteral("600"));
     }
 
     void refusedFitSaysWhy() {
