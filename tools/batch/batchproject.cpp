@@ -7,11 +7,10 @@
 #include "fitting/fitbody.h"
 #include "model/clouditem.h"
 #include "model/displayunits.h"
-#include "model/effectevaluation.h"
 #include "model/massitem.h"
-#include "observations/gravityoffset.h"
 #include "observations/observationfilereader.h"
 #include "observations/resultsformatter.h"
+#include "observations/stationset.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +34,8 @@ bool BatchProject::read(const QString& path) {
     log(QStringLiteral("Reading project from %1 ...").arg(source));
     QTextStream in(&file);
     ProjectFileReader(*this).read(in);
-    computeSums();
-    computeOffset();
+    doc.calculateGravityOffset();
+    collectSets();
     return true;
 }
 
@@ -45,88 +44,40 @@ void BatchProject::log(const QString& text) {
 }
 
 void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
-    offsetType = static_cast<Offsettype>(record.mode);
-    const auto pointCountOf = [this](int i) {
-        return static_cast<int>(observationSets[static_cast<size_t>(i)].points.size());
+    offsetRecord = record;
+    OffsetSettings settings = doc.offsetSettings();
+    settings.type = static_cast<Offsettype>(record.mode);
+    const std::vector<StationSet*>& stationSets = doc.stationSets();
+    const auto pointCountOf = [&stationSets](int i) {
+        return stationSets[static_cast<size_t>(i)]->getNumberOfPoints();
     };
-    if (record.anchorTakesHold(static_cast<int>(observationSets.size()), pointCountOf)) {
-        anchorSet = record.anchorSetIndex;
-        anchorIndex = record.anchorPointIndex;
+    if (record.anchorTakesHold(static_cast<int>(stationSets.size()), pointCountOf)) {
+        settings.anchorSet = stationSets[static_cast<size_t>(record.anchorSetIndex)];
+        settings.anchorIndex = record.anchorPointIndex;
     }
-    manualOffset = record.manualOffset;
-    anchorSetRecord = record.anchorSetIndex;
-    anchorIndexRecord = record.anchorPointIndex;
+    settings.manualOffset = record.manualOffset;
+    doc.setOffsetSettings(settings);
 }
 
 void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
-    massItems.push_back(std::move(item));
+    doc.appendMassItem(item.release());
 }
 
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
-    ObservationFileContent content = ObservationFileReader::readFile(source, logToConsole);
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    if (content.points.empty())
+    auto set = std::make_unique<StationSet>(&doc);
+    set->loadFile(source, fileGravityUnit, fileDistanceUnit);
+    if (!set->isLoaded())
         return false;
-    Set set;
-    set.name = content.name;
-    set.points = std::move(content.points);
-    set.empirical = std::move(content.empiricalData);
-    set.source = source;
-    set.fileGravityUnit = fileGravityUnit;
-    set.fileDistanceUnit = fileDistanceUnit;
-    observationSets.push_back(std::move(set));
+    doc.addStationSet(set.release());
     return true;
 }
 
-// Sums in list order over the active items, as the program's cache sums a row, so both give
-// the same values to the last bit.
-void BatchProject::computeSums() {
-    for (Set& set : observationSets) {
-        set.sums.assign(set.points.size(), 0.0);
-        std::vector<std::vector<double>>& columns = set.effects;
-        columns.clear();
-        for (const auto& item : massItems)
-            columns.push_back(evaluateGravityEffects(*item, set.points));
-        for (size_t i = 0; i < set.points.size(); ++i) {
-            double sum = 0.0;
-            for (size_t j = 0; j < massItems.size(); ++j) {
-                if (massItems[j]->isActive())
-                    sum += columns[j][i];
-            }
-            set.sums[i] = sum;
-        }
-    }
-}
-
-void BatchProject::computeOffset() {
-    switch (offsetType) {
-    case manual:
-        offset = manualOffset;
-        break;
-    case anchor: {
-        if (anchorSet < 0)
-            break;
-        const Set& set = observationSets[static_cast<size_t>(anchorSet)];
-        const bool inside = anchorIndex >= 0 && static_cast<size_t>(anchorIndex) < set.sums.size();
-        const double sum = inside ? set.sums[static_cast<size_t>(anchorIndex)] : 0.0;
-        const GravityOffset::Anchor tie = GravityOffset::anchor(set.empirical, anchorIndex, sum);
-        if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
-            log(GravityOffset::noEmpiricalAtAnchorMessage(set.name, anchorIndex));
-            offset = 0.0;
-        } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
-            offset = tie.offset;
-        }
-        break;
-    }
-    case bestfit: {
-        GravityOffset::BestFit fit;
-        for (const Set& set : observationSets)
-            fit.addStations(set.empirical, set.sums);
-        offset = fit.offset();
-        break;
-    }
-    }
+void BatchProject::collectSets() {
+    observationSets.clear();
+    for (const StationSet* set : doc.stationSets())
+        observationSets.push_back({set->getName(), set->getPoints(), set->getEmpiricalData(),
+                                   set->getSumGravityEffects()});
 }
 
 QString BatchProject::resultsText(const Set& set) const {
@@ -161,25 +112,25 @@ BatchProject::Statistics BatchProject::statistics(const Set& set) const {
 DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bodies,
                                                   const std::vector<int>& setIndices,
                                                   bool fitOffset) const {
-    std::vector<const MassItem*> items;
-    for (const auto& item : massItems)
-        items.push_back(item.get());
+    const std::vector<MassItem*>& all = doc.massItems();
+    const std::vector<const MassItem*> items(all.begin(), all.end());
     std::vector<DensityFitSetup::StationSet> sets;
     DensityFitSetup::Offset offsetState;
     offsetState.fit = fitOffset;
-    offsetState.mode = offsetType;
-    offsetState.current = offset;
+    offsetState.mode = doc.offsetType();
+    offsetState.current = doc.gravityOffset();
     for (int index : setIndices) {
-        const Set& set = observationSets[static_cast<size_t>(index)];
-        if (index == anchorSet) {
+        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
+        if (set == doc.anchorSet()) {
             offsetState.anchorSet = static_cast<int>(sets.size());
-            offsetState.anchorStation = anchorIndex;
+            offsetState.anchorStation = doc.anchorIndex();
         }
         DensityFitSetup::StationSet view;
-        view.points = &set.points;
-        view.empirical = &set.empirical;
-        view.sums = set.sums;
-        view.effect = [&set](size_t station, size_t item) { return set.effects[item][station]; };
+        view.points = &set->pointList();
+        view.empirical = &set->empiricalList();
+        view.sums = set->getSumGravityEffects();
+        const std::vector<std::vector<double>>* cache = &set->effectCache();
+        view.effect = [cache](size_t station, size_t item) { return (*cache)[station][item]; };
         sets.push_back(std::move(view));
     }
     std::vector<DensityFitSetup::Choice> chosen;
@@ -190,14 +141,16 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
 
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset) {
-    for (size_t k = 0; k < bodies.size(); ++k)
-        setFittedValue(*massItems[bodies[k]], fit.values[k]);
     if (fitOffset) {
-        offsetType = manual;
-        manualOffset = fit.offset;
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualOffset = fit.offset;
+        doc.setOffsetSettings(settings);
     }
-    computeSums();
-    computeOffset();
+    for (size_t k = 0; k < bodies.size(); ++k)
+        setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
+    doc.calculateGravityOffset();
+    collectSets();
 }
 
 bool BatchProject::write(const QString& path) const {
@@ -213,25 +166,26 @@ bool BatchProject::write(const QString& path) const {
 
     ProjectContent content;
     content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
-    content.offset.mode = offsetType;
-    content.offset.anchorSetIndex = anchorSetRecord;
-    content.offset.anchorPointIndex = anchorIndexRecord;
-    content.offset.manualOffset = manualOffset;
+    content.offset = offsetRecord;
+    content.offset.mode = doc.offsetType();
+    content.offset.manualOffset = doc.manualOffset();
+    if (doc.anchorSet())
+        content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());
     std::vector<std::unique_ptr<MassItem>> relocated;
-    for (const auto& item : massItems) {
-        const auto* cloud = dynamic_cast<const CloudItem*>(item.get());
+    for (const MassItem* item : doc.massItems()) {
+        const auto* cloud = dynamic_cast<const CloudItem*>(item);
         if (cloud && located(cloud->getSource()) != cloud->getSource()) {
             std::unique_ptr<CloudItem> copy(cloud->clone());
             copy->setSource(located(cloud->getSource()));
             content.massItems.push_back(copy.get());
             relocated.push_back(std::move(copy));
         } else {
-            content.massItems.push_back(item.get());
+            content.massItems.push_back(item);
         }
     }
-    for (const Set& set : observationSets)
-        content.observationSets.push_back(
-            {set.name, located(set.source), set.fileGravityUnit, set.fileDistanceUnit});
+    for (const StationSet* set : doc.stationSets())
+        content.observationSets.push_back({set->getName(), located(set->getSource()),
+                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }
