@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/version.h"
 #include "model/displayunits.h"
+#include "model/massitem.h"
 #include "tools/batch/batchproject.h"
 
 #include <QCoreApplication>
