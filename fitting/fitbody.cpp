@@ -8,13 +8,19 @@
 
 #include <cmath>
 
+namespace {
+// The constants every body's kernels are called with.
+constexpr double kGravitationalConstant = 6.67408e-11;
+constexpr double kPi = 3.141592653589793;
+} // namespace
+
 FitBody FitBody::fromItem(const MassItem& item) {
     FitBody body;
     body.name = item.getName();
     body.position = item.getPosition();
     body.value = fittedValue(item);
-    body.G = item.gravitationalConstant();
-    body.pi = item.piConstant();
+    body.G = kGravitationalConstant;
+    body.pi = kPi;
     if (auto* sphere = dynamic_cast<const SphereItem*>(&item)) {
         body.kind = Kind::Sphere;
         body.radius = sphere->getRadius();

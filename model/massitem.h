@@ -32,10 +32,6 @@ public:
     void setColor(const QColor& newColor);
     QString getTypeName() const { return typeName; }
     MassItemObserver* getMainWindow() const { return mainWindow; }
-    // The constants the kernels are called with, for code that evaluates a copy of the
-    // geometry away from the item (fits on a worker thread).
-    double gravitationalConstant() const { return G; }
-    double piConstant() const { return pi; }
 
     // Every parameter as a plain value (see massitemstate.h), and back bit for bit with one
     // notification; a snapshot of another kind is refused and changes nothing.
