@@ -16,11 +16,14 @@
 #include <QMdiArea>
 #include <QToolBar>
 
+#include <optional>
 #include <vector>
 
 class CloudItem;
 class CrossSection;
 class CylinderItem;
+class LiveDensityFit;
+struct FitBody;
 class MassItem;
 class ObservationSet;
 class PolygonPrismItem;
@@ -74,6 +77,18 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset) and then
+    // recomputes the offset and the views once.
+    void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
+                           std::optional<double> fittedOffset);
+    void applyFittedGeometry(const std::vector<MassItem*>& targets,
+                             const std::vector<FitBody>& bodies,
+                             std::optional<double> fittedOffset);
+    // The density fit kept in force after every change of a body; `owner` may only clear
+    // its own registration.
+    void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner);
+    LiveDensityFit* liveDensityFit() const { return liveFit; }
+
 public slots:
     QString getCurrentProjectFile() const { return currentProjectFile; }
 
@@ -114,6 +129,10 @@ public slots:
     double getGravityOffset() const { return doc.gravityOffset(); }
     void openOffsetDialog();
 
+    // Fitting.
+    void fitDensitiesSlot();
+    void fitGeometrySlot();
+
     // Project lifecycle.
     void newSlot();
     void openSlot();
@@ -137,6 +156,9 @@ private:
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
     void refreshObservationSetTables();
+    // Sets the live fit's values without evaluating their kernels again: an effect is
+    // linear in the value, so the cached columns are rescaled.
+    void runLiveDensityFit();
     void connectDocument();
     void stationSetAdded(StationSet* set);
     void stationSetRemoved(StationSet* set);
@@ -167,6 +189,8 @@ private:
     QAbstractButton* colorButton = nullptr;
     QToolBar toolbar;
     bool saved = true;
+    LiveDensityFit* liveFit = nullptr;
+    bool applyingLiveFit = false;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

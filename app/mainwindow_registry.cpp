@@ -119,6 +119,10 @@ void MainWindow::duplicateMassItemSlot() {
 }
 
 void MainWindow::massItemHasChanged(MassItem* mi) {
+    // The live fit rescales the caches of the values it sets itself, inside the chain of
+    // the change that asked for it.
+    if (applyingLiveFit)
+        return;
     doc.massItemHasChanged(mi);
 }
 

@@ -89,6 +89,8 @@ void ProjectDocument::massItemHasChanged(MassItem* item) {
         emit massItemChanged(row);
         for (StationSet* set : sets)
             set->updateMassItemGravityEffect(row);
+        if (afterCacheUpdate)
+            afterCacheUpdate();
         recalculateOffset();
         emit contentChanged();
     }

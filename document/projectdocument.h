@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // Releases every set and body: views are told first (aboutToClear) and last (cleared).
     void clear();
 
+    // Runs after a changed body's cache columns are recomputed and before the offset and the
+    // views follow, so what it changes (a live fit's densities) shows in the same refresh.
+    void setAfterCacheUpdate(std::function<void()> hook) { afterCacheUpdate = std::move(hook); }
+
     // MassItemObserver: a listed body changed; the chain runs for its row.
     void massItemHasChanged(MassItem* item) override;
     void massItemNameHasChanged(MassItem* item) override;
@@ -108,4 +113,5 @@ private:
     std::vector<StationSet*> sets;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    std::function<void()> afterCacheUpdate;
 };
