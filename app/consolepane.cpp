@@ -26,10 +26,15 @@ ConsolePane::ConsolePane(QWidget* parent) : QTextEdit(parent) {
 
 // A file of a million stations echoes a million lines, and every paragraph of a text pane
 // costs layout time: without a bound the window would freeze for minutes. Messages logged at
-// a human pace never come near the bound.
-void ConsolePane::appendLine(const QString& text) {
+// a human pace never come near the bound, and the reader's own complaints are what the user
+// came to the log for, so only echoes are thinned.
+void ConsolePane::appendLine(const QString& text, ConsoleLine kind) {
     if (!burstEnd.isActive())
         burstEnd.start();
+    if (kind == ConsoleLine::message) {
+        insertParagraph(text);
+        return;
+    }
     if (burstLines >= burstLimit) {
         ++suppressedLines;
         return;

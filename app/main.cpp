@@ -8,7 +8,8 @@ int main(int argc, char* argv[]) {
     MainWindow window;
     window.showMaximized();
     // A project given on the command line (a double click in a file manager) opens as
-    // "Open Project" would; the fresh window's model is already empty.
+    // "Open Project" would; the fresh window's model is already empty. A missing file or one
+    // that is no project leaves the new project and a notice saying why.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 2)
         window.readProjectFile(QFileInfo(arguments.at(1)).absoluteFilePath());

@@ -26,9 +26,9 @@ namespace {
 // The console pane; set once by the constructor, read by logToConsole's sink.
 QPointer<ConsolePane> consoleWidget;
 
-void appendToConsole(const QString& text) {
+void appendToConsole(const QString& text, ConsoleLine kind) {
     if (consoleWidget)
-        consoleWidget->appendLine(text);
+        consoleWidget->appendLine(text, kind);
 }
 
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,

@@ -55,7 +55,9 @@ public:
 
     void clearModel();
     void writeProjectFile(const QString& path);
-    void readProjectFile(const QString& path);
+    // False, with the open project untouched and a notice on screen, when the file cannot be
+    // opened or is no project.
+    bool readProjectFile(const QString& path);
 
     Offsettype getOffsetType() const { return offsetType; }
     ObservationSet* getAnchorSet() const { return anchorSet; }
@@ -73,15 +75,16 @@ public slots:
 
     // Registry and recalculation.
     void addMassItem(MassItem* mi);
+    // Editors return whether the user applied them.
     void createSphereItemSlot();
     void createCylinderItemSlot();
     void createPolygonPrismItemSlot();
     void createCloudItemSlot();
     void editMassItemSlot();
-    void editSphereItemSlot(SphereItem* si);
-    void editCylinderItemSlot(CylinderItem* ci);
-    void editCloudItemSlot(CloudItem* cli);
-    void editPolygonPrismItemSlot(PolygonPrismItem* ppi);
+    bool editSphereItemSlot(SphereItem* si);
+    bool editCylinderItemSlot(CylinderItem* ci);
+    bool editCloudItemSlot(CloudItem* cli);
+    bool editPolygonPrismItemSlot(PolygonPrismItem* ppi);
     void removeMassItemSlot();
     void sendMassItemUpSlot();
     void sendMassItemDownSlot();
@@ -134,9 +137,15 @@ private:
     bool recalculateOffset();
     void refreshObservationSetTables();
     void swapMassItems(int upper, int lower);
+    void removeMassItemAt(int row);
+    // Adds a new item and opens its editor; Cancel there takes the item away again.
+    template <typename Item, typename Edit> void createMassItem(Edit edit);
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
+    // Lists the set without working out the offset again.
+    void registerObservationSet(ObservationSet* os);
+    bool checkProjectFile(const QString& path);
     bool writeProject(const QString& path);
     bool saveProject();
     bool saveProjectAs();

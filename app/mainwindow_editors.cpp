@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 void MainWindow::createMassItemSlot() {
@@ -32,37 +33,42 @@ void MainWindow::createMassItemSlot() {
     dialog->show();
 }
 
+// The item is listed while its editor is open, so that views can show it as it is edited.
+// Cancel in that first editor means the user did not want it: it goes, and the project is as
+// saved or unsaved as before.
+template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edit) {
+    const bool wasSaved = saved;
+    auto created = std::make_unique<Item>(this);
+    Item* item = created.get();
+    addMassItem(created.release());
+    if ((this->*edit)(item))
+        return;
+    const auto position = std::find(massItems.begin(), massItems.end(), item);
+    if (position == massItems.end())
+        return;
+    removeMassItemAt(static_cast<int>(position - massItems.begin()));
+    setSaved(wasSaved);
+}
+
 void MainWindow::createSphereItemSlot() {
-    auto sphere = std::make_unique<SphereItem>(this);
-    SphereItem* item = sphere.get();
-    addMassItem(sphere.release());
-    editSphereItemSlot(item);
+    createMassItem<SphereItem>(&MainWindow::editSphereItemSlot);
 }
 
 void MainWindow::createCylinderItemSlot() {
-    auto cylinder = std::make_unique<CylinderItem>(this);
-    CylinderItem* item = cylinder.get();
-    addMassItem(cylinder.release());
-    editCylinderItemSlot(item);
+    createMassItem<CylinderItem>(&MainWindow::editCylinderItemSlot);
 }
 
 void MainWindow::createPolygonPrismItemSlot() {
-    auto prism = std::make_unique<PolygonPrismItem>(this);
-    PolygonPrismItem* item = prism.get();
-    addMassItem(prism.release());
-    editPolygonPrismItemSlot(item);
+    createMassItem<PolygonPrismItem>(&MainWindow::editPolygonPrismItemSlot);
 }
 
 void MainWindow::createCloudItemSlot() {
-    auto cloud = std::make_unique<CloudItem>(this);
-    CloudItem* item = cloud.get();
-    addMassItem(cloud.release());
-    editCloudItemSlot(item);
+    createMassItem<CloudItem>(&MainWindow::editCloudItemSlot);
 }
 
-void MainWindow::editSphereItemSlot(SphereItem* si) {
+bool MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!si)
-        return;
+        return false;
     QDialog dialog(this);
     dialog.setModal(true);
     EditSphereUIClass& form = sphereEditorForm;
@@ -93,7 +99,7 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
     colorTarget = nullptr;
     colorButton = nullptr;
     if (!applied)
-        return;
+        return false;
 
     writeCommonFields(form, workingColor, *si);
     si->setDensity(densityFromDisplay(form.density->value()));
@@ -101,6 +107,7 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
                             distanceFromDisplay(form.y->value()),
                             distanceFromDisplay(form.z->value())));
     si->setRadius(distanceFromDisplay(form.radius->value()));
+    return true;
 }
 
 void MainWindow::selectColorSlot() {

@@ -7,20 +7,20 @@
 // Each editor writes its item back through the item's mutators on Apply, which brings
 // every view up to date; nothing else is needed here once it returns.
 
-void MainWindow::editCylinderItemSlot(CylinderItem* ci) {
+bool MainWindow::editCylinderItemSlot(CylinderItem* ci) {
     EditCylinderItemUI editor(this, ci, this);
     editor.setModal(true);
-    editor.exec();
+    return editor.exec() == QDialog::Accepted;
 }
 
-void MainWindow::editCloudItemSlot(CloudItem* cli) {
+bool MainWindow::editCloudItemSlot(CloudItem* cli) {
     EditCloudItemUI editor(this, cli, this);
     editor.setModal(true);
-    editor.exec();
+    return editor.exec() == QDialog::Accepted;
 }
 
-void MainWindow::editPolygonPrismItemSlot(PolygonPrismItem* ppi) {
+bool MainWindow::editPolygonPrismItemSlot(PolygonPrismItem* ppi) {
     EditPolygonPrismItemUI editor(this, ppi, this);
     editor.setModal(true);
-    editor.exec();
+    return editor.exec() == QDialog::Accepted;
 }

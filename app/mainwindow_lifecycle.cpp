@@ -21,11 +21,16 @@ void MainWindow::openSlot() {
     if (!settleUnsavedWork(
             QStringLiteral("Do you want to save your work before opening another project?")))
         return;
-    clearModel();
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Project files (*.gravproj)"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        readProjectFile(dialog.selectedFiles().constFirst());
+    // The open project goes only once another one is chosen and is really a project.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!checkProjectFile(path))
+        return;
+    clearModel();
+    readProjectFile(path);
 }
 
 void MainWindow::saveSlot() {

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/failurenotice.h"
+#include "app/failurereport.h"
 #include "crosssection/crosssection.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -70,6 +72,10 @@ void MainWindow::removeMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
+    removeMassItemAt(row);
+}
+
+void MainWindow::removeMassItemAt(int row) {
     // Released only when the slot returns, after every cache and cross section has let go.
     const std::unique_ptr<MassItem> released(massItems[static_cast<size_t>(row)]);
     massIndexModel.beginRemoveItem(row);
@@ -159,17 +165,21 @@ void MainWindow::pushUiGravityUpdate() {
     refreshObservationSetTables();
 }
 
-void MainWindow::addObservationSet(ObservationSet* os) {
-    if (!os)
-        return;
+void MainWindow::registerObservationSet(ObservationSet* os) {
     observationSets.push_back(os);
     auto* entry = new QListWidgetItem(os->getName(), &observationSetList);
     os->setListItem(entry);
     observationSetEntries.insert(entry, os);
+    setSaved(false);
+}
+
+void MainWindow::addObservationSet(ObservationSet* os) {
+    if (!os)
+        return;
+    registerObservationSet(os);
     // A best fit runs over every set: one more set can move the offset of all the others.
     if (recalculateOffset())
         refreshCrossSections();
-    setSaved(false);
 }
 
 void MainWindow::createObservationSetFileSlot() {
@@ -178,8 +188,13 @@ void MainWindow::createObservationSetFileSlot() {
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    auto set = std::make_unique<ObservationSet>(dialog.selectedFiles().first(), this);
-    if (!set->isInitialized())
+    const QString path = dialog.selectedFiles().first();
+    FailureCollector failures;
+    auto set = std::make_unique<ObservationSet>(path, this);
+    FailureNotice::show(this, QStringLiteral("Problems reading the station file %1").arg(path),
+                        failures);
+    // A file without a station or without a name is no set: it is not listed at all.
+    if (!set->isInitialized() || !set->isLoaded())
         return;
     addObservationSet(set.release());
     const std::vector<CrossSection*> sections = crossSections;
@@ -191,9 +206,18 @@ void MainWindow::reloadObservationSetSlot() {
     ObservationSet* set = currentObservationSet();
     if (!set)
         return;
-    set->readFile(set->getSource());
+    FailureCollector failures;
+    const bool reloaded = set->readFile(set->getSource());
+    FailureNotice::show(
+        this, QStringLiteral("Problems reloading the set \"%1\"").arg(set->getName()), failures);
+    if (!reloaded)
+        return;
     set->calculateGravityEffects();
     recalculateOffset();
+    // The file's name line may have changed: every chooser shows the name anew.
+    const std::vector<CrossSection*> sections = crossSections;
+    for (CrossSection* section : sections)
+        section->updateObservationSetCombo();
     refreshCrossSections();
     setSaved(false);
 }

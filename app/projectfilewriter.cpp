@@ -1,5 +1,6 @@
 #include "app/projectfilewriter.h"
 
+#include "app/realtext.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
 #include "model/polygonprismitem.h"
@@ -12,12 +13,12 @@
 namespace {
 // Item values keep 12 significant digits so a saved body reads back as it was.
 QString itemReal(double value) {
-    return QString::number(value, 'g', 12);
+    return realText(value, 12);
 }
 
 // Offset and cross-section values are view settings; 6 digits have always sufficed for them.
 QString viewReal(double value) {
-    return QString::number(value, 'g', 6);
+    return realText(value, 6);
 }
 
 QString boolean(bool value) {
@@ -101,6 +102,15 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     for (const ProjectCrossSectionRecord& section : content.crossSections)
         text += crossSectionLine(section);
     return text + QStringLiteral("END\n");
+}
+
+QString ProjectFileWriter::rebasedSource(const QString& source, const QDir& from, const QDir& to) {
+    if (source.isEmpty() || QDir::isAbsolutePath(source) ||
+        source == QLatin1String("[invalid source]"))
+        return source;
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(to.absolutePath()))
+        return source;
+    return to.relativeFilePath(QDir::cleanPath(from.absoluteFilePath(source)));
 }
 
 bool ProjectFileWriter::writeFile(const QString& path, const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "app/projectrecords.h"
 
+#include <QDir>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,11 @@ public:
     // The item's line and, for a prism, its vertex block; every line ends in "\n".
     static QString massItemLines(const MassItem& item);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
+
+    // A source path that names, from folder `to`, the file it names from folder `from`:
+    // relative paths get the ".." steps they need, absolute ones and the "[invalid source]"
+    // marker stay as they are, and so does everything when both folders are the same.
+    static QString rebasedSource(const QString& source, const QDir& from, const QDir& to);
 
     // Writes through a temporary file that replaces `path` only once complete; false on any
     // failure, in which case the previous file is untouched.

@@ -16,8 +16,10 @@ class ProjectReaderSink {
 public:
     virtual ~ProjectReaderSink() = default;
 
-    // Every echoed line and every message of the reader.
+    // Every message of the reader.
     virtual void log(const QString& text) = 0;
+    // Every line of the file as it is read; owners that tell echoes from messages override it.
+    virtual void echo(const QString& line) { log(line); }
 
     // Display units take effect at once, in file order; most owners want just the globals.
     virtual void setGravityDisplayUnit(int code) { setGravityUnit(code); }

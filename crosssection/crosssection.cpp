@@ -1,6 +1,7 @@
 #include "crosssection/crosssection.h"
 
 #include "app/console.h"
+#include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "crosssection/axisticks.h"
 #include "crosssection/picturefile.h"
@@ -390,6 +391,8 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);
+    FailureNotice::show(this, QStringLiteral("The picture could not be saved."),
+                        {{QStringLiteral("%1 could not be written.").arg(fileName)}});
     return false;
 }
 

@@ -386,15 +386,15 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
     // Bodies of an unknown kind keep their rectangle and get only the common decorations.
 }
 
+// Names and the orientation mark are part of the drawing and go into pictures too; the hover
+// cross and the move handle only serve the pointer and are left out of pictures.
 void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i) {
-    if (!decorationsVisible)
-        return;
     const QRectF& r = itemRects[i];
     if (!isFiniteRect(r) || r == kNowhere)
         return;
     const QPointF ref = referencePixel(item);
     const double cx = r.center().x(), cy = r.center().y();
-    const bool hovered = hoverFlags[i];
+    const bool hovered = decorationsVisible && hoverFlags[i];
     QFont font = painter.font();
     if (hovered) {
         if (isFinitePoint(ref)) {
@@ -414,6 +414,21 @@ void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i
         painter.drawText(baseline, item->getName());
     font.setWeight(50);
     painter.setFont(font);
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(item);
+    if (prism && prism->isCounterClockwise()) {
+        // The effect of such a prism has the opposite sign; the user must see which one it is.
+        const QPointF below = baseline + QPointF(0, QFontMetrics(font).height());
+        if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(below)) {
+            painter.save();
+            painter.setPen(counterClockwiseMarkColor());
+            painter.drawText(below, QStringLiteral("counter-clockwise"));
+            painter.restore();
+        }
+    }
+}
+
+QColor CrossSectionScene::counterClockwiseMarkColor() {
+    return QColor(200, 0, 0);
 }
 
 // Both bands run the full height of the scene, however tall the window is made.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRectF>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
 
     void setDecorationsVisible(bool on);
     bool getDecorationsVisible() const { return decorationsVisible; }
+    // The colour of the note under a prism whose corners run counter-clockwise.
+    static QColor counterClockwiseMarkColor();
     void updateHover(int x, int y);
     // Forgets any press in progress: the right button's press opens the context menu, whose
     // popup takes the release.

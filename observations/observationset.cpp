@@ -1,6 +1,7 @@
 #include "observations/observationset.h"
 
 #include "app/console.h"
+#include "app/failurereport.h"
 #include "app/mainwindow.h"
 #include "forms/observationsetunitsuiclass.h"
 #include "model/displayunits.h"
@@ -93,6 +94,8 @@ void ObservationSet::setName(const QString& newName) {
     name = newName;
     if (listItem)
         listItem->setText(name);
+    if (table)
+        table->setTitle(name);
 }
 
 double ObservationSet::getAzimuth() const {
@@ -256,19 +259,59 @@ std::vector<double> ObservationSet::getSumGravityEffects() const {
 
 // ---- File ----
 
-void ObservationSet::readFile(const QString& path) {
-    ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
+namespace {
+// Why the content cannot become a set's stations; empty when it can.
+QString unusable(const ObservationFileContent& content, const QString& path) {
+    if (!content.opened)
+        return QStringLiteral("The station file %1 could not be opened.").arg(path);
+    if (!content.nameIsText)
+        return QStringLiteral("The first line of the station file %1 is not a name: it holds "
+                              "control characters or bytes that are not UTF-8 text.")
+            .arg(path);
+    if (content.points.empty())
+        return QStringLiteral("The station file %1 holds no station.").arg(path);
+    return QString();
+}
+
+QString lines(int count) {
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+} // namespace
+
+bool ObservationSet::readFile(const QString& path) {
+    ObservationFileContent content = ObservationFileReader::readFile(path, sendToConsole);
+    QString problem = unusable(content, path);
+    if (!problem.isEmpty()) {
+        // A reload that finds nothing usable must not cost the user the stations on screen.
+        if (!points.empty())
+            problem += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
+        logToConsole(QLatin1Char('\t') + problem);
+        reportFailure(problem, content.skippedLines);
+        // A set that never had stations still shows what the file calls it.
+        if (points.empty() && content.nameIsText)
+            setName(content.name);
+        return false;
+    }
+    if (content.skippedLines > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 gave no station and were skipped.")
+                          .arg(lines(content.skippedLines), path),
+                      content.skippedLines);
+    if (content.stationsWithoutValue > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 had no readable gravity value; "
+                                     "their stations have no empirical value.")
+                          .arg(lines(content.stationsWithoutValue), path));
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     points = std::move(content.points);
     empiricalData = std::move(content.empiricalData);
-    loaded = !points.empty();
+    loaded = true;
     setName(content.name);
+    return true;
 }
 
 void ObservationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    loaded = readFile(path);
     calculateGravityEffects();
 }

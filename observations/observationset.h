@@ -27,6 +27,8 @@ public:
     QString getName() const { return name; }
     void setName(const QString& newName);
     QString getSource() const { return source; }
+    // Names the same file by another path (the project moved); nothing is read.
+    void setSource(const QString& path) { source = path; }
     std::vector<Point3D> getPoints() const { return points; }
     std::vector<double> getEmpiricalData() const { return empiricalData; }
     int getNumberOfPoints() const { return static_cast<int>(points.size()); }
@@ -53,7 +55,9 @@ public:
     // without a log line per station; for offsets and tables.
     std::vector<double> getSumGravityEffects() const;
 
-    void readFile(const QString& path);
+    // Reads the stations anew; when the file cannot be opened, holds no station or no name,
+    // the set keeps what it had, says why, and false is returned.
+    bool readFile(const QString& path);
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
 
     // Read-only views for hot loops (cross sections, offset); same data as the copies above.

@@ -1,6 +1,7 @@
 // The cross-section window inside a real main window: bounds, y axis, set selection,
 // profile context menu, offset anchor, picture files and the y-axis dialog.
 #include "app/console.h"
+#include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/profilegraph.h"
@@ -416,9 +417,15 @@ private slots:
         QTest::newRow("tiff") << "profile"
                               << "*.tif"
                               << "profile.tif" << QByteArray("tiff");
-        QTest::newRow("upper-case JPG gets .jpg") << "profile.JPG"
-                                                  << "*.jpg"
-                                                  << "profile.JPG.jpg" << QByteArray("jpeg");
+        QTest::newRow("typed upper-case JPG is kept") << "profile.JPG"
+                                                      << "*.jpg"
+                                                      << "profile.JPG" << QByteArray("jpeg");
+        QTest::newRow("typed png under the jpeg filter") << "section1.png"
+                                                         << "*.jpg"
+                                                         << "section1.png" << QByteArray("png");
+        QTest::newRow("typed jpeg under the tiff filter") << "section1.jpeg"
+                                                          << "*.tif"
+                                                          << "section1.jpeg" << QByteArray("jpeg");
     }
     void savePictureWritesEachFormat() {
         QFETCH(QString, chosen);
@@ -443,6 +450,12 @@ private slots:
         QVERIFY(!cs->savePicture(cs->getScene(), path, QStringLiteral("*.png"),
                                  QStringLiteral("Unable to save Cross Section to ")));
         QCOMPARE(console, QStringList{QStringLiteral("Unable to save Cross Section to ") + path});
+        // The user sees it without opening the Log.
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("The picture could not be saved."));
+        QCOMPARE(notice->informativeText(), path + QStringLiteral(" could not be written."));
+        notice->close();
     }
 
     // An existing picture is not destroyed by a write that fails half-way: the format is
@@ -462,16 +475,25 @@ private slots:
     void saveThroughTheDialog_data() {
         QTest::addColumn<bool>("scene");
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
         QTest::newRow("profile as jpeg") << false << "*.jpg"
-                                         << "shot.JPG.jpg";
+                                         << "shot"
+                                         << "shot.jpg" << QByteArray("jpeg");
         QTest::newRow("scene as tiff") << true << "*.tif"
-                                       << "shot.JPG.tif";
+                                       << "shot"
+                                       << "shot.tif" << QByteArray("tiff");
+        QTest::newRow("typed png under the jpeg filter") << true << "*.jpg"
+                                                         << "section1.png"
+                                                         << "section1.png" << QByteArray("png");
     }
     void saveThroughTheDialog() {
         QFETCH(bool, scene);
         QFETCH(QString, filter);
+        QFETCH(QString, typed);
         QFETCH(QString, written);
+        QFETCH(QByteArray, format);
         CrossSection* cs = openSection();
         QTemporaryDir out;
         QString caption;
@@ -483,7 +505,7 @@ private slots:
             dialog->selectNameFilter(filter);
             // Typed as a user would: the name alone, in the dialog's folder.
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QStringLiteral("shot.JPG"));
+                name->setText(typed);
             static_cast<QDialog*>(dialog)->accept();
         });
         if (scene)
@@ -495,6 +517,8 @@ private slots:
         QCOMPARE(filters, (QStringList{"*.jpg", "*.png", "*.tif"}));
         QVERIFY2(QFile::exists(out.filePath(written)),
                  qPrintable(QDir(out.path()).entryList().join(',')));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(QImageReader::imageFormat(out.filePath(written)), format);
         if (scene)
             QVERIFY(!cs->getScene()->getDecorationsVisible());
     }

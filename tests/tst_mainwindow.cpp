@@ -294,17 +294,23 @@ private slots:
     }
 
     // A file of a million stations must not freeze the window echoing every line: one burst
-    // shows a bounded number of lines and then says how many it left out.
+    // shows a bounded number of echoed lines and then says how many it left out. The messages
+    // among them (what went wrong) are never left out.
     void logBoundsOneBurst() {
         QTextEdit* pane = console();
         QCoreApplication::processEvents();
         const int blocksBefore = pane->document()->blockCount();
         const int extra = 25;
+        const QString failure =
+            QStringLiteral("\tObservation set could not be loaded from big.txt");
         for (int line = 0; line < ConsolePane::burstLimit + extra; ++line)
-            logToConsole(QStringLiteral("station %1").arg(line));
-        QCOMPARE(pane->document()->blockCount(), blocksBefore + ConsolePane::burstLimit);
+            echoToConsole(QStringLiteral("station %1").arg(line));
+        logToConsole(failure);
+        echoToConsole(QStringLiteral("one more echo"));
+        QCOMPARE(pane->document()->blockCount(), blocksBefore + ConsolePane::burstLimit + 1);
+        QCOMPARE(pane->document()->lastBlock().text(), failure);
         QTRY_COMPARE(pane->document()->lastBlock().text(),
-                     QStringLiteral("[%1 more lines were not shown in the log]").arg(extra));
+                     QStringLiteral("[%1 more lines were not shown in the log]").arg(extra + 1));
 
         // The next burst starts afresh.
         logToConsole(QStringLiteral("later"));

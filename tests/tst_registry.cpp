@@ -788,14 +788,51 @@ private slots:
         QVERIFY(!chooserOpenWithEditor);
         flushDeferredDeletes();
         QVERIFY(!watched);
-        // Cancelled: the sphere stays with its defaults.
-        QCOMPARE(mw.getMassItems().size(), size_t(1));
-        auto* sphere = dynamic_cast<SphereItem*>(mw.getMassItems().front());
-        QVERIFY(sphere);
-        QCOMPARE(sphere->getName(), QString());
-        QCOMPARE(sphere->getRadius(), 0.0);
-        QCOMPARE(sphere->getGravityEffect(0, 0, 10), 0.0);
-        QVERIFY(!mw.isSaved());
+        // Cancelled: no nameless sphere of radius 0 is left behind.
+        QVERIFY(mw.getMassItems().empty());
+        QVERIFY(mw.isSaved());
+    }
+
+    // Cancel in the editor a creation opened means the body was not wanted: it goes again,
+    // from the list, the caches and the sections, and the saved flag is as it was. Apply
+    // keeps it.
+    void cancelInTheFirstEditorTakesTheNewBodyAway_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("apply");
+        const char* kinds[] = {"sphere", "cylinder", "prism", "cloud"};
+        for (int kind = 0; kind < 4; ++kind) {
+            QTest::addRow("%s, cancel, saved", kinds[kind]) << kind << true << false;
+            QTest::addRow("%s, cancel, unsaved", kinds[kind]) << kind << false << false;
+            QTest::addRow("%s, apply", kinds[kind]) << kind << true << true;
+        }
+    }
+    void cancelInTheFirstEditorTakesTheNewBodyAway() {
+        QFETCH(int, kind);
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, apply);
+        MainWindow mw;
+        mw.show();
+        ObservationSet* set = addSet(mw, "registry_line_a.txt");
+        SphereItem* kept = addSphere(mw, QStringLiteral("kept"), Point3D(0, 0, -100), 10, 500);
+        mw.setSaved(savedBefore);
+        const double before = set->getSumGravityEffect(0);
+        ModalAnswer editor(
+            [](QWidget* w) { return w->findChild<QPushButton*>(QStringLiteral("cancelbutton")); },
+            [apply](QWidget* w) {
+                child<QPushButton>(w, apply ? "applybutton" : "cancelbutton")->click();
+            });
+        void (MainWindow::*create[])() = {
+            &MainWindow::createSphereItemSlot, &MainWindow::createCylinderItemSlot,
+            &MainWindow::createPolygonPrismItemSlot, &MainWindow::createCloudItemSlot};
+        (mw.*create[kind])();
+        QCOMPARE(editor.answered, 1);
+        QCOMPARE(mw.getMassItems().size(), size_t(apply ? 2 : 1));
+        QCOMPARE(mw.getMassItems().front(), static_cast<MassItem*>(kept));
+        QCOMPARE(mw.getMassIndexModel()->rowCount(), apply ? 2 : 1);
+        QCOMPARE(set->effectCache().front().size(), size_t(apply ? 2 : 1));
+        QCOMPARE(set->getSumGravityEffect(0), before);
+        QCOMPARE(mw.isSaved(), apply ? false : savedBefore);
     }
 
     void tableFollowsItsWindow() {

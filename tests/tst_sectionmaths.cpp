@@ -347,21 +347,33 @@ private slots:
         QTest::newRow("jpg already there") << "/tmp/a.jpg"
                                            << "*.jpg"
                                            << "/tmp/a.jpg";
-        QTest::newRow("upper-case JPG is another ending") << "/tmp/a.JPG"
-                                                          << "*.jpg"
-                                                          << "/tmp/a.JPG.jpg";
+        QTest::newRow("typed suffix in upper case decides") << "/tmp/a.JPG"
+                                                            << "*.jpg"
+                                                            << "/tmp/a.JPG";
         QTest::newRow("png appended") << "b"
                                       << "*.png"
                                       << "b.png";
         QTest::newRow("png kept") << "b.png"
                                   << "*.png"
                                   << "b.png";
-        QTest::newRow("tif after another suffix") << "c.png"
-                                                  << "*.tif"
-                                                  << "c.png.tif";
+        QTest::newRow("typed png wins over the jpg filter") << "section1.png"
+                                                            << "*.jpg"
+                                                            << "section1.png";
+        QTest::newRow("typed png wins over the tif filter") << "c.png"
+                                                            << "*.tif"
+                                                            << "c.png";
+        QTest::newRow("typed jpeg") << "c.jpeg"
+                                    << "*.png"
+                                    << "c.jpeg";
+        QTest::newRow("typed TIFF") << "c.TIFF"
+                                    << "*.jpg"
+                                    << "c.TIFF";
         QTest::newRow("tif kept") << "c.tif"
                                   << "*.tif"
                                   << "c.tif";
+        QTest::newRow("a suffix that is no picture gets the filter's") << "line.2024"
+                                                                       << "*.png"
+                                                                       << "line.2024.png";
         QTest::newRow("unknown filter leaves the name") << "d"
                                                         << "*.bmp"
                                                         << "d";

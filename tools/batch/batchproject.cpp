@@ -25,10 +25,15 @@ bool BatchProject::read(const QString& path) {
         log(QStringLiteral("Could not open project file ") + path);
         return false;
     }
+    QTextStream in(&file);
+    if (!ProjectFileReader::looksLikeProject(in)) {
+        log(ProjectFileReader::notAProjectMessage(path));
+        return false;
+    }
+    in.seek(0);
     if (!QDir::setCurrent(QFileInfo(source).absolutePath()))
         log(QStringLiteral("QDir failed to change the current directory."));
     log(QStringLiteral("Reading project from %1 ...").arg(source));
-    QTextStream in(&file);
     ProjectFileReader(*this).read(in);
     computeSums();
     computeOffset();
@@ -37,6 +42,10 @@ bool BatchProject::read(const QString& path) {
 
 void BatchProject::log(const QString& text) {
     logToConsole(text);
+}
+
+void BatchProject::echo(const QString& line) {
+    echoToConsole(line);
 }
 
 void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
@@ -57,9 +66,9 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
 
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
-    ObservationFileContent content = ObservationFileReader::readFile(source, logToConsole);
+    ObservationFileContent content = ObservationFileReader::readFile(source, sendToConsole);
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    if (content.points.empty())
+    if (content.points.empty() || !content.nameIsText)
         return false;
     observationSets.push_back(
         {content.name, std::move(content.points), std::move(content.empiricalData), {}});

@@ -38,7 +38,8 @@ public:
     BatchProject& operator=(const BatchProject&) = delete;
 
     // Reads the project (relative paths against its folder, which becomes the current
-    // directory) and computes the modeled values; false when the file cannot be opened.
+    // directory) and computes the modeled values; false when the file cannot be opened or is
+    // not a project.
     bool read(const QString& path);
 
     const std::vector<Set>& sets() const { return observationSets; }
@@ -52,6 +53,7 @@ public:
 
     // ProjectReaderSink
     void log(const QString& text) override;
+    void echo(const QString& line) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
     MassItemObserver* massItemObserver() override { return this; }
     void addMassItem(std::unique_ptr<MassItem> item) override;

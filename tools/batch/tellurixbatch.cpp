@@ -16,7 +16,7 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "Usage: tellurix-batch [--set N] [--stats] PROJECT.gravproj\n"
+    "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
@@ -24,15 +24,17 @@ const char* const usageText =
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
+    "  --verbose also echo every line of the project and station files\n"
     "  --help    show this text\n"
     "\n"
-    "Messages of the reader go to standard error. Exit status: 0 success, 1 the project\n"
-    "or the set could not be read, 2 usage error.\n";
+    "Errors and warnings of the reader go to standard error. Exit status: 0 success,\n"
+    "1 the project or the set could not be read, 2 usage error.\n";
 
 struct Options {
     QString project;
     std::optional<int> set;
     bool stats = false;
+    bool verbose = false;
     bool help = false;
 };
 
@@ -44,6 +46,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             options.help = true;
         } else if (arg == QLatin1String("--stats")) {
             options.stats = true;
+        } else if (arg == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (arg == QLatin1String("--set")) {
             bool ok = false;
             const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
@@ -101,7 +105,11 @@ int main(int argc, char* argv[]) {
         return exitSuccess;
     }
 
-    setConsoleSink([&err](const QString& text) {
+    // A script reading standard error wants what went wrong, not a copy of its own files.
+    const bool verbose = options->verbose;
+    setConsoleSink([&err, verbose](const QString& text, ConsoleLine kind) {
+        if (kind == ConsoleLine::echo && !verbose)
+            return;
         err << text << '\n';
         err.flush();
     });
