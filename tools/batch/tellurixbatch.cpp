@@ -1,6 +1,7 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
 #include "app/console.h"
+#include "app/version.h"
 #include "model/displayunits.h"
 #include "tools/batch/batchproject.h"
 
@@ -26,6 +27,7 @@ const char* const usageText =
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --verbose also echo every line of the project and station files\n"
     "  --help    show this text\n"
+    "  --version show the version\n"
     "\n"
     "Errors and warnings of the reader go to standard error. Exit status: 0 success,\n"
     "1 the project or the set could not be read, 2 usage error.\n";
@@ -36,6 +38,7 @@ struct Options {
     bool stats = false;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<Options> parse(const QStringList& args, QString& error) {
@@ -44,6 +47,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
         } else if (arg == QLatin1String("--stats")) {
             options.stats = true;
         } else if (arg == QLatin1String("--verbose")) {
@@ -67,7 +72,7 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             return std::nullopt;
         }
     }
-    if (!options.help && options.project.isEmpty()) {
+    if (!options.help && !options.version && options.project.isEmpty()) {
         error = QStringLiteral("no project given");
         return std::nullopt;
     }
@@ -102,6 +107,10 @@ int main(int argc, char* argv[]) {
     }
     if (options->help) {
         out << usageText;
+        return exitSuccess;
+    }
+    if (options->version) {
+        out << "tellurix-batch " << tellurixVersion() << '\n';
         return exitSuccess;
     }
 
