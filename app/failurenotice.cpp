@@ -55,7 +55,7 @@ FailureNotice::FailureNotice(QWidget* parent, const QString& heading,
     connect(logButton, &QAbstractButton::clicked, this, &FailureNotice::showLog);
 }
 
-FailureNotice* FailureNotice::show(QWidget* parent, const QString& heading,
+FailureNotice* FailureNotice::post(QWidget* parent, const QString& heading,
                                    const std::vector<Failure>& failures) {
     if (failures.empty())
         return nullptr;
@@ -67,7 +67,7 @@ FailureNotice* FailureNotice::show(QWidget* parent, const QString& heading,
     return notice;
 }
 
-FailureNotice* FailureNotice::show(QWidget* parent, const QString& heading,
+FailureNotice* FailureNotice::post(QWidget* parent, const QString& heading,
                                    const FailureCollector& failures) {
     return show(parent, heading, failures.failures());
 }

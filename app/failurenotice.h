@@ -17,9 +17,9 @@ class FailureNotice : public QMessageBox {
 public:
     // Shows the failures under the heading, replacing a notice still on screen; nothing when
     // there are none. The notice belongs to parent and deletes itself once closed.
-    static FailureNotice* show(QWidget* parent, const QString& heading,
+    static FailureNotice* post(QWidget* parent, const QString& heading,
                                const std::vector<Failure>& failures);
-    static FailureNotice* show(QWidget* parent, const QString& heading,
+    static FailureNotice* post(QWidget* parent, const QString& heading,
                                const FailureCollector& failures);
     // The notice on screen, if any.
     static FailureNotice* current();

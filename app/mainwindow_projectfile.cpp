@@ -198,7 +198,7 @@ bool MainWindow::writeProject(const QString& path) {
     if (!ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content))) {
         sources.applyToClouds(false);
         logToConsole(QStringLiteral("Could not save project file to %1").arg(path));
-        FailureNotice::show(this, QStringLiteral("The project could not be saved."),
+        FailureNotice::post(this, QStringLiteral("The project could not be saved."),
                             {{QStringLiteral("%1 could not be written. The project on screen is "
                                              "unchanged and not saved.")
                                   .arg(target)}});
@@ -226,7 +226,7 @@ bool MainWindow::checkProjectFile(const QString& path) {
         problem = ProjectFileReader::notAProjectMessage(source);
         logToConsole(problem);
     }
-    FailureNotice::show(this, QStringLiteral("The project could not be opened."),
+    FailureNotice::post(this, QStringLiteral("The project could not be opened."),
                         {{problem + QStringLiteral(" Nothing was changed.")}});
     return false;
 }
@@ -272,7 +272,7 @@ bool MainWindow::readProjectFile(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
-    FailureNotice::show(this, QStringLiteral("Problems reading the project %1").arg(source),
+    FailureNotice::post(this, QStringLiteral("Problems reading the project %1").arg(source),
                         failures);
     return true;
 }

@@ -191,7 +191,7 @@ void MainWindow::createObservationSetFileSlot() {
     const QString path = dialog.selectedFiles().first();
     FailureCollector failures;
     auto set = std::make_unique<ObservationSet>(path, this);
-    FailureNotice::show(this, QStringLiteral("Problems reading the station file %1").arg(path),
+    FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
                         failures);
     // A file without a station or without a name is no set: it is not listed at all.
     if (!set->isInitialized() || !set->isLoaded())
@@ -208,7 +208,7 @@ void MainWindow::reloadObservationSetSlot() {
         return;
     FailureCollector failures;
     const bool reloaded = set->readFile(set->getSource());
-    FailureNotice::show(
+    FailureNotice::post(
         this, QStringLiteral("Problems reloading the set \"%1\"").arg(set->getName()), failures);
     if (!reloaded)
         return;

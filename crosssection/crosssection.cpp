@@ -391,7 +391,7 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);
-    FailureNotice::show(this, QStringLiteral("The picture could not be saved."),
+    FailureNotice::post(this, QStringLiteral("The picture could not be saved."),
                         {{QStringLiteral("%1 could not be written.").arg(fileName)}});
     return false;
 }

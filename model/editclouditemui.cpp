@@ -84,7 +84,7 @@ void EditCloudItemUI::applySlot() {
         FailureCollector failures;
         item->setSource(ui.source->text());
         QWidget* owner = window ? static_cast<QWidget*>(window) : parentWidget();
-        FailureNotice::show(
+        FailureNotice::post(
             owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
             failures);
     }
