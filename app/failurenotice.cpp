@@ -63,13 +63,13 @@ FailureNotice* FailureNotice::post(QWidget* parent, const QString& heading,
         onScreen()->close();
     auto* notice = new FailureNotice(parent, heading, failures);
     onScreen() = notice;
-    notice->QMessageBox::show();
+    notice->show();
     return notice;
 }
 
 FailureNotice* FailureNotice::post(QWidget* parent, const QString& heading,
                                    const FailureCollector& failures) {
-    return show(parent, heading, failures.failures());
+    return post(parent, heading, failures.failures());
 }
 
 FailureNotice* FailureNotice::current() {
