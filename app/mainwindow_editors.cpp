@@ -43,10 +43,11 @@ template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edi
     addMassItem(created.release());
     if ((this->*edit)(item))
         return;
-    const auto position = std::find(massItems.begin(), massItems.end(), item);
-    if (position == massItems.end())
+    const std::vector<MassItem*>& items = doc.massItems();
+    const auto position = std::find(items.begin(), items.end(), item);
+    if (position == items.end())
         return;
-    removeMassItemAt(static_cast<int>(position - massItems.begin()));
+    removeMassItemAt(static_cast<int>(position - items.begin()));
     setSaved(wasSaved);
 }
 

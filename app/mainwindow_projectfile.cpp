@@ -31,14 +31,17 @@ public:
     void echo(const QString& line) override { echoToConsole(line); }
 
     void applyPendingOffset(const ProjectOffsetRecord& offset) override {
-        window.offsetType = static_cast<Offsettype>(offset.mode);
-        const std::vector<ObservationSet*>& sets = window.observationSets;
+        ProjectDocument& doc = window.doc;
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = static_cast<Offsettype>(offset.mode);
+        const std::vector<StationSet*>& sets = doc.stationSets();
         const auto pointCountOf = [&sets](int i) { return sets[i]->getNumberOfPoints(); };
         if (offset.anchorTakesHold(static_cast<int>(sets.size()), pointCountOf)) {
-            window.anchorSet = sets[offset.anchorSetIndex];
-            window.anchorIndex = offset.anchorPointIndex;
+            settings.anchorSet = sets[offset.anchorSetIndex];
+            settings.anchorIndex = offset.anchorPointIndex;
         }
-        window.manualOffset = offset.manualOffset;
+        settings.manualOffset = offset.manualOffset;
+        doc.setOffsetSettings(settings);
     }
 
     MassItemObserver* massItemObserver() override { return &window; }
@@ -55,7 +58,7 @@ public:
             return false;
         // The offset is worked out once the whole file is read: an anchor named in the header
         // may only exist a few sets later, and its warning belongs to the read, not each set.
-        window.registerObservationSet(set.release());
+        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
         return true;
     }
 
@@ -131,9 +134,9 @@ namespace {
 // relative source must still name its file once the project lives elsewhere.
 class RebasedSources {
 public:
-    RebasedSources(const std::vector<ObservationSet*>& sets, const std::vector<MassItem*>& items,
+    RebasedSources(const std::vector<StationSet*>& sets, const std::vector<MassItem*>& items,
                    const QDir& from, const QDir& to) {
-        for (ObservationSet* set : sets)
+        for (StationSet* set : sets)
             setSources.push_back({set, set->getSource(),
                                   ProjectFileWriter::rebasedSource(set->getSource(), from, to)});
         for (MassItem* item : items)
@@ -142,7 +145,7 @@ public:
                     {cloud, cloud->getSource(),
                      ProjectFileWriter::rebasedSource(cloud->getSource(), from, to)});
     }
-    QString setSource(const ObservationSet* set) const {
+    QString setSource(const StationSet* set) const {
         for (const auto& s : setSources)
             if (s.owner == set)
                 return s.rebased;
@@ -163,7 +166,7 @@ private:
         QString original;
         QString rebased;
     };
-    std::vector<Source<ObservationSet>> setSources;
+    std::vector<Source<StationSet>> setSources;
     std::vector<Source<CloudItem>> cloudSources;
 };
 } // namespace
@@ -173,22 +176,24 @@ bool MainWindow::writeProject(const QString& path) {
     const QString target = QFileInfo(path).absoluteFilePath();
     // Relative sources resolve against the current directory, the folder of the project as
     // last read or written.
-    const RebasedSources sources(observationSets, massItems, QDir::current(),
+    const RebasedSources sources(doc.stationSets(), doc.massItems(), QDir::current(),
                                  QFileInfo(target).absoluteDir());
 
     ProjectContent content;
     content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
+    const std::vector<StationSet*>& observationSets = doc.stationSets();
+    const OffsetSettings& offset = doc.offsetSettings();
     const auto anchorPosition =
-        std::find(observationSets.begin(), observationSets.end(), anchorSet);
-    content.offset.mode = offsetType;
+        std::find(observationSets.begin(), observationSets.end(), offset.anchorSet);
+    content.offset.mode = offset.type;
     // With no anchor set the index is the number of sets, which a reader takes as "none".
-    content.offset.anchorSetIndex = anchorSet
+    content.offset.anchorSetIndex = offset.anchorSet
                                         ? static_cast<int>(anchorPosition - observationSets.begin())
                                         : static_cast<int>(observationSets.size());
-    content.offset.anchorPointIndex = anchorIndex;
-    content.offset.manualOffset = manualOffset;
-    content.massItems.assign(massItems.begin(), massItems.end());
-    for (const ObservationSet* set : observationSets)
+    content.offset.anchorPointIndex = offset.anchorIndex;
+    content.offset.manualOffset = offset.manualOffset;
+    content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
+    for (const StationSet* set : observationSets)
         content.observationSets.push_back({set->getName(), sources.setSource(set),
                                            set->getFileGravityUnit(), set->getFileDistanceUnit()});
     for (const CrossSection* cs : crossSections)

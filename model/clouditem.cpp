@@ -15,12 +15,12 @@ CloudItem* CloudItem::clone() const {
 }
 
 double CloudItem::getGravityEffect(double x, double y, double z) const {
-    return pointCloudGravity(x - position.x, y - position.y, z - position.z, points.data(),
-                             points.size(), pointMass, G);
+    return pointCloudGravity(x - position.x, y - position.y, z - position.z, points->data(),
+                             points->size(), pointMass, G);
 }
 
 void CloudItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
-    kernelLanes().cloud(stations, n, position, points.data(), points.size(), pointMass, G, out);
+    kernelLanes().cloud(stations, n, position, points->data(), points->size(), pointMass, G, out);
 }
 
 void CloudItem::setPosition(const Point3D& centre) {
@@ -34,7 +34,7 @@ void CloudItem::setPointMass(double kg) {
 }
 
 void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
-    points = offsets;
+    points = std::make_shared<const std::vector<Point3D>>(offsets);
     notifyChanged();
 }
 
@@ -52,7 +52,7 @@ bool CloudItem::loadSource(const QString& path) {
                                path, getName()),
                       failed);
     }
-    points = reader.takePoints();
+    points = std::make_shared<const std::vector<Point3D>>(reader.takePoints());
     notifyChanged();
     return true;
 }
@@ -66,17 +66,17 @@ void CloudItem::setSource(const QString& path) {
     // The marker itself is how a user empties a cloud on purpose.
     if (path == invalid) {
         source = invalid;
-        points.clear();
+        points = std::make_shared<const std::vector<Point3D>>();
         notifyChanged();
         return;
     }
     const QString problem =
         QStringLiteral("The point file %1 of the cloud \"%2\" could not be opened.")
             .arg(path, getName());
-    if (!points.empty()) {
+    if (!points->empty()) {
         // Re-reading a file that went missing must not cost the user the points on screen.
         const QString kept = problem + QStringLiteral(" The cloud keeps its %1 points from %2.")
-                                           .arg(points.size())
+                                           .arg(points->size())
                                            .arg(source);
         logToConsole(kept);
         reportFailure(kept);
@@ -85,6 +85,28 @@ void CloudItem::setSource(const QString& path) {
     logToConsole(problem);
     reportFailure(problem);
     source = invalid;
-    points.clear();
+    points = std::make_shared<const std::vector<Point3D>>();
     notifyChanged();
+}
+
+MassItem::KindState CloudItem::kindState() const {
+    CloudState s;
+    s.position = position;
+    s.pointMass = pointMass;
+    s.source = source;
+    s.sourceUnit = sourceUnit;
+    s.points = points;
+    return s;
+}
+
+bool CloudItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<CloudState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    pointMass = s->pointMass;
+    source = s->source;
+    sourceUnit = s->sourceUnit;
+    points = s->points ? s->points : std::make_shared<const std::vector<Point3D>>();
+    return true;
 }

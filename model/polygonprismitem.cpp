@@ -100,3 +100,23 @@ QString PolygonPrismItem::counterClockwiseWarning(const QString& name) {
                           "editor if that is not intended.")
         .arg(name);
 }
+
+MassItem::KindState PolygonPrismItem::kindState() const {
+    PolygonPrismState s;
+    s.position = position;
+    s.azimuth = azimuth;
+    s.azimuthRadians = azimuthRadians;
+    s.vertices = vertices;
+    return s;
+}
+
+bool PolygonPrismItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<PolygonPrismState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    azimuth = s->azimuth;
+    azimuthRadians = s->azimuthRadians;
+    vertices = s->vertices;
+    return true;
+}

@@ -49,6 +49,10 @@ public:
     // The log line for such a prism as a project is read.
     static QString counterClockwiseWarning(const QString& name);
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     PolygonPrismItem(const PolygonPrismItem&) = default;
 
