@@ -5,6 +5,7 @@
 #include "model/displayunits.h"
 #include "model/polygonprismitem.h"
 #include "model/snapazimuthdialog.h"
+#include "model/strikefields.h"
 
 #include <QAction>
 #include <QLabel>
@@ -46,6 +47,7 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
                 &EditPolygonPrismItemUI::snapAzimuthSlot);
 
         fillAxisFields(ui, *item);
+        fillStrikeFields(ui, *item);
 
         const std::vector<Point3D>& corners = item->vertexList();
         ui.vertices->setRowCount(static_cast<int>(corners.size()));
@@ -190,5 +192,6 @@ void EditPolygonPrismItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
+    writeStrikeFields(ui, *item);
     item->setVertices(tableCorners());
 }

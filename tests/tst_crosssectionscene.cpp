@@ -176,6 +176,7 @@ private slots:
     void decorationsOffForExport();
     void pictureShowsTheNamesAsTheScreenDoes();
     void counterClockwisePrismIsMarked();
+    void finiteBodyShowsItsStrikeBesideTheName();
     void invisibleBodyIsNeitherDrawnNorGrabbed();
     void degenerateInput_data();
     void degenerateInput();
@@ -669,6 +670,31 @@ void TestCrossSectionScene::counterClockwisePrismIsMarked() {
     QVERIFY(markPixels() > 10);
     section.scene->setDecorationsVisible(false);
     QVERIFY(markPixels() > 10);
+}
+
+// The strike label follows the name, only for a finite body, and is drawn wherever the name is.
+void TestCrossSectionScene::finiteBodyShowsItsStrikeBesideTheName() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(40));
+    const QPointF centre = section.centreOf(0);
+    const QFontMetrics metrics(section.scene->font());
+    const int left = qRound(centre.x() + 3 + metrics.horizontalAdvance(QStringLiteral("P  ")));
+    const int baseline = qRound(centre.y() + 5 + 0.7 * metrics.height());
+    const QRect labelArea(left, baseline - metrics.ascent(), 60, metrics.ascent());
+    auto darkPixels = [&](const QImage& image) {
+        int dark = 0;
+        for (int x = labelArea.left(); x <= labelArea.right(); ++x)
+            for (int y = labelArea.top(); y <= labelArea.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 100)
+                    ++dark;
+        return dark;
+    };
+    QCOMPARE(darkPixels(section.picture()), 0);
+    prism->setStrikeExtent({1500, 1500});
+    QVERIFY(darkPixels(section.picture()) > 20);
+    // Like the name, it goes into pictures too.
+    section.scene->setDecorationsVisible(false);
+    QVERIFY(darkPixels(section.picture()) > 20);
 }
 
 void TestCrossSectionScene::invisibleBodyIsNeitherDrawnNorGrabbed() {
