@@ -62,6 +62,10 @@ public:
     int getAnchorIndex() const { return anchorIndex; }
     double getManualOffset() const { return manualOffset; }
 
+    // The model's map frame ("EPSG:NNNN"); empty for a local frame in metres.
+    QString getProjectCrs() const { return projectCrs; }
+    void setProjectCrs(const QString& code);
+
     QMdiArea* getWorkspace() { return &workspace; }
     QListView* getMassList() { return &massList; }
     QListWidget* getObservationSetList() { return &observationSetList; }
@@ -163,6 +167,7 @@ private:
     int anchorIndex = 0;
     double manualOffset = 0.0;
     double gravityOffset = 0.0;
+    QString projectCrs;
     bool saved = true;
     Offsettype offsetType = bestfit;
     CreateMassUIClass createMassForm;

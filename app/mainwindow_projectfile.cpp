@@ -53,6 +53,16 @@ public:
         return true;
     }
 
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        auto set = std::make_unique<ObservationSet>(record, &window);
+        if (!set->isLoaded())
+            return false;
+        window.addObservationSet(set.release());
+        return true;
+    }
+
+    void setProjectCrs(const QString& code) override { window.projectCrs = code; }
+
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
         CrossSection* cs = window.addCrossSectionSlot();
         if (!cs)
@@ -133,9 +143,11 @@ bool MainWindow::writeProject(const QString& path) {
     content.offset.anchorPointIndex = anchorIndex;
     content.offset.manualOffset = manualOffset;
     content.massItems.assign(massItems.begin(), massItems.end());
+    content.crs = projectCrs;
     for (const ObservationSet* set : observationSets)
         content.observationSets.push_back({set->getName(), set->getSource(),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
+                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
+                                           set->getColumns()});
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 

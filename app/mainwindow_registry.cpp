@@ -277,9 +277,17 @@ void MainWindow::clearModel() {
     for (MassItem* item : items)
         delete item;
 
+    projectCrs.clear();
     saved = true;
     updateWindowTitle();
     setCurrentProjectFile(QString());
+}
+
+void MainWindow::setProjectCrs(const QString& code) {
+    if (code == projectCrs)
+        return;
+    projectCrs = code;
+    setSaved(false);
 }
 
 int MainWindow::currentMassRow() const {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ProjectReaderSink;
@@ -37,7 +38,8 @@ private:
     void handleLine(const QString& line, const LineSource& nextLine);
     void handleHeaderLine(const QStringList& fields);
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
-    void handleObservationSetLine(const QStringList& fields);
+    void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
+    std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields);
 
     void readSphere(const QStringList& fields);
@@ -48,4 +50,6 @@ private:
     ProjectReaderSink& sink;
     State state = State::expectHeader;
     ProjectOffsetRecord pendingOffset;
+    // A line read ahead to see whether a "columns" line follows a set; handled next.
+    std::optional<QString> pushedBack;
 };

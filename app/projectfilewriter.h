@@ -12,6 +12,7 @@ class MassItem;
 struct ProjectContent {
     ProjectDisplayUnitsRecord displayUnits;
     ProjectOffsetRecord offset;
+    QString crs; // empty: a local metric frame, and no "crs" line
     std::vector<const MassItem*> massItems;
     std::vector<ProjectObservationSetRecord> observationSets;
     std::vector<ProjectCrossSectionRecord> crossSections;
@@ -24,6 +25,7 @@ public:
     static QString projectText(const ProjectContent& content);
     // The item's line and, for a prism, its vertex block; every line ends in "\n".
     static QString massItemLines(const MassItem& item);
+    static QString observationSetLines(const ProjectObservationSetRecord& record);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
 
     // Writes through a temporary file that replaces `path` only once complete; false on any

@@ -6,6 +6,9 @@
 #include "model/displayunits.h"
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
+#include "observations/columnfilereader.h"
+#include "observations/columnimportdialog.h"
+#include "observations/importedstations.h"
 #include "observations/observationfilereader.h"
 #include "observations/observationsettable.h"
 #include "observations/offsettype.h"
@@ -71,6 +74,11 @@ ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
         askForRelativePath(mainWindow))
         source = QDir(QDir::currentPath()).relativeFilePath(path);
 
+    // Only a file that is not in the tab-separated format needs to be asked how to read it.
+    if (!ColumnFileReader::looksLikeObservationFile(ColumnFileReader::headLines(path, 20))) {
+        importColumns(path);
+        return;
+    }
     QDialog unitsDialog(mainWindow);
     ObservationSetUnitsUIClass unitsForm;
     unitsForm.setupUi(&unitsDialog);
@@ -87,7 +95,26 @@ ObservationSet::ObservationSet(const QString& source, int gravityUnit, int dista
     loadFile(source, gravityUnit, distanceUnit);
 }
 
+ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow)
+    : mainWindow(mainWindow), name(record.name), source(record.source), initialized(true),
+      columns(record.columns) {
+    loadFile(source, record.fileGravityUnit, record.fileDistanceUnit);
+}
+
 ObservationSet::~ObservationSet() = default;
+
+void ObservationSet::importColumns(const QString& path) {
+    const QString projectCrs = mainWindow ? mainWindow->getProjectCrs() : QString();
+    ColumnImportDialog dialog(path, projectCrs, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The first set given in map coordinates settles the project's frame.
+    if (mainWindow && projectCrs.isEmpty() && !dialog.projectCrs().isEmpty())
+        mainWindow->setProjectCrs(dialog.projectCrs());
+    columns = dialog.layout();
+    setName(dialog.setName());
+    loadFile(path, dialog.gravityUnit(), dialog.distanceUnit());
+}
 
 void ObservationSet::setName(const QString& newName) {
     name = newName;
@@ -257,6 +284,16 @@ std::vector<double> ObservationSet::getSumGravityEffects() const {
 // ---- File ----
 
 void ObservationSet::readFile(const QString& path) {
+    if (columns) {
+        // An imported set keeps the name it was given; its file has no name line.
+        ObservationFileContent content = readImportedStations(
+            path, *columns, fileGravityUnit, fileDistanceUnit,
+            mainWindow ? mainWindow->getProjectCrs() : QString(), logToConsole);
+        points = std::move(content.points);
+        empiricalData = std::move(content.empiricalData);
+        loaded = !points.empty();
+        return;
+    }
     ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     points = std::move(content.points);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/projectrecords.h"
 #include "model/point3d.h"
+#include "observations/columnlayout.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class MainWindow;
@@ -22,6 +25,8 @@ public:
     // From a project line: reads the file at once in the given units.
     ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
                    MainWindow* mainWindow);
+    // From a project line with its "columns" line: an imported set, named by the project.
+    ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
     ~ObservationSet() override;
 
     QString getName() const { return name; }
@@ -35,6 +40,8 @@ public:
     int getFileGravityUnit() const { return fileGravityUnit; }
     int getFileDistanceUnit() const { return fileDistanceUnit; }
     double getAzimuth() const;
+    // How the set's column file is read; empty for a file in the tab-separated format.
+    const std::optional<ColumnLayout>& getColumns() const { return columns; }
 
     void setListItem(QListWidgetItem* item) { listItem = item; }
     QListWidgetItem* getListItem() const { return listItem; }
@@ -63,6 +70,7 @@ public:
 
 private:
     const std::vector<MassItem*>& massItems() const;
+    void importColumns(const QString& path);
     static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
 
     MainWindow* mainWindow;
@@ -78,4 +86,5 @@ private:
     std::vector<std::vector<double>> gravityEffects;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
+    std::optional<ColumnLayout> columns;
 };

@@ -5,6 +5,7 @@
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
 #include "observations/gravityoffset.h"
+#include "observations/importedstations.h"
 #include "observations/observationfilereader.h"
 #include "observations/resultsformatter.h"
 
@@ -63,6 +64,17 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
         return false;
     observationSets.push_back(
         {content.name, std::move(content.points), std::move(content.empiricalData), {}});
+    return true;
+}
+
+bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
+    ObservationFileContent content =
+        readImportedStations(record.source, *record.columns, record.fileGravityUnit,
+                             record.fileDistanceUnit, projectCrs, logToConsole);
+    if (content.points.empty())
+        return false;
+    observationSets.push_back(
+        {record.name, std::move(content.points), std::move(content.empiricalData), {}});
     return true;
 }
 

@@ -57,6 +57,8 @@ public:
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
+    void setProjectCrs(const QString& code) override { projectCrs = code; }
     void addCrossSection(const ProjectCrossSectionRecord&) override {}
 
     // MassItemObserver: nothing to refresh until the whole project is read.
@@ -74,4 +76,5 @@ private:
     int anchorIndex = 0;
     double manualOffset = 0.0;
     double offset = 0.0;
+    QString projectCrs;
 };
