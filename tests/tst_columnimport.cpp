@@ -14,10 +14,14 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -272,6 +276,38 @@ private slots:
         QCOMPARE(content.skippedRows, 5000);
         QCOMPARE(messages.size(), 100 + 2);
         QCOMPARE(messages.at(100), QStringLiteral("\t4900 more rows not listed."));
+    }
+
+    // Whatever the bytes, guessing and reading end quickly with one value per station.
+    void hostileInput_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(20261216);
+        QByteArray binary(256 * 1024, '\0');
+        for (char& c : binary)
+            c = static_cast<char>(random.bounded(256));
+        QTest::newRow("binary") << binary;
+        QTest::newRow("one huge line of commas") << QByteArray(8 * 1024 * 1024, ',');
+        QTest::newRow("one huge quoted field") << "\"" + QByteArray(4 * 1024 * 1024, 'a');
+        QTest::newRow("quotes only") << QByteArray(1024 * 1024, '"');
+        QByteArray wide;
+        for (int i = 0; i < 200000; ++i)
+            wide += "1;";
+        QTest::newRow("200000 numeric columns") << wide + "\n" + wide;
+        QTest::newRow("huge numbers") << QByteArray("1e308,1e309,-1e308,nan\n1e308,1,1,1\n");
+    }
+    void hostileInput() {
+        QFETCH(QByteArray, bytes);
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList head = linesOf(bytes.left(1024 * 1024)).mid(0, 50);
+        ColumnFileReader::looksLikeObservationFile(head);
+        const ColumnLayout guess = ColumnFileReader::guessLayout(head);
+        QVERIFY(std::min({guess.x, guess.y, guess.z, guess.g}) >= 1);
+        const ColumnFileContent content = readBytes(bytes, guess);
+        QVERIFY2(clock.elapsed() < 20000, "reading took too long");
+        QCOMPARE(content.points.size(), content.empiricalData.size());
+        for (const Point3D& p : content.points)
+            QVERIFY(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
 
     // The same stations written both ways read as the same stations, to the bit, and the
@@ -557,6 +593,37 @@ private slots:
         QCOMPARE(set->getPoints(), points);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(set->getModeledGravity(i), modeled[static_cast<size_t>(i)]);
+    }
+
+    // The main window's add command: the file dialog, then the import dialog; the first
+    // longitude/latitude set settles the project's frame, a cancelled import adds nothing.
+    void mainWindowAddsAColumnFileInItsFrame() {
+        QTemporaryDir dir;
+        const QString path =
+            testsupport::writeBytes(dir.filePath(QStringLiteral("line 10.csv")), kLonLatSurvey);
+        MainWindow mw;
+        const auto pickFile = [path] {
+            testsupport::whenModal<QFileDialog>([path](QFileDialog* d) {
+                d->selectFile(path);
+                static_cast<QDialog*>(d)->accept();
+            });
+        };
+        pickFile();
+        testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->reject(); });
+        mw.createObservationSetFileSlot();
+        QVERIFY(mw.getObservationSets().empty());
+        QCOMPARE(mw.getProjectCrs(), QString());
+
+        pickFile();
+        testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->accept(); });
+        mw.createObservationSetFileSlot();
+        QCOMPARE(mw.getObservationSets().size(), size_t(1));
+        QCOMPARE(mw.getProjectCrs(), QStringLiteral("EPSG:32633"));
+        QVERIFY(!mw.isSaved());
+        const ObservationSet* set = mw.getObservationSets().front();
+        QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("line 10"));
+        QCOMPARE(set->getNumberOfPoints(), 4);
+        QVERIFY(std::abs(set->getPoints()[0].x - 500089.17) < 0.01);
     }
 
     // Adding a comma file asks through the dialog instead of reading it as a set of nothing,
