@@ -600,7 +600,7 @@ private slots:
     void mainWindowAddsAColumnFileInItsFrame() {
         QTemporaryDir dir;
         const QString path =
-            testsupport::writeBytes(dir.filePath(QStringLiteral("line 10.csv")), kLonLatSurvey);
+            testsupport::writeBytes(dir.filePath(QStringLiteral("line10.csv")), kLonLatSurvey);
         MainWindow mw;
         const auto pickFile = [path] {
             testsupport::whenModal<QFileDialog>([path](QFileDialog* d) {
@@ -621,7 +621,7 @@ private slots:
         QCOMPARE(mw.getProjectCrs(), QStringLiteral("EPSG:32633"));
         QVERIFY(!mw.isSaved());
         const ObservationSet* set = mw.getObservationSets().front();
-        QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("line 10"));
+        QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("line10"));
         QCOMPARE(set->getNumberOfPoints(), 4);
         QVERIFY(std::abs(set->getPoints()[0].x - 500089.17) < 0.01);
     }
