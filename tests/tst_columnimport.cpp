@@ -572,7 +572,7 @@ private slots:
         {
             MainWindow mw;
             mw.readProjectFile(first);
-            QCOMPARE(mw.getProjectCrs(), QStringLiteral("EPSG:32633"));
+            QCOMPARE(mw.document()->projectCrs(), QStringLiteral("EPSG:32633"));
             QCOMPARE(mw.getObservationSets().size(), size_t(1));
             ObservationSet* set = mw.getObservationSets().front();
             QCOMPARE(set->getName(), QStringLiteral("Line 10"));
@@ -612,13 +612,13 @@ private slots:
         testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->reject(); });
         mw.createObservationSetFileSlot();
         QVERIFY(mw.getObservationSets().empty());
-        QCOMPARE(mw.getProjectCrs(), QString());
+        QCOMPARE(mw.document()->projectCrs(), QString());
 
         pickFile();
         testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->accept(); });
         mw.createObservationSetFileSlot();
         QCOMPARE(mw.getObservationSets().size(), size_t(1));
-        QCOMPARE(mw.getProjectCrs(), QStringLiteral("EPSG:32633"));
+        QCOMPARE(mw.document()->projectCrs(), QStringLiteral("EPSG:32633"));
         QVERIFY(!mw.isSaved());
         const ObservationSet* set = mw.getObservationSets().front();
         QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("line10"));
