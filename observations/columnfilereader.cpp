@@ -398,7 +398,8 @@ ColumnFileContent ColumnFileReader::readStream(QTextStream& in, const ColumnLayo
             ++content.stationsWithoutValue;
             break;
         default:
-            ++content.skippedRows;
+            if (content.skippedRows++ < reportedRowsLimit)
+                content.skippedLines.push_back(lineNumber);
             break;
         }
         if (reported++ < reportedRowsLimit)

@@ -36,6 +36,7 @@ struct ColumnFileContent {
     std::vector<double> empiricalData; // exactly one per point, NODATA_VALUE for none
     std::vector<int> lineNumbers;      // exactly one per point
     int skippedRows = 0;
+    std::vector<int> skippedLines; // the first few skipped rows' line numbers
     int stationsWithoutValue = 0;
     bool opened = false;
 };

@@ -55,6 +55,21 @@ QString counted(int n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
+// " (rows 12, 40 and 3 more)": where to look in a long file.
+QString rowList(const std::vector<int>& lines, int total) {
+    constexpr int shown = 5;
+    if (lines.empty())
+        return QString();
+    QStringList numbers;
+    for (size_t i = 0; i < lines.size() && numbers.size() < shown; ++i)
+        numbers << QString::number(lines[i]);
+    const int more = total - numbers.size();
+    const QString list = numbers.join(QStringLiteral(", "));
+    return QStringLiteral(" (%1 %2%3)")
+        .arg(QLatin1String(numbers.size() == 1 ? "row" : "rows"), list,
+             more > 0 ? QStringLiteral(" and %1 more").arg(more) : QString());
+}
+
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);

@@ -256,6 +256,7 @@ private slots:
         QCOMPARE(content.empiricalData[2], 10.0);
         QCOMPARE(content.lineNumbers, std::vector<int>({2, 6, 7}));
         QCOMPARE(content.skippedRows, 3);
+        QCOMPARE(content.skippedLines, std::vector<int>({3, 5, 8}));
         QCOMPARE(content.stationsWithoutValue, 1);
         QCOMPARE(messages,
                  QStringList({QStringLiteral("\tRow 3 skipped: 2 fields, column 5 needed."),
@@ -492,7 +493,7 @@ private slots:
         QCOMPARE(dialog.projectCrs(), QStringLiteral("EPSG:32633"));
         QCOMPARE(dialog.stationCount(), 4);
         QCOMPARE(dialog.skippedCount(), 1);
-        QCOMPARE(summary->text(), QStringLiteral("4 stations, 1 row skipped."));
+        QCOMPARE(summary->text(), QStringLiteral("4 stations, 1 row skipped (row 6)."));
         QVERIFY(ok->isEnabled());
         QCOMPARE(preview->rowCount(), 5);
         const int status = preview->columnCount() - 1;
@@ -530,6 +531,8 @@ private slots:
         // Header rows counted wrong: the header becomes a skipped row.
         dialog.findChild<QSpinBox*>(QStringLiteral("headerrows"))->setValue(0);
         QCOMPARE(dialog.skippedCount(), 2);
+        QVERIFY(
+            summary->text().startsWith(QStringLiteral("4 stations, 2 rows skipped (rows 1, 6).")));
     }
 
     // A project with a frame keeps it; the dialog only shows it.
