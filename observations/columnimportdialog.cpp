@@ -398,6 +398,7 @@ void ColumnImportDialog::refresh() {
     QString counts =
         QStringLiteral("%1, %2 skipped")
             .arg(counted(stations, "station", "stations"), counted(skipped, "row", "rows"));
+    counts += rowList(content.skippedLines, skipped);
     if (content.stationsWithoutValue > 0)
         counts += QStringLiteral(", %1 without a gravity value")
                       .arg(counted(content.stationsWithoutValue, "station", "stations"));
