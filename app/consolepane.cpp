@@ -1,5 +1,7 @@
 #include "app/consolepane.h"
 
+#include "app/readprogress.h"
+
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -48,6 +50,11 @@ void ConsolePane::insertParagraph(const QString& text) {
 }
 
 void ConsolePane::endBurst() {
+    // The progress dialog of a long read runs the event loop; the read is still one burst.
+    if (fileReadUnderWay()) {
+        burstEnd.start();
+        return;
+    }
     if (suppressedLines > 0)
         insertParagraph(
             QStringLiteral("[%1 more lines were not shown in the log]").arg(suppressedLines));

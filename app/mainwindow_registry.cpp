@@ -191,7 +191,8 @@ void MainWindow::reloadObservationSetSlot() {
     ObservationSet* set = currentObservationSet();
     if (!set)
         return;
-    set->readFile(set->getSource());
+    if (!set->readFile(set->getSource()))
+        return;
     set->calculateGravityEffects();
     recalculateOffset();
     refreshCrossSections();

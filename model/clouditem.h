@@ -40,4 +40,5 @@ private:
     std::vector<Point3D> points;
     QString source;
     int sourceUnit = 0;
+    bool loadCancelled = false;
 };

@@ -256,19 +256,27 @@ std::vector<double> ObservationSet::getSumGravityEffects() const {
 
 // ---- File ----
 
-void ObservationSet::readFile(const QString& path) {
+bool ObservationSet::readFile(const QString& path) {
     ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
+    if (content.cancelled)
+        return false;
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     points = std::move(content.points);
     empiricalData = std::move(content.empiricalData);
     loaded = !points.empty();
     setName(content.name);
+    return true;
 }
 
 void ObservationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    // A cancelled first read leaves no set behind: the caller sees it as never initialised.
+    if (!readFile(path)) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
     calculateGravityEffects();
 }

@@ -53,7 +53,8 @@ public:
     // without a log line per station; for offsets and tables.
     std::vector<double> getSumGravityEffects() const;
 
-    void readFile(const QString& path);
+    // False when the user cancelled the read; the set is then left as it was.
+    bool readFile(const QString& path);
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
 
     // Read-only views for hot loops (cross sections, offset); same data as the copies above.
