@@ -50,7 +50,7 @@ void initTellurixResources() {
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), massIndexModel(massItems), colorDialog(new QColorDialog(nullptr)) {
+    : QMainWindow(parent), massIndexModel(doc.massItems()), colorDialog(new QColorDialog(nullptr)) {
     initTellurixResources();
 
     toolbar.setWindowTitle(QStringLiteral("Toolbar"));
@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent)
     setDockNestingEnabled(true);
 
     new ReadProgressDialog(this);
+    connectDocument();
     buildDocks();
     buildMenus();
     buildToolBar();
@@ -80,12 +81,11 @@ MainWindow::~MainWindow() {
     const QList<QMdiSubWindow*> windows = workspace.subWindowList();
     for (QMdiSubWindow* window : windows)
         delete window;
-    for (ObservationSet* set : observationSets)
+    // The document goes after the views; nothing is to reach back into them meanwhile.
+    doc.disconnect(this);
+    doc.disconnect(&massIndexModel);
+    for (ObservationSet* set : getObservationSets())
         set->closeTable();
-    qDeleteAll(observationSets);
-    observationSets.clear();
-    qDeleteAll(massItems);
-    massItems.clear();
     delete colorDialog;
     // The console pane dies with the window; the sink then drops text by itself, and a
     // receiver someone installed meanwhile stays in place.
