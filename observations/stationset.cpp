@@ -125,16 +125,23 @@ std::vector<double> StationSet::getSumGravityEffects() const {
 // ---- File ----
 
 StationSet::Stations StationSet::readStations(const QString& path) const {
-    ObservationFileContent content;
-    if (columns) {
-        content = readImportedStations(path, *columns, fileGravityUnit, fileDistanceUnit,
-                                       document ? document->projectCrs() : QString(), logToConsole);
-        content.name = name;
-    } else {
-        content = ObservationFileReader::readFile(path, logToConsole);
-        ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    }
     Stations stations;
+    if (columns) {
+        ObservationFileContent content =
+            readImportedStations(path, *columns, fileGravityUnit, fileDistanceUnit,
+                                 document ? document->projectCrs() : QString(), logToConsole);
+        stations.name = name;
+        stations.points = std::move(content.points);
+        stations.empiricalData = std::move(content.empiricalData);
+        stations.loaded = !stations.points.empty();
+        return stations;
+    }
+    ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
+    if (content.cancelled) {
+        stations.cancelled = true;
+        return stations;
+    }
+    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     stations.name = content.name;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);
@@ -142,16 +149,23 @@ StationSet::Stations StationSet::readStations(const QString& path) const {
     return stations;
 }
 
-void StationSet::readFile(const QString& path) {
+bool StationSet::readFile(const QString& path) {
     Stations stations = readStations(path);
+    if (stations.cancelled)
+        return false;
     exchangeStations(stations);
+    return true;
 }
 
 void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    if (!readFile(path)) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
     calculateGravityEffects();
 }
 
