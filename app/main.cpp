@@ -5,6 +5,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Names the user's settings (the list of recent projects).
+    QApplication::setOrganizationName(QStringLiteral("Tellurix"));
+    QApplication::setApplicationName(QStringLiteral("tellurix"));
     MainWindow window;
     window.showMaximized();
     // A project given on the command line (a double click in a file manager) opens as

@@ -113,6 +113,9 @@ void MainWindow::openOffsetDialog() {
     form.manualoffset->setText(QString::number(gravityToDisplay(manualOffset), 'g', 6));
     dialog.setManualOffsetFromLineEdit();
     form.manualoffsetu->setText(gravityUnitLabel());
+    form.offsetinuse->setText(
+        QStringLiteral("Offset in use: %1 %2")
+            .arg(QString::number(gravityToDisplay(gravityOffset), 'g', 6), gravityUnitLabel()));
 
     if (dialog.exec() == QDialog::Accepted) {
         if (form.bestfit->isChecked()) {

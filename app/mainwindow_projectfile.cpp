@@ -149,6 +149,7 @@ bool MainWindow::writeProject(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(target);
     writeWindowSettings();
+    rememberRecentProject(target);
     return true;
 }
 
@@ -177,4 +178,5 @@ void MainWindow::readProjectFile(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
+    rememberRecentProject(source);
 }

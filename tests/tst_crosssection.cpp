@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(mainWindow->getCrossSections().front(), cs);
         QCOMPARE(cs->getContainerWindow()->height(), 600);
         QVERIFY(cs->getContainerWindow()->isVisible());
-        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross Section"));
+        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross section"));
         const CrossSectionClass& form = cs->getForm();
         QCOMPARE(form.obscombo->count(), 1);
         QCOMPARE(form.obscombo->itemText(0), QStringLiteral("[Select Observation Set]"));

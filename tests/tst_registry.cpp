@@ -219,9 +219,10 @@ private slots:
         ObservationSetTable* table = set->getTable();
         QVERIFY(table);
         QCOMPARE(table->titleLabel()->text(), QStringLiteral("Line A"));
-        QCOMPARE(headers(table),
-                 (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
-                              QStringLiteral("Modeled (mGal)")}));
+        QCOMPARE(
+            headers(table),
+            (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
+                         QStringLiteral("Modeled (mGal)"), QStringLiteral("Residual (mGal)")}));
         QCOMPARE(column(table, 0),
                  (QStringList{"(0, 0, 0)", "(100, 0, 0)", "(200, 0, 0)", "(300, 0, 10.5)"}));
         QCOMPARE(column(table, 1), (QStringList{"1.2", "", "0.8", "0.5"}));
@@ -816,7 +817,7 @@ private slots:
         selectSet(mw, empty);
         mw.openObservationSetTable();
         QCOMPARE(mw.getWorkspace()->subWindowList().size(), 2);
-        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 3);
+        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 4);
         QCOMPARE(empty->getTable()->tableWidget()->rowCount(), 0);
         QCOMPARE(empty->getTable()->titleLabel()->text(), QStringLiteral("Nothing measured yet"));
 

@@ -4,6 +4,7 @@
 #include "model/massitem.h"
 #include "model/massitemobserver.h"
 #include "model/point3d.h"
+#include "observations/misfit.h"
 #include "observations/offsettype.h"
 
 #include <QString>
@@ -24,13 +25,9 @@ public:
         std::vector<double> sums;
     };
 
-    // Per-set comparison of empirical against modeled values, in m/s^2.
-    struct Statistics {
-        int stations = 0; // with an empirical value
-        double mean = 0.0;
-        double rms = 0.0;
-        double maxAbs = 0.0;
-    };
+    // Per-set comparison of empirical against modeled values, in m/s^2; the program's
+    // misfit readouts use the same arithmetic.
+    using Statistics = Misfit;
 
     BatchProject() = default;
     ~BatchProject() override;
