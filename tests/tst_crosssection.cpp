@@ -143,7 +143,10 @@ private slots:
         QCOMPARE(cs->getObservationSet(), nullptr);
         QCOMPARE(cs->getObservationSetIndex(), -1);
         QCOMPARE(form.splitter->count(), 2);
-        QCOMPARE(form.splitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        // The profile side holds the graph and the residual strip above the misfit line.
+        QCOMPARE(form.splitter->widget(0), cs->getProfilePanel());
+        QCOMPARE(form.profilesplitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        QCOMPARE(form.profilesplitter->widget(1), static_cast<QWidget*>(cs->getResidualStrip()));
         QCOMPARE(form.splitter->widget(1), static_cast<QWidget*>(cs->getScene()));
         QVERIFY(!mainWindow->isSaved());
 
@@ -339,8 +342,10 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
         const QStringList anchored{QStringLiteral("Anchor profile here"), QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"), QStringLiteral("|"),
                                    QStringLiteral("Save...")};
-        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Save...")};
+        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                   QStringLiteral("|"), QStringLiteral("Save...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -363,7 +368,7 @@ private slots:
         QCOMPARE(menu->title(), QStringLiteral("Menu"));
         QCOMPARE(actionTexts(menu.get()), entries);
         QCOMPARE(cs->getMenuPosition(), at);
-        if (entries.size() == 3)
+        if (entries.first() == QStringLiteral("Anchor profile here"))
             QCOMPARE(cs->getAnchorPointIndex(), 3);
     }
 
@@ -376,7 +381,8 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Save...")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("|"), QStringLiteral("Save...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {

@@ -825,8 +825,8 @@ private slots:
         setDistanceUnit(1);
         setGravityUnit(0);
         mw.pushUiGravityUpdate();
-        QCOMPARE(headers(table),
-                 (QStringList{"Location (ft)", "Empirical (m/s^2)", "Modeled (m/s^2)"}));
+        QCOMPARE(headers(table), (QStringList{"Location (ft)", "Empirical (m/s^2)",
+                                              "Modeled (m/s^2)", "Residual (m/s^2)"}));
         QCOMPARE(column(table, 0).last(), QStringLiteral("(984.252, 0, 34.4488)"));
         QCOMPARE(column(table, 1).first(), QStringLiteral("1.2e-05"));
         QCOMPARE(column(table, 2), modeledTexts(set));
