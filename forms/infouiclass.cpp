@@ -1,4 +1,5 @@
 #include "forms/infouiclass.h"
+#include "app/version.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -32,8 +33,9 @@ void InfoUIClass::setupUi(QDialog* dialog) {
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
     label_7 = addLabel(dialog, verticalLayout, "label_7",
-                       QStringLiteral("v0.9.0<br>Full text documentation is available in the "
-                                      "download package."));
+                       QStringLiteral("v") + QLatin1String(tellurixVersion()) +
+                           QStringLiteral("<br>Full text documentation is "
+                                          "available in the download package."));
 
     label_8 = addLabel(dialog, verticalLayout, "label_8",
                        QStringLiteral("Videos and the latest release are on the project's web "

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 #include "model/pointfilereader.h"
 
 CloudItem::CloudItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
@@ -15,6 +16,10 @@ CloudItem* CloudItem::clone() const {
 double CloudItem::getGravityEffect(double x, double y, double z) const {
     return pointCloudGravity(x - position.x, y - position.y, z - position.z, points.data(),
                              points.size(), pointMass, G);
+}
+
+void CloudItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    kernelLanes().cloud(stations, n, position, points.data(), points.size(), pointMass, G, out);
 }
 
 void CloudItem::setPosition(const Point3D& centre) {

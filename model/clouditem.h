@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 // A cloud of equal point masses read from a point file, placed at a movable centre.
@@ -14,6 +15,8 @@ public:
     CloudItem* clone() const override;
     double getGravityEffect(double x, double y, double z) const override;
     Point3D getPosition() const override { return position; }
+    // getGravityEffect at n stations at once, bit for bit; safe on worker threads.
+    void gravityEffects(const Point3D* stations, std::size_t n, double* out) const;
 
     void setPosition(const Point3D& centre);
     double getPointMass() const { return pointMass; }

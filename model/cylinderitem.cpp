@@ -1,16 +1,26 @@
 #include "model/cylinderitem.h"
 
 #include "model/gravitykernels.h"
+#include "model/kernellanes.h"
+
+#include <cmath>
 
 CylinderItem::CylinderItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("CylinderItem");
 }
 
-CylinderItem* CylinderItem::clone() const { return new CylinderItem(*this); }
+CylinderItem* CylinderItem::clone() const {
+    return new CylinderItem(*this);
+}
 
 double CylinderItem::getGravityEffect(double x, double y, double z) const {
     return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
                            density, G, pi);
+}
+
+void CylinderItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    kernelLanes().cylinder(stations, n, position, std::sin(azimuthRadians),
+                           std::cos(azimuthRadians), radius, density, G, pi, out);
 }
 
 void CylinderItem::setPosition(const Point3D& axisPoint) {

@@ -2,6 +2,8 @@
 
 #include "model/massitem.h"
 
+#include <cstddef>
+
 // An infinitely long horizontal cylinder; its effect depends only on the distance from the axis.
 class CylinderItem : public MassItem {
 public:
@@ -10,6 +12,8 @@ public:
     CylinderItem* clone() const override;
     double getGravityEffect(double x, double y, double z) const override;
     Point3D getPosition() const override { return position; }
+    // getGravityEffect at n stations at once, bit for bit; safe on worker threads.
+    void gravityEffects(const Point3D* stations, std::size_t n, double* out) const;
 
     void setPosition(const Point3D& axisPoint);
     double getAzimuth() const { return azimuth; }

@@ -3,16 +3,20 @@
 #include "app/console.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
+#include "model/kernellanes.h"
 #include "model/massitem.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace {
-// Below this many edge or point evaluations a thread start costs more than it saves.
+// Below this many edge or point evaluations handing work to the pool costs more than it saves.
 constexpr double minimumWorkForThreads = 20000.0;
 
 // Work per station in units of one kernel step, and whether the kind can run on worker
@@ -39,27 +43,35 @@ int chooseThreadCount(const Workload& load, std::size_t stationCount, int reques
     if (threads <= 0) {
         if (load.perStation * static_cast<double>(stationCount) < minimumWorkForThreads)
             return 1;
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = std::max(1, tbb::this_task_arena::max_concurrency());
     }
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), stationCount));
 }
 
 // Evaluates stations [begin, end); prisms count their critical edge terms per station
 // instead of logging, since a worker must not write to the GUI's console.
-void evaluateRange(const MassItem& item, const PolygonPrismItem* prism,
-                   const std::vector<Point3D>& stations, std::size_t begin, std::size_t end,
-                   std::vector<double>& effects, std::vector<int>& criticalTerms) {
-    if (prism) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const Point3D& st = stations[i];
-            effects[i] = prism->gravityEffectAt(st.x, st.y, st.z, &criticalTerms[i]);
-        }
-        return;
-    }
-    for (std::size_t i = begin; i < end; ++i) {
-        const Point3D& st = stations[i];
-        effects[i] = item.getGravityEffect(st.x, st.y, st.z);
-    }
+void evaluateRange(const MassItem& item, const std::vector<Point3D>& stations, std::size_t begin,
+                   std::size_t end, std::vector<double>& effects, std::vector<int>& criticalTerms) {
+    const Point3D* at = stations.data() + begin;
+    double* out = effects.data() + begin;
+    const std::size_t n = end - begin;
+    if (auto cloud = dynamic_cast<const CloudItem*>(&item))
+        cloud->gravityEffects(at, n, out);
+    else if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item))
+        prism->gravityEffects(at, n, out, criticalTerms.data() + begin);
+    else if (auto sphere = dynamic_cast<const SphereItem*>(&item))
+        sphere->gravityEffects(at, n, out);
+    else if (auto cylinder = dynamic_cast<const CylinderItem*>(&item))
+        cylinder->gravityEffects(at, n, out);
+    else
+        for (std::size_t i = begin; i < end; ++i)
+            effects[i] = item.getGravityEffect(stations[i].x, stations[i].y, stations[i].z);
+}
+
+// Station i of `parts` equal shares, rounded to whole lane blocks so no block is split.
+std::size_t partBoundary(std::size_t n, std::size_t part, std::size_t parts) {
+    const std::size_t blocks = (n + kernelLaneBlock - 1) / kernelLaneBlock;
+    return std::min(n, blocks * part / parts * kernelLaneBlock);
 }
 } // namespace
 
@@ -71,22 +83,26 @@ std::vector<double> evaluateGravityEffects(const MassItem& item,
     std::vector<int> criticalTerms(prism ? n : 0, 0);
 
     const int threads = chooseThreadCount(workloadOf(item), n, threadCount);
-    std::vector<std::thread> workers;
-    // The calling thread takes the first chunk itself; the others go to workers. Should a
-    // thread fail to start, its chunk is done here instead.
-    for (int t = 1; t < threads; ++t) {
-        const std::size_t begin = n * t / threads;
-        const std::size_t end = n * (t + 1) / threads;
-        try {
-            workers.emplace_back(evaluateRange, std::cref(item), prism, std::cref(stations), begin,
-                                 end, std::ref(effects), std::ref(criticalTerms));
-        } catch (const std::system_error&) {
-            evaluateRange(item, prism, stations, begin, end, effects, criticalTerms);
-        }
+    if (threads <= 1) {
+        evaluateRange(item, stations, 0, n, effects, criticalTerms);
+    } else {
+        // One fixed share per thread of oneTBB's persistent pool; every station is still
+        // summed on its own, so the split never shows in the bits.
+        const auto parts = static_cast<std::size_t>(threads);
+        const auto body = [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t part = range.begin(); part != range.end(); ++part)
+                evaluateRange(item, stations, partBoundary(n, part, parts),
+                              partBoundary(n, part + 1, parts), effects, criticalTerms);
+        };
+        const auto run = [&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, parts, 1), body,
+                              tbb::static_partitioner());
+        };
+        if (threadCount > 0)
+            tbb::task_arena(threads).execute(run);
+        else
+            run();
     }
-    evaluateRange(item, prism, stations, 0, n / threads, effects, criticalTerms);
-    for (std::thread& worker : workers)
-        worker.join();
 
     if (prism) {
         for (std::size_t i = 0; i < n; ++i)

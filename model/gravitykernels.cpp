@@ -4,9 +4,20 @@
 
 #include <cmath>
 
+double powThreeHalves(double x) {
+    const double s = std::sqrt(x);
+    const double p = x * s;
+    if (p == HUGE_VAL)
+        return p;
+    const double productLow = std::fma(x, s, -p);
+    const double square = s * s;
+    const double rootResidual = (x - square) - std::fma(s, s, -square);
+    return p + (0.5 * rootResidual * s + productLow);
+}
+
 double sphereGravity(double dx, double dy, double dz, double radius, double volume, double density,
                      double G, double pi) {
-    const double p = std::pow(dx * dx + dy * dy + dz * dz, 1.5);
+    const double p = powThreeHalves(dx * dx + dy * dy + dz * dz);
     // At the centre of a sphere of radius 0 the outside formula would divide 0 by 0; the
     // inside formula's limit there is 0.
     if (p == 0.0)
@@ -95,7 +106,7 @@ double pointCloudGravity(double dx, double dy, double dz, const Point3D* points,
         const double ex = dx - points[k].x;
         const double ey = dy - points[k].y;
         const double ez = dz - points[k].z;
-        const double p = std::pow(ex * ex + ey * ey + ez * ez, 1.5);
+        const double p = powThreeHalves(ex * ex + ey * ey + ez * ez);
         if (p == 0.0)
             continue;
         sum = sum + ez * G * pointMass / p;

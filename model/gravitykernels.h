@@ -8,10 +8,19 @@ struct Point3D;
 // m^3 kg^-1 s^-2) and returns m/s^2, positive downward attraction: z grows upward, so a
 // body of positive density below the station (dz > 0) gives a positive value.
 
+// x^1.5 correctly rounded (round to nearest, ties to even) for 2^-640 < x < 2^680, the
+// squared distances of any survey; std::pow(x, 1.5) misrounds about one input in 1200.
+// s = sqrt(x) and p = x * s are each correctly rounded; the exact rounding errors of the
+// product (x s - p) and of the root (x - s^2, exactly representable since s is the rounded
+// root) come from fused multiply-adds, and x (sqrt(x) - s) ~ (x - s^2) s / 2 to a relative
+// 2^-52 puts the sum within 2^-50 ulp of the true value, closer than any rounding boundary
+// a non-square x gets (for a square x the sum is exact). Overflow gives +inf, 0 gives 0.
+double powThreeHalves(double x);
+
 // Homogeneous sphere of radius r, volume v and density rho; dx, dy, dz = station - centre.
 // Outside (|d|^3 >= r^3): g = G * dz * v * rho / |d|^3, a point mass (Blakely 1995, eq. 3.13).
 // Inside: g = G * dz * (4/3) * pi * rho, the field grows linearly from the centre.
-// The distance cube is formed as pow(|d|^2, 1.5) and compared against r*r*r.
+// The distance cube is formed as powThreeHalves(|d|^2) and compared against r*r*r.
 double sphereGravity(double dx, double dy, double dz, double radius, double volume, double density,
                      double G, double pi);
 
@@ -36,6 +45,6 @@ double polygonEdgeSum(double s, double h, const Point3D* vertices, std::size_t c
 
 // Point masses of mass m at offsets p_k from the centre; dx, dy, dz = station - centre.
 // g = sum_k (dz - p_k.z) G m / |d - p_k|^3 in list order, each cube formed as
-// pow(|d - p_k|^2, 1.5); a point that coincides with the station is skipped.
+// powThreeHalves(|d - p_k|^2); a point that coincides with the station is skipped.
 double pointCloudGravity(double dx, double dy, double dz, const Point3D* points, std::size_t count,
                          double pointMass, double G);

@@ -1,7 +1,7 @@
 #include "model/polygonprismitem.h"
 
 #include "app/console.h"
-#include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 
 #include <cmath>
 
@@ -21,12 +21,19 @@ double PolygonPrismItem::getGravityEffect(double x, double y, double z) const {
     return g;
 }
 
+// A single station goes through the lanes too, so that one station and a whole set agree to
+// the last bit (the lanes' arctangent and logarithm are not the C library's).
 double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* criticalTerms) const {
-    const double s =
-        std::cos(azimuthRadians) * (x - position.x) - (y - position.y) * std::sin(azimuthRadians);
-    const double h = z - position.z;
-    const double sum = polygonEdgeSum(s, h, vertices.data(), vertices.size(), pi, criticalTerms);
-    return 2 * G * density * sum;
+    const Point3D station(x, y, z);
+    double g = 0.0;
+    gravityEffects(&station, 1, &g, criticalTerms);
+    return g;
+}
+
+void PolygonPrismItem::gravityEffects(const Point3D* stations, std::size_t n, double* out,
+                                      int* criticalTerms) const {
+    kernelLanes().prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                        vertices.data(), vertices.size(), pi, 2 * G * density, out, criticalTerms);
 }
 
 QString PolygonPrismItem::criticalTermMessage() const {

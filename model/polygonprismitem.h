@@ -2,6 +2,7 @@
 
 #include "model/massitem.h"
 
+#include <cstddef>
 #include <vector>
 
 // An infinitely long horizontal prism with a polygonal cross-section (corners clockwise as
@@ -15,6 +16,10 @@ public:
     // The same value without touching the console: criticalTerms receives how many edge
     // terms hit the -999 check, so a batch evaluation can report them on its own thread.
     double gravityEffectAt(double x, double y, double z, int* criticalTerms) const;
+    // gravityEffectAt at n stations at once, bit for bit; criticalTerms (optional) gets one
+    // count per station. Safe on worker threads.
+    void gravityEffects(const Point3D* stations, std::size_t n, double* out,
+                        int* criticalTerms) const;
     // The console line for one critical edge term of this prism.
     QString criticalTermMessage() const;
     Point3D getPosition() const override { return position; }

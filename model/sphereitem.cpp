@@ -1,6 +1,7 @@
 #include "model/sphereitem.h"
 
 #include "model/gravitykernels.h"
+#include "model/kernellanes.h"
 
 #include <cmath>
 
@@ -8,11 +9,17 @@ SphereItem::SphereItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
     typeName = QStringLiteral("SphereItem");
 }
 
-SphereItem* SphereItem::clone() const { return new SphereItem(*this); }
+SphereItem* SphereItem::clone() const {
+    return new SphereItem(*this);
+}
 
 double SphereItem::getGravityEffect(double x, double y, double z) const {
-    return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density,
-                         G, pi);
+    return sphereGravity(x - position.x, y - position.y, z - position.z, radius, volume, density, G,
+                         pi);
+}
+
+void SphereItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    kernelLanes().sphere(stations, n, position, radius, volume, density, G, pi, out);
 }
 
 void SphereItem::setPosition(const Point3D& centre) {

@@ -2,6 +2,8 @@
 
 #include "model/massitem.h"
 
+#include <cstddef>
+
 // A homogeneous sphere: a point mass outside, a linearly growing field inside.
 class SphereItem : public MassItem {
 public:
@@ -10,6 +12,8 @@ public:
     SphereItem* clone() const override;
     double getGravityEffect(double x, double y, double z) const override;
     Point3D getPosition() const override { return position; }
+    // getGravityEffect at n stations at once, bit for bit; safe on worker threads.
+    void gravityEffects(const Point3D* stations, std::size_t n, double* out) const;
 
     void setPosition(const Point3D& centre);
     double getRadius() const { return radius; }

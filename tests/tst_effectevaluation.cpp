@@ -124,8 +124,10 @@ private slots:
         std::vector<Point3D> edge;
         for (int i = 0; i < 100000 && edge.empty(); ++i) {
             const std::vector<Point3D> v{Point3D(-999, 0, 0), Point3D(-999, -z, 0)};
+            PolygonPrismItem probe(nullptr);
+            probe.setVertices(v);
             int critical = 0;
-            polygonEdgeSum(0, 0, v.data(), v.size(), PI, &critical);
+            probe.gravityEffectAt(0, 0, 0, &critical);
             if (critical > 0)
                 edge = v;
             z = std::nextafter(z, (i % 2) ? 1e9 : 0.0);

@@ -1,5 +1,6 @@
 #include "app/console.h"
 #include "app/mainwindow.h"
+#include "app/version.h"
 #include "crosssection/crosssection.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -612,8 +613,9 @@ private slots:
         whenModal<QDialog>([&links](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Help and About"));
             QCOMPARE(dialog->findChild<QLabel*>("label_7")->text(),
-                     QStringLiteral("v0.9.0<br>Full text documentation is available in the "
-                                    "download package."));
+                     QStringLiteral("v") + QLatin1String(tellurixVersion()) +
+                         QStringLiteral("<br>Full text documentation is "
+                                        "available in the download package."));
             for (const char* name : {"label_8", "label_4", "label_6"}) {
                 auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
                 QVERIFY(label->openExternalLinks());

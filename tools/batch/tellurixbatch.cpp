@@ -1,6 +1,7 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
 #include "app/console.h"
+#include "app/version.h"
 #include "model/displayunits.h"
 #include "tools/batch/batchproject.h"
 
@@ -25,6 +26,7 @@ const char* const usageText =
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --help    show this text\n"
+    "  --version show the version\n"
     "\n"
     "Messages of the reader go to standard error. Exit status: 0 success, 1 the project\n"
     "or the set could not be read, 2 usage error.\n";
@@ -34,6 +36,7 @@ struct Options {
     std::optional<int> set;
     bool stats = false;
     bool help = false;
+    bool version = false;
 };
 
 std::optional<Options> parse(const QStringList& args, QString& error) {
@@ -42,6 +45,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
         } else if (arg == QLatin1String("--stats")) {
             options.stats = true;
         } else if (arg == QLatin1String("--set")) {
@@ -63,7 +68,7 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             return std::nullopt;
         }
     }
-    if (!options.help && options.project.isEmpty()) {
+    if (!options.help && !options.version && options.project.isEmpty()) {
         error = QStringLiteral("no project given");
         return std::nullopt;
     }
@@ -98,6 +103,10 @@ int main(int argc, char* argv[]) {
     }
     if (options->help) {
         out << usageText;
+        return exitSuccess;
+    }
+    if (options->version) {
+        out << "tellurix-batch " << tellurixVersion() << '\n';
         return exitSuccess;
     }
 

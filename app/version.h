@@ -1,0 +1,5 @@
+#pragma once
+
+// The release number from the build's project() version: what --version, the About box, the
+// package and the desktop metadata all show.
+const char* tellurixVersion();

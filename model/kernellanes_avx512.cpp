@@ -1,0 +1,26 @@
+// AVX-512: eight stations per vector.
+#include "model/kernellanes.h"
+
+#include <immintrin.h>
+#include <sleef.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace lanes_avx512 {
+struct Isa {
+    using V = __m512d;
+    static constexpr int W = 8;
+    static V splat(double d) { return _mm512_set1_pd(d); }
+    // The zero-masked form: GCC 12 warns about the undefined fill of the plain one.
+    static V sqrt(V v) { return _mm512_maskz_sqrt_pd(0xff, v); }
+    static V productError(V a, V b, V p) { return _mm512_fmsub_pd(a, b, p); }
+    static V atan2(V y, V x) { return Sleef_atan2d8_u10avx512f(y, x); }
+    static V log(V v) { return Sleef_logd8_u10avx512f(v); }
+};
+#include "model/kernellanes_impl.h"
+} // namespace lanes_avx512
+
+extern const KernelLanes avx512KernelLanes;
+const KernelLanes avx512KernelLanes = lanes_avx512::makeLanes("avx512");

@@ -1,0 +1,229 @@
+#include "model/gravitykernels.h"
+#include "model/kernellanes.h"
+
+#include <QtTest>
+
+#include <quadmath.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr double PI = 3.141592653589793;
+constexpr double G = 6.67408e-11;
+
+// True when `value` is the double nearest to `exact` (either one at an exact tie).
+bool nearest(double value, __float128 exact) {
+    const __float128 here = fabsq(exact - value);
+    return here <= fabsq(exact - std::nextafter(value, HUGE_VAL)) &&
+           here <= fabsq(exact - std::nextafter(value, -HUGE_VAL));
+}
+
+double ulpsApart(double a, double b) {
+    if (a == b)
+        return 0.0;
+    return std::fabs(a - b) / (std::nextafter(std::fabs(a), HUGE_VAL) - std::fabs(a));
+}
+
+// A survey line across the bodies below plus the awkward spots: prism corners and edge
+// points, a sphere's centre and surface, a cylinder's axis, a cloud point itself.
+std::vector<Point3D> awkwardStations() {
+    std::vector<Point3D> s{
+        {-100, 0, -200}, {100, 0, -200}, {100, 0, -400},  // prism corners
+        {0, 0, -200},    {100, 0, -300}, {-100, 0, -250}, // on a top and two side edges
+        {-75, 0, -325},  {25, 0, -375},  {0, 0, -300},    // on sloping edges, inside
+        {-400, 0, -200}, {400, 0, -400}, {-400, 0, -350}, // level with corners
+        {0, 0, -500},    {0, 0, -450},   {0, 0, 0},       // sphere centre, on its surface
+        {30, -7, -250},  {10, 0, -100},  {1e6, 0, 1e6},   // cloud points, a far station
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> across(-3000, 3000), up(-600, 50);
+    for (int i = 0; i < 52; ++i)
+        s.emplace_back(across(random), 0.25 * across(random), up(random));
+    return s;
+}
+
+// A prism with a horizontal top, vertical sides and two sloping edges below.
+const std::vector<Point3D> prismCorners{
+    {-100, -200, 0}, {100, -200, 0}, {100, -400, 0}, {-50, -350, 0}, {-100, -300, 0}};
+
+std::vector<Point3D> cloudPoints() {
+    std::vector<Point3D> p{{30, -7, -250}, {10, 0, -100}, {0, 0, 0}};
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> offset(-80, 80);
+    for (int k = 0; k < 300; ++k)
+        p.emplace_back(offset(random), offset(random), offset(random) - 300);
+    return p;
+}
+
+struct Scalar {
+    static std::vector<double> sphere(const std::vector<Point3D>& st, const Point3D& c,
+                                      double radius) {
+        std::vector<double> g;
+        const double volume = ((1.3333333333333333 * PI) * radius) * radius * radius;
+        for (const Point3D& p : st)
+            g.push_back(sphereGravity(p.x - c.x, p.y - c.y, p.z - c.z, radius, volume, 500, G, PI));
+        return g;
+    }
+};
+} // namespace
+
+class TestKernelLanes : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The cube of a distance is the double nearest to x^1.5 over squared distances from 10 um
+    // to 10^10 m, checked in 113-bit arithmetic, and never more than 1 ulp from pow.
+    void powThreeHalvesIsCorrectlyRounded() {
+        std::mt19937_64 random(1);
+        std::uniform_real_distribution<double> exponent(-10.0, 20.0);
+        int misroundedByPow = 0;
+        const int samples = 1000000;
+        for (int i = 0; i < samples; ++i) {
+            const double x = std::pow(10.0, exponent(random));
+            const double y = powThreeHalves(x);
+            const __float128 q = x;
+            if (!nearest(y, q * sqrtq(q)))
+                QFAIL(qPrintable(QStringLiteral("misrounded at %1").arg(x, 0, 'g', 17)));
+            const double byPow = std::pow(x, 1.5);
+            QVERIFY2(ulpsApart(y, byPow) <= 1.0, qPrintable(QString::number(x, 'g', 17)));
+            misroundedByPow += y != byPow;
+        }
+        qInfo("pow(x, 1.5) differs from the correctly rounded value for %d of %d inputs",
+              misroundedByPow, samples);
+    }
+
+    void powThreeHalvesEdgeValues_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("one") << 1.0 << 1.0;
+        QTest::newRow("exact square") << 9e6 << 2.7e10;
+        // 262143^3 needs 54 bits: an exact tie, rounded to the even neighbour.
+        QTest::newRow("tie") << 262143.0 * 262143.0
+                             << static_cast<double>(static_cast<__float128>(262143.0) * 262143.0 *
+                                                    262143.0);
+        QTest::newRow("overflow") << 1e300 << static_cast<double>(HUGE_VAL);
+        QTest::newRow("infinity") << static_cast<double>(HUGE_VAL) << static_cast<double>(HUGE_VAL);
+    }
+    void powThreeHalvesEdgeValues() {
+        QFETCH(double, x);
+        QFETCH(double, expected);
+        QCOMPARE(powThreeHalves(x), expected);
+    }
+
+    // Sphere, cylinder and cloud lanes give the scalar kernels' very bits on every instruction
+    // set the machine runs, for any station count (full and partial blocks).
+    void bitIdenticalToScalarKernels_data() {
+        QTest::addColumn<int>("count");
+        for (int count : {1, 3, 16, 17, 67})
+            QTest::newRow(qPrintable(QStringLiteral("%1 stations").arg(count))) << count;
+    }
+    void bitIdenticalToScalarKernels() {
+        QFETCH(int, count);
+        std::vector<Point3D> stations = awkwardStations();
+        stations.resize(static_cast<std::size_t>(count));
+        const Point3D centre(0, 0, -500);
+        const std::vector<double> sphere = Scalar::sphere(stations, centre, 50);
+        std::vector<double> cylinder, cloud;
+        const double azimuth = 33.0 / 180 * PI;
+        const std::vector<Point3D> points = cloudPoints();
+        for (const Point3D& p : stations) {
+            cylinder.push_back(cylinderGravity(p.x - centre.x, p.y - centre.y, p.z - centre.z,
+                                               azimuth, 60, -300, G, PI));
+            cloud.push_back(pointCloudGravity(p.x, p.y, p.z, points.data(), points.size(), 1e6, G));
+        }
+        const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+            return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+        };
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> g(stations.size());
+            lanes->sphere(stations.data(), g.size(), centre, 50,
+                          ((1.3333333333333333 * PI) * 50) * 50 * 50, 500, G, PI, g.data());
+            QVERIFY2(same(g, sphere), lanes->name);
+            lanes->cylinder(stations.data(), g.size(), centre, std::sin(azimuth), std::cos(azimuth),
+                            60, -300, G, PI, g.data());
+            QVERIFY2(same(g, cylinder), lanes->name);
+            lanes->cloud(stations.data(), g.size(), Point3D(), points.data(), points.size(), 1e6, G,
+                         g.data());
+            QVERIFY2(same(g, cloud), lanes->name);
+        }
+    }
+
+    // Prism lanes use SLEEF's arctangent and logarithm: within 1e-12 of the scalar kernel on
+    // every instruction set, also at corners, on edges and level with corners, with the same
+    // count of -999 terms.
+    void prismWithinToleranceOfScalarKernel_data() {
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("density");
+        QTest::newRow("along north") << 0.0 << 250.0;
+        QTest::newRow("oblique, negative density") << 37.5 << -400.0;
+    }
+    void prismWithinToleranceOfScalarKernel() {
+        QFETCH(double, azimuth);
+        QFETCH(double, density);
+        const std::vector<Point3D> stations = awkwardStations();
+        const double radians = azimuth / 180 * PI;
+        const double scale = 2 * G * density;
+        std::vector<double> expected;
+        std::vector<int> expectedCritical;
+        for (const Point3D& st : stations) {
+            const double s = std::cos(radians) * st.x - st.y * std::sin(radians);
+            int critical = 0;
+            expected.push_back(scale * polygonEdgeSum(s, st.z, prismCorners.data(),
+                                                      prismCorners.size(), PI, &critical));
+            expectedCritical.push_back(critical);
+        }
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> g(stations.size());
+            std::vector<int> critical(stations.size(), -1);
+            lanes->prism(stations.data(), g.size(), Point3D(), std::sin(radians), std::cos(radians),
+                         prismCorners.data(), prismCorners.size(), PI, scale, g.data(),
+                         critical.data());
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                const QString where = QStringLiteral("%1, station %2: %3 vs %4")
+                                          .arg(lanes->name)
+                                          .arg(i)
+                                          .arg(g[i], 0, 'g', 17)
+                                          .arg(expected[i], 0, 'g', 17);
+                QVERIFY2(std::fabs(g[i] - expected[i]) <= 1e-12 * std::fabs(expected[i]),
+                         qPrintable(where));
+                QCOMPARE(critical[i], expectedCritical[i]);
+            }
+        }
+    }
+
+    // An edge term of exactly -999 is counted, on every instruction set; the edge is found
+    // with each set's own logarithm.
+    void prismCountsCriticalTerms() {
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            double z = 999.0 * std::sqrt(std::exp(2.0) - 1.0);
+            int critical = 0;
+            for (int i = 0; i < 100000 && critical == 0; ++i) {
+                const std::vector<Point3D> v{Point3D(-999, 0, 0), Point3D(-999, -z, 0)};
+                const Point3D stations[2] = {Point3D(0, 0, 0), Point3D(0, 0, 0)};
+                double g[2];
+                int counts[2] = {0, 0};
+                lanes->prism(stations, 2, Point3D(), 0, 1, v.data(), v.size(), PI, 1, g, counts);
+                critical = counts[1];
+                QCOMPARE(counts[0], counts[1]);
+                z = std::nextafter(z, (i % 2) ? 1e9 : 0.0);
+            }
+            QVERIFY2(critical == 1, lanes->name);
+        }
+    }
+
+    // The machine picks the widest set it runs; every x86-64 runs the SSE2 one.
+    void widestSupportedSetIsChosen() {
+        const std::vector<const KernelLanes*> supported = supportedKernelLanes();
+        QVERIFY(!supported.empty());
+        QCOMPARE(QString(supported.front()->name), QStringLiteral("sse2"));
+        QCOMPARE(&kernelLanes(), supported.back());
+        qInfo("kernel lanes: %s", kernelLanes().name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKernelLanes)
+#include "tst_kernellanes.moc"
