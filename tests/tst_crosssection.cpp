@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
