@@ -661,9 +661,14 @@ private slots:
         QVERIFY(std::isfinite(cs->getXTickInterval()) && cs->getXTickInterval() > 0);
         const QPointF p = cs->sectionToPixel(0, 0);
         QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
-        // The hover box works over such a graph as well.
-        cs->getProfileGraph()->updateReadout(300, 60);
-        QVERIFY(!cs->getProfileGraph()->getReadoutLines().isEmpty());
+        // The hover box works over such a graph as well; a set left without a usable station
+        // shows the graph's hint instead, with nothing to point at.
+        ProfileGraph* graph = cs->getProfileGraph();
+        graph->updateReadout(300, 60);
+        if (graph->getDistances().empty())
+            QVERIFY(!graph->getEmptyText().isEmpty() && graph->getReadoutLines().isEmpty());
+        else
+            QVERIFY(!graph->getReadoutLines().isEmpty());
 
         // A manual axis from a project file with an empty range and a useless interval.
         cs->setAutomaticYAxis(false);
