@@ -52,7 +52,7 @@ void initTellurixResources() {
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), massIndexModel(massItems), colorDialog(new QColorDialog(nullptr)) {
+    : QMainWindow(parent), massIndexModel(doc.massItems()), colorDialog(new QColorDialog(nullptr)) {
     initTellurixResources();
 
     toolbar.setWindowTitle(QStringLiteral("Toolbar"));
@@ -63,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
     setGravityUnit(1);
     setDockNestingEnabled(true);
 
+    connectDocument();
     buildDocks();
     buildMenus();
     buildToolBar();
@@ -86,12 +87,11 @@ MainWindow::~MainWindow() {
     const QList<QMdiSubWindow*> windows = workspace.subWindowList();
     for (QMdiSubWindow* window : windows)
         delete window;
-    for (ObservationSet* set : observationSets)
+    // The document goes after the views; nothing is to reach back into them meanwhile.
+    doc.disconnect(this);
+    doc.disconnect(&massIndexModel);
+    for (ObservationSet* set : getObservationSets())
         set->closeTable();
-    qDeleteAll(observationSets);
-    observationSets.clear();
-    qDeleteAll(massItems);
-    massItems.clear();
     delete colorDialog;
     // The console pane dies with the window; the sink then drops text by itself, and a
     // receiver someone installed meanwhile stays in place.

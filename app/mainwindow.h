@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/projectdocument.h"
 #include "forms/createmassuiclass.h"
 #include "forms/editsphereuiclass.h"
 #include "forms/infouiclass.h"
@@ -29,11 +30,12 @@ class QLabel;
 class QMenu;
 class QTextEdit;
 class SphereItem;
+class StationSet;
 
 // Registers the compiled-in icons (":/new", ":/sphere24.1", ...); safe to call more than once.
 void initTellurixResources();
 
-// The one main window: workspace, docks, menus and the registry of the whole model.
+// The one main window: workspace, docks and menus around the project document it shows.
 // Definitions are split by concern: mainwindow.cpp (construction, title, console),
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
 // mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
@@ -50,20 +52,24 @@ public:
     void setSaved(bool s);
     bool isSaved() const { return saved; }
     void setCurrentProjectFile(const QString& path);
-    std::vector<MassItem*> getMassItems() const { return massItems; }
+    std::vector<MassItem*> getMassItems() const { return doc.massItems(); }
     // The same list without the copy, for per-station loops that only read it.
-    const std::vector<MassItem*>& massItemList() const { return massItems; }
-    std::vector<ObservationSet*> getObservationSets() const { return observationSets; }
+    const std::vector<MassItem*>& massItemList() const { return doc.massItems(); }
+    std::vector<ObservationSet*> getObservationSets() const;
     std::vector<CrossSection*> getCrossSections() const { return crossSections; }
 
     void clearModel();
     void writeProjectFile(const QString& path);
     void readProjectFile(const QString& path);
 
-    Offsettype getOffsetType() const { return offsetType; }
-    ObservationSet* getAnchorSet() const { return anchorSet; }
-    int getAnchorIndex() const { return anchorIndex; }
-    double getManualOffset() const { return manualOffset; }
+    Offsettype getOffsetType() const { return doc.offsetType(); }
+    ObservationSet* getAnchorSet() const;
+    int getAnchorIndex() const { return doc.anchorIndex(); }
+    double getManualOffset() const { return doc.manualOffset(); }
+
+    // The model this window shows; every operation above forwards to it.
+    ProjectDocument* document() { return &doc; }
+    const ProjectDocument* document() const { return &doc; }
 
     QMdiArea* getWorkspace() { return &workspace; }
     QListView* getMassList() { return &massList; }
@@ -118,7 +124,7 @@ public slots:
     void setOffsetType(Offsettype ot);
     void setOffsetAnchor(ObservationSet* os, int eindex);
     void calculateGravityOffset();
-    double getGravityOffset() const { return gravityOffset; }
+    double getGravityOffset() const { return doc.gravityOffset(); }
     void openOffsetDialog();
 
     // Project lifecycle.
@@ -147,10 +153,11 @@ private:
     int currentMassRow() const;
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
-    // Recomputes the offset and refills the open tables when it moved; true if it moved.
-    bool recalculateOffset();
     void refreshObservationSetTables();
-    void swapMassItems(int upper, int lower);
+    void connectDocument();
+    void stationSetAdded(StationSet* set);
+    void stationSetRemoved(StationSet* set);
+    void releaseViewsOfModel();
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
@@ -163,13 +170,13 @@ private:
     void restoreWindowLayout();
     void restoreCrossSectionLayout();
 
+    // Before every view of it, so that the views let go first.
+    ProjectDocument doc;
     QMdiArea workspace;
     QListView massList;
-    std::vector<MassItem*> massItems;
     MassIndexModel massIndexModel;
     QString currentProjectFile;
     QListWidget observationSetList;
-    std::vector<ObservationSet*> observationSets;
     QMap<QListWidgetItem*, ObservationSet*> observationSetEntries;
     std::vector<CrossSection*> crossSections;
     QColorDialog* colorDialog = nullptr;
@@ -180,12 +187,7 @@ private:
     QMenu* recentMenu = nullptr;
     QLabel* statusMisfit = nullptr;
     QStringList recentProjectList;
-    ObservationSet* anchorSet = nullptr;
-    int anchorIndex = 0;
-    double manualOffset = 0.0;
-    double gravityOffset = 0.0;
     bool saved = true;
-    Offsettype offsetType = bestfit;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

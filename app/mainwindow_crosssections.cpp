@@ -25,7 +25,7 @@ CrossSection* MainWindow::addCrossSectionSlot() {
 CrossSection* MainWindow::newCrossSectionSlot() {
     CrossSection* crossSection = addCrossSectionSlot();
     // Selector entry 1 is the first set; an empty graph would only ask for it.
-    if (crossSection && !observationSets.empty())
+    if (crossSection && !getObservationSets().empty())
         crossSection->setObservationSet(1);
     return crossSection;
 }

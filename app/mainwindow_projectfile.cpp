@@ -27,14 +27,17 @@ public:
     void log(const QString& text) override { logToConsole(text); }
 
     void applyPendingOffset(const ProjectOffsetRecord& offset) override {
-        window.offsetType = static_cast<Offsettype>(offset.mode);
-        const std::vector<ObservationSet*>& sets = window.observationSets;
+        ProjectDocument& doc = window.doc;
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = static_cast<Offsettype>(offset.mode);
+        const std::vector<StationSet*>& sets = doc.stationSets();
         const auto pointCountOf = [&sets](int i) { return sets[i]->getNumberOfPoints(); };
         if (offset.anchorTakesHold(static_cast<int>(sets.size()), pointCountOf)) {
-            window.anchorSet = sets[offset.anchorSetIndex];
-            window.anchorIndex = offset.anchorPointIndex;
+            settings.anchorSet = sets[offset.anchorSetIndex];
+            settings.anchorIndex = offset.anchorPointIndex;
         }
-        window.manualOffset = offset.manualOffset;
+        settings.manualOffset = offset.manualOffset;
+        doc.setOffsetSettings(settings);
     }
 
     MassItemObserver* massItemObserver() override { return &window; }
@@ -123,17 +126,19 @@ void MainWindow::writeProjectFile(const QString& path) {
 bool MainWindow::writeProject(const QString& path) {
     ProjectContent content;
     content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
+    const std::vector<StationSet*>& observationSets = doc.stationSets();
+    const OffsetSettings& offset = doc.offsetSettings();
     const auto anchorPosition =
-        std::find(observationSets.begin(), observationSets.end(), anchorSet);
-    content.offset.mode = offsetType;
+        std::find(observationSets.begin(), observationSets.end(), offset.anchorSet);
+    content.offset.mode = offset.type;
     // With no anchor set the index is the number of sets, which a reader takes as "none".
-    content.offset.anchorSetIndex = anchorSet
+    content.offset.anchorSetIndex = offset.anchorSet
                                         ? static_cast<int>(anchorPosition - observationSets.begin())
                                         : static_cast<int>(observationSets.size());
-    content.offset.anchorPointIndex = anchorIndex;
-    content.offset.manualOffset = manualOffset;
-    content.massItems.assign(massItems.begin(), massItems.end());
-    for (const ObservationSet* set : observationSets)
+    content.offset.anchorPointIndex = offset.anchorIndex;
+    content.offset.manualOffset = offset.manualOffset;
+    content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
+    for (const StationSet* set : observationSets)
         content.observationSets.push_back({set->getName(), set->getSource(),
                                            set->getFileGravityUnit(), set->getFileDistanceUnit()});
     for (const CrossSection* cs : crossSections)

@@ -18,11 +18,6 @@
 #include <memory>
 
 namespace {
-int rowOf(const std::vector<MassItem*>& items, const MassItem* item) {
-    const auto it = std::find(items.begin(), items.end(), item);
-    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
-}
-
 bool askToRemoveAnchorSet() {
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
@@ -38,24 +33,52 @@ bool askToRemoveAnchorSet() {
 }
 } // namespace
 
+std::vector<ObservationSet*> MainWindow::getObservationSets() const {
+    // Every set this window's document holds came in through addObservationSet.
+    std::vector<ObservationSet*> list;
+    list.reserve(doc.stationSets().size());
+    for (StationSet* set : doc.stationSets())
+        if (auto* shown = dynamic_cast<ObservationSet*>(set))
+            list.push_back(shown);
+    return list;
+}
+
+ObservationSet* MainWindow::getAnchorSet() const {
+    return dynamic_cast<ObservationSet*>(doc.anchorSet());
+}
+
+void MainWindow::connectDocument() {
+    connect(&doc, &ProjectDocument::massItemAboutToBeInserted, &massIndexModel,
+            &MassIndexModel::beginInsertItem);
+    connect(&doc, &ProjectDocument::massItemInserted, this, [this](int row) {
+        massIndexModel.endInsertItem();
+        massIndexModel.setData(massIndexModel.index(row),
+                               doc.massItems()[static_cast<size_t>(row)]->getName(), Qt::EditRole);
+    });
+    connect(&doc, &ProjectDocument::massItemAboutToBeRemoved, &massIndexModel,
+            &MassIndexModel::beginRemoveItem);
+    connect(&doc, &ProjectDocument::massItemRemoved, &massIndexModel,
+            &MassIndexModel::endRemoveItem);
+    connect(&doc, &ProjectDocument::massItemChanged, &massIndexModel, &MassIndexModel::itemChanged);
+    connect(&doc, &ProjectDocument::stationSetAdded, this, &MainWindow::stationSetAdded);
+    connect(&doc, &ProjectDocument::stationSetRemoved, this, &MainWindow::stationSetRemoved);
+    connect(&doc, &ProjectDocument::offsetMoved, this, &MainWindow::refreshObservationSetTables);
+    connect(&doc, &ProjectDocument::offsetChanged, this, &MainWindow::pushUiGravityUpdate);
+    connect(&doc, &ProjectDocument::contentChanged, this, &MainWindow::refreshCrossSections);
+    connect(&doc, &ProjectDocument::modified, this, [this] { setSaved(false); });
+    connect(&doc, &ProjectDocument::aboutToClear, this, &MainWindow::releaseViewsOfModel);
+    connect(&doc, &ProjectDocument::cleared, &massIndexModel, &MassIndexModel::endRemoveAllItems);
+}
+
 void MainWindow::addMassItem(MassItem* mi) {
-    if (!mi)
-        return;
-    const int row = static_cast<int>(massItems.size());
-    massIndexModel.beginInsertItem(row);
-    massItems.push_back(mi);
-    massIndexModel.endInsertItem();
-    massIndexModel.setData(massIndexModel.index(row), mi->getName(), Qt::EditRole);
-    for (ObservationSet* set : observationSets)
-        set->addMassItemGravityEffect(row);
-    setSaved(false);
+    doc.appendMassItem(mi);
 }
 
 void MainWindow::editMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
-    MassItem* item = massItems[static_cast<size_t>(row)];
+    MassItem* item = doc.massItems()[static_cast<size_t>(row)];
     if (auto* sphere = dynamic_cast<SphereItem*>(item))
         editSphereItemSlot(sphere);
     else if (auto* cylinder = dynamic_cast<CylinderItem*>(item))
@@ -71,81 +94,36 @@ void MainWindow::removeMassItemSlot() {
     if (row < 0)
         return;
     // Released only when the slot returns, after every cache and cross section has let go.
-    const std::unique_ptr<MassItem> released(massItems[static_cast<size_t>(row)]);
-    massIndexModel.beginRemoveItem(row);
-    massItems.erase(massItems.begin() + row);
-    massIndexModel.endRemoveItem();
-    for (ObservationSet* set : observationSets)
-        set->removeMassItemGravityEffect(row);
-    recalculateOffset();
-    refreshCrossSections();
-    setSaved(false);
+    const std::unique_ptr<MassItem> released = doc.takeMassItem(row);
 }
 
 void MainWindow::sendMassItemUpSlot() {
     const int row = currentMassRow();
     if (row <= 0)
         return;
-    swapMassItems(row - 1, row);
+    doc.swapMassItems(row - 1, row);
 }
 
 void MainWindow::sendMassItemDownSlot() {
     const int row = currentMassRow();
-    if (row < 0 || row + 1 >= static_cast<int>(massItems.size()))
+    if (row < 0 || row + 1 >= static_cast<int>(doc.massItems().size()))
         return;
-    swapMassItems(row, row + 1);
-}
-
-void MainWindow::swapMassItems(int upper, int lower) {
-    std::swap(massItems[static_cast<size_t>(upper)], massItems[static_cast<size_t>(lower)]);
-    // The rows keep their places (and the current row stays put); only what they show changes.
-    massIndexModel.itemChanged(upper);
-    massIndexModel.itemChanged(lower);
-    for (ObservationSet* set : observationSets)
-        set->calculateGravityEffects();
-    recalculateOffset();
-    refreshCrossSections();
-    setSaved(false);
+    doc.swapMassItems(row, row + 1);
 }
 
 void MainWindow::duplicateMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
-    const int copyRow = row + 1;
-    MassItem* copy = massItems[static_cast<size_t>(row)]->clone();
-    massIndexModel.beginInsertItem(copyRow);
-    massItems.insert(massItems.begin() + copyRow, copy);
-    massIndexModel.endInsertItem();
-    massIndexModel.setData(massIndexModel.index(copyRow), copy->getName(), Qt::EditRole);
-    for (ObservationSet* set : observationSets) {
-        set->addMassItemGravityEffect(copyRow);
-        set->calculateGravityEffects();
-    }
-    recalculateOffset();
-    refreshCrossSections();
-    setSaved(false);
+    doc.insertMassItem(row + 1, doc.massItems()[static_cast<size_t>(row)]->clone());
 }
 
 void MainWindow::massItemHasChanged(MassItem* mi) {
-    const int row = rowOf(massItems, mi);
-    if (row >= 0) {
-        massIndexModel.itemChanged(row);
-        for (ObservationSet* set : observationSets)
-            set->updateMassItemGravityEffect(row);
-        recalculateOffset();
-        refreshCrossSections();
-    }
-    setSaved(false);
+    doc.massItemHasChanged(mi);
 }
 
 void MainWindow::massItemNameHasChanged(MassItem* mi) {
-    const int row = rowOf(massItems, mi);
-    if (row >= 0) {
-        massIndexModel.itemChanged(row);
-        refreshCrossSections();
-    }
-    setSaved(false);
+    doc.massItemNameHasChanged(mi);
 }
 
 void MainWindow::pushUiGravityUpdate() {
@@ -160,16 +138,17 @@ void MainWindow::pushUiGravityUpdate() {
 }
 
 void MainWindow::addObservationSet(ObservationSet* os) {
-    if (!os)
+    doc.addStationSet(os);
+}
+
+void MainWindow::stationSetAdded(StationSet* added) {
+    auto* set = dynamic_cast<ObservationSet*>(added);
+    if (!set)
         return;
-    observationSets.push_back(os);
-    auto* entry = new QListWidgetItem(os->getName(), &observationSetList);
-    os->setListItem(entry);
-    observationSetEntries.insert(entry, os);
-    // A best fit runs over every set: one more set can move the offset of all the others.
-    if (recalculateOffset())
-        refreshCrossSections();
-    setSaved(false);
+    auto* entry = new QListWidgetItem(set->getName());
+    observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
+    set->setListItem(entry);
+    observationSetEntries.insert(entry, set);
 }
 
 void MainWindow::createObservationSetFileSlot() {
@@ -191,11 +170,7 @@ void MainWindow::reloadObservationSetSlot() {
     ObservationSet* set = currentObservationSet();
     if (!set)
         return;
-    set->readFile(set->getSource());
-    set->calculateGravityEffects();
-    recalculateOffset();
-    refreshCrossSections();
-    setSaved(false);
+    doc.reloadStationSet(set);
 }
 
 void MainWindow::removeObservationSetSlot() {
@@ -205,32 +180,29 @@ void MainWindow::removeObservationSetSlot() {
         return;
     // Only an offset that really is anchored here is at stake; a stored anchor of another
     // mode is just forgotten with the set below, and that mode stays.
-    if (set == anchorSet && offsetType == anchor) {
+    if (set == doc.anchorSet() && doc.offsetType() == anchor) {
         if (!askToRemoveAnchorSet())
             return;
         setOffsetType(bestfit);
     }
-    const auto position = std::find(observationSets.begin(), observationSets.end(), set);
-    if (position == observationSets.end())
-        return;
+    // Released when the slot returns, after the table and the cross sections let go.
+    const std::unique_ptr<StationSet> released = doc.takeStationSet(set);
+}
 
-    // Both are released when the slot returns, after the table and the cross sections let go.
-    const std::unique_ptr<ObservationSet> released(set);
-    const std::unique_ptr<QListWidgetItem> releasedEntry(
-        observationSetList.takeItem(observationSetList.row(entry)));
+void MainWindow::stationSetRemoved(StationSet* removed) {
+    auto* set = dynamic_cast<ObservationSet*>(removed);
+    if (!set)
+        return;
+    QListWidgetItem* entry = set->getListItem();
+    if (entry) {
+        delete observationSetList.takeItem(observationSetList.row(entry));
+        observationSetEntries.remove(entry);
+    }
     set->setListItem(nullptr);
     set->closeTable();
-    observationSets.erase(position);
-    if (anchorSet == set)
-        anchorSet = nullptr;
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->observationSetRemoved(set);
-    observationSetEntries.remove(entry);
-    // The best fit (also the one the anchor question switched to) still counted this set.
-    if (recalculateOffset())
-        refreshCrossSections();
-    setSaved(false);
 }
 
 void MainWindow::openObservationSetTable() {
@@ -260,31 +232,26 @@ void MainWindow::clearModel() {
         delete alive.data();
     }
 
-    std::vector<ObservationSet*> sets;
-    sets.swap(observationSets);
-    anchorSet = nullptr;
-    for (ObservationSet* set : sets) {
-        set->closeTable();
-        delete set;
-    }
-    observationSetEntries.clear();
-    observationSetList.clear();
-
-    massIndexModel.beginRemoveAllItems();
-    std::vector<MassItem*> items;
-    items.swap(massItems);
-    massIndexModel.endRemoveAllItems();
-    for (MassItem* item : items)
-        delete item;
+    doc.clear();
 
     saved = true;
     updateWindowTitle();
     setCurrentProjectFile(QString());
 }
 
+void MainWindow::releaseViewsOfModel() {
+    for (ObservationSet* set : getObservationSets()) {
+        set->closeTable();
+        set->setListItem(nullptr);
+    }
+    observationSetEntries.clear();
+    observationSetList.clear();
+    massIndexModel.beginRemoveAllItems();
+}
+
 int MainWindow::currentMassRow() const {
     const QModelIndex current = massList.currentIndex();
-    if (!current.isValid() || current.row() >= static_cast<int>(massItems.size()))
+    if (!current.isValid() || current.row() >= static_cast<int>(doc.massItems().size()))
         return -1;
     return current.row();
 }
@@ -302,17 +269,8 @@ void MainWindow::refreshCrossSections() {
     }
 }
 
-bool MainWindow::recalculateOffset() {
-    const double before = gravityOffset;
-    calculateGravityOffset();
-    if (gravityOffset == before)
-        return false;
-    // The tables were refilled by the cache operations, still with the old offset.
-    refreshObservationSetTables();
-    return true;
-}
-
 void MainWindow::refreshObservationSetTables() {
-    for (ObservationSet* set : observationSets)
+    // The tables were refilled by the cache operations, still with the old offset.
+    for (ObservationSet* set : getObservationSets())
         set->updateTable();
 }

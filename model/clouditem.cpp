@@ -14,12 +14,12 @@ CloudItem* CloudItem::clone() const {
 }
 
 double CloudItem::getGravityEffect(double x, double y, double z) const {
-    return pointCloudGravity(x - position.x, y - position.y, z - position.z, points.data(),
-                             points.size(), pointMass, G);
+    return pointCloudGravity(x - position.x, y - position.y, z - position.z, points->data(),
+                             points->size(), pointMass, G);
 }
 
 void CloudItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
-    kernelLanes().cloud(stations, n, position, points.data(), points.size(), pointMass, G, out);
+    kernelLanes().cloud(stations, n, position, points->data(), points->size(), pointMass, G, out);
 }
 
 void CloudItem::setPosition(const Point3D& centre) {
@@ -33,7 +33,7 @@ void CloudItem::setPointMass(double kg) {
 }
 
 void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
-    points = offsets;
+    points = std::make_shared<const std::vector<Point3D>>(offsets);
     notifyChanged();
 }
 
@@ -44,7 +44,7 @@ bool CloudItem::loadSource(const QString& path) {
     if (reader.failedLineCount() > 0)
         logToConsole(QStringLiteral("CloudItem file parse: at lease one line could not be "
                                     "parsed. Some points may not have been added."));
-    points = reader.takePoints();
+    points = std::make_shared<const std::vector<Point3D>>(reader.takePoints());
     notifyChanged();
     return true;
 }
@@ -55,6 +55,28 @@ void CloudItem::setSource(const QString& path) {
         return;
     }
     source = QStringLiteral("[invalid source]");
-    points.clear();
+    points = std::make_shared<const std::vector<Point3D>>();
     notifyChanged();
+}
+
+MassItem::KindState CloudItem::kindState() const {
+    CloudState s;
+    s.position = position;
+    s.pointMass = pointMass;
+    s.source = source;
+    s.sourceUnit = sourceUnit;
+    s.points = points;
+    return s;
+}
+
+bool CloudItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<CloudState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    pointMass = s->pointMass;
+    source = s->source;
+    sourceUnit = s->sourceUnit;
+    points = s->points ? s->points : std::make_shared<const std::vector<Point3D>>();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // A cloud of equal point masses read from a point file, placed at a movable centre.
@@ -21,8 +22,8 @@ public:
     void setPosition(const Point3D& centre);
     double getPointMass() const { return pointMass; }
     void setPointMass(double kg);
-    std::vector<Point3D> getPoints() const { return points; }
-    const std::vector<Point3D>& pointList() const { return points; }
+    std::vector<Point3D> getPoints() const { return *points; }
+    const std::vector<Point3D>& pointList() const { return *points; }
     void setPoints(const std::vector<Point3D>& offsets);
 
     QString getSource() const { return source; }
@@ -32,12 +33,19 @@ public:
     bool loadSource(const QString& path);
     void setSource(const QString& path);
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     CloudItem(const CloudItem&) = default;
 
     Point3D position;
     double pointMass = 0.0;
-    std::vector<Point3D> points;
+    // Never null; replaced as a whole, never changed in place, so that copies and snapshots
+    // can share one load of a file.
+    std::shared_ptr<const std::vector<Point3D>> points =
+        std::make_shared<const std::vector<Point3D>>();
     QString source;
     int sourceUnit = 0;
 };

@@ -38,3 +38,23 @@ void CylinderItem::setRadius(double r) {
     radius = r;
     notifyChanged();
 }
+
+MassItem::KindState CylinderItem::kindState() const {
+    CylinderState s;
+    s.position = position;
+    s.azimuth = azimuth;
+    s.azimuthRadians = azimuthRadians;
+    s.radius = radius;
+    return s;
+}
+
+bool CylinderItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<CylinderState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    azimuth = s->azimuth;
+    azimuthRadians = s->azimuthRadians;
+    radius = s->radius;
+    return true;
+}

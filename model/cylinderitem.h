@@ -22,6 +22,10 @@ public:
     double getRadius() const { return radius; }
     void setRadius(double r);
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     CylinderItem(const CylinderItem&) = default;
 

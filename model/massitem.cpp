@@ -31,6 +31,29 @@ void MassItem::setColor(const QColor& newColor) {
     notifyNameChanged();
 }
 
+MassItemState MassItem::state() const {
+    MassItemState s;
+    s.name = name;
+    s.density = density;
+    s.active = active;
+    s.visible = visible;
+    s.color = color;
+    s.kind = kindState();
+    return s;
+}
+
+bool MassItem::setState(const MassItemState& snapshot) {
+    if (!setKindState(snapshot.kind))
+        return false;
+    name = snapshot.name;
+    density = snapshot.density;
+    active = snapshot.active;
+    visible = snapshot.visible;
+    color = snapshot.color;
+    notifyChanged();
+    return true;
+}
+
 void MassItem::notifyChanged() {
     if (mainWindow)
         mainWindow->massItemHasChanged(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/massitemstate.h"
 #include "model/point3d.h"
 
 #include <QColor>
@@ -32,9 +33,18 @@ public:
     QString getTypeName() const { return typeName; }
     MassItemObserver* getMainWindow() const { return mainWindow; }
 
+    // Every parameter as a plain value (see massitemstate.h), and back bit for bit with one
+    // notification; a snapshot of another kind is refused and changes nothing.
+    MassItemState state() const;
+    bool setState(const MassItemState& snapshot);
+
 protected:
     MassItem(const MassItem&) = default;
     MassItem& operator=(const MassItem&) = delete;
+
+    using KindState = decltype(MassItemState::kind);
+    virtual KindState kindState() const = 0;
+    virtual bool setKindState(const KindState& snapshot) = 0;
 
     void notifyChanged();
     void notifyNameChanged();

@@ -75,3 +75,23 @@ void PolygonPrismItem::insertVertexAfter(int i, double x, double z) {
         vertices.insert(vertices.begin() + i + 1, Point3D(x, z, 0.0));
     notifyChanged();
 }
+
+MassItem::KindState PolygonPrismItem::kindState() const {
+    PolygonPrismState s;
+    s.position = position;
+    s.azimuth = azimuth;
+    s.azimuthRadians = azimuthRadians;
+    s.vertices = vertices;
+    return s;
+}
+
+bool PolygonPrismItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<PolygonPrismState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    azimuth = s->azimuth;
+    azimuthRadians = s->azimuthRadians;
+    vertices = s->vertices;
+    return true;
+}

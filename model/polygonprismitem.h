@@ -36,6 +36,10 @@ public:
     void removeVertex(int i);
     void insertVertexAfter(int i, double x, double z);
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     PolygonPrismItem(const PolygonPrismItem&) = default;
 

@@ -32,3 +32,21 @@ void SphereItem::setRadius(double r) {
     volume = ((1.3333333333333333 * pi) * radius) * radius * radius;
     notifyChanged();
 }
+
+MassItem::KindState SphereItem::kindState() const {
+    SphereState s;
+    s.position = position;
+    s.radius = radius;
+    s.volume = volume;
+    return s;
+}
+
+bool SphereItem::setKindState(const KindState& snapshot) {
+    const auto* s = std::get_if<SphereState>(&snapshot);
+    if (!s)
+        return false;
+    position = s->position;
+    radius = s->radius;
+    volume = s->volume;
+    return true;
+}

@@ -21,6 +21,10 @@ public:
     void setRadius(double r);
     double getVolume() const { return volume; }
 
+protected:
+    KindState kindState() const override;
+    bool setKindState(const KindState& snapshot) override;
+
 private:
     SphereItem(const SphereItem&) = default;
 

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/mainwindow.h"
+#include "document/projectdocument.h"
 #include "forms/observationsetunitsuiclass.h"
 #include "model/displayunits.h"
 #include "model/effectevaluation.h"
@@ -23,11 +24,6 @@
 #include <cmath>
 
 namespace {
-const std::vector<MassItem*>& noItems() {
-    static const std::vector<MassItem*> empty;
-    return empty;
-}
-
 // Asks whether the project should refer to the file by a path relative to the project's
 // folder. There is no cancel: closing the box keeps whatever radio button is selected.
 bool askForRelativePath(QWidget* parent) {
@@ -66,10 +62,11 @@ QTableWidgetItem* readOnlyCell(const QString& text) {
 } // namespace
 
 ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
-    : mainWindow(mainWindow), source(path) {
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(path);
     if (mainWindow && !mainWindow->getCurrentProjectFile().isEmpty() &&
         askForRelativePath(mainWindow))
-        source = QDir(QDir::currentPath()).relativeFilePath(path);
+        setSource(QDir(QDir::currentPath()).relativeFilePath(path));
 
     QDialog unitsDialog(mainWindow);
     ObservationSetUnitsUIClass unitsForm;
@@ -83,24 +80,17 @@ ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
 
 ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
                                MainWindow* mainWindow)
-    : mainWindow(mainWindow), source(source), initialized(true) {
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(source);
+    setInitialized(true);
     loadFile(source, gravityUnit, distanceUnit);
 }
 
 ObservationSet::~ObservationSet() = default;
 
-void ObservationSet::setName(const QString& newName) {
-    name = newName;
+void ObservationSet::nameChanged() {
     if (listItem)
-        listItem->setText(name);
-}
-
-double ObservationSet::getAzimuth() const {
-    if (points.empty())
-        return 0.0;
-    const Point3D& first = points.front();
-    const Point3D& last = points.back();
-    return std::atan2(last.x - first.x, last.y - first.y) * 180.0 / 3.14159265359;
+        listItem->setText(getName());
 }
 
 // ---- Table link ----
@@ -112,7 +102,7 @@ void ObservationSet::setTable(ObservationSetTable* newTable, QWidget* window) {
             tableWindow = window;
             return;
         }
-        logToConsole(QStringLiteral("Observation set ") + name +
+        logToConsole(QStringLiteral("Observation set ") + getName() +
                      QStringLiteral(" overwriting its table."));
         table = newTable;
         tableWindow = window;
@@ -122,7 +112,7 @@ void ObservationSet::setTable(ObservationSetTable* newTable, QWidget* window) {
         if (!table)
             return;
     }
-    table->setTitle(name);
+    table->setTitle(getName());
     updateTable();
 }
 
@@ -141,11 +131,13 @@ void ObservationSet::updateTable() {
         return;
     table->clearContents();
     table->setTableSize(getNumberOfPoints(), 4);
-    if (points.empty())
+    if (getNumberOfPoints() == 0)
         return;
 
+    const std::vector<Point3D>& points = pointList();
+    const std::vector<double>& empiricalData = empiricalList();
     const std::vector<double> sums = getSumGravityEffects();
-    const double offset = mainWindow ? mainWindow->getGravityOffset() : 0.0;
+    const double offset = getDocument() ? getDocument()->gravityOffset() : 0.0;
     for (size_t i = 0; i < points.size(); ++i) {
         const int row = static_cast<int>(i);
         const Point3D& p = points[i];
@@ -171,110 +163,4 @@ void ObservationSet::updateTable() {
                                       QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
                                       QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
     table->fitLocationColumn();
-}
-
-// ---- Effect cache ----
-
-const std::vector<MassItem*>& ObservationSet::massItems() const {
-    return mainWindow ? mainWindow->massItemList() : noItems();
-}
-
-double ObservationSet::sumOfActive(const std::vector<double>& row,
-                                   const std::vector<MassItem*>& items) {
-    // A row longer than the item list can only be met halfway through a change of the list;
-    // the extra entries have no item to ask about.
-    const size_t n = std::min(row.size(), items.size());
-    double sum = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        if (items[j]->isActive())
-            sum += row[j];
-    return sum;
-}
-
-void ObservationSet::addMassItemGravityEffect(int index) {
-    for (std::vector<double>& row : gravityEffects) {
-        if (index >= 0 && static_cast<size_t>(index) <= row.size())
-            row.insert(row.begin() + index, 0.0);
-        else
-            logToConsole(QStringLiteral("ObservationSet::addMassItemGravityEffect( ) ") + name +
-                         QStringLiteral(" bad add index."));
-    }
-    updateMassItemGravityEffect(index);
-}
-
-void ObservationSet::removeMassItemGravityEffect(int index) {
-    for (std::vector<double>& row : gravityEffects) {
-        if (index >= 0 && static_cast<size_t>(index) < row.size())
-            row.erase(row.begin() + index);
-        else
-            logToConsole(QStringLiteral("ObservationSet::removeMassItemGravityEffect( ) ") + name +
-                         QStringLiteral(" bad remove index."));
-    }
-    updateTable();
-}
-
-void ObservationSet::updateMassItemGravityEffect(int index) {
-    const std::vector<MassItem*>& items = massItems();
-    if (index >= 0 && static_cast<size_t>(index) < items.size()) {
-        const size_t column = static_cast<size_t>(index);
-        const std::vector<double> effects = evaluateGravityEffects(*items[column], points);
-        const size_t rows = std::min(effects.size(), gravityEffects.size());
-        for (size_t i = 0; i < rows; ++i)
-            if (column < gravityEffects[i].size())
-                gravityEffects[i][column] = effects[i];
-    }
-    updateTable();
-}
-
-void ObservationSet::calculateGravityEffects() {
-    const std::vector<MassItem*>& items = massItems();
-    gravityEffects.assign(points.size(), std::vector<double>(items.size(), 0.0));
-    for (size_t j = 0; j < items.size(); ++j) {
-        const std::vector<double> effects = evaluateGravityEffects(*items[j], points);
-        for (size_t i = 0; i < points.size(); ++i)
-            gravityEffects[i][j] = effects[i];
-    }
-    updateTable();
-}
-
-double ObservationSet::getSumGravityEffect(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= gravityEffects.size()) {
-        logToConsole(QStringLiteral("ObservationSet::getSumGravityEffect( ) ") + name +
-                     QStringLiteral(" has bad index."));
-        return 0.0;
-    }
-    return sumOfActive(gravityEffects[static_cast<size_t>(index)], massItems());
-}
-
-double ObservationSet::getModeledGravity(int index) const {
-    const double offset = mainWindow ? mainWindow->getGravityOffset() : 0.0;
-    return getSumGravityEffect(index) + offset;
-}
-
-std::vector<double> ObservationSet::getSumGravityEffects() const {
-    const std::vector<MassItem*>& items = massItems();
-    std::vector<double> sums(points.size(), 0.0);
-    const size_t rows = std::min(points.size(), gravityEffects.size());
-    for (size_t i = 0; i < rows; ++i)
-        sums[i] = sumOfActive(gravityEffects[i], items);
-    return sums;
-}
-
-// ---- File ----
-
-void ObservationSet::readFile(const QString& path) {
-    ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    points = std::move(content.points);
-    empiricalData = std::move(content.empiricalData);
-    loaded = !points.empty();
-    setName(content.name);
-}
-
-void ObservationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
-    initialized = true;
-    fileGravityUnit = gravityUnit;
-    fileDistanceUnit = distanceUnit;
-    readFile(path);
-    calculateGravityEffects();
 }

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "model/point3d.h"
-
-#include <QObject>
-#include <QString>
-
-#include <vector>
+#include "observations/stationset.h"
 
 class MainWindow;
-class MassItem;
 class ObservationSetTable;
 class QListWidgetItem;
 class QWidget;
 
-// A named list of gravity stations with their empirical values and the cache of every mass
-// item's effect at every station (one row per station, one column per item in list order).
-class ObservationSet : public QObject {
+// A station set as the window shows it: its entry in the set index and its open table follow
+// every change of its name and cache.
+class ObservationSet : public StationSet {
 public:
     // Interactive: asks for the path type and the file units, then reads the file.
     ObservationSet(const QString& path, MainWindow* mainWindow);
@@ -24,18 +18,6 @@ public:
                    MainWindow* mainWindow);
     ~ObservationSet() override;
 
-    QString getName() const { return name; }
-    void setName(const QString& newName);
-    QString getSource() const { return source; }
-    std::vector<Point3D> getPoints() const { return points; }
-    std::vector<double> getEmpiricalData() const { return empiricalData; }
-    int getNumberOfPoints() const { return static_cast<int>(points.size()); }
-    bool isInitialized() const { return initialized; }
-    bool isLoaded() const { return loaded; }
-    int getFileGravityUnit() const { return fileGravityUnit; }
-    int getFileDistanceUnit() const { return fileDistanceUnit; }
-    double getAzimuth() const;
-
     void setListItem(QListWidgetItem* item) { listItem = item; }
     QListWidgetItem* getListItem() const { return listItem; }
     void setTable(ObservationSetTable* newTable, QWidget* window);
@@ -43,39 +25,12 @@ public:
     void closeTable();
     void updateTable();
 
-    void addMassItemGravityEffect(int index);
-    void removeMassItemGravityEffect(int index);
-    void updateMassItemGravityEffect(int index);
-    void calculateGravityEffects();
-    double getSumGravityEffect(int index) const;
-    double getModeledGravity(int index) const;
-    // getSumGravityEffect for every station at once (0 for a station without a cache row),
-    // without a log line per station; for offsets and tables.
-    std::vector<double> getSumGravityEffects() const;
-
-    void readFile(const QString& path);
-    void loadFile(const QString& path, int gravityUnit, int distanceUnit);
-
-    // Read-only views for hot loops (cross sections, offset); same data as the copies above.
-    const std::vector<Point3D>& pointList() const { return points; }
-    const std::vector<double>& empiricalList() const { return empiricalData; }
-    const std::vector<std::vector<double>>& effectCache() const { return gravityEffects; }
+protected:
+    void nameChanged() override;
+    void cacheChanged() override { updateTable(); }
 
 private:
-    const std::vector<MassItem*>& massItems() const;
-    static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
-
-    MainWindow* mainWindow;
     ObservationSetTable* table = nullptr;
     QWidget* tableWindow = nullptr;
-    QString name;
-    QString source;
     QListWidgetItem* listItem = nullptr;
-    bool initialized = false;
-    bool loaded = true;
-    std::vector<Point3D> points;
-    std::vector<double> empiricalData;
-    std::vector<std::vector<double>> gravityEffects;
-    int fileDistanceUnit = 0;
-    int fileGravityUnit = 0;
 };

@@ -32,7 +32,7 @@ for tool in apt-get dpkg dpkg-deb dpkg-shlibdeps cpack flock; do
 done
 
 # Two test runs on one machine would install and remove each other's package.
-exec 9>/var/lock/tellurix-package-test.lock
+exec 9>"${TMPDIR:-/tmp}/tellurix-package-test.lock"
 flock -w 900 9 || skip "another package test held the lock for 15 minutes"
 if dpkg-query -W -f='${Status}' tellurix 2>/dev/null | grep -q "ok installed"; then
     skip "a tellurix package is installed already; remove it to run this test"

@@ -2,11 +2,10 @@
 
 #include "app/console.h"
 #include "app/projectfilereader.h"
-#include "model/effectevaluation.h"
 #include "model/massitem.h"
-#include "observations/gravityoffset.h"
 #include "observations/observationfilereader.h"
 #include "observations/resultsformatter.h"
+#include "observations/stationset.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +29,8 @@ bool BatchProject::read(const QString& path) {
     log(QStringLiteral("Reading project from %1 ...").arg(source));
     QTextStream in(&file);
     ProjectFileReader(*this).read(in);
-    computeSums();
-    computeOffset();
+    doc.calculateGravityOffset();
+    collectSets();
     return true;
 }
 
@@ -40,79 +39,39 @@ void BatchProject::log(const QString& text) {
 }
 
 void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
-    offsetType = static_cast<Offsettype>(record.mode);
-    const auto pointCountOf = [this](int i) {
-        return static_cast<int>(observationSets[static_cast<size_t>(i)].points.size());
+    OffsetSettings settings = doc.offsetSettings();
+    settings.type = static_cast<Offsettype>(record.mode);
+    const std::vector<StationSet*>& stationSets = doc.stationSets();
+    const auto pointCountOf = [&stationSets](int i) {
+        return stationSets[static_cast<size_t>(i)]->getNumberOfPoints();
     };
-    if (record.anchorTakesHold(static_cast<int>(observationSets.size()), pointCountOf)) {
-        anchorSet = record.anchorSetIndex;
-        anchorIndex = record.anchorPointIndex;
+    if (record.anchorTakesHold(static_cast<int>(stationSets.size()), pointCountOf)) {
+        settings.anchorSet = stationSets[static_cast<size_t>(record.anchorSetIndex)];
+        settings.anchorIndex = record.anchorPointIndex;
     }
-    manualOffset = record.manualOffset;
+    settings.manualOffset = record.manualOffset;
+    doc.setOffsetSettings(settings);
 }
 
 void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
-    massItems.push_back(std::move(item));
+    doc.appendMassItem(item.release());
 }
 
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
-    ObservationFileContent content = ObservationFileReader::readFile(source, logToConsole);
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    if (content.points.empty())
+    auto set = std::make_unique<StationSet>(&doc);
+    set->loadFile(source, fileGravityUnit, fileDistanceUnit);
+    if (!set->isLoaded())
         return false;
-    observationSets.push_back(
-        {content.name, std::move(content.points), std::move(content.empiricalData), {}});
+    doc.addStationSet(set.release());
     return true;
 }
 
-// Sums in list order over the active items, as the program's cache sums a row, so both give
-// the same values to the last bit.
-void BatchProject::computeSums() {
-    for (Set& set : observationSets) {
-        set.sums.assign(set.points.size(), 0.0);
-        std::vector<std::vector<double>> columns;
-        for (const auto& item : massItems)
-            columns.push_back(evaluateGravityEffects(*item, set.points));
-        for (size_t i = 0; i < set.points.size(); ++i) {
-            double sum = 0.0;
-            for (size_t j = 0; j < massItems.size(); ++j) {
-                if (massItems[j]->isActive())
-                    sum += columns[j][i];
-            }
-            set.sums[i] = sum;
-        }
-    }
-}
-
-void BatchProject::computeOffset() {
-    switch (offsetType) {
-    case manual:
-        offset = manualOffset;
-        break;
-    case anchor: {
-        if (anchorSet < 0)
-            break;
-        const Set& set = observationSets[static_cast<size_t>(anchorSet)];
-        const bool inside = anchorIndex >= 0 && static_cast<size_t>(anchorIndex) < set.sums.size();
-        const double sum = inside ? set.sums[static_cast<size_t>(anchorIndex)] : 0.0;
-        const GravityOffset::Anchor tie = GravityOffset::anchor(set.empirical, anchorIndex, sum);
-        if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
-            log(GravityOffset::noEmpiricalAtAnchorMessage(set.name, anchorIndex));
-            offset = 0.0;
-        } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
-            offset = tie.offset;
-        }
-        break;
-    }
-    case bestfit: {
-        GravityOffset::BestFit fit;
-        for (const Set& set : observationSets)
-            fit.addStations(set.empirical, set.sums);
-        offset = fit.offset();
-        break;
-    }
-    }
+void BatchProject::collectSets() {
+    observationSets.clear();
+    for (const StationSet* set : doc.stationSets())
+        observationSets.push_back({set->getName(), set->getPoints(), set->getEmpiricalData(),
+                                   set->getSumGravityEffects()});
 }
 
 QString BatchProject::resultsText(const Set& set) const {

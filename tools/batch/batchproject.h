@@ -1,20 +1,18 @@
 #pragma once
 
 #include "app/projectreadersink.h"
-#include "model/massitem.h"
-#include "model/massitemobserver.h"
+#include "document/projectdocument.h"
 #include "model/point3d.h"
 #include "observations/misfit.h"
-#include "observations/offsettype.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-// A project read without any window: the same reader, items and station files as the program,
-// with the modeled gravity computed the same way, for scripted and repeated runs.
-class BatchProject : public ProjectReaderSink, public MassItemObserver {
+// A project read without any window: the same reader and the same project document as the
+// program, so the modeled gravity comes from the very same caches and offset.
+class BatchProject : public ProjectReaderSink {
 public:
     // One observation set with its stations and, once computed, the summed effects of the
     // active bodies at each station (m/s^2, offset not included).
@@ -39,9 +37,11 @@ public:
     bool read(const QString& path);
 
     const std::vector<Set>& sets() const { return observationSets; }
-    double gravityOffset() const { return offset; }
+    double gravityOffset() const { return doc.gravityOffset(); }
+    ProjectDocument& document() { return doc; }
+    const ProjectDocument& document() const { return doc; }
     double modeledGravity(const Set& set, size_t station) const {
-        return set.sums[station] + offset;
+        return set.sums[station] + doc.gravityOffset();
     }
     // The text "Save results as..." writes with its default header, delimiter and nodata text.
     QString resultsText(const Set& set) const;
@@ -50,25 +50,16 @@ public:
     // ProjectReaderSink
     void log(const QString& text) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
-    MassItemObserver* massItemObserver() override { return this; }
+    MassItemObserver* massItemObserver() override { return &doc; }
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
     void addCrossSection(const ProjectCrossSectionRecord&) override {}
 
-    // MassItemObserver: nothing to refresh until the whole project is read.
-    void massItemHasChanged(MassItem*) override {}
-    void massItemNameHasChanged(MassItem*) override {}
-
 private:
-    void computeSums();
-    void computeOffset();
+    // The sets' names, stations and summed effects as the document holds them now.
+    void collectSets();
 
-    std::vector<std::unique_ptr<MassItem>> massItems;
+    ProjectDocument doc;
     std::vector<Set> observationSets;
-    Offsettype offsetType = bestfit;
-    int anchorSet = -1;
-    int anchorIndex = 0;
-    double manualOffset = 0.0;
-    double offset = 0.0;
 };

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/point3d.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class MassItem;
+class ProjectDocument;
+
+// A named list of gravity stations with their empirical values and the cache of every mass
+// item's effect at every station (one row per station, one column per item in the document's
+// list order). Free of widgets, so the batch tool computes through the very same cache.
+class StationSet : public QObject {
+public:
+    // Reads nothing yet; the items and the offset come from the document (none without one).
+    explicit StationSet(ProjectDocument* document);
+    ~StationSet() override;
+
+    QString getName() const { return name; }
+    void setName(const QString& newName);
+    QString getSource() const { return source; }
+    std::vector<Point3D> getPoints() const { return points; }
+    std::vector<double> getEmpiricalData() const { return empiricalData; }
+    int getNumberOfPoints() const { return static_cast<int>(points.size()); }
+    bool isInitialized() const { return initialized; }
+    bool isLoaded() const { return loaded; }
+    int getFileGravityUnit() const { return fileGravityUnit; }
+    int getFileDistanceUnit() const { return fileDistanceUnit; }
+    double getAzimuth() const;
+    ProjectDocument* getDocument() const { return document; }
+
+    void addMassItemGravityEffect(int index);
+    void removeMassItemGravityEffect(int index);
+    void updateMassItemGravityEffect(int index);
+    void calculateGravityEffects();
+    double getSumGravityEffect(int index) const;
+    double getModeledGravity(int index) const;
+    // getSumGravityEffect for every station at once (0 for a station without a cache row),
+    // without a log line per station; for offsets and tables.
+    std::vector<double> getSumGravityEffects() const;
+
+    void readFile(const QString& path);
+    void loadFile(const QString& path, int gravityUnit, int distanceUnit);
+
+    // The stations as read from the file. A reload is undone by swapping them back, so the
+    // history keeps one version per reload instead of copying them.
+    struct Stations {
+        QString name;
+        std::vector<Point3D> points;
+        std::vector<double> empiricalData;
+        bool loaded = false;
+    };
+    // The stations a file holds now, converted with this set's file units; the set is untouched.
+    Stations readStations(const QString& path) const;
+    // Exchanges the stations with `other` and recomputes the cache for the ones now held.
+    void swapStations(Stations& other);
+
+    // Read-only views for hot loops (cross sections, offset); same data as the copies above.
+    const std::vector<Point3D>& pointList() const { return points; }
+    const std::vector<double>& empiricalList() const { return empiricalData; }
+    const std::vector<std::vector<double>>& effectCache() const { return gravityEffects; }
+
+protected:
+    void setSource(const QString& path) { source = path; }
+    void setInitialized(bool value) { initialized = value; }
+    // The name or the cached effects changed; a window's set refreshes what it shows.
+    virtual void nameChanged() {}
+    virtual void cacheChanged() {}
+
+private:
+    void exchangeStations(Stations& other);
+    const std::vector<MassItem*>& massItems() const;
+    static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
+
+    ProjectDocument* document;
+    QString name;
+    QString source;
+    bool initialized = false;
+    bool loaded = true;
+    std::vector<Point3D> points;
+    std::vector<double> empiricalData;
+    std::vector<std::vector<double>> gravityEffects;
+    int fileDistanceUnit = 0;
+    int fileGravityUnit = 0;
+};
