@@ -81,7 +81,8 @@ void MainWindow::openOffsetDialog() {
     form.manualoffsetu->setText(gravityUnitLabel());
     form.offsetinuse->setText(
         QStringLiteral("Offset in use: %1 %2")
-            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6), gravityUnitLabel()));
+            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
+                 gravityUnitLabel()));
 
     if (dialog.exec() == QDialog::Accepted) {
         OffsetSettings chosen = current;

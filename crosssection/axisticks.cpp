@@ -30,8 +30,7 @@ double xTickIntervalFor(double xmin, double xmax) {
     const double a = distanceToDisplay(low);
     const double b = distanceToDisplay(high);
     const double decade = decadeTickInterval(b - a, 0.55);
-    // Ticks run from the left end of the axis, so they are counted from there.
-    const double interval = distanceFromDisplay(readableTickInterval(0.0, b - a, decade));
+    const double interval = distanceFromDisplay(readableTickInterval(a, b, decade));
     return isUsableInterval(high - low, interval) ? interval : (high - low);
 }
 
@@ -40,8 +39,16 @@ std::vector<double> xTickValues(double xmin, double xmax, double interval) {
     const double count = (xmax - xmin) / interval;
     if (!(count >= 0.0) || !std::isfinite(count))
         return ticks;
-    for (int k = 0; k <= count && k <= maxAxisTicks; ++k)
-        ticks.push_back(xmin + k * interval);
+    // Round distances from the line's start, also where the axis begins a little before it.
+    const double first = std::ceil(xmin / interval - 1e-9);
+    if (!std::isfinite(first))
+        return ticks;
+    for (int k = 0; k <= maxAxisTicks; ++k) {
+        const double x = (first + k) * interval;
+        if (x > xmax + interval * 1e-9)
+            break;
+        ticks.push_back(x);
+    }
     return ticks;
 }
 

@@ -18,7 +18,7 @@ double decadeTickInterval(double span, double factor);
 // labelled ticks. An empty or undefined range is treated as one metre.
 double xTickIntervalFor(double xmin, double xmax);
 
-// Distances xmin + k * interval for k = 0, 1, ... up to xmax; none for a useless interval.
+// The multiples of interval from xmin up to xmax; none for a useless interval.
 std::vector<double> xTickValues(double xmin, double xmax, double interval);
 
 // A y range that can be mapped: a reversed range is turned round, an empty one (all values

@@ -252,20 +252,20 @@ void CrossSection::updateCrossSection() {
         showMisfit(xmod, ymod);
         graph->setModeledData(std::move(xmod), std::move(ymod));
         graph->setEmpiricalData(empirical);
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);
         graph->setYRange(ylow, yhigh);
         graph->setYTick0(ytick0);
         graph->setYTickInterval(ytickinterval);
         graph->setAnchorStation(anchorStationShown());
-        form.residualstrip->setXRange(xmin, xmax, graph->getXTickInterval());
+        form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
         if (mainWindow)
             mainWindow->setSaved(false);
     } else {
         xmin = 0.0;
         xmax = automaticRange ? 1.0 : geometry().sectionLength();
         clearGraphData();
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
         graph->setAnchorStation(-1);
         graph->setEmptyText(observationSet ? kNoStations : kChooseSet);
         form.misfitLabel->setText(observationSet ? misfitText(Misfit()) : QString());
@@ -522,14 +522,32 @@ void CrossSection::saveProfileImage() {
                            QStringLiteral("Unable to save Profile to "));
 }
 
+namespace {
+// Share of the station range added on each side of an automatic x axis.
+constexpr double kXPadding = 0.02;
+
+double xPadding(bool automatic, double xmin, double xmax) {
+    const double span = xmax - xmin;
+    return automatic && std::isfinite(span) && span > 0.0 ? span * kXPadding : 0.0;
+}
+} // namespace
+
+double CrossSection::shownXmin() const {
+    return xmin - xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+double CrossSection::shownXmax() const {
+    return xmax + xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
 SectionGeometry CrossSection::geometry() const {
     SectionGeometry g;
     g.x1 = x1;
     g.y1 = y1;
     g.x2 = x2;
     g.y2 = y2;
-    g.xmin = xmin;
-    g.xmax = xmax;
+    g.xmin = shownXmin();
+    g.xmax = shownXmax();
     g.realzoffset = realzoffset;
     g.leftMargin = leftMargin;
     g.rightMargin = rightMargin;

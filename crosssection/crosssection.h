@@ -70,6 +70,11 @@ public:
     double getYtickinterval() const { return ytickinterval; }
     double getXmin() const { return xmin; }
     double getXmax() const { return xmax; }
+    // The x range the graph and the drawing show: with automatic bounds a little wider than
+    // the stations, so the first and last are not drawn on the frame. The stored range (and
+    // so the project file) stays as it is.
+    double shownXmin() const;
+    double shownXmax() const;
     double getRealzoffset() const { return realzoffset; }
     int getAnchorPointIndex() const { return anchorPointIndex; }
     QPoint getMenuPosition() const { return menuPosition; }

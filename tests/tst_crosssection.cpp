@@ -170,7 +170,9 @@ private slots:
         QCOMPARE(cs->getY2(), 0.0);
         QCOMPARE(cs->getXmin(), 0.0);
         QCOMPARE(cs->getXmax(), 250.0);
-        QCOMPARE(cs->getProfileGraph()->getXmax(), 250.0);
+        // Shown a little wider, so the last station is not drawn on the frame.
+        QCOMPARE(cs->getProfileGraph()->getXmax(), 255.0);
+        QCOMPARE(cs->getProfileGraph()->getXmin(), -5.0);
         // Boxes disabled, showing feet.
         QVERIFY(!cs->getForm().x2->isEnabled());
         QCOMPARE(cs->getForm().x2->value(), 656.17);
