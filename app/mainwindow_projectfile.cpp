@@ -166,6 +166,7 @@ bool MainWindow::writeProject(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(target);
     writeWindowSettings();
+    rememberRecentProject(target);
     return true;
 }
 
@@ -194,4 +195,5 @@ void MainWindow::readProjectFile(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
+    rememberRecentProject(source);
 }

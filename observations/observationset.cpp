@@ -160,7 +160,7 @@ void ObservationSet::updateTable() {
     if (!table)
         return;
     table->clearContents();
-    table->setTableSize(getNumberOfPoints(), 3);
+    table->setTableSize(getNumberOfPoints(), 4);
     if (getNumberOfPoints() == 0)
         return;
 
@@ -181,10 +181,16 @@ void ObservationSet::updateTable() {
                        readOnlyCell(e == NODATA_VALUE
                                         ? QString()
                                         : QString::number(gravityToDisplay(e), 'g', 6)));
-        table->setItem(row, 2,
-                       readOnlyCell(QString::number(gravityToDisplay(sums[i] + offset), 'g', 6)));
+        const double modeled = sums[i] + offset;
+        table->setItem(row, 2, readOnlyCell(QString::number(gravityToDisplay(modeled), 'g', 6)));
+        table->setItem(row, 3,
+                       readOnlyCell(e == NODATA_VALUE
+                                        ? QString()
+                                        : QString::number(gravityToDisplay(e - modeled), 'g', 6)));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
                                       QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel())});
+                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
+                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+    table->fitLocationColumn();
 }

@@ -95,21 +95,8 @@ QString BatchProject::resultsText(const Set& set) const {
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {
-    Statistics s;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-    for (size_t i = 0; i < set.points.size(); ++i) {
-        if (set.empirical[i] == NODATA_VALUE)
-            continue;
-        const double residual = set.empirical[i] - modeledGravity(set, i);
-        ++s.stations;
-        sum += residual;
-        sumOfSquares += residual * residual;
-        s.maxAbs = std::max(s.maxAbs, std::fabs(residual));
-    }
-    if (s.stations > 0) {
-        s.mean = sum / s.stations;
-        s.rms = std::sqrt(sumOfSquares / s.stations);
-    }
-    return s;
+    std::vector<double> modeled(set.sums.size());
+    for (size_t i = 0; i < modeled.size(); ++i)
+        modeled[i] = modeledGravity(set, i);
+    return misfitOf(set.empirical, modeled);
 }
