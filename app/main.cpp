@@ -39,6 +39,9 @@ int main(int argc, char* argv[]) {
     if (const int status = answerWithoutWindow(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    // Names the user's settings (the list of recent projects).
+    QApplication::setOrganizationName(QStringLiteral("Tellurix"));
+    QApplication::setApplicationName(QStringLiteral("tellurix"));
     QApplication::setApplicationVersion(QString::fromLatin1(tellurixVersion()));
     // Lets the desktop shell match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tellurix.Tellurix"));

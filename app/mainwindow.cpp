@@ -2,6 +2,8 @@
 
 #include "app/console.h"
 #include "app/consolepane.h"
+#include "app/readprogressdialog.h"
+#include "app/recentprojects.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
@@ -15,9 +17,11 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -60,12 +64,18 @@ MainWindow::MainWindow(QWidget* parent)
     setGravityUnit(1);
     setDockNestingEnabled(true);
 
+    new ReadProgressDialog(this);
     connectDocument();
     buildDocks();
     buildMenus();
     buildToolBar();
 
     workspace.setObjectName(QStringLiteral("workspace"));
+    statusMisfit = new QLabel(this);
+    statusMisfit->setObjectName(QStringLiteral("statusMisfit"));
+    statusBar()->addWidget(statusMisfit, 1);
+    connect(&workspace, &QMdiArea::subWindowActivated, this, &MainWindow::updateStatusMisfit);
+    recentProjectList = RecentProjects::load();
     toolbar.setObjectName(QStringLiteral("toolbar"));
 
     saved = true;
@@ -151,6 +161,9 @@ void MainWindow::buildMenus() {
     add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence::Save);
     add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()), QKeySequence::SaveAs);
     add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence::Open);
+    recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
+    recentMenu->setObjectName(QStringLiteral("recentmenu"));
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence::Quit);
 
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
@@ -160,7 +173,9 @@ void MainWindow::buildMenus() {
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));
     add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
-    add(addMenu, QStringLiteral("&Cross Section"), SLOT(addCrossSectionSlot()));
+    add(addMenu, QStringLiteral("&Cross Section"), SLOT(newCrossSectionSlot()));
+
+    buildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
@@ -179,7 +194,7 @@ void MainWindow::buildToolBar() {
     button(":/offset", QStringLiteral("Offset Options"), SLOT(openOffsetDialog()));
     toolbar.addSeparator();
     button(":/crosssection", QStringLiteral("Add Cross Section/Profile"),
-           SLOT(addCrossSectionSlot()));
+           SLOT(newCrossSectionSlot()));
     button(":/observationset", QStringLiteral("Add Observation Set"),
            SLOT(createObservationSetFileSlot()));
     toolbar.addSeparator();

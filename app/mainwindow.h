@@ -26,6 +26,8 @@ class ObservationSet;
 class PolygonPrismItem;
 class QAbstractButton;
 class QColorDialog;
+class QLabel;
+class QMenu;
 class QTextEdit;
 class SphereItem;
 class StationSet;
@@ -37,7 +39,8 @@ void initTellurixResources();
 // Definitions are split by concern: mainwindow.cpp (construction, title, console),
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
 // mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
-// mainwindow_dialogs.cpp, mainwindow_crosssections.cpp.
+// mainwindow_dialogs.cpp, mainwindow_crosssections.cpp, mainwindow_windows.cpp (Window menu,
+// recent projects, status bar).
 class MainWindow : public QMainWindow, public MassItemObserver {
     Q_OBJECT
 
@@ -104,7 +107,17 @@ public slots:
     void removeObservationSetSlot();
     void openObservationSetTable();
     CrossSection* addCrossSectionSlot();
+    // The menu and toolbar entry: a new cross section showing the first set, if any.
+    CrossSection* newCrossSectionSlot();
     void removeCrossSection(CrossSection* cs);
+    // The cross section whose set the status bar sums up: the active one, else the last one.
+    CrossSection* statusCrossSection() const;
+    void updateStatusMisfit();
+    QString statusMisfitText() const;
+
+    // File > Open Recent.
+    QStringList recentProjects() const { return recentProjectList; }
+    void openRecentProject(const QString& path);
 
     // Create dialog and the sphere editor's colour swatch.
     void createMassItemSlot();
@@ -136,6 +149,10 @@ private:
     void buildDocks();
     void buildMenus();
     void buildToolBar();
+    void buildWindowMenu();
+    void fillWindowMenu();
+    void fillRecentMenu();
+    void rememberRecentProject(const QString& path);
     int currentMassRow() const;
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
@@ -175,6 +192,10 @@ private:
     QColor* colorTarget = nullptr;
     QAbstractButton* colorButton = nullptr;
     QToolBar toolbar;
+    QMenu* windowMenu = nullptr;
+    QMenu* recentMenu = nullptr;
+    QLabel* statusMisfit = nullptr;
+    QStringList recentProjectList;
     bool saved = true;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;

@@ -79,6 +79,10 @@ void MainWindow::openOffsetDialog() {
     form.manualoffset->setText(QString::number(gravityToDisplay(current.manualOffset), 'g', 6));
     dialog.setManualOffsetFromLineEdit();
     form.manualoffsetu->setText(gravityUnitLabel());
+    form.offsetinuse->setText(
+        QStringLiteral("Offset in use: %1 %2")
+            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
+                 gravityUnitLabel()));
 
     if (dialog.exec() == QDialog::Accepted) {
         OffsetSettings chosen = current;

@@ -62,6 +62,16 @@ public:
         return true;
     }
 
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        auto set = std::make_unique<ObservationSet>(record, &window);
+        if (!set->isLoaded())
+            return false;
+        window.addObservationSet(set.release());
+        return true;
+    }
+
+    void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }
+
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
         CrossSection* cs = window.addCrossSectionSlot();
         if (!cs)
@@ -193,9 +203,11 @@ bool MainWindow::writeProject(const QString& path) {
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
+    content.crs = doc.projectCrs();
     for (const StationSet* set : observationSets)
         content.observationSets.push_back({set->getName(), sources.setSource(set),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
+                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
+                                           set->getColumns()});
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 
@@ -214,6 +226,7 @@ bool MainWindow::writeProject(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(target);
     writeWindowSettings();
+    rememberRecentProject(target);
     return true;
 }
 
@@ -277,6 +290,7 @@ bool MainWindow::readProjectFile(const QString& path) {
     updateWindowTitle();
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
+    rememberRecentProject(source);
     FailureNotice::post(this, QStringLiteral("Problems reading the project %1").arg(source),
                         failures);
     return true;

@@ -89,11 +89,19 @@ void ProjectFileReader::read(const LineSource& nextLine) {
     state = State::expectHeader;
     pendingOffset = ProjectOffsetRecord();
     problemLines = 0;
+    pushedBack.reset();
+    const LineSource next = [this, &nextLine](QString& line) {
+        if (!pushedBack)
+            return nextLine(line);
+        line = *pushedBack;
+        pushedBack.reset();
+        return true;
+    };
     QString line;
-    while (state != State::finished && nextLine(line)) {
+    while (state != State::finished && next(line)) {
         sink.echo(line);
         lineHasProblem = false;
-        handleLine(line, nextLine);
+        handleLine(line, next);
         sink.applyPendingOffset(pendingOffset);
     }
     addPendingItem();
@@ -164,7 +172,7 @@ void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLi
         if (line == QLatin1String("CROSS SECTIONS"))
             state = State::crossSections;
         else
-            handleObservationSetLine(line.split(tab));
+            handleObservationSetLine(line.split(tab), nextLine);
         return;
     case State::crossSections:
         if (line == QLatin1String("END"))
@@ -199,6 +207,12 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             pendingOffset.anchorPointIndex = *index;
         if (auto value = toReal(fieldOrEmpty(fields, 4)))
             pendingOffset.manualOffset = *value;
+    } else if (keyword == QLatin1String("crs")) {
+        if (fields.size() == 2 && isEpsgCode(fields.at(1)))
+            sink.setProjectCrs(fields.at(1));
+        else
+            complain(QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. The "
+                                    "project keeps a local frame."));
     }
 }
 
@@ -369,20 +383,20 @@ void ProjectFileReader::readStrike(const QStringList& f) {
     auto* cylinder = dynamic_cast<CylinderItem*>(pendingItem.get());
     auto* prism = dynamic_cast<PolygonPrismItem*>(pendingItem.get());
     if (!cylinder && !prism) {
-        sink.log(QStringLiteral("\tA strike line must follow a CylinderItem or a PolygonPrismItem. "
+        complain(QStringLiteral("\tA strike line must follow a CylinderItem or a PolygonPrismItem. "
                                 "It was ignored."));
         return;
     }
     const QString where = prefix(pendingItem->getTypeName(), pendingItem->getName());
     if (f.size() != 3) {
-        sink.log(where + QStringLiteral(
+        complain(where + QStringLiteral(
                              ": strike must have 2 parameters. The body stays infinitely long."));
         addPendingItem();
         return;
     }
     const auto ahead = toStrikeLength(f.at(1)), behind = toStrikeLength(f.at(2));
     if (!ahead || !behind)
-        sink.log(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
+        complain(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
                                         "to 1e+12 metres. That side stays infinitely long."));
     StrikeExtent extent;
     extent.ahead = ahead.value_or(StrikeExtent::infinite);
@@ -421,7 +435,8 @@ std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLi
     return vertices;
 }
 
-void ProjectFileReader::handleObservationSetLine(const QStringList& fields) {
+void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
+                                                 const LineSource& nextLine) {
     if (fields.at(0) != QLatin1String("ObservationSet"))
         return;
     if (fields.size() != 5) {
@@ -429,15 +444,78 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields) {
                                 "could not be added."));
         return;
     }
-    const QString& source = fields.at(2);
+    ProjectObservationSetRecord record;
+    record.name = fields.at(1);
+    record.source = fields.at(2);
     const auto gravity = toInteger(fields.at(3));
     const auto distance = toInteger(fields.at(4));
     if (!gravity || !distance) {
-        complain(QStringLiteral("\tImproper units in observation set ") + source);
+        complain(QStringLiteral("\tImproper units in observation set ") + record.source);
         return;
     }
-    if (!sink.addObservationSet(source, *gravity, *distance))
-        complain(QStringLiteral("\tObservation set could not be loaded from ") + source);
+    record.fileGravityUnit = *gravity;
+    record.fileDistanceUnit = *distance;
+
+    // Whether the set is imported shows only on the next line; anything else is handled as
+    // if it had not been looked at.
+    QString following;
+    if (nextLine(following)) {
+        const QStringList next = following.split(tab);
+        if (next.at(0) == QLatin1String("columns")) {
+            sink.echo(following);
+            lineHasProblem = false;
+            record.columns = readColumnsLine(next);
+            if (!record.columns) {
+                complain(QStringLiteral("\tObservation set could not be loaded from ") +
+                         record.source);
+                return;
+            }
+        } else {
+            pushedBack = following;
+        }
+    }
+    const bool added = record.columns ? sink.addImportedObservationSet(record)
+                                      : sink.addObservationSet(record.source, *gravity, *distance);
+    if (!added)
+        complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+}
+
+std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {
+    if (f.size() != 8) {
+        complain(QStringLiteral("\tcolumns must have 7 parameters."));
+        return std::nullopt;
+    }
+    ColumnLayout layout;
+    const auto delimiter = delimiterFromName(f.at(1));
+    const auto headerRows = toInteger(f.at(2));
+    const auto x = toInteger(f.at(3)), y = toInteger(f.at(4)), z = toInteger(f.at(5)),
+               g = toInteger(f.at(6));
+    if (!delimiter) {
+        complain(
+            QStringLiteral("\tcolumns: the delimiter must be tab, comma, semicolon or space."));
+        return std::nullopt;
+    }
+    if (!headerRows || *headerRows < 0) {
+        complain(QStringLiteral("\tcolumns: the header rows must be a number from 0 up."));
+        return std::nullopt;
+    }
+    if (!x || !y || !z || !g || *x < 1 || *y < 1 || *z < 1 || *g < 1) {
+        complain(
+            QStringLiteral("\tcolumns: x, y, z and gravity must be column numbers from 1 up."));
+        return std::nullopt;
+    }
+    if (f.at(7) != QLatin1String("-") && !isEpsgCode(f.at(7))) {
+        complain(QStringLiteral("\tcolumns: the coordinate system must be an EPSG code or -."));
+        return std::nullopt;
+    }
+    layout.delimiter = *delimiter;
+    layout.headerRows = *headerRows;
+    layout.x = *x;
+    layout.y = *y;
+    layout.z = *z;
+    layout.g = *g;
+    layout.crs = f.at(7) == QLatin1String("-") ? QString() : f.at(7);
+    return layout;
 }
 
 void ProjectFileReader::handleCrossSectionLine(const QStringList& f) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ProjectReaderSink;
@@ -52,7 +53,8 @@ private:
     void complain(const QString& text);
     void handleHeaderLine(const QStringList& fields);
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
-    void handleObservationSetLine(const QStringList& fields);
+    void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
+    std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields);
 
     void readSphere(const QStringList& fields);
@@ -70,4 +72,6 @@ private:
     // A cylinder or prism just read waits here for the strike line that may follow it, so the
     // sink always receives a complete item.
     std::unique_ptr<MassItem> pendingItem;
+    // A line read ahead to see whether a "columns" line follows a set; handled next.
+    std::optional<QString> pushedBack;
 };

@@ -85,6 +85,19 @@ QString ProjectFileWriter::massItemLines(const MassItem& item) {
     return QString();
 }
 
+QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord& set) {
+    QString text =
+        line({QStringLiteral("ObservationSet"), set.name, set.source,
+              QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+    if (!set.columns)
+        return text;
+    const ColumnLayout& c = *set.columns;
+    return text + line({QStringLiteral("columns"), delimiterName(c.delimiter),
+                        QString::number(c.headerRows), QString::number(c.x), QString::number(c.y),
+                        QString::number(c.z), QString::number(c.g),
+                        c.crs.isEmpty() ? QStringLiteral("-") : c.crs});
+}
+
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
     return line({QStringLiteral("CrossSection"),
                  QString::number(r.observationSetIndex.value_or(-1)), boolean(r.automaticBounds),
@@ -106,13 +119,14 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += line({QStringLiteral("offset"), QString::number(offset.mode),
                   QString::number(offset.anchorSetIndex), QString::number(offset.anchorPointIndex),
                   viewReal(offset.manualOffset)});
+    if (!content.crs.isEmpty())
+        text += line({QStringLiteral("crs"), content.crs});
     text += QStringLiteral("MASS\n");
     for (const MassItem* item : content.massItems)
         text += massItemLines(*item);
     text += QStringLiteral("OBSERVATION SETS\n");
     for (const ProjectObservationSetRecord& set : content.observationSets)
-        text += line({QStringLiteral("ObservationSet"), set.name, set.source,
-                      QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+        text += observationSetLines(set);
     text += QStringLiteral("CROSS SECTIONS\n");
     for (const ProjectCrossSectionRecord& section : content.crossSections)
         text += crossSectionLine(section);

@@ -13,6 +13,7 @@ class MassItem;
 struct ProjectContent {
     ProjectDisplayUnitsRecord displayUnits;
     ProjectOffsetRecord offset;
+    QString crs; // empty: a local metric frame, and no "crs" line
     std::vector<const MassItem*> massItems;
     std::vector<ProjectObservationSetRecord> observationSets;
     std::vector<ProjectCrossSectionRecord> crossSections;
@@ -26,6 +27,7 @@ public:
     // The item's line, for a prism its vertex block, and for a body of finite strike length
     // its "strike" line; every line ends in "\n".
     static QString massItemLines(const MassItem& item);
+    static QString observationSetLines(const ProjectObservationSetRecord& record);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
 
     // A source path that names, from folder `to`, the file it names from folder `from`:

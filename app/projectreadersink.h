@@ -39,6 +39,14 @@ public:
     // with nothing added, when the file could not be loaded.
     virtual bool addObservationSet(const QString& source, int fileGravityUnit,
                                    int fileDistanceUnit) = 0;
+    // A set read from a column file by its layout, named by the record; same contract as
+    // addObservationSet. An owner that cannot place such stations refuses them.
+    virtual bool addImportedObservationSet(const ProjectObservationSetRecord& record) {
+        (void)record;
+        return false;
+    }
+    // The model's map frame from the header's "crs" line, before any set is read.
+    virtual void setProjectCrs(const QString& code) { (void)code; }
     // Opens a cross section and sets every value the record holds, end points in metres.
     virtual void addCrossSection(const ProjectCrossSectionRecord& record) = 0;
 };

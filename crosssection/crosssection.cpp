@@ -6,6 +6,7 @@
 #include "crosssection/axisticks.h"
 #include "crosssection/picturefile.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -32,6 +34,9 @@
 namespace {
 
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
+const QString kChooseSet =
+    QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
+const QString kNoStations = QStringLiteral("This observation set has no stations to plot.");
 const QStringList kPictureFilters = {QStringLiteral("*.jpg"), QStringLiteral("*.png"),
                                      QStringLiteral("*.tif")};
 
@@ -66,6 +71,12 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
             &CrossSection::setY2);
     connect(form.automaticcrossbounds, &QCheckBox::clicked, this, &CrossSection::automaticCheck);
     connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
+    connect(form.pincurve, &QPushButton::clicked, this, [this] {
+        if (isCurvePinned())
+            clearPinnedCurve();
+        else
+            pinCurve();
+    });
 
     scene->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(scene, &QWidget::customContextMenuRequested, this,
@@ -78,12 +89,21 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     connect(anchorProfileAction, &QAction::triggered, this, &CrossSection::anchorProfileHere);
     saveProfileAction = new QAction(QStringLiteral("Save..."), this);
     connect(saveProfileAction, &QAction::triggered, this, &CrossSection::saveProfileImage);
+    pinCurveAction = new QAction(QStringLiteral("Pin curve"), this);
+    pinCurveAction->setToolTip(
+        QStringLiteral("Keep the current modeled curve as a reference to compare models"));
+    connect(pinCurveAction, &QAction::triggered, this, &CrossSection::pinCurve);
+    clearPinAction = new QAction(QStringLiteral("Clear pinned curve"), this);
+    connect(clearPinAction, &QAction::triggered, this, &CrossSection::clearPinnedCurve);
     form.profilegraph->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(form.profilegraph, &QWidget::customContextMenuRequested, this,
             &CrossSection::customProfileMenuSlot);
 
     form.splitter->addWidget(scene);
     scene->setMinimumHeight(150);
+    form.splitter->setStretchFactor(0, 1);
+    form.splitter->setStretchFactor(1, 1);
+    form.residualstrip->setMargins(leftMargin, rightMargin);
 
     updateCrossSection();
     automaticCheck();
@@ -123,6 +143,64 @@ double CrossSection::getXTickInterval() const {
 void CrossSection::clearGraphData() {
     form.profilegraph->setModeledData({}, {});
     form.profilegraph->setEmpiricalData({});
+    form.profilegraph->clearGhostCurve();
+    form.residualstrip->setResiduals({}, {});
+}
+
+QString CrossSection::titleText() const {
+    const QString base = QStringLiteral("Cross section");
+    return observationSet ? base + QStringLiteral(" \u2013 ") + observationSet->getName() : base;
+}
+
+void CrossSection::updateTitle() {
+    const QString title = titleText();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+int CrossSection::anchorStationShown() const {
+    if (!mainWindow || !observationSet || mainWindow->getOffsetType() != anchor ||
+        mainWindow->getAnchorSet() != observationSet)
+        return -1;
+    return mainWindow->getAnchorIndex();
+}
+
+// The label, the residual strip and the status bar all read the same figures.
+void CrossSection::showMisfit(const std::vector<double>& distances,
+                              const std::vector<double>& modeled) {
+    const std::vector<double>& measured = observationSet->empiricalList();
+    misfit = misfitOf(measured, modeled);
+    form.misfitLabel->setText(misfitText(*misfit));
+    form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
+    emit misfitChanged();
+}
+
+bool CrossSection::isCurvePinned() const {
+    return !form.profilegraph->getPinnedCurve().empty();
+}
+
+void CrossSection::pinCurve() {
+    form.profilegraph->setPinnedCurve(form.profilegraph->getModeled());
+    updatePinButton();
+}
+
+void CrossSection::clearPinnedCurve() {
+    form.profilegraph->clearPinnedCurve();
+    updatePinButton();
+}
+
+void CrossSection::updatePinButton() {
+    form.pincurve->setText(isCurvePinned() ? QStringLiteral("Clear pinned curve")
+                                           : QStringLiteral("Pin curve"));
+    form.pincurve->setEnabled(isCurvePinned() || !form.profilegraph->getModeled().empty());
+}
+
+void CrossSection::beginModelDrag() {
+    form.profilegraph->setGhostCurve(form.profilegraph->getModeled());
+}
+
+void CrossSection::endModelDrag() {
+    form.profilegraph->clearGhostCurve();
 }
 
 void CrossSection::updateCrossSection() {
@@ -172,23 +250,36 @@ void CrossSection::updateCrossSection() {
             }
         }
 
+        showMisfit(xmod, ymod);
         graph->setModeledData(std::move(xmod), std::move(ymod));
         graph->setEmpiricalData(empirical);
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAutomaticYAxis(automaticYAxis);
         graph->setYRange(ylow, yhigh);
         graph->setYTick0(ytick0);
         graph->setYTickInterval(ytickinterval);
+        graph->setAnchorStation(anchorStationShown());
+        form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
         if (mainWindow)
             mainWindow->setSaved(false);
     } else {
         xmin = 0.0;
         xmax = automaticRange ? 1.0 : geometry().sectionLength();
         clearGraphData();
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAnchorStation(-1);
+        graph->setEmptyText(observationSet ? kNoStations : kChooseSet);
+        form.misfitLabel->setText(observationSet ? misfitText(Misfit()) : QString());
+        if (misfit) {
+            misfit.reset();
+            emit misfitChanged();
+        }
         updateEndPointBoxes();
         if (mainWindow)
             mainWindow->setSaved(false);
     }
+    updateTitle();
+    updatePinButton();
     scene->update();
 }
 
@@ -229,6 +320,8 @@ void CrossSection::updateControls() {
 }
 
 void CrossSection::setObservationSet(int comboIndex) {
+    // A pinned curve belongs to the stations of the set it was taken from.
+    clearPinnedCurve();
     if (comboIndex != 0) {
         const std::vector<ObservationSet*> sets =
             mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
@@ -266,6 +359,8 @@ void CrossSection::updateObservationSetCombo() {
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }
+    // A renamed set renames the window.
+    updateTitle();
 }
 
 void CrossSection::observationSetRemoved(ObservationSet* set) {
@@ -279,7 +374,13 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
             form.obscombo->setCurrentIndex(0);
         }
         updateObservationSetCombo();
+        clearPinnedCurve();
+        form.profilegraph->setEmptyText(kChooseSet);
+        form.misfitLabel->clear();
+        misfit.reset();
+        emit misfitChanged();
     }
+    updateTitle();
 }
 
 void CrossSection::setX1(double displayValue) {
@@ -363,6 +464,11 @@ QMenu* CrossSection::buildProfileMenu(QPoint position) {
         anchorPointIndex = index;
     }
     menu->addSeparator();
+    pinCurveAction->setEnabled(!form.profilegraph->getModeled().empty());
+    menu->addAction(pinCurveAction);
+    if (isCurvePinned())
+        menu->addAction(clearPinAction);
+    menu->addSeparator();
     menu->addAction(saveProfileAction);
     return menu;
 }
@@ -415,8 +521,26 @@ void CrossSection::saveCrossSectionImage() {
 }
 
 void CrossSection::saveProfileImage() {
-    saveImageThroughDialog(form.profilegraph, QStringLiteral("Save Profile"),
+    saveImageThroughDialog(form.profilepanel, QStringLiteral("Save Profile"),
                            QStringLiteral("Unable to save Profile to "));
+}
+
+namespace {
+// Share of the station range added on each side of an automatic x axis.
+constexpr double kXPadding = 0.02;
+
+double xPadding(bool automatic, double xmin, double xmax) {
+    const double span = xmax - xmin;
+    return automatic && std::isfinite(span) && span > 0.0 ? span * kXPadding : 0.0;
+}
+} // namespace
+
+double CrossSection::shownXmin() const {
+    return xmin - xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+double CrossSection::shownXmax() const {
+    return xmax + xPadding(automaticBounds && observationSet, xmin, xmax);
 }
 
 SectionGeometry CrossSection::geometry() const {
@@ -425,8 +549,8 @@ SectionGeometry CrossSection::geometry() const {
     g.y1 = y1;
     g.x2 = x2;
     g.y2 = y2;
-    g.xmin = xmin;
-    g.xmax = xmax;
+    g.xmin = shownXmin();
+    g.xmax = shownXmax();
     g.realzoffset = realzoffset;
     g.leftMargin = leftMargin;
     g.rightMargin = rightMargin;

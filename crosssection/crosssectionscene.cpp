@@ -583,6 +583,8 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
     } else if (x < window->getLeftMargin()) {
         panning = true;
     }
+    if (dragIndex != -1 || vertexDragging)
+        window->beginModelDrag();
     if (handleHovered || x < window->getLeftMargin())
         setCursor(Qt::ClosedHandCursor);
 }
@@ -632,6 +634,8 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
 }
 
 void CrossSectionScene::endDrag() {
+    if (window && (dragIndex != -1 || vertexDragging))
+        window->endModelDrag();
     buttonDown = false;
     vertexDragging = false;
     panning = false;

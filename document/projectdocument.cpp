@@ -233,6 +233,15 @@ bool ProjectDocument::recalculateOffset() {
     return true;
 }
 
+// ---- Map frame ----
+
+void ProjectDocument::setProjectCrs(const QString& code) {
+    if (code == crs)
+        return;
+    crs = code;
+    emit modified();
+}
+
 // ---- Whole project ----
 
 void ProjectDocument::clear() {
@@ -240,6 +249,7 @@ void ProjectDocument::clear() {
     std::vector<StationSet*> released;
     released.swap(sets);
     offset.anchorSet = nullptr;
+    crs.clear();
     for (StationSet* set : released)
         delete set;
     std::vector<MassItem*> removed;

@@ -79,6 +79,12 @@ public:
     // Recomputes the offset; when it moved, announces offsetMoved and returns true.
     bool recalculateOffset();
 
+    // ---- Map frame ----
+    // The projected CRS ("EPSG:NNNN") the model lives in; empty for a local metric frame.
+    // Imported sets given in another CRS are moved into it when read.
+    const QString& projectCrs() const { return crs; }
+    void setProjectCrs(const QString& code);
+
     // Releases every set and body: views are told first (aboutToClear) and last (cleared).
     void clear();
 
@@ -112,4 +118,5 @@ private:
     std::vector<StationSet*> sets;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    QString crs;
 };

@@ -40,7 +40,9 @@ void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
 
 bool CloudItem::loadSource(const QString& path) {
     PointFileReader reader(sourceUnit);
-    if (!reader.read(path))
+    const bool read = reader.read(path);
+    loadCancelled = reader.cancelled();
+    if (!read)
         return false;
     if (const int failed = reader.failedLineCount(); failed > 0) {
         logToConsole(QStringLiteral("CloudItem file parse: at lease one line could not be "
@@ -63,6 +65,9 @@ void CloudItem::setSource(const QString& path) {
         source = path;
         return;
     }
+    // The user stopped a long read: the cloud stays as it was.
+    if (loadCancelled)
+        return;
     // The marker itself is how a user empties a cloud on purpose.
     if (path == invalid) {
         source = invalid;

@@ -1,9 +1,11 @@
 #include "observations/observationfilereader.h"
 
+#include "app/readprogress.h"
 #include "model/displayunits.h"
 #include "observations/offsettype.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringRef>
 #include <QTextCodec>
 #include <QTextStream>
@@ -94,7 +96,7 @@ ObservationFileContent ObservationFileReader::readFile(const QString& path, cons
     QTextCodec::codecForName("UTF-8")->toUnicode(nameBytes.constData(), nameBytes.size(), &state);
     file.seek(0);
     QTextStream in(&file);
-    ObservationFileContent content = readStream(in, sink);
+    ObservationFileContent content = readStream(in, sink, QFileInfo(path).fileName());
     content.nameIsText = content.nameIsText && state.invalidChars == 0;
     return content;
 }
@@ -110,12 +112,18 @@ bool isText(const QString& name) {
 }
 } // namespace
 
-ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink) {
+ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink,
+                                                         const QString& what) {
     ObservationFileContent content;
     content.opened = true;
     QString line;
     bool nameRead = false;
+    ReadProgress progress(what, in.device());
     while (in.readLineInto(&line)) {
+        if (!progress.proceed()) {
+            content.cancelled = true;
+            break;
+        }
         if (sink)
             sink(line, ConsoleLine::echo);
         if (!nameRead) {

@@ -23,6 +23,7 @@ struct ObservationFileContent {
     // Station lines that gave no station, and stations kept without their gravity value.
     int skippedLines = 0;
     int stationsWithoutValue = 0;
+    bool cancelled = false; // the user stopped the read; the rest is incomplete
 };
 
 // Parses the observation set text format: a name line, then one station per line as
@@ -34,7 +35,10 @@ public:
     using LineSink = ConsoleSink;
 
     static ObservationFileContent readFile(const QString& path, const LineSink& sink);
-    static ObservationFileContent readStream(QTextStream& in, const LineSink& sink);
+    // A long read reports its progress (readprogress.h) under the name `what` and stops when
+    // the user cancels.
+    static ObservationFileContent readStream(QTextStream& in, const LineSink& sink,
+                                             const QString& what = QString());
 
     // Applies the display-unit conversions of the file's units; NODATA_VALUE is left alone.
     static void convertToSI(ObservationFileContent& content, int gravityUnit, int distanceUnit);

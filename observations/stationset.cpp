@@ -5,6 +5,7 @@
 #include "document/projectdocument.h"
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
+#include "observations/importedstations.h"
 #include "observations/observationfilereader.h"
 
 #include <algorithm>
@@ -144,8 +145,23 @@ QString lines(int count) {
 } // namespace
 
 StationSet::Stations StationSet::readStations(const QString& path) const {
-    ObservationFileContent content = ObservationFileReader::readFile(path, sendToConsole);
     Stations stations;
+    if (columns) {
+        ObservationFileContent content =
+            readImportedStations(path, *columns, fileGravityUnit, fileDistanceUnit,
+                                 document ? document->projectCrs() : QString(), logToConsole);
+        stations.problem = unusable(content, path);
+        stations.name = name;
+        stations.points = std::move(content.points);
+        stations.empiricalData = std::move(content.empiricalData);
+        stations.loaded = !stations.points.empty();
+        return stations;
+    }
+    ObservationFileContent content = ObservationFileReader::readFile(path, sendToConsole);
+    if (content.cancelled) {
+        stations.cancelled = true;
+        return stations;
+    }
     stations.problem = unusable(content, path);
     stations.skippedLines = content.skippedLines;
     if (!stations.problem.isEmpty()) {
@@ -171,6 +187,12 @@ StationSet::Stations StationSet::readStations(const QString& path) const {
 
 bool StationSet::readFile(const QString& path) {
     Stations stations = readStations(path);
+    if (stations.cancelled)
+        return false;
+    return takeStations(stations);
+}
+
+bool StationSet::takeStations(Stations& stations) {
     if (stations.loaded) {
         exchangeStations(stations);
         return true;
@@ -193,7 +215,13 @@ void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    Stations stations = readStations(path);
+    if (stations.cancelled) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
+    takeStations(stations);
     calculateGravityEffects();
 }
 

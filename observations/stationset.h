@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/point3d.h"
+#include "observations/columnlayout.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class MassItem;
@@ -33,6 +35,10 @@ public:
     int getFileDistanceUnit() const { return fileDistanceUnit; }
     double getAzimuth() const;
     ProjectDocument* getDocument() const { return document; }
+    // How the set's column file is read; empty for a file in the tab-separated format. An
+    // imported set keeps its own name, since such files have no name line.
+    const std::optional<ColumnLayout>& getColumns() const { return columns; }
+    void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -45,8 +51,10 @@ public:
     std::vector<double> getSumGravityEffects() const;
 
     // Reads the stations anew; when the file cannot be opened, holds no station or no name,
-    // the set keeps what it had, says why, and false is returned.
+    // the set keeps what it had, says why, and false is returned; also false when the user
+    // cancelled a long read, and the set is then left as it was.
     bool readFile(const QString& path);
+    // A cancelled first read leaves the set neither initialised nor loaded.
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
 
     // The stations as read from the file. A reload is undone by swapping them back, so the
@@ -59,6 +67,7 @@ public:
         // Why the file makes no stations, when it does not; and the lines it skipped.
         QString problem;
         int skippedLines = 0;
+        bool cancelled = false; // the user stopped the read; nothing else is filled in
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
@@ -78,6 +87,8 @@ protected:
 
 private:
     void exchangeStations(Stations& other);
+    // Makes a usable read the set's stations; otherwise keeps them and says why.
+    bool takeStations(Stations& stations);
     const std::vector<MassItem*>& massItems() const;
     static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
 
@@ -91,4 +102,5 @@ private:
     std::vector<std::vector<double>> gravityEffects;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
+    std::optional<ColumnLayout> columns;
 };

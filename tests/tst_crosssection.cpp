@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(mainWindow->getCrossSections().front(), cs);
         QCOMPARE(cs->getContainerWindow()->height(), 600);
         QVERIFY(cs->getContainerWindow()->isVisible());
-        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross Section"));
+        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross section"));
         const CrossSectionClass& form = cs->getForm();
         QCOMPARE(form.obscombo->count(), 1);
         QCOMPARE(form.obscombo->itemText(0), QStringLiteral("[Select Observation Set]"));
@@ -144,7 +145,10 @@ private slots:
         QCOMPARE(cs->getObservationSet(), nullptr);
         QCOMPARE(cs->getObservationSetIndex(), -1);
         QCOMPARE(form.splitter->count(), 2);
-        QCOMPARE(form.splitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        // The profile side holds the graph and the residual strip above the misfit line.
+        QCOMPARE(form.splitter->widget(0), cs->getProfilePanel());
+        QCOMPARE(form.profilesplitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        QCOMPARE(form.profilesplitter->widget(1), static_cast<QWidget*>(cs->getResidualStrip()));
         QCOMPARE(form.splitter->widget(1), static_cast<QWidget*>(cs->getScene()));
         QVERIFY(!mainWindow->isSaved());
 
@@ -167,7 +171,9 @@ private slots:
         QCOMPARE(cs->getY2(), 0.0);
         QCOMPARE(cs->getXmin(), 0.0);
         QCOMPARE(cs->getXmax(), 250.0);
-        QCOMPARE(cs->getProfileGraph()->getXmax(), 250.0);
+        // Shown a little wider, so the last station is not drawn on the frame.
+        QCOMPARE(cs->getProfileGraph()->getXmax(), 255.0);
+        QCOMPARE(cs->getProfileGraph()->getXmin(), -5.0);
         // Boxes disabled, showing feet.
         QVERIFY(!cs->getForm().x2->isEnabled());
         QCOMPARE(cs->getForm().x2->value(), 656.17);
@@ -340,8 +346,10 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
         const QStringList anchored{QStringLiteral("Anchor profile here"), QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"), QStringLiteral("|"),
                                    QStringLiteral("Save...")};
-        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Save...")};
+        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                   QStringLiteral("|"), QStringLiteral("Save...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -364,7 +372,7 @@ private slots:
         QCOMPARE(menu->title(), QStringLiteral("Menu"));
         QCOMPARE(actionTexts(menu.get()), entries);
         QCOMPARE(cs->getMenuPosition(), at);
-        if (entries.size() == 3)
+        if (entries.first() == QStringLiteral("Anchor profile here"))
             QCOMPARE(cs->getAnchorPointIndex(), 3);
     }
 
@@ -377,7 +385,8 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Save...")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("|"), QStringLiteral("Save...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {
@@ -678,9 +687,14 @@ private slots:
         QVERIFY(std::isfinite(cs->getXTickInterval()) && cs->getXTickInterval() > 0);
         const QPointF p = cs->sectionToPixel(0, 0);
         QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
-        // The hover box works over such a graph as well.
-        cs->getProfileGraph()->updateReadout(300, 60);
-        QVERIFY(!cs->getProfileGraph()->getReadoutLines().isEmpty());
+        // The hover box works over such a graph as well; a set left without a usable station
+        // shows the graph's hint instead, with nothing to point at.
+        ProfileGraph* graph = cs->getProfileGraph();
+        graph->updateReadout(300, 60);
+        if (graph->getDistances().empty())
+            QVERIFY(!graph->getEmptyText().isEmpty() && graph->getReadoutLines().isEmpty());
+        else
+            QVERIFY(!graph->getReadoutLines().isEmpty());
 
         // A manual axis from a project file with an empty range and a useless interval.
         cs->setAutomaticYAxis(false);

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/crosssectionscene.h"
+#include "crosssection/profilegraph.h"
 #include "forms/crosssectionclass.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -152,6 +153,7 @@ class TestCrossSectionScene : public QObject {
 private slots:
     void moveHandleSlidesAlongTheLine_data();
     void moveHandleSlidesAlongTheLine();
+    void dragLeavesAGhostOfThePress();
     void overlappingHandlesGrabTheFirstListed_data();
     void overlappingHandlesGrabTheFirstListed();
     void scaleHandleSetsTheRadius_data();
@@ -237,6 +239,40 @@ void TestCrossSectionScene::moveHandleSlidesAlongTheLine() {
         QCOMPARE(prism->getVertices(), square(6)); // the outline travels whole
     if (auto* cloud = dynamic_cast<CloudItem*>(body))
         QCOMPARE(cloud->getPoints().size(), size_t(3));
+}
+
+// While a body is dragged the profile keeps the curve of the press as a ghost, which goes
+// with the release; a press on nothing leaves none.
+void TestCrossSectionScene::dragLeavesAGhostOfThePress() {
+    Section section(5.0, 0.0);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("line.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("Line\n0\t0\t0\t1e-6\n20\t0\t0\t2e-6\n40\t0\t0\t3e-6\n60\t0\t0\t2e-6\n");
+    file.close();
+    section.mainWindow.addObservationSet(
+        new ObservationSet(file.fileName(), 0, 0, &section.mainWindow));
+    section.cross->setObservationSet(1);
+    section.sphere("S", Point3D(40, 0, -10), 3);
+    ProfileGraph* graph = section.cross->getProfileGraph();
+    const std::vector<double> atPress = graph->getModeled();
+    const QPoint grip = section.centreOf(0).toPoint();
+
+    section.moveTo(grip);
+    section.send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    QCOMPARE(graph->getGhostCurve(), atPress);
+    section.send(QEvent::MouseMove, grip + QPoint(60, 0), Qt::LeftButton);
+    section.send(QEvent::MouseMove, grip + QPoint(100, 0), Qt::LeftButton);
+    QVERIFY(graph->getModeled() != atPress);
+    QCOMPARE(graph->getGhostCurve(), atPress);
+    section.send(QEvent::MouseButtonRelease, grip + QPoint(100, 0), Qt::NoButton);
+    QVERIFY(graph->getGhostCurve().empty());
+
+    const QPoint nothing(section.scene->width() - 40, section.scene->height() - 20);
+    section.moveTo(nothing);
+    section.send(QEvent::MouseButtonPress, nothing, Qt::LeftButton);
+    QVERIFY(graph->getGhostCurve().empty());
+    section.send(QEvent::MouseButtonRelease, nothing, Qt::NoButton);
 }
 
 void TestCrossSectionScene::overlappingHandlesGrabTheFirstListed_data() {

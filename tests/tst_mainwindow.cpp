@@ -331,11 +331,14 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QList<int>>("keys"); // QKeySequence::StandardKey, UnknownKey = none
         const int none = QKeySequence::UnknownKey;
-        QTest::newRow("file") << "&File"
-                              << QStringList{"&New Project", "&Save Project", "S&ave Project as...",
-                                             "&Open Project", "&Quit"}
-                              << QList<int>{QKeySequence::New, QKeySequence::Save,
-                                            QKeySequence::SaveAs, QKeySequence::Open,
+        QTest::newRow("file") << "&File" << QStringList{"&New Project",        "&Save Project",
+                                                        "S&ave Project as...", "&Open Project",
+                                                        "Open &Recent",        "&Quit"}
+                              << QList<int>{QKeySequence::New,
+                                            QKeySequence::Save,
+                                            QKeySequence::SaveAs,
+                                            QKeySequence::Open,
+                                            none,
                                             QKeySequence::Quit};
         QTest::newRow("model") << "&Model" << QStringList{"&Offset options...", "&Display units..."}
                                << QList<int>{none, none};
@@ -349,7 +352,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QList<int>, keys);
         QCOMPARE(actionTexts(window->menuBar()->actions()),
-                 (QStringList{"&File", "&Model", "&Add", "&Help"}));
+                 (QStringList{"&File", "&Model", "&Add", "&Window", "&Help"}));
         QMenu* found = menu(title);
         QVERIFY(found);
         const QList<QAction*> actions = found->actions();

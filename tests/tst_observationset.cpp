@@ -400,10 +400,11 @@ private slots:
         QCOMPARE(table.titleLabel()->text(), QStringLiteral("Five stations"));
         QTableWidget* cells = table.tableWidget();
         QCOMPARE(cells->rowCount(), 5);
-        QCOMPARE(cells->columnCount(), 3);
+        QCOMPARE(cells->columnCount(), 4);
         QCOMPARE(cells->horizontalHeaderItem(0)->text(), QStringLiteral("Location (ft)"));
         QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Empirical (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(2)->text(), QStringLiteral("Modeled (mGal)"));
+        QCOMPARE(cells->horizontalHeaderItem(3)->text(), QStringLiteral("Residual (mGal)"));
         // Station 1 is 100 m east at 1234567 m up: six significant digits, as %g.
         QCOMPARE(cells->item(1, 0)->text(),
                  QStringLiteral("(%0, %1, %2)").arg(100 / 0.3048).arg(0.0).arg(1234567 / 0.3048));

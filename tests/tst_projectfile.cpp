@@ -41,6 +41,7 @@ struct RecordingSink : ProjectReaderSink {
     std::vector<ProjectCrossSectionRecord> crossSections;
     std::map<QString, int> pointCountBySource; // sources missing here do not load
     ProjectOffsetRecord offset;
+    QString crs;
     bool anchored = false;
     int anchorSet = -1;
     int anchorPoint = -1;
@@ -67,10 +68,19 @@ struct RecordingSink : ProjectReaderSink {
         auto found = pointCountBySource.find(source);
         if (found == pointCountBySource.end())
             return false;
-        sets.push_back({QStringLiteral("set"), source, g, d});
+        sets.push_back({QStringLiteral("set"), source, g, d, std::nullopt});
         setPointCounts.push_back(found->second);
         return true;
     }
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        auto found = pointCountBySource.find(record.source);
+        if (found == pointCountBySource.end())
+            return false;
+        sets.push_back(record);
+        setPointCounts.push_back(found->second);
+        return true;
+    }
+    void setProjectCrs(const QString& code) override { crs = code; }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }
@@ -84,6 +94,7 @@ struct RecordingSink : ProjectReaderSink {
             c.massItems.push_back(item.get());
         c.observationSets = sets;
         c.crossSections = crossSections;
+        c.crs = crs;
         return c;
     }
 };
@@ -196,8 +207,8 @@ private slots:
         content.offset = {1, 1, 2, 1.234567891e-5};
         content.massItems = {&sphere, &cylinder, &cloud, &wedge, &empty};
         content.observationSets = {
-            {QStringLiteral("Line A"), QStringLiteral("line_a.txt"), 1, 0},
-            {QStringLiteral("Line B"), QStringLiteral("/data/line_b.txt"), 0, 1}};
+            {QStringLiteral("Line A"), QStringLiteral("line_a.txt"), 1, 0, std::nullopt},
+            {QStringLiteral("Line B"), QStringLiteral("/data/line_b.txt"), 0, 1, std::nullopt}};
         ProjectCrossSectionRecord second;
         second.observationSetIndex = -1;
         second.x1 = 0;
@@ -262,6 +273,144 @@ private slots:
         again.observationSets[0].name = QStringLiteral("Line A");
         again.observationSets[1].name = QStringLiteral("Line B");
         QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // A project in map coordinates with an imported set between two plain ones: the reader
+    // looks one line ahead for the columns line and must hand every other line on untouched.
+    void importedSetAndFrameReadBackAndWriteAgain() {
+        const QString text = QStringLiteral("HEADER\n"
+                                            "displayunits\t1\t0\t0\t0\n"
+                                            "offset\t0\t1\t3\t0\n"
+                                            "crs\tEPSG:32633\n"
+                                            "MASS\n"
+                                            "OBSERVATION SETS\n"
+                                            "ObservationSet\tPlain\tplain.txt\t1\t0\n"
+                                            "ObservationSet\tSurvey 2019\tsurvey.csv\t1\t1\n"
+                                            "columns\tsemicolon\t2\t3\t4\t5\t6\tEPSG:4326\n"
+                                            "ObservationSet\tLocal\tlocal.xyz\t0\t0\n"
+                                            "columns\tspace\t0\t1\t2\t3\t4\t-\n"
+                                            "ObservationSet\tLast\tlast.txt\t0\t0\n"
+                                            "CROSS SECTIONS\n"
+                                            "END\n");
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("plain.txt"), 2},
+                                   {QStringLiteral("survey.csv"), 4},
+                                   {QStringLiteral("local.xyz"), 1},
+                                   {QStringLiteral("last.txt"), 1}};
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        QCOMPARE(sink.crs, QStringLiteral("EPSG:32633"));
+        QCOMPARE(sink.sets.size(), size_t(4));
+        QVERIFY(!sink.sets[0].columns);
+        QVERIFY(sink.sets[1].columns);
+        const ColumnLayout& survey = *sink.sets[1].columns;
+        QCOMPARE(survey.delimiter, ColumnDelimiter::semicolon);
+        QCOMPARE(survey.headerRows, 2);
+        QCOMPARE(QList<int>({survey.x, survey.y, survey.z, survey.g}), QList<int>({3, 4, 5, 6}));
+        QCOMPARE(survey.crs, QStringLiteral("EPSG:4326"));
+        QCOMPARE(sink.sets[1].name, QStringLiteral("Survey 2019"));
+        QVERIFY(sink.sets[2].columns && sink.sets[2].columns->crs.isEmpty());
+        QVERIFY(!sink.sets[3].columns);
+        // The anchor names the fourth point of the imported set.
+        QVERIFY(sink.anchored);
+
+        ProjectContent again = sink.content();
+        again.observationSets[0].name = QStringLiteral("Plain");
+        again.observationSets[3].name = QStringLiteral("Last");
+        QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // A columns line that cannot be read costs its set, never the next one; a bad crs line
+    // leaves a local frame.
+    void malformedImportLines_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("crs");
+        const QString set = QStringLiteral("ObservationSet\tS\ts.csv\t0\t0\n");
+        const QString next = QStringLiteral("ObservationSet\tT\tt.txt\t0\t0\n");
+        const QString lost = QStringLiteral("\tObservation set could not be loaded from s.csv");
+        const QStringList onlyNext = {QStringLiteral("t.txt")};
+        QTest::newRow("too few fields")
+            << set + "columns\tcomma\t1\t1\t2\t3\n" + next
+            << QStringList{QStringLiteral("\tcolumns must have 7 parameters."), lost} << onlyNext
+            << QString();
+        QTest::newRow("unknown delimiter")
+            << set + "columns\tpipe\t1\t1\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral(
+                               "\tcolumns: the delimiter must be tab, comma, semicolon or space."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("negative header rows")
+            << set + "columns\tcomma\t-1\t1\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral("\tcolumns: the header rows must be a number from 0 up."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("column zero")
+            << set + "columns\tcomma\t1\t0\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral("\tcolumns: x, y, z and gravity must be column "
+                                          "numbers from 1 up."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("crs not a code")
+            << set + "columns\tcomma\t1\t1\t2\t3\t4\tWGS84\n" + next
+            << QStringList{QStringLiteral(
+                               "\tcolumns: the coordinate system must be an EPSG code or -."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("columns line without a set before it")
+            << QStringLiteral("columns\tcomma\t1\t1\t2\t3\t4\t-\n") + next << QStringList()
+            << onlyNext << QString();
+        QTest::newRow("valid") << set + "columns\tcomma\t1\t1\t2\t3\t4\t-\n" + next << QStringList()
+                               << QStringList{QStringLiteral("s.csv"), "t.txt"} << QString();
+        QTest::newRow("set as the last line of the file")
+            << set.chopped(1) << QStringList() << QStringList{QStringLiteral("s.csv")} << QString();
+    }
+    void malformedImportLines() {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, added);
+        QFETCH(QString, crs);
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("s.csv"), 1}, {QStringLiteral("t.txt"), 1}};
+        const QString text = QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\n") + lines;
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), messages);
+        QStringList sources;
+        for (const ProjectObservationSetRecord& r : sink.sets)
+            sources << r.source;
+        QCOMPARE(sources, added);
+        QCOMPARE(sink.crs, crs);
+    }
+
+    void crsLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("crs");
+        const QString ignored = QStringLiteral("ignored");
+        QTest::newRow("EPSG code") << "crs\tEPSG:32633"
+                                   << "EPSG:32633";
+        QTest::newRow("lower case") << "crs\tepsg:32633" << ignored;
+        QTest::newRow("no number") << "crs\tEPSG:" << ignored;
+        QTest::newRow("proj string") << "crs\t+proj=utm +zone=33" << ignored;
+        QTest::newRow("extra field") << "crs\tEPSG:32633\tx" << ignored;
+        QTest::newRow("empty") << "crs" << ignored;
+    }
+    void crsLine() {
+        QFETCH(QString, line);
+        QFETCH(QString, crs);
+        RecordingSink sink;
+        const QString text = QStringLiteral("HEADER\n") + line +
+                             QStringLiteral("\nMASS\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n");
+        readText(sink, text);
+        if (crs == QLatin1String("ignored")) {
+            QCOMPARE(sink.crs, QString());
+            QCOMPARE(messagesOf(sink, text),
+                     QStringList{QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. "
+                                                "The project keeps a local frame.")});
+        } else {
+            QCOMPARE(sink.crs, crs);
+            QCOMPARE(messagesOf(sink, text), QStringList());
+        }
     }
 
     // Each row is one line put into its section of an otherwise valid file; the messages

@@ -219,9 +219,10 @@ private slots:
         ObservationSetTable* table = set->getTable();
         QVERIFY(table);
         QCOMPARE(table->titleLabel()->text(), QStringLiteral("Line A"));
-        QCOMPARE(headers(table),
-                 (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
-                              QStringLiteral("Modeled (mGal)")}));
+        QCOMPARE(
+            headers(table),
+            (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
+                         QStringLiteral("Modeled (mGal)"), QStringLiteral("Residual (mGal)")}));
         QCOMPARE(column(table, 0),
                  (QStringList{"(0, 0, 0)", "(100, 0, 0)", "(200, 0, 0)", "(300, 0, 10.5)"}));
         QCOMPARE(column(table, 1), (QStringList{"1.2", "", "0.8", "0.5"}));
@@ -853,7 +854,7 @@ private slots:
         selectSet(mw, empty);
         mw.openObservationSetTable();
         QCOMPARE(mw.getWorkspace()->subWindowList().size(), 2);
-        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 3);
+        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 4);
         QCOMPARE(empty->getTable()->tableWidget()->rowCount(), 0);
         QCOMPARE(empty->getTable()->titleLabel()->text(), QStringLiteral("Nothing measured yet"));
 
@@ -861,8 +862,8 @@ private slots:
         setDistanceUnit(1);
         setGravityUnit(0);
         mw.pushUiGravityUpdate();
-        QCOMPARE(headers(table),
-                 (QStringList{"Location (ft)", "Empirical (m/s^2)", "Modeled (m/s^2)"}));
+        QCOMPARE(headers(table), (QStringList{"Location (ft)", "Empirical (m/s^2)",
+                                              "Modeled (m/s^2)", "Residual (m/s^2)"}));
         QCOMPARE(column(table, 0).last(), QStringLiteral("(984.252, 0, 34.4488)"));
         QCOMPARE(column(table, 1).first(), QStringLiteral("1.2e-05"));
         QCOMPARE(column(table, 2), modeledTexts(set));

@@ -76,6 +76,17 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
     return true;
 }
 
+bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
+    auto set = std::make_unique<StationSet>(&doc);
+    set->setName(record.name);
+    set->setColumns(record.columns);
+    set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+    if (!set->isLoaded())
+        return false;
+    doc.addStationSet(set.release());
+    return true;
+}
+
 void BatchProject::collectSets() {
     observationSets.clear();
     for (const StationSet* set : doc.stationSets())
@@ -93,21 +104,8 @@ QString BatchProject::resultsText(const Set& set) const {
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {
-    Statistics s;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-    for (size_t i = 0; i < set.points.size(); ++i) {
-        if (set.empirical[i] == NODATA_VALUE)
-            continue;
-        const double residual = set.empirical[i] - modeledGravity(set, i);
-        ++s.stations;
-        sum += residual;
-        sumOfSquares += residual * residual;
-        s.maxAbs = std::max(s.maxAbs, std::fabs(residual));
-    }
-    if (s.stations > 0) {
-        s.mean = sum / s.stations;
-        s.rms = std::sqrt(sumOfSquares / s.stations);
-    }
-    return s;
+    std::vector<double> modeled(set.sums.size());
+    for (size_t i = 0; i < modeled.size(); ++i)
+        modeled[i] = modeledGravity(set, i);
+    return misfitOf(set.empirical, modeled);
 }

@@ -3,6 +3,7 @@
 #include "app/projectreadersink.h"
 #include "document/projectdocument.h"
 #include "model/point3d.h"
+#include "observations/misfit.h"
 
 #include <QString>
 
@@ -22,13 +23,9 @@ public:
         std::vector<double> sums;
     };
 
-    // Per-set comparison of empirical against modeled values, in m/s^2.
-    struct Statistics {
-        int stations = 0; // with an empirical value
-        double mean = 0.0;
-        double rms = 0.0;
-        double maxAbs = 0.0;
-    };
+    // Per-set comparison of empirical against modeled values, in m/s^2; the program's
+    // misfit readouts use the same arithmetic.
+    using Statistics = Misfit;
 
     BatchProject() = default;
     ~BatchProject() override;
@@ -59,6 +56,8 @@ public:
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
+    void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
     void addCrossSection(const ProjectCrossSectionRecord&) override {}
 
 private:
