@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/consolepane.h"
+#include "app/readprogressdialog.h"
 #include "app/recentprojects.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow(QWidget* parent)
     setGravityUnit(1);
     setDockNestingEnabled(true);
 
+    new ReadProgressDialog(this);
     connectDocument();
     buildDocks();
     buildMenus();
