@@ -168,6 +168,25 @@ private slots:
             << QStringLiteral("--set needs a set number");
         QTest::newRow("two projects")
             << QStringList{project, project} << 2 << QStringLiteral("only one project");
+        QTest::newRow("fit of a body that is not there")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore,vein"), project}
+            << 1 << QStringLiteral("no body named \"vein\"");
+        QTest::newRow("fit of an inactive body")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("off"), project} << 1
+            << QStringLiteral("\"off\" is not active");
+        QTest::newRow("fit without names") << QStringList{QStringLiteral("--fit-density")} << 2
+                                           << QStringLiteral("--fit-density needs body names");
+        QTest::newRow("offset fit alone") << QStringList{QStringLiteral("--fit-offset"), project}
+                                          << 2 << QStringLiteral("go with --fit-density");
+        QTest::newRow("fit and statistics")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--stats"), project}
+            << 2 << QStringLiteral("cannot be combined");
+        QTest::newRow("fit written nowhere")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--write"), QStringLiteral("/no/such/dir/out.gravproj"),
+                           project}
+            << 1 << QStringLiteral("could not write /no/such/dir/out.gravproj");
     }
     void exitCodes() {
         QFETCH(QStringList, arguments);
@@ -196,6 +215,50 @@ private slots:
         QCOMPARE(s.stations, 293);
         QVERIFY2(s.rms < 0.04e-5, qPrintable(QString::number(s.rms * 1e5)));
         QVERIFY(s.maxAbs < 0.12e-5);
+    }
+
+    // On the true geometry the fit finds the true densities to within what the 0.03 mGal noise
+    // allows, prints one line per body, and the written project holds the fit.
+    void fitsTheDensitiesOfTheTrueModel() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("fitted.gravproj"));
+        const Run run =
+            runBatch({QStringLiteral("--fit-density"),
+                      QStringLiteral("Sedimentary basin,Gabbro intrusion,Sulphide lens"),
+                      QStringLiteral("--fit-offset"), QStringLiteral("--write"), out,
+                      dataDir + QStringLiteral("/example-true-model.gravproj")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const double truth[] = {-350.0, 300.0, 1515643.73532};
+        const char* names[] = {"Sedimentary basin", "Gabbro intrusion", "Sulphide lens"};
+        for (int k = 0; k < 3; ++k) {
+            const QStringList fields = lines[k].split('\t');
+            QCOMPARE(fields.size(), 2);
+            QCOMPARE(fields[0], QString::fromLatin1(names[k]));
+            QVERIFY2(std::fabs(fields[1].toDouble() - truth[k]) < 0.02 * std::fabs(truth[k]),
+                     qPrintable(lines[k]));
+        }
+        const QRegularExpression rms(QStringLiteral("RMS before: ([0-9.e+-]+) mGal\nRMS after: "
+                                                    "([0-9.e+-]+) mGal\n"));
+        const QRegularExpressionMatch m = rms.match(run.err);
+        QVERIFY2(m.hasMatch(), qPrintable(run.err.right(300)));
+        const double after = m.captured(2).toDouble();
+        QVERIFY(after < 0.035 && after <= m.captured(1).toDouble());
+
+        // The written copy lies elsewhere, so its sources are named absolutely, and its
+        // misfit is the fitted one (the offset line keeps 6 digits).
+        const Run stats = runBatch({QStringLiteral("--stats"), out});
+        QCOMPARE(stats.exitCode, 0);
+        const QStringList row = stats.out.split('\n').value(1).split('\t');
+        QVERIFY2(std::fabs(row.value(3).toDouble() - after) < 1e-3 * after, qPrintable(stats.out));
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY(text.contains(QStringLiteral("\noffset\t0\t")));
+        QVERIFY2(text.contains(QDir::cleanPath(dataDir + QStringLiteral("/../../examples")) +
+                               QStringLiteral("/basin-line.txt\t")),
+                 qPrintable(text));
     }
 
     // Both read the same file through the same reader and sum in the same order, so the

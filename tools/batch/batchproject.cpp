@@ -2,6 +2,11 @@
 
 #include "app/console.h"
 #include "app/projectfilereader.h"
+#include "app/projectfilewriter.h"
+#include "fitting/densityfitsetup.h"
+#include "fitting/fitbody.h"
+#include "model/clouditem.h"
+#include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationfilereader.h"
 #include "observations/resultsformatter.h"
@@ -48,6 +53,7 @@ void BatchProject::echo(const QString& line) {
 }
 
 void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
+    offsetRecord = record;
     OffsetSettings settings = doc.offsetSettings();
     settings.type = static_cast<Offsettype>(record.mode);
     const std::vector<StationSet*>& stationSets = doc.stationSets();
@@ -73,6 +79,7 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
     if (!set->isLoaded())
         return false;
     doc.addStationSet(set.release());
+    setSources.push_back(source);
     return true;
 }
 
@@ -108,4 +115,89 @@ BatchProject::Statistics BatchProject::statistics(const Set& set) const {
     for (size_t i = 0; i < modeled.size(); ++i)
         modeled[i] = modeledGravity(set, i);
     return misfitOf(set.empirical, modeled);
+}
+
+DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bodies,
+                                                  const std::vector<int>& setIndices,
+                                                  bool fitOffset) const {
+    const std::vector<MassItem*>& all = doc.massItems();
+    const std::vector<const MassItem*> items(all.begin(), all.end());
+    std::vector<DensityFitSetup::StationSet> sets;
+    DensityFitSetup::Offset offsetState;
+    offsetState.fit = fitOffset;
+    offsetState.mode = doc.offsetType();
+    offsetState.current = doc.gravityOffset();
+    for (int index : setIndices) {
+        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
+        if (set == doc.anchorSet()) {
+            offsetState.anchorSet = static_cast<int>(sets.size());
+            offsetState.anchorStation = doc.anchorIndex();
+        }
+        DensityFitSetup::StationSet view;
+        view.points = &set->pointList();
+        view.empirical = &set->empiricalList();
+        view.sums = set->getSumGravityEffects();
+        const std::vector<std::vector<double>>* cache = &set->effectCache();
+        view.effect = [cache](size_t station, size_t item) { return (*cache)[station][item]; };
+        sets.push_back(std::move(view));
+    }
+    std::vector<DensityFitSetup::Choice> chosen;
+    for (size_t body : bodies)
+        chosen.push_back({body});
+    return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
+}
+
+void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                                   bool fitOffset) {
+    if (fitOffset) {
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualOffset = fit.offset;
+        doc.setOffsetSettings(settings);
+    }
+    for (size_t k = 0; k < bodies.size(); ++k)
+        setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
+    doc.calculateGravityOffset();
+    collectSets();
+}
+
+bool BatchProject::write(const QString& path) const {
+    // Relative sources are read against the project's folder, the current directory; a copy
+    // written elsewhere names them absolutely so it still finds them.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const bool moved = QFileInfo(target).absoluteDir() != QDir::current();
+    auto located = [moved](const QString& source) {
+        return moved && QFileInfo(source).isRelative()
+                   ? QDir::cleanPath(QFileInfo(source).absoluteFilePath())
+                   : source;
+    };
+
+    ProjectContent content;
+    content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
+    content.offset = offsetRecord;
+    content.offset.mode = doc.offsetType();
+    content.offset.manualOffset = doc.manualOffset();
+    if (doc.anchorSet())
+        content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());
+    std::vector<std::unique_ptr<MassItem>> relocated;
+    for (const MassItem* item : doc.massItems()) {
+        const auto* cloud = dynamic_cast<const CloudItem*>(item);
+        if (cloud && located(cloud->getSource()) != cloud->getSource()) {
+            std::unique_ptr<CloudItem> copy(cloud->clone());
+            copy->setSource(located(cloud->getSource()));
+            content.massItems.push_back(copy.get());
+            relocated.push_back(std::move(copy));
+        } else {
+            content.massItems.push_back(item);
+        }
+    }
+    const std::vector<StationSet*>& sets = doc.stationSets();
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
+        content.observationSets.push_back({sets[k]->getName(), located(source),
+                                           sets[k]->getFileGravityUnit(),
+                                           sets[k]->getFileDistanceUnit()});
+    }
+    content.crossSections = crossSections;
+    return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }

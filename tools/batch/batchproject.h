@@ -2,6 +2,7 @@
 
 #include "app/projectreadersink.h"
 #include "document/projectdocument.h"
+#include "fitting/densityfit.h"
 #include "model/point3d.h"
 #include "observations/misfit.h"
 
@@ -48,6 +49,17 @@ public:
     QString resultsText(const Set& set) const;
     Statistics statistics(const Set& set) const;
 
+    const std::vector<MassItem*>& items() const { return doc.massItems(); }
+    // The density fit of the given bodies over the given sets, with the offset as the project
+    // sets it unless fitOffset.
+    DensityFitProblem densityFitProblem(const std::vector<size_t>& bodies,
+                                        const std::vector<int>& setIndices, bool fitOffset) const;
+    // Sets the fitted values (and, with fitOffset, a manual offset) and recomputes.
+    void applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                         bool fitOffset);
+    // The project text of the model as it stands; false when it cannot be written.
+    bool write(const QString& path) const;
+
     // ProjectReaderSink
     void log(const QString& text) override;
     void echo(const QString& line) override;
@@ -58,7 +70,9 @@ public:
                            int fileDistanceUnit) override;
     bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
     void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
-    void addCrossSection(const ProjectCrossSectionRecord&) override {}
+    void addCrossSection(const ProjectCrossSectionRecord& record) override {
+        crossSections.push_back(record);
+    }
 
 private:
     // The sets' names, stations and summed effects as the document holds them now.
@@ -66,4 +80,9 @@ private:
 
     ProjectDocument doc;
     std::vector<Set> observationSets;
+    // Kept as read, to be written back with a fitted project.
+    std::vector<ProjectCrossSectionRecord> crossSections;
+    ProjectOffsetRecord offsetRecord;
+    // Each loaded set's file as the project names it, in the document's set order.
+    std::vector<QString> setSources;
 };

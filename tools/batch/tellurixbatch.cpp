@@ -3,12 +3,14 @@
 #include "app/console.h"
 #include "app/version.h"
 #include "model/displayunits.h"
+#include "model/massitem.h"
 #include "tools/batch/batchproject.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int exitUsage = 2;
 
 const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
+    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
@@ -26,11 +30,21 @@ const char* const usageText =
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --verbose also echo every line of the project and station files\n"
+    "  --fit-density NAME[,NAME...]\n"
+    "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
+    "            empirical values by least squares, with the offset as the project sets\n"
+    "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud) and the\n"
+    "            RMS misfit before and after on standard error. A name picks the first\n"
+    "            body of that name. --set N fits over that set only.\n"
+    "  --fit-offset  fit the offset too; it becomes a manual offset\n"
+    "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
+    "            OUT is in another folder)\n"
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
-    "Errors and warnings of the reader go to standard error. Exit status: 0 success,\n"
-    "1 the project or the set could not be read, 2 usage error.\n";
+    "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the project\n"
+    "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
+    "written, 2 usage error.\n";
 
 struct Options {
     QString project;
@@ -38,8 +52,22 @@ struct Options {
     bool stats = false;
     bool verbose = false;
     bool help = false;
+    QStringList fitNames;
+    bool fitOffset = false;
+    QString writePath;
     bool version = false;
 };
+
+// The value of an option that takes one, or an error naming what it needs.
+bool optionValue(const QStringList& args, int& i, QString& value, QString& error,
+                 const QString& need) {
+    if (i + 1 >= args.size() || args.at(i + 1).isEmpty()) {
+        error = need;
+        return false;
+    }
+    value = args.at(++i);
+    return true;
+}
 
 std::optional<Options> parse(const QStringList& args, QString& error) {
     Options options;
@@ -62,6 +90,18 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             }
             options.set = n;
             ++i;
+        } else if (arg == QLatin1String("--fit-density")) {
+            QString names;
+            if (!optionValue(args, i, names, error,
+                             QStringLiteral("--fit-density needs body names")))
+                return std::nullopt;
+            options.fitNames = names.split(QLatin1Char(','));
+        } else if (arg == QLatin1String("--fit-offset")) {
+            options.fitOffset = true;
+        } else if (arg == QLatin1String("--write")) {
+            if (!optionValue(args, i, options.writePath, error,
+                             QStringLiteral("--write needs a file name")))
+                return std::nullopt;
         } else if (arg.startsWith(QLatin1String("-")) && arg.size() > 1) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
@@ -74,6 +114,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
     }
     if (!options.help && !options.version && options.project.isEmpty()) {
         error = QStringLiteral("no project given");
+        return std::nullopt;
+    }
+    const bool fitting = !options.fitNames.isEmpty();
+    if (!fitting && (options.fitOffset || !options.writePath.isEmpty())) {
+        error = QStringLiteral("--fit-offset and --write go with --fit-density");
+        return std::nullopt;
+    }
+    if (fitting && options.stats) {
+        error = QStringLiteral("--stats and --fit-density cannot be combined");
         return std::nullopt;
     }
     return options;
@@ -91,6 +140,51 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
                          number(s.maxAbs));
     }
     return text;
+}
+
+// Fits, prints and optionally writes; returns the exit status.
+int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
+                 QTextStream& out, QTextStream& err) {
+    std::vector<size_t> bodies;
+    for (const QString& name : options.fitNames) {
+        const auto& items = project.items();
+        const auto found = std::find_if(items.begin(), items.end(), [&name](const auto& item) {
+            return item->getName() == name;
+        });
+        if (found == items.end()) {
+            err << "tellurix-batch: the project has no body named \"" << name << "\"\n";
+            return exitFailure;
+        }
+        if (!(*found)->isActive()) {
+            err << "tellurix-batch: \"" << name << "\" is not active, so it adds nothing to fit\n";
+            return exitFailure;
+        }
+        const auto index = static_cast<size_t>(found - items.begin());
+        if (std::find(bodies.begin(), bodies.end(), index) == bodies.end())
+            bodies.push_back(index);
+    }
+    const DensityFitResult fit =
+        DensityFit::solve(project.densityFitProblem(bodies, sets, options.fitOffset));
+    if (!fit.solved()) {
+        err << "tellurix-batch: " << fit.message << '\n';
+        return exitFailure;
+    }
+    if (!fit.message.isEmpty())
+        err << "tellurix-batch: " << fit.message << '\n';
+    for (size_t k = 0; k < bodies.size(); ++k)
+        out << project.items()[bodies[k]]->getName() << '\t'
+            << QString::number(fit.values[k], 'g', 12) << '\n';
+    auto misfit = [](double v) {
+        return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
+    };
+    err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
+        << "RMS after: " << misfit(fit.rmsAfter) << '\n';
+    project.applyDensityFit(bodies, fit, options.fitOffset);
+    if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
+        err << "tellurix-batch: could not write " << options.writePath << '\n';
+        return exitFailure;
+    }
+    return exitSuccess;
 }
 } // namespace
 
@@ -143,6 +237,8 @@ int main(int argc, char* argv[]) {
             chosen.push_back(i);
     }
 
+    if (!options->fitNames.isEmpty())
+        return fitDensities(project, *options, chosen, out, err);
     if (options->stats) {
         out << statisticsText(project, chosen);
         return exitSuccess;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <limits>
+#include <vector>
+
+// The linear fit of body densities (or a cloud's mass per point) to measured gravity, over
+// plain numbers so the batch tool, the dialog, the live fit during a drag and the tests share
+// it. Row i is one station with a measured value:
+//   measured_i ~ fixed_i + sum_j value_j * column_j[i] + offset
+// where column j is body j's effect at unit value (m/s^2 per kg/m^3, or per kg for a cloud)
+// and fixed holds the active bodies that are not fitted.
+struct DensityFitProblem {
+    // How the offset follows the fitted values, so the misfit is the one the program will
+    // show once the values are applied.
+    enum class OffsetRule {
+        Fixed,   // currentOffset stays
+        Free,    // fitted with the values (also what a best-fit offset amounts to)
+        Anchored // measured - modeled at row anchorRow, zero misfit there
+    };
+
+    std::vector<QString> names;
+    std::vector<std::vector<double>> columns;
+    std::vector<double> measured;
+    std::vector<double> fixed;
+    std::vector<double> current;
+    // -inf / +inf for no bound.
+    std::vector<double> lower;
+    std::vector<double> upper;
+    OffsetRule offsetRule = OffsetRule::Fixed;
+    double currentOffset = 0.0;
+    int anchorRow = -1;
+    // Ridge weight towards the current values, dimensionless: 1 makes a change of one value
+    // cost as much as the misfit that change would explain on its own. 0 is none.
+    double damping = 0.0;
+
+    static constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+    // Appends one unknown with its column; bounds default to none.
+    void addUnknown(const QString& name, std::vector<double> column, double value,
+                    double lowerBound = -unbounded, double upperBound = unbounded);
+};
+
+struct DensityFitResult {
+    enum class Outcome { Solved, Failed };
+    Outcome outcome = Outcome::Failed;
+    // Why it failed, or a caution about a solved but ill-conditioned or unfinished fit.
+    QString message;
+    std::vector<double> values;
+    std::vector<bool> onBound;
+    double offset = 0.0;
+    // sqrt(mean(residual^2)) over the rows, m/s^2, with the current and the fitted values.
+    double rmsBefore = 0.0;
+    double rmsAfter = 0.0;
+
+    bool solved() const { return outcome == Outcome::Solved; }
+};
+
+class DensityFit {
+public:
+    static DensityFitResult solve(const DensityFitProblem& problem);
+    // The misfit of `values` with the offset the rule gives them; what rmsAfter reports.
+    static double rms(const DensityFitProblem& problem, const std::vector<double>& values,
+                      double fittedOffset, double* offsetUsed = nullptr);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "fitting/densityfit.h"
+#include "model/point3d.h"
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <vector>
+
+class MassItem;
+
+// Gathers a density fit from what the program already holds: the bodies, and per observation
+// set its stations, measured values, cached effects and modeled sums. The cache holds each
+// body's effect at its current value, so a unit column is that effect divided by the value;
+// only a body whose value is 0 is evaluated afresh.
+class DensityFitSetup {
+public:
+    // One observation set as the fit reads it.
+    struct StationSet {
+        const std::vector<Point3D>* points = nullptr;
+        const std::vector<double>* empirical = nullptr;
+        // Modeled sum of the active bodies at each station, offset not included.
+        std::vector<double> sums;
+        // Effect of body `item` at its current value at station `station`, in m/s^2.
+        std::function<double(size_t station, size_t item)> effect;
+    };
+
+    struct Choice {
+        size_t item = 0;
+        double lower = -std::numeric_limits<double>::infinity();
+        double upper = std::numeric_limits<double>::infinity();
+    };
+
+    // How the program sets its offset now, so the fit reports the misfit the program will
+    // show; fitOffset turns any mode into a fitted manual offset.
+    struct Offset {
+        bool fit = false;
+        int mode = 2; // Offsettype: manual, anchor, best fit
+        double current = 0.0;
+        int anchorSet = -1; // index into the sets given
+        int anchorStation = -1;
+    };
+
+    static DensityFitProblem problem(const std::vector<const MassItem*>& items,
+                                     const std::vector<StationSet>& sets,
+                                     const std::vector<Choice>& chosen, const Offset& offset,
+                                     double damping);
+};

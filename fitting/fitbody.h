@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/point3d.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+class MassItem;
+
+// A copy of one body's geometry as plain numbers, evaluated with the same kernels and
+// constants as the item, so fits can vary it freely (and on another thread) without touching
+// the item or notifying anyone.
+struct FitBody {
+    enum class Kind { Sphere, Cylinder, Prism, Cloud };
+
+    Kind kind = Kind::Sphere;
+    QString name;
+    Point3D position;
+    double radius = 0.0;
+    double azimuthRadians = 0.0;
+    std::vector<Point3D> vertices; // prism corners (x across, y up), relative to position
+    std::vector<Point3D> points;   // cloud offsets from position
+    // Density in kg/m^3, or a cloud's mass per point in kg: the value the effect is linear in.
+    double value = 0.0;
+    double G = 0.0;
+    double pi = 0.0;
+
+    static FitBody fromItem(const MassItem& item);
+
+    // Effect at the station in m/s^2 with the body's value replaced by `withValue`.
+    double effect(const Point3D& station, double withValue) const;
+    // The same at n stations at once.
+    void effects(const Point3D* stations, std::size_t n, double withValue, double* out) const;
+    double effect(const Point3D& station) const { return effect(station, value); }
+};
+
+// The value a density fit changes: the density, or a cloud's mass per point.
+double fittedValue(const MassItem& item);
+void setFittedValue(MassItem& item, double value);
+bool fitsMassPerPoint(const MassItem& item);
+// Gives the item the copy's position, radius or corners through its setters, calling only
+// those whose value differs.
+void applyGeometry(MassItem& item, const FitBody& body);

@@ -1,0 +1,522 @@
+#include "fitting/boundedleastsquares.h"
+#include "fitting/densityfit.h"
+#include "fitting/densityfitsetup.h"
+#include "fitting/fitbody.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/effectevaluation.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+#include "observations/offsettype.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+constexpr double inf = std::numeric_limits<double>::infinity();
+using LongMatrix = std::vector<std::vector<long double>>;
+
+// Least squares by the normal equations in long double with Gaussian elimination: a path
+// that shares nothing with the solver under test. Columns are scaled to unit maximum first,
+// which keeps A^T A well inside long double's reach for the small fixtures used here.
+std::vector<double> referenceLeastSquares(const LongMatrix& columns, const std::vector<double>& b) {
+    const size_t n = columns.size();
+    const size_t m = b.size();
+    std::vector<long double> scale(n, 1.0L);
+    for (size_t j = 0; j < n; ++j) {
+        long double largest = 0;
+        for (long double v : columns[j])
+            largest = std::max(largest, std::fabs(v));
+        scale[j] = largest > 0 ? largest : 1.0L;
+    }
+    LongMatrix ata(n, std::vector<long double>(n + 1, 0.0L));
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t c = 0; c < n; ++c)
+            for (size_t i = 0; i < m; ++i)
+                ata[r][c] += columns[r][i] / scale[r] * columns[c][i] / scale[c];
+        for (size_t i = 0; i < m; ++i)
+            ata[r][n] += columns[r][i] / scale[r] * b[i];
+    }
+    for (size_t k = 0; k < n; ++k) {
+        size_t pivot = k;
+        for (size_t r = k + 1; r < n; ++r)
+            if (std::fabs(ata[r][k]) > std::fabs(ata[pivot][k]))
+                pivot = r;
+        std::swap(ata[k], ata[pivot]);
+        for (size_t r = 0; r < n; ++r) {
+            if (r == k)
+                continue;
+            const long double f = ata[r][k] / ata[k][k];
+            for (size_t c = k; c <= n; ++c)
+                ata[r][c] -= f * ata[k][c];
+        }
+    }
+    std::vector<double> x(n);
+    for (size_t j = 0; j < n; ++j)
+        x[j] = static_cast<double>(ata[j][n] / ata[j][j] / scale[j]);
+    return x;
+}
+
+double objective(const LongMatrix& columns, const std::vector<double>& b,
+                 const std::vector<double>& x) {
+    long double sum = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        long double r = b[i];
+        for (size_t j = 0; j < x.size(); ++j)
+            r -= columns[j][i] * x[j];
+        sum += r * r;
+    }
+    return static_cast<double>(sum);
+}
+
+// The bounded optimum by trying every assignment of free / lower / upper to the variables
+// and keeping the best feasible one; exponential, but exact and independent.
+std::vector<double> bruteForceBounded(const LongMatrix& columns, const std::vector<double>& b,
+                                      const std::vector<double>& lower,
+                                      const std::vector<double>& upper) {
+    const size_t n = columns.size();
+    size_t combinations = 1;
+    for (size_t j = 0; j < n; ++j)
+        combinations *= 3;
+    std::vector<double> best;
+    double bestValue = inf;
+    for (size_t code = 0; code < combinations; ++code) {
+        std::vector<int> state(n);
+        size_t c = code;
+        bool possible = true;
+        for (size_t j = 0; j < n; ++j, c /= 3) {
+            state[j] = static_cast<int>(c % 3);
+            if ((state[j] == 1 && !std::isfinite(lower[j])) ||
+                (state[j] == 2 && !std::isfinite(upper[j])))
+                possible = false;
+        }
+        if (!possible)
+            continue;
+        std::vector<double> x(n, 0.0);
+        std::vector<double> rhs = b;
+        LongMatrix freeColumns;
+        for (size_t j = 0; j < n; ++j) {
+            if (state[j] == 0) {
+                freeColumns.push_back(columns[j]);
+                continue;
+            }
+            x[j] = state[j] == 1 ? lower[j] : upper[j];
+            for (size_t i = 0; i < b.size(); ++i)
+                rhs[i] -= static_cast<double>(columns[j][i] * x[j]);
+        }
+        const std::vector<double> z =
+            freeColumns.empty() ? std::vector<double>{} : referenceLeastSquares(freeColumns, rhs);
+        bool feasible = true;
+        for (size_t j = 0, k = 0; j < n; ++j) {
+            if (state[j] != 0)
+                continue;
+            x[j] = z[k++];
+            feasible = feasible && x[j] >= lower[j] - 1e-9 * std::fabs(lower[j]) &&
+                       x[j] <= upper[j] + 1e-9 * std::fabs(upper[j]);
+        }
+        const double value = objective(columns, b, x);
+        if (feasible && value < bestValue) {
+            bestValue = value;
+            best = x;
+        }
+    }
+    return best;
+}
+
+void closeRelative(double actual, double expected, double tolerance, const char* what) {
+    const double error = std::fabs(actual - expected) / std::max(std::fabs(expected), 1e-300);
+    QVERIFY2(error <= tolerance, qPrintable(QStringLiteral("%1: %2 against %3 (relative %4)")
+                                                .arg(QLatin1String(what))
+                                                .arg(actual, 0, 'g', 17)
+                                                .arg(expected, 0, 'g', 17)
+                                                .arg(error)));
+}
+
+// A line of stations over one body of each kind; `scale` multiplies every value so a model
+// 20 % off can be set beside the true one.
+struct Scene {
+    std::vector<std::unique_ptr<MassItem>> items;
+    std::vector<Point3D> stations;
+    std::vector<double> empirical;
+
+    explicit Scene(double scale = 1.0) {
+        for (int i = 0; i < 61; ++i)
+            stations.emplace_back(-3000.0 + 100.0 * i, 10.0 * std::sin(i * 0.3), 5.0 * (i % 7));
+        auto sphere = std::make_unique<SphereItem>(nullptr);
+        sphere->setName(QStringLiteral("sphere"));
+        sphere->setPosition(Point3D(-1500, 0, -400));
+        sphere->setRadius(150);
+        sphere->setDensity(450 * scale);
+        auto cylinder = std::make_unique<CylinderItem>(nullptr);
+        cylinder->setName(QStringLiteral("cylinder"));
+        cylinder->setPosition(Point3D(0, 0, -900));
+        cylinder->setAzimuth(10);
+        cylinder->setRadius(300);
+        cylinder->setDensity(-250 * scale);
+        auto prism = std::make_unique<PolygonPrismItem>(nullptr);
+        prism->setName(QStringLiteral("prism"));
+        prism->setPosition(Point3D(1200, 0, -5));
+        prism->setVertices({{-500, 0, 0}, {600, 0, 0}, {300, -450, 0}, {-400, -500, 0}});
+        prism->setDensity(-320 * scale);
+        auto cloud = std::make_unique<CloudItem>(nullptr);
+        cloud->setName(QStringLiteral("cloud"));
+        cloud->setPoints({{0, 0, 0}, {60, 0, -30}, {-50, 20, 40}, {30, -40, -60}});
+        cloud->setPosition(Point3D(2400, 0, -300));
+        cloud->setPointMass(3e9 * scale);
+        items.push_back(std::move(sphere));
+        items.push_back(std::move(cylinder));
+        items.push_back(std::move(prism));
+        items.push_back(std::move(cloud));
+    }
+
+    std::vector<const MassItem*> itemList() const {
+        std::vector<const MassItem*> list;
+        for (const auto& item : items)
+            list.push_back(item.get());
+        return list;
+    }
+
+    // What the program's cache would hold for these items.
+    std::vector<std::vector<double>> effects() const {
+        std::vector<std::vector<double>> columns;
+        for (const auto& item : items)
+            columns.push_back(evaluateGravityEffects(*item, stations, 1));
+        return columns;
+    }
+
+    std::vector<double> sums() const {
+        const std::vector<std::vector<double>> columns = effects();
+        std::vector<double> total(stations.size(), 0.0);
+        for (size_t i = 0; i < stations.size(); ++i)
+            for (size_t j = 0; j < items.size(); ++j)
+                if (items[j]->isActive())
+                    total[i] += columns[j][i];
+        return total;
+    }
+};
+
+// The fit as the program builds it, over one set: `model` is what the user has now, the
+// empirical values come from elsewhere.
+DensityFitProblem problemFor(const Scene& model, const std::vector<double>& empirical,
+                             const std::vector<DensityFitSetup::Choice>& chosen,
+                             const DensityFitSetup::Offset& offset, double damping = 0.0) {
+    static std::vector<std::vector<double>> effects;
+    effects = model.effects();
+    DensityFitSetup::StationSet set;
+    set.points = &model.stations;
+    set.empirical = &empirical;
+    set.sums = model.sums();
+    set.effect = [](size_t station, size_t item) { return effects[item][station]; };
+    return DensityFitSetup::problem(model.itemList(), {set}, chosen, offset, damping);
+}
+
+std::vector<DensityFitSetup::Choice> allOf(const Scene& scene) {
+    std::vector<DensityFitSetup::Choice> chosen;
+    for (size_t j = 0; j < scene.items.size(); ++j)
+        chosen.push_back({j});
+    return chosen;
+}
+
+bool noNaN(const DensityFitResult& r) {
+    bool finite =
+        std::isfinite(r.offset) && std::isfinite(r.rmsBefore) && std::isfinite(r.rmsAfter);
+    for (double v : r.values)
+        finite = finite && std::isfinite(v);
+    return finite;
+}
+} // namespace
+
+class TestDensityFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Data made by the true model plus a constant; the fit starts 20 % off.
+    void recoversEveryValueAndTheOffsetWithoutNoise_data() {
+        QTest::addColumn<int>("offsetMode");
+        QTest::addColumn<bool>("fitOffset");
+        QTest::newRow("fitted offset") << int(manual) << true;
+        QTest::newRow("best-fit offset") << int(bestfit) << false;
+    }
+    void recoversEveryValueAndTheOffsetWithoutNoise() {
+        QFETCH(int, offsetMode);
+        QFETCH(bool, fitOffset);
+        const Scene truth;
+        const Scene start(0.8);
+        const double trueOffset = 3.7e-5;
+        std::vector<double> empirical = truth.sums();
+        for (double& e : empirical)
+            e += trueOffset;
+        empirical[7] = NODATA_VALUE;
+
+        DensityFitSetup::Offset offset;
+        offset.fit = fitOffset;
+        offset.mode = offsetMode;
+        offset.current = 1e-6;
+        const DensityFitProblem p = problemFor(start, empirical, allOf(start), offset);
+        QCOMPARE(p.measured.size(), size_t(60));
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+        QVERIFY2(r.message.isEmpty(), qPrintable(r.message));
+        for (size_t j = 0; j < truth.items.size(); ++j)
+            closeRelative(r.values[j], fittedValue(*truth.items[j]), 1e-9, "value");
+        QVERIFY2(std::fabs(r.offset - trueOffset) < 1e-12, qPrintable(QString::number(r.offset)));
+        QVERIFY(r.rmsBefore > 1e-6);
+        QVERIFY(r.rmsAfter < 1e-13);
+    }
+
+    // With noise there is no true answer to compare with, only the least-squares one.
+    void equalsAnIndependentLeastSquaresSolutionWithNoise() {
+        const Scene truth;
+        const Scene start(1.3);
+        std::mt19937 random(17);
+        std::normal_distribution<double> noise(0.0, 3e-7);
+        std::vector<double> empirical = truth.sums();
+        for (double& e : empirical)
+            e += 2e-5 + noise(random);
+
+        DensityFitSetup::Offset offset;
+        offset.fit = true;
+        const DensityFitProblem p = problemFor(start, empirical, allOf(start), offset);
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+
+        LongMatrix columns;
+        for (const auto& column : p.columns)
+            columns.emplace_back(column.begin(), column.end());
+        columns.emplace_back(p.measured.size(), 1.0L);
+        std::vector<double> b(p.measured.size());
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = p.measured[i] - p.fixed[i];
+        const std::vector<double> expected = referenceLeastSquares(columns, b);
+        for (size_t j = 0; j < r.values.size(); ++j)
+            closeRelative(r.values[j], expected[j], 1e-8, "value");
+        closeRelative(r.offset, expected.back(), 1e-8, "offset");
+        QVERIFY(r.rmsAfter < r.rmsBefore);
+        QVERIFY(r.rmsAfter > 2e-7 && r.rmsAfter < 4e-7);
+    }
+
+    // Bounds that cut off the free answer: the result is the best point inside the box, with
+    // the bound values held exactly.
+    void boundsThatExcludeTheFreeAnswer_data() {
+        QTest::addColumn<std::vector<double>>("lower");
+        QTest::addColumn<std::vector<double>>("upper");
+        QTest::addColumn<int>("boundCount");
+        QTest::newRow("sphere capped") << std::vector<double>{-inf, -inf, -inf, -inf}
+                                       << std::vector<double>{300, inf, inf, inf} << 1;
+        QTest::newRow("cylinder floored, prism capped")
+            << std::vector<double>{-inf, -100, -inf, -inf}
+            << std::vector<double>{inf, inf, -400, inf} << 2;
+        QTest::newRow("everything in a narrow box")
+            << std::vector<double>{0, 0, -200, 0} << std::vector<double>{200, 100, 0, 1e9} << 3;
+        QTest::newRow("loose bounds change nothing") << std::vector<double>{0, -1000, -1000, 0}
+                                                     << std::vector<double>{1000, 0, 0, 1e12} << 0;
+    }
+    void boundsThatExcludeTheFreeAnswer() {
+        QFETCH(std::vector<double>, lower);
+        QFETCH(std::vector<double>, upper);
+        const Scene truth;
+        const Scene start(0.9);
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, 1e-7);
+        std::vector<double> empirical = truth.sums();
+        for (double& e : empirical)
+            e += noise(random);
+        std::vector<DensityFitSetup::Choice> chosen;
+        for (size_t j = 0; j < 4; ++j)
+            chosen.push_back({j, lower[j], upper[j]});
+        DensityFitSetup::Offset offset;
+        offset.mode = manual;
+        const DensityFitProblem p = problemFor(start, empirical, chosen, offset);
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+
+        LongMatrix columns;
+        for (const auto& column : p.columns)
+            columns.emplace_back(column.begin(), column.end());
+        std::vector<double> b(p.measured.size());
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = p.measured[i] - p.fixed[i];
+        const std::vector<double> expected = bruteForceBounded(columns, b, lower, upper);
+        QCOMPARE(expected.size(), size_t(4));
+        int bound = 0;
+        for (size_t j = 0; j < 4; ++j) {
+            const bool expectedOnBound = expected[j] == lower[j] || expected[j] == upper[j];
+            QCOMPARE(bool(r.onBound[j]), expectedOnBound);
+            if (expectedOnBound) {
+                QVERIFY(r.values[j] == lower[j] || r.values[j] == upper[j]);
+                ++bound;
+            }
+            QVERIFY(r.values[j] >= lower[j] && r.values[j] <= upper[j]);
+            closeRelative(r.values[j], expected[j], 1e-7, "value");
+        }
+        QFETCH(int, boundCount);
+        QVERIFY2(bound == boundCount, qPrintable(QString::number(bound)));
+    }
+
+    // Random small problems, many with bounds active, against the exhaustive search.
+    void activeSetMatchesExhaustiveSearch_data() {
+        QTest::addColumn<int>("seed");
+        for (int seed = 1; seed <= 12; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void activeSetMatchesExhaustiveSearch() {
+        QFETCH(int, seed);
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        const int rows = 12;
+        const int n = 2 + seed % 4;
+        Eigen::MatrixXd a(rows, n);
+        Eigen::VectorXd b(rows), lower(n), upper(n);
+        for (int i = 0; i < rows; ++i) {
+            b(i) = 3 * u(random);
+            for (int j = 0; j < n; ++j)
+                a(i, j) = u(random);
+        }
+        for (int j = 0; j < n; ++j) {
+            const double centre = 0.3 * u(random);
+            lower(j) = (seed + j) % 3 == 0 ? -inf : centre - 0.2;
+            upper(j) = (seed + j) % 4 == 0 ? inf : centre + 0.2;
+        }
+        const BoundedLeastSquares::Result r = BoundedLeastSquares::solve(a, b, lower, upper);
+        QVERIFY(r.converged);
+
+        LongMatrix columns(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < rows; ++i)
+                columns[static_cast<size_t>(j)].push_back(a(i, j));
+        const std::vector<double> expected =
+            bruteForceBounded(columns, std::vector<double>(b.data(), b.data() + rows),
+                              std::vector<double>(lower.data(), lower.data() + n),
+                              std::vector<double>(upper.data(), upper.data() + n));
+        for (int j = 0; j < n; ++j) {
+            QVERIFY(r.x(j) >= lower(j) && r.x(j) <= upper(j));
+            QVERIFY2(std::fabs(r.x(j) - expected[static_cast<size_t>(j)]) < 1e-9,
+                     qPrintable(QStringLiteral("x%1 = %2, expected %3")
+                                    .arg(j)
+                                    .arg(r.x(j))
+                                    .arg(expected[static_cast<size_t>(j)])));
+        }
+    }
+
+    // Problems the data cannot answer: a clear message naming what is wrong, no numbers.
+    void degenerateProblemsAreRefusedWithAReason_data() {
+        QTest::addColumn<QString>("degeneracy");
+        QTest::addColumn<QStringList>("messageHas");
+        QTest::newRow("two identical bodies")
+            << "twin" << QStringList{"cannot tell", "sphere", "twin", "damping"};
+        QTest::newRow("a body with zero effect")
+            << "empty cloud" << QStringList{"cloud", "no effect on any station"};
+        QTest::newRow("no measured station")
+            << "no data" << QStringList{"No station of the chosen observation sets"};
+        QTest::newRow("fewer stations than unknowns")
+            << "two stations" << QStringList{"Only 2 stations", "5 unknowns"};
+        QTest::newRow("a body as flat as the offset")
+            << "flat" << QStringList{"cannot tell", "slab", "the offset"};
+        QTest::newRow("crossed bounds") << "crossed" << QStringList{"lower bound of sphere"};
+        QTest::newRow("nothing chosen") << "nothing" << QStringList{"at least one body"};
+    }
+    void degenerateProblemsAreRefusedWithAReason() {
+        QFETCH(QString, degeneracy);
+        QFETCH(QStringList, messageHas);
+        Scene scene;
+        std::vector<double> empirical = scene.sums();
+        DensityFitSetup::Offset offset;
+        offset.fit = true;
+        std::vector<DensityFitSetup::Choice> chosen = allOf(scene);
+        if (degeneracy == "twin") {
+            std::unique_ptr<MassItem> twin(scene.items[0]->clone());
+            twin->setName(QStringLiteral("twin"));
+            scene.items.push_back(std::move(twin));
+            chosen.push_back({4});
+        } else if (degeneracy == "empty cloud") {
+            static_cast<CloudItem*>(scene.items[3].get())->setPoints({});
+        } else if (degeneracy == "no data") {
+            empirical.assign(empirical.size(), NODATA_VALUE);
+        } else if (degeneracy == "two stations") {
+            for (size_t i = 2; i < empirical.size(); ++i)
+                empirical[i] = NODATA_VALUE;
+        } else if (degeneracy == "flat") {
+            // A cylinder so wide and deep that its effect is the same at every station.
+            auto slab = std::make_unique<CylinderItem>(nullptr);
+            slab->setName(QStringLiteral("slab"));
+            slab->setPosition(Point3D(0, 0, -1e13));
+            slab->setRadius(1e5);
+            slab->setDensity(100);
+            scene.items.push_back(std::move(slab));
+            chosen.push_back({4});
+        } else if (degeneracy == "crossed") {
+            chosen[0].lower = 500;
+            chosen[0].upper = 400;
+        } else if (degeneracy == "nothing") {
+            chosen.clear();
+            offset.fit = false;
+            offset.mode = manual;
+        }
+        const DensityFitResult r = DensityFit::solve(problemFor(scene, empirical, chosen, offset));
+        QVERIFY(!r.solved());
+        QVERIFY(noNaN(r));
+        for (const QString& part : messageHas)
+            QVERIFY2(r.message.contains(part), qPrintable(r.message));
+    }
+
+    // The ridge pulls towards the current values: strong damping barely moves them, and it
+    // makes two identical bodies solvable, sharing what they explain.
+    void dampingPullsTowardsTheCurrentValues() {
+        const Scene truth;
+        Scene start(0.5);
+        std::vector<double> empirical = truth.sums();
+        DensityFitSetup::Offset offset;
+        offset.mode = manual;
+
+        const DensityFitResult free =
+            DensityFit::solve(problemFor(start, empirical, allOf(start), offset));
+        const DensityFitResult stiff =
+            DensityFit::solve(problemFor(start, empirical, allOf(start), offset, 1e4));
+        QVERIFY(free.solved() && stiff.solved());
+        for (size_t j = 0; j < 4; ++j) {
+            const double current = fittedValue(*start.items[j]);
+            QVERIFY(std::fabs(stiff.values[j] - current) < 1e-3 * std::fabs(current));
+            QVERIFY(std::fabs(free.values[j] - current) > 0.4 * std::fabs(current));
+        }
+        QVERIFY(stiff.rmsAfter <= stiff.rmsBefore);
+
+        std::unique_ptr<MassItem> twin(start.items[0]->clone());
+        start.items.push_back(std::move(twin));
+        std::vector<DensityFitSetup::Choice> chosen = allOf(start);
+        const DensityFitResult shared =
+            DensityFit::solve(problemFor(start, empirical, chosen, offset, 1e-3));
+        QVERIFY2(shared.solved(), qPrintable(shared.message));
+        QVERIFY(noNaN(shared));
+        QVERIFY(std::fabs(shared.values[0] - shared.values[4]) <
+                1e-9 * std::fabs(shared.values[0]));
+        closeRelative(shared.values[0] + shared.values[4], 450.0, 1e-3, "sum of twins");
+    }
+
+    // An anchored offset follows the densities: the fit keeps the anchor station exact.
+    void anchoredOffsetFollowsTheValues() {
+        const Scene truth;
+        const Scene start(0.8);
+        std::vector<double> empirical = truth.sums();
+        for (double& e : empirical)
+            e += 1e-5;
+        DensityFitSetup::Offset offset;
+        offset.mode = anchor;
+        offset.anchorSet = 0;
+        offset.anchorStation = 20;
+        const DensityFitProblem p = problemFor(start, empirical, allOf(start), offset);
+        QCOMPARE(int(p.offsetRule), int(DensityFitProblem::OffsetRule::Anchored));
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+        for (size_t j = 0; j < 4; ++j)
+            closeRelative(r.values[j], fittedValue(*truth.items[j]), 1e-9, "value");
+        QVERIFY(std::fabs(r.offset - 1e-5) < 1e-12);
+    }
+};
+
+QTEST_MAIN(TestDensityFit)
+#include "tst_densityfit.moc"

@@ -1,0 +1,225 @@
+#include "fitting/fitbody.h"
+#include "fitting/geometryfit.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+using What = GeometryFitProblem::What;
+
+// A surveyed line over a sphere, a cylinder, a prism and a cloud.
+struct Scene {
+    SphereItem sphere{nullptr};
+    CylinderItem cylinder{nullptr};
+    PolygonPrismItem prism{nullptr};
+    CloudItem cloud{nullptr};
+    std::vector<Point3D> stations;
+
+    Scene() {
+        sphere.setName(QStringLiteral("sphere"));
+        sphere.setPosition(Point3D(-1200, 0, -450));
+        sphere.setRadius(180);
+        sphere.setDensity(500);
+        cylinder.setName(QStringLiteral("cylinder"));
+        cylinder.setPosition(Point3D(300, 0, -700));
+        cylinder.setRadius(250);
+        cylinder.setDensity(-300);
+        prism.setName(QStringLiteral("prism"));
+        prism.setPosition(Point3D(1800, 0, 0));
+        prism.setVertices({{-600, 0, 0}, {600, 0, 0}, {350, -500, 0}, {-300, -650, 0}});
+        prism.setDensity(-350);
+        cloud.setName(QStringLiteral("cloud"));
+        cloud.setPoints({{0, 0, 0}, {40, 0, -20}, {-30, 10, 30}});
+        cloud.setPosition(Point3D(3000, 0, -250));
+        cloud.setPointMass(4e9);
+        for (int i = 0; i < 81; ++i)
+            stations.emplace_back(-3000.0 + 100.0 * i, 0.0, 2.0 * (i % 5));
+    }
+
+    std::vector<FitBody> bodies() const {
+        return {FitBody::fromItem(sphere), FitBody::fromItem(cylinder), FitBody::fromItem(prism),
+                FitBody::fromItem(cloud)};
+    }
+
+    // Noise-free data from the model as it is now, with a constant added.
+    std::vector<double> data(double offset) const {
+        std::vector<double> values;
+        for (const Point3D& s : stations)
+            values.push_back(sphere.getGravityEffect(s.x, s.y, s.z) +
+                             cylinder.getGravityEffect(s.x, s.y, s.z) +
+                             prism.getGravityEffect(s.x, s.y, s.z) +
+                             cloud.getGravityEffect(s.x, s.y, s.z) + offset);
+        return values;
+    }
+};
+
+GeometryFitProblem problemFor(const Scene& start, const std::vector<double>& measured,
+                              const std::vector<GeometryFitProblem::Parameter>& parameters) {
+    GeometryFitProblem p;
+    p.bodies = start.bodies();
+    p.stations = start.stations;
+    p.measured = measured;
+    p.parameters = parameters;
+    p.offsetRule = GeometryFitProblem::OffsetRule::Free;
+    return p;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(GeometryFitProblem::Parameter)
+
+class TestGeometryFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    // From noise-free data and a start 20 % off, the true geometry comes back to 1e-6 m.
+    void recoversTheTrueGeometry_data() {
+        QTest::addColumn<std::vector<GeometryFitProblem::Parameter>>("parameters");
+        QTest::addColumn<std::vector<double>>("truth");
+        QTest::newRow("sphere depth and radius")
+            << std::vector<GeometryFitProblem::Parameter>{{0, What::Elevation},
+                                                          {0, What::Radius, -1, 1.0}}
+            << std::vector<double>{-450, 180};
+        QTest::newRow("prism corner depth")
+            << std::vector<GeometryFitProblem::Parameter>{{2, What::CornerHeight, 3}}
+            << std::vector<double>{-650};
+        QTest::newRow("cylinder along the line, depth and radius")
+            << std::vector<GeometryFitProblem::Parameter>{{1, What::AlongLine},
+                                                          {1, What::Elevation},
+                                                          {1, What::Radius, -1, 1.0}}
+            << std::vector<double>{300, -700, 250};
+        QTest::newRow("cloud centre and two prism corners")
+            << std::vector<GeometryFitProblem::Parameter>{{3, What::AlongLine},
+                                                          {3, What::Elevation},
+                                                          {2, What::CornerHeight, 2},
+                                                          {2, What::CornerHeight, 3}}
+            << std::vector<double>{3000, -250, -500, -650};
+    }
+    void recoversTheTrueGeometry() {
+        QFETCH(std::vector<GeometryFitProblem::Parameter>, parameters);
+        QFETCH(std::vector<double>, truth);
+        const Scene truthScene;
+        const std::vector<double> measured = truthScene.data(2e-5);
+        GeometryFitProblem p = problemFor(truthScene, measured, parameters);
+        for (size_t k = 0; k < truth.size(); ++k)
+            p.setValue(p.bodies, k, truth[k] * 1.2);
+
+        int progressCalls = 0;
+        const GeometryFitResult r = GeometryFit::solve(p, nullptr, [&](int, double rms) {
+            QVERIFY(std::isfinite(rms));
+            ++progressCalls;
+        });
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        QVERIFY(progressCalls > 1);
+        for (size_t k = 0; k < truth.size(); ++k)
+            QVERIFY2(std::fabs(r.values[k] - truth[k]) < 1e-6,
+                     qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(p.label(k))
+                                    .arg(r.values[k], 0, 'g', 15)
+                                    .arg(truth[k])));
+        QVERIFY(r.rmsBefore > 1e-7);
+        QVERIFY(r.rmsAfter < 1e-12);
+        QVERIFY(std::fabs(r.offset - 2e-5) < 1e-12);
+        // The fitted copies carry the values; the start is untouched.
+        for (size_t k = 0; k < truth.size(); ++k)
+            QCOMPARE(p.value(r.bodies, k), r.values[k]);
+    }
+
+    // A bound that excludes the truth: the fit ends exactly on it.
+    void boundsHold() {
+        const Scene truth;
+        GeometryFitProblem p =
+            problemFor(truth, truth.data(0), {{0, What::Elevation, -1, -430.0, -100.0}});
+        p.setValue(p.bodies, 0, -300);
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY(r.usable());
+        QCOMPARE(r.values[0], -430.0);
+        QVERIFY(r.onBound[0]);
+        QVERIFY(r.rmsAfter < r.rmsBefore);
+    }
+
+    void cancelStopsTheFit() {
+        const Scene truth;
+        GeometryFitProblem p = problemFor(truth, truth.data(0), {{0, What::Elevation}});
+        p.setValue(p.bodies, 0, -600);
+        std::atomic<bool> cancel{true};
+        const GeometryFitResult r = GeometryFit::solve(p, &cancel);
+        QCOMPARE(int(r.outcome), int(GeometryFitResult::Outcome::Cancelled));
+        QVERIFY(!r.usable());
+    }
+
+    void tooFewIterationsIsReported() {
+        const Scene truth;
+        GeometryFitProblem p =
+            problemFor(truth, truth.data(0),
+                       {{0, What::Elevation}, {0, What::Radius}, {2, What::CornerHeight, 2}});
+        p.setValue(p.bodies, 0, -700);
+        p.setValue(p.bodies, 1, 100);
+        p.maxIterations = 1;
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QCOMPARE(int(r.outcome), int(GeometryFitResult::Outcome::NotConverged));
+        QVERIFY2(r.message.contains(QStringLiteral("did not converge")), qPrintable(r.message));
+    }
+
+    void refusedProblems_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no measured station") << "no data"
+                                             << "No station";
+        QTest::newRow("nothing chosen") << "nothing"
+                                        << "at least one value";
+        QTest::newRow("density zero") << "zero"
+                                      << "sphere has density 0";
+        QTest::newRow("radius of a prism") << "prism radius"
+                                           << "prism has no radius";
+        QTest::newRow("corner that is not there") << "corner"
+                                                  << "prism has no corner depth";
+        QTest::newRow("crossed bounds") << "crossed"
+                                        << "lower bound of sphere: depth";
+    }
+    void refusedProblems() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        Scene scene;
+        std::vector<double> measured = scene.data(0);
+        std::vector<GeometryFitProblem::Parameter> parameters{{0, What::Elevation}};
+        if (setup == "no data")
+            measured.clear();
+        else if (setup == "nothing")
+            parameters.clear();
+        else if (setup == "zero")
+            scene.sphere.setDensity(0);
+        else if (setup == "prism radius")
+            parameters = {{2, What::Radius}};
+        else if (setup == "corner")
+            parameters = {{2, What::CornerHeight, 4}};
+        else if (setup == "crossed")
+            parameters = {{0, What::Elevation, -1, -100, -200}};
+        GeometryFitProblem p = problemFor(scene, measured, parameters);
+        if (setup == "no data")
+            p.stations.clear();
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QCOMPARE(int(r.outcome), int(GeometryFitResult::Outcome::Failed));
+        QVERIFY2(r.message.contains(message), qPrintable(r.message));
+    }
+
+    // A copy evaluates exactly as the item it was taken from.
+    void copiesEvaluateLikeTheItems() {
+        const Scene scene;
+        const std::vector<FitBody> bodies = scene.bodies();
+        const MassItem* items[] = {&scene.sphere, &scene.cylinder, &scene.prism, &scene.cloud};
+        for (size_t j = 0; j < 4; ++j)
+            for (const Point3D& s : scene.stations)
+                QCOMPARE(bodies[j].effect(s), items[j]->getGravityEffect(s.x, s.y, s.z));
+    }
+};
+
+QTEST_MAIN(TestGeometryFit)
+#include "tst_geometryfit.moc"
