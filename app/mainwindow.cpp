@@ -163,6 +163,7 @@ void MainWindow::buildMenus() {
     add(addMenu, QStringLiteral("&Cross Section"), SLOT(addCrossSectionSlot()));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence::HelpContents);
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
 }
 
