@@ -378,6 +378,7 @@ private slots:
         QTest::newRow("gravity down") << "Gravity is positive downward";
         QTest::newRow("density contrast") << "Density is a contrast";
         QTest::newRow("counter-clockwise") << "opposite sign";
+        QTest::newRow("keys") << "Ctrl+D";
     }
     void userGuideOpensFromHelpMenu() {
         QFETCH(QString, phrase);
