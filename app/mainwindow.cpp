@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/consolepane.h"
+#include "app/readprogressdialog.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     setGravityUnit(1);
     setDockNestingEnabled(true);
 
+    new ReadProgressDialog(this);
     connectDocument();
     buildDocks();
     buildMenus();

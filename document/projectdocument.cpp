@@ -153,7 +153,8 @@ std::unique_ptr<StationSet> ProjectDocument::takeStationSet(StationSet* set) {
 void ProjectDocument::reloadStationSet(StationSet* set) {
     if (indexOf(set) < 0)
         return;
-    set->readFile(set->getSource());
+    if (!set->readFile(set->getSource()))
+        return;
     set->calculateGravityEffects();
     recalculateOffset();
     emit contentChanged();

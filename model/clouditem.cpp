@@ -39,7 +39,9 @@ void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
 
 bool CloudItem::loadSource(const QString& path) {
     PointFileReader reader(sourceUnit);
-    if (!reader.read(path))
+    const bool read = reader.read(path);
+    loadCancelled = reader.cancelled();
+    if (!read)
         return false;
     if (reader.failedLineCount() > 0)
         logToConsole(QStringLiteral("CloudItem file parse: at lease one line could not be "
@@ -54,6 +56,9 @@ void CloudItem::setSource(const QString& path) {
         source = path;
         return;
     }
+    // The user stopped a long read: the cloud stays as it was.
+    if (loadCancelled)
+        return;
     source = QStringLiteral("[invalid source]");
     points = std::make_shared<const std::vector<Point3D>>();
     notifyChanged();

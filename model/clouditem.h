@@ -48,4 +48,5 @@ private:
         std::make_shared<const std::vector<Point3D>>();
     QString source;
     int sourceUnit = 0;
+    bool loadCancelled = false;
 };

@@ -1,9 +1,11 @@
 #include "observations/observationfilereader.h"
 
+#include "app/readprogress.h"
 #include "model/displayunits.h"
 #include "observations/offsettype.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringRef>
 #include <QTextStream>
 
@@ -82,15 +84,21 @@ ObservationFileContent ObservationFileReader::readFile(const QString& path, cons
         return {};
     }
     QTextStream in(&file);
-    return readStream(in, sink);
+    return readStream(in, sink, QFileInfo(path).fileName());
 }
 
-ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink) {
+ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink,
+                                                         const QString& what) {
     ObservationFileContent content;
     content.opened = true;
     QString line;
     bool nameRead = false;
+    ReadProgress progress(what, in.device());
     while (in.readLineInto(&line)) {
+        if (!progress.proceed()) {
+            content.cancelled = true;
+            break;
+        }
         report(sink, line);
         if (!nameRead) {
             content.name = line;

@@ -16,6 +16,7 @@ struct ObservationFileContent {
     std::vector<Point3D> points;
     std::vector<double> empiricalData; // exactly one per point
     bool opened = false;
+    bool cancelled = false; // the user stopped the read; the rest is incomplete
 };
 
 // Parses the observation set text format: a name line, then one station per line as
@@ -26,7 +27,10 @@ public:
     using LineSink = std::function<void(const QString&)>;
 
     static ObservationFileContent readFile(const QString& path, const LineSink& sink);
-    static ObservationFileContent readStream(QTextStream& in, const LineSink& sink);
+    // A long read reports its progress (readprogress.h) under the name `what` and stops when
+    // the user cancels.
+    static ObservationFileContent readStream(QTextStream& in, const LineSink& sink,
+                                             const QString& what = QString());
 
     // Applies the display-unit conversions of the file's units; NODATA_VALUE is left alone.
     static void convertToSI(ObservationFileContent& content, int gravityUnit, int distanceUnit);

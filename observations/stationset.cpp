@@ -125,8 +125,12 @@ std::vector<double> StationSet::getSumGravityEffects() const {
 
 StationSet::Stations StationSet::readStations(const QString& path) const {
     ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     Stations stations;
+    if (content.cancelled) {
+        stations.cancelled = true;
+        return stations;
+    }
+    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     stations.name = content.name;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);
@@ -134,16 +138,23 @@ StationSet::Stations StationSet::readStations(const QString& path) const {
     return stations;
 }
 
-void StationSet::readFile(const QString& path) {
+bool StationSet::readFile(const QString& path) {
     Stations stations = readStations(path);
+    if (stations.cancelled)
+        return false;
     exchangeStations(stations);
+    return true;
 }
 
 void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    if (!readFile(path)) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
     calculateGravityEffects();
 }
 

@@ -42,7 +42,9 @@ public:
     // without a log line per station; for offsets and tables.
     std::vector<double> getSumGravityEffects() const;
 
-    void readFile(const QString& path);
+    // False when the user cancelled a long read; the set is then left as it was.
+    bool readFile(const QString& path);
+    // A cancelled first read leaves the set neither initialised nor loaded.
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
 
     // The stations as read from the file. A reload is undone by swapping them back, so the
@@ -52,6 +54,7 @@ public:
         std::vector<Point3D> points;
         std::vector<double> empiricalData;
         bool loaded = false;
+        bool cancelled = false; // the user stopped the read; nothing else is filled in
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
