@@ -109,11 +109,22 @@ void MainWindow::buildDocks() {
     addDockWidget(Qt::LeftDockWidgetArea, massDock);
     massList.setViewMode(QListView::ListMode);
     massList.setContextMenuPolicy(Qt::ActionsContextMenu);
-    addEntry(&massList, QStringLiteral("Edit..."), this, SLOT(editMassItemSlot()));
-    addEntry(&massList, QStringLiteral("Remove"), this, SLOT(removeMassItemSlot()));
+    // The keys act on the Mass Index's selected body from anywhere in the main window, so a
+    // body can be removed or edited right after dragging it in a section; text fields keep
+    // their own Delete. The context menu shows the keys beside its entries.
+    auto withKey = [](QAction* action, const QKeySequence& key) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    };
+    withKey(addEntry(&massList, QStringLiteral("Edit..."), this, SLOT(editMassItemSlot())),
+            QKeySequence(Qt::Key_F2));
+    withKey(addEntry(&massList, QStringLiteral("Remove"), this, SLOT(removeMassItemSlot())),
+            QKeySequence(QKeySequence::Delete));
     addEntry(&massList, QStringLiteral("Move item up"), this, SLOT(sendMassItemUpSlot()));
     addEntry(&massList, QStringLiteral("Move item down"), this, SLOT(sendMassItemDownSlot()));
-    addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot()));
+    withKey(
+        addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot())),
+        QKeySequence(Qt::CTRL + Qt::Key_D));
     connect(&massList, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         // Two quick clicks on a mark or the colour square are two clicks on that square, not a
         // request to edit the item.
@@ -178,6 +189,7 @@ void MainWindow::buildMenus() {
     buildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence::HelpContents);
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
 }
 

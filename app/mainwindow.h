@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
+#include <QPointer>
 #include <QToolBar>
 
 #include <vector>
@@ -31,6 +32,7 @@ class QMenu;
 class QTextEdit;
 class SphereItem;
 class StationSet;
+class UserGuideWindow;
 
 // Registers the compiled-in icons (":/new", ":/sphere24.1", ...); safe to call more than once.
 void initTellurixResources();
@@ -139,6 +141,7 @@ public slots:
     // Dialogs and results.
     void openUnitsDialog();
     void helpSlot();
+    void userGuideSlot();
     void outputGravityResultsFromIndex();
     void saveGravityResultsFor(ObservationSet* os);
 
@@ -201,4 +204,5 @@ private:
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;
     InfoUIClass infoForm;
+    QPointer<UserGuideWindow> userGuide;
 };

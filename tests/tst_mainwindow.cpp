@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "app/consolepane.h"
 #include "app/mainwindow.h"
+#include "app/userguidewindow.h"
 #include "model/displayunits.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -345,7 +347,8 @@ private slots:
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};
-        QTest::newRow("help") << "&Help" << QStringList{"&Help/About"} << QList<int>{none};
+        QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
+                              << QList<int>{QKeySequence::HelpContents, none};
     }
     void menusOfferEveryEntryWithStandardShortcuts() {
         QFETCH(QString, title);
@@ -364,6 +367,51 @@ private slots:
                                                      : QKeySequence::keyBindings(key);
             QCOMPARE(actions.at(i)->shortcuts(), expected);
         }
+    }
+
+    // The guide must reach the user from the Help menu and keep covering what a new user needs;
+    // a topic dropped from the shipped text, or a build without the text, fails here.
+    void userGuideOpensFromHelpMenu_data() {
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("workflow") << "From stations to a fitted model";
+        QTest::newRow("station file") << "Observation set";
+        QTest::newRow("project file") << "endvertices";
+        QTest::newRow("strike line") << "strike\t1500\t1500";
+        QTest::newRow("move handle") << "Move handle";
+        QTest::newRow("scale handle") << "Scale handle";
+        QTest::newRow("corner menu") << "Add vertex here";
+        QTest::newRow("best fit") << "Best fit";
+        QTest::newRow("anchor") << "Anchor profile here";
+        QTest::newRow("manual") << "Manual offset";
+        QTest::newRow("z up") << "z is up";
+        QTest::newRow("gravity down") << "Gravity is positive downward";
+        QTest::newRow("density contrast") << "Density is a contrast";
+        QTest::newRow("counter-clockwise") << "opposite sign";
+        QTest::newRow("keys") << "Ctrl+D";
+    }
+    void userGuideOpensFromHelpMenu() {
+        QFETCH(QString, phrase);
+        QMenu* help = menu(QStringLiteral("&Help"));
+        QVERIFY(help);
+        QAction* entry = nullptr;
+        for (QAction* action : help->actions())
+            if (action->text() == QLatin1String("&User guide"))
+                entry = action;
+        QVERIFY(entry);
+        entry->trigger();
+        auto* guide = window->findChild<UserGuideWindow*>();
+        QVERIFY(guide);
+        QVERIFY(guide->isVisible());
+        QVERIFY(!guide->isModal());
+        QCOMPARE(guide->windowTitle(), QStringLiteral("User guide"));
+        const QString text = guide->browser()->toPlainText();
+        QVERIFY2(text.contains(phrase, Qt::CaseInsensitive), qPrintable(phrase));
+
+        // Asking again brings the same window forward instead of piling up copies.
+        entry->trigger();
+        QCOMPARE(window->findChildren<UserGuideWindow*>().size(), 1);
+        guide->close();
+        QTRY_VERIFY(window->findChildren<UserGuideWindow*>().isEmpty());
     }
 
     void toolBarButtonsInOrder() {

@@ -448,6 +448,62 @@ private slots:
         QCOMPARE(column(set->getTable(), 2), modeledTexts(set));
     }
 
+    // The keys reach the Mass Index's selected body wherever the focus is in the main window,
+    // and do nothing without a selection.
+    void keysActOnTheSelectedBody_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("selectedRow");
+        QTest::addColumn<bool>("focusInList");
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::addColumn<int>("editorsOpened");
+        const int none = Qt::NoModifier;
+        const QStringList all{"a", "b", "c"};
+        QTest::newRow("delete") << int(Qt::Key_Delete) << none << 1 << true << QStringList{"a", "c"}
+                                << 0;
+        QTest::newRow("delete from the workspace")
+            << int(Qt::Key_Delete) << none << 2 << false << QStringList{"a", "b"} << 0;
+        QTest::newRow("delete without selection")
+            << int(Qt::Key_Delete) << none << -1 << true << all << 0;
+        QTest::newRow("duplicate") << int(Qt::Key_D) << int(Qt::ControlModifier) << 1 << true
+                                   << QStringList{"a", "b", "b", "c"} << 0;
+        QTest::newRow("edit") << int(Qt::Key_F2) << none << 1 << true << all << 1;
+        QTest::newRow("edit without selection")
+            << int(Qt::Key_F2) << none << -1 << true << all << 0;
+    }
+    void keysActOnTheSelectedBody() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, selectedRow);
+        QFETCH(bool, focusInList);
+        QFETCH(QStringList, namesAfter);
+        QFETCH(int, editorsOpened);
+        MainWindow mw;
+        addSphere(mw, "a", Point3D(0, 0, -100), 30, 500);
+        addSphere(mw, "b", Point3D(150, 100, -60), 20, -300);
+        addSphere(mw, "c", Point3D(300, 0, -200), 80, 250);
+        mw.show();
+        mw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mw));
+        if (selectedRow >= 0)
+            selectMassRow(mw, selectedRow);
+        else
+            mw.getMassList()->setCurrentIndex(QModelIndex());
+        QWidget* target = focusInList ? static_cast<QWidget*>(mw.getMassList())
+                                      : static_cast<QWidget*>(mw.getWorkspace());
+        target->setFocus();
+
+        ModalAnswer editor(named("EditSphereUIClass"),
+                           [](QWidget* w) { child<QPushButton>(w, "cancelbutton")->click(); });
+        QTest::keyClick(target, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QCOMPARE(editor.answered, editorsOpened);
+        QStringList names;
+        for (const MassItem* item : mw.getMassItems())
+            names << item->getName();
+        QCOMPARE(names, namesAfter);
+    }
+
     void duplicateAndRemoveKeepColumnsInOrder() {
         MainWindow mw;
         ObservationSet* a = addSet(mw, "registry_line_a.txt");
