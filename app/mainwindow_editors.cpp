@@ -95,12 +95,15 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!applied)
         return;
 
+    // Every field the editor writes back is one step.
+    doc.beginGesture(QStringLiteral("Edit \u201c%1\u201d").arg(ProjectDocument::displayName(si)));
     writeCommonFields(form, workingColor, *si);
     si->setDensity(densityFromDisplay(form.density->value()));
     si->setPosition(Point3D(distanceFromDisplay(form.x->value()),
                             distanceFromDisplay(form.y->value()),
                             distanceFromDisplay(form.z->value())));
     si->setRadius(distanceFromDisplay(form.radius->value()));
+    doc.endGesture();
 }
 
 void MainWindow::selectColorSlot() {

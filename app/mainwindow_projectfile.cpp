@@ -42,8 +42,9 @@ public:
 
     MassItemObserver* massItemObserver() override { return &window; }
 
+    // Built up without a recalculation per body; the offset is settled once at the end.
     void addMassItem(std::unique_ptr<MassItem> item) override {
-        window.addMassItem(item.release());
+        window.doc.appendMassItem(item.release());
     }
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
@@ -150,8 +151,7 @@ bool MainWindow::writeProject(const QString& path) {
         logToConsole(QStringLiteral("Could not save project file to %1").arg(path));
         return false;
     }
-    saved = true;
-    updateWindowTitle();
+    setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
     return true;
@@ -168,6 +168,8 @@ void MainWindow::readProjectFile(const QString& path) {
     restoreWindowLayout();
     logToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
     {
+        // A project read is where its history starts, not a step in it.
+        const ProjectDocument::RecordingPause pause(doc);
         QTextStream in(&file);
         ProjectSink sink(*this);
         ProjectFileReader(sink).read(in);
@@ -178,8 +180,8 @@ void MainWindow::readProjectFile(const QString& path) {
         cs->updateControls();
         cs->updateCrossSection();
     }
-    saved = true;
-    updateWindowTitle();
+    doc.undoStack()->clear();
+    setSaved(true);
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
 }

@@ -16,7 +16,8 @@ class ProjectDocument;
 class StationSet : public QObject {
 public:
     // Reads nothing yet; the items and the offset come from the document (none without one).
-    explicit StationSet(ProjectDocument* document);
+    // `source` is the file as a project names it, which a reload reads again.
+    explicit StationSet(ProjectDocument* document, const QString& source = QString());
     ~StationSet() override;
 
     QString getName() const { return name; }

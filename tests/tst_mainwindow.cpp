@@ -343,7 +343,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QList<int>, keys);
         QCOMPARE(actionTexts(window->menuBar()->actions()),
-                 (QStringList{"&File", "&Model", "&Add", "&Help"}));
+                 (QStringList{"&File", "&Edit", "&Model", "&Add", "&Help"}));
         QMenu* found = menu(title);
         QVERIFY(found);
         const QList<QAction*> actions = found->actions();
