@@ -32,6 +32,16 @@ std::optional<double> toReal(const QString& field) {
     return value;
 }
 
+// A strike length: "inf", or metres from 0 up to StrikeExtent::maximumLength.
+std::optional<double> toStrikeLength(const QString& field) {
+    if (field == QLatin1String("inf"))
+        return StrikeExtent::infinite;
+    const auto value = toReal(field);
+    if (!value || !StrikeExtent::isValidLength(*value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<Point3D> toPoint(const QString& x, const QString& y, const QString& z) {
     const auto px = toReal(x), py = toReal(y), pz = toReal(z);
     if (!px || !py || !pz)
@@ -84,6 +94,12 @@ void ProjectFileReader::read(const LineSource& nextLine) {
         handleLine(line, nextLine);
         sink.applyPendingOffset(pendingOffset);
     }
+    addPendingItem();
+}
+
+void ProjectFileReader::addPendingItem() {
+    if (pendingItem)
+        sink.addMassItem(std::move(pendingItem));
 }
 
 void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLine) {
@@ -100,10 +116,12 @@ void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLi
             handleHeaderLine(line.split(tab));
         return;
     case State::mass:
-        if (line == QLatin1String("OBSERVATION SETS"))
+        if (line == QLatin1String("OBSERVATION SETS")) {
+            addPendingItem();
             state = State::observationSets;
-        else
+        } else {
             handleMassLine(line.split(tab), nextLine);
+        }
         return;
     case State::observationSets:
         if (line == QLatin1String("CROSS SECTIONS"))
@@ -149,6 +167,11 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
 
 void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSource& nextLine) {
     const QString& keyword = fields.at(0);
+    if (keyword == QLatin1String("strike")) {
+        readStrike(fields);
+        return;
+    }
+    addPendingItem();
     const int count = fields.size();
     if (keyword == QLatin1String("SphereItem")) {
         if (count != 10)
@@ -238,7 +261,7 @@ void ProjectFileReader::readCylinder(const QStringList& f) {
         sink.log(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
         cylinder->setRadius(0.0);
     }
-    sink.addMassItem(std::move(cylinder));
+    pendingItem = std::move(cylinder);
 }
 
 void ProjectFileReader::readCloud(const QStringList& f) {
@@ -295,7 +318,38 @@ void ProjectFileReader::readPrism(const QStringList& f, const LineSource& nextLi
     }
     prism->setVertices(
         readVertexBlock(nextLine, name, [this](const QString& text) { sink.log(text); }));
-    sink.addMassItem(std::move(prism));
+    pendingItem = std::move(prism);
+}
+
+// The strike line of the cylinder or prism read just before; a side that does not read stays
+// infinite, as the body was before the line.
+void ProjectFileReader::readStrike(const QStringList& f) {
+    auto* cylinder = dynamic_cast<CylinderItem*>(pendingItem.get());
+    auto* prism = dynamic_cast<PolygonPrismItem*>(pendingItem.get());
+    if (!cylinder && !prism) {
+        sink.log(QStringLiteral("\tA strike line must follow a CylinderItem or a PolygonPrismItem. "
+                                "It was ignored."));
+        return;
+    }
+    const QString where = prefix(pendingItem->getTypeName(), pendingItem->getName());
+    if (f.size() != 3) {
+        sink.log(where + QStringLiteral(
+                             ": strike must have 2 parameters. The body stays infinitely long."));
+        addPendingItem();
+        return;
+    }
+    const auto ahead = toStrikeLength(f.at(1)), behind = toStrikeLength(f.at(2));
+    if (!ahead || !behind)
+        sink.log(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
+                                        "to 1e+12 metres. That side stays infinitely long."));
+    StrikeExtent extent;
+    extent.ahead = ahead.value_or(StrikeExtent::infinite);
+    extent.behind = behind.value_or(StrikeExtent::infinite);
+    if (cylinder)
+        cylinder->setStrikeExtent(extent);
+    else
+        prism->setStrikeExtent(extent);
+    addPendingItem();
 }
 
 std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLine,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/projectrecords.h"
+#include "model/massitem.h"
 #include "model/point3d.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ProjectReaderSink;
@@ -44,8 +46,13 @@ private:
     void readCylinder(const QStringList& fields);
     void readCloud(const QStringList& fields);
     void readPrism(const QStringList& fields, const LineSource& nextLine);
+    void readStrike(const QStringList& fields);
+    void addPendingItem();
 
     ProjectReaderSink& sink;
     State state = State::expectHeader;
     ProjectOffsetRecord pendingOffset;
+    // A cylinder or prism just read waits here for the strike line that may follow it, so the
+    // sink always receives a complete item.
+    std::unique_ptr<MassItem> pendingItem;
 };

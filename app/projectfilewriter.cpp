@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace {
 // Item values keep 12 significant digits so a saved body reads back as it was.
 QString itemReal(double value) {
@@ -36,6 +38,19 @@ QStringList commonFields(const char* keyword, const MassItem& item) {
 QStringList positionFields(const Point3D& p) {
     return {itemReal(p.x), itemReal(p.y), itemReal(p.z)};
 }
+
+QString strikeLength(double metres) {
+    return std::isinf(metres) ? QStringLiteral("inf") : itemReal(metres);
+}
+
+// A finite body's strike line follows its record. A body infinite both ways has none, so a
+// project of two-dimensional bodies is written exactly as it always was.
+QString strikeLine(const StrikeExtent& extent) {
+    if (extent.isInfinite())
+        return QString();
+    return line(
+        {QStringLiteral("strike"), strikeLength(extent.ahead), strikeLength(extent.behind)});
+}
 } // namespace
 
 QString ProjectFileWriter::massItemLines(const MassItem& item) {
@@ -49,7 +64,7 @@ QString ProjectFileWriter::massItemLines(const MassItem& item) {
         QStringList fields = commonFields("CylinderItem", item);
         fields << itemReal(cylinder->getDensity()) << positionFields(cylinder->getPosition())
                << itemReal(cylinder->getAzimuth()) << itemReal(cylinder->getRadius());
-        return line(fields);
+        return line(fields) + strikeLine(cylinder->getStrikeExtent());
     }
     if (auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
         QStringList fields = commonFields("CloudItem", item);
@@ -64,7 +79,7 @@ QString ProjectFileWriter::massItemLines(const MassItem& item) {
         QString text = line(fields);
         for (const Point3D& vertex : prism->vertexList())
             text += line({QStringLiteral("vertex"), itemReal(vertex.x), itemReal(vertex.y)});
-        return text + QStringLiteral("endvertices\n");
+        return text + QStringLiteral("endvertices\n") + strikeLine(prism->getStrikeExtent());
     }
     return QString();
 }

@@ -22,7 +22,8 @@ struct ProjectContent {
 class ProjectFileWriter {
 public:
     static QString projectText(const ProjectContent& content);
-    // The item's line and, for a prism, its vertex block; every line ends in "\n".
+    // The item's line, for a prism its vertex block, and for a body of finite strike length
+    // its "strike" line; every line ends in "\n".
     static QString massItemLines(const MassItem& item);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
 

@@ -9,6 +9,7 @@
 #include "model/massitem.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
+#include "model/strikeextent.h"
 #include "observations/observationset.h"
 
 #include <QFontMetrics>
@@ -410,10 +411,33 @@ void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i
                            handleIcon(QStringLiteral(":/movearrows")));
     }
     const QPointF baseline(cx + 3, cy + 5 + 0.7 * QFontMetrics(font).height());
-    if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(baseline))
+    if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(baseline)) {
         painter.drawText(baseline, item->getName());
+        drawStrikeLabel(painter, item, baseline);
+    }
     font.setWeight(50);
     painter.setFont(font);
+}
+
+// A body that ends along its strike says so after its name, in plain weight even when the
+// name is bold, so the model's 2-D and finite bodies tell apart at a glance.
+void CrossSectionScene::drawStrikeLabel(QPainter& painter, MassItem* item, QPointF baseline) {
+    StrikeExtent extent;
+    if (auto* prism = dynamic_cast<PolygonPrismItem*>(item))
+        extent = prism->getStrikeExtent();
+    else if (auto* cylinder = dynamic_cast<CylinderItem*>(item))
+        extent = cylinder->getStrikeExtent();
+    const QString label = strikeExtentLabel(extent);
+    if (label.isEmpty())
+        return;
+    const QFontMetrics nameMetrics(painter.font());
+    const double gap = nameMetrics.horizontalAdvance(item->getName() + QStringLiteral("  "));
+    QFont plain = painter.font();
+    plain.setWeight(50);
+    painter.save();
+    painter.setFont(plain);
+    painter.drawText(baseline + QPointF(gap, 0), label);
+    painter.restore();
 }
 
 // Both bands run the full height of the scene, however tall the window is made.

@@ -69,6 +69,7 @@ private:
     void drawBodies(QPainter& painter);
     void drawBody(QPainter& painter, MassItem* item, int index);
     void drawDecorations(QPainter& painter, MassItem* item, int index);
+    void drawStrikeLabel(QPainter& painter, MassItem* item, QPointF baseline);
     void drawMarginBands(QPainter& painter, bool left);
     void drawDepthAxis(QPainter& painter);
     double itemRadiusPixels(const MassItem* item) const;

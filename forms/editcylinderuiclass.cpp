@@ -17,6 +17,7 @@ void EditCylinderUIClass::setupUi(QDialog* dialog) {
     setupNameRow(grid);
     setupAxisRows(grid);
     grid.numberRow(7, label_8, "label_8", "radius", radius, "radius", radiusu, "radiusu", 0.0);
+    setupStrikeRows(grid, 8);
     verticalLayout->addLayout(gridLayout);
 
     setupMarks(dialog, verticalLayout);

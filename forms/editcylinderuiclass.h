@@ -2,6 +2,7 @@
 
 #include "forms/axisitemrows.h"
 #include "forms/massitemform.h"
+#include "forms/strikerows.h"
 
 class QDialog;
 class QDoubleSpinBox;
@@ -10,8 +11,8 @@ class QLabel;
 class QVBoxLayout;
 
 // Form of the cylinder editor: name, density, axis point, azimuth with its snap button,
-// radius, the two marks, the colour swatch, Cancel and Apply.
-class EditCylinderUIClass : public MassItemForm, public AxisItemRows {
+// radius, the strike lengths, the two marks, the colour swatch, Cancel and Apply.
+class EditCylinderUIClass : public MassItemForm, public AxisItemRows, public StrikeRows {
 public:
     void setupUi(QDialog* dialog);
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -30,6 +31,7 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     const FormGrid grid(leftWidget, gridLayout);
     setupNameRow(grid);
     setupAxisRows(grid);
+    setupStrikeRows(grid, 7);
     leftLayout->addLayout(gridLayout);
 
     setupMarks(leftWidget, leftLayout);
@@ -63,6 +65,8 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
         field->setMinimumWidth(80);
     for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
+        field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    for (QLineEdit* field : {strikeahead, strikebehind})
         field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     rightWidget->setMinimumWidth(200);
     splitter->setStretchFactor(0, 1);

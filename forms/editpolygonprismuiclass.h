@@ -2,6 +2,7 @@
 
 #include "forms/axisitemrows.h"
 #include "forms/massitemform.h"
+#include "forms/strikerows.h"
 
 class QDialog;
 class QGridLayout;
@@ -15,7 +16,7 @@ class QWidget;
 
 // Form of the polygon prism editor: on the left the fields, marks, colour swatch and
 // buttons; on the right the vertex table with its "+" button and the orientation note.
-class EditPolygonPrismUIClass : public MassItemForm, public AxisItemRows {
+class EditPolygonPrismUIClass : public MassItemForm, public AxisItemRows, public StrikeRows {
 public:
     void setupUi(QDialog* dialog);
 

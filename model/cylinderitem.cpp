@@ -1,5 +1,6 @@
 #include "model/cylinderitem.h"
 
+#include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 #include "model/kernellanes.h"
 
@@ -14,11 +15,20 @@ CylinderItem* CylinderItem::clone() const {
 }
 
 double CylinderItem::getGravityEffect(double x, double y, double z) const {
+    if (!strike.isInfinite())
+        return finiteCylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians,
+                                     radius, strike.ahead, strike.behind, density, G, pi);
     return cylinderGravity(x - position.x, y - position.y, z - position.z, azimuthRadians, radius,
                            density, G, pi);
 }
 
 void CylinderItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
+    // A finite line mass goes station by station through the scalar closed form.
+    if (!strike.isInfinite()) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = getGravityEffect(stations[i].x, stations[i].y, stations[i].z);
+        return;
+    }
     kernelLanes().cylinder(stations, n, position, std::sin(azimuthRadians),
                            std::cos(azimuthRadians), radius, density, G, pi, out);
 }
@@ -39,12 +49,18 @@ void CylinderItem::setRadius(double r) {
     notifyChanged();
 }
 
+void CylinderItem::setStrikeExtent(const StrikeExtent& extent) {
+    strike = extent;
+    notifyChanged();
+}
+
 MassItem::KindState CylinderItem::kindState() const {
     CylinderState s;
     s.position = position;
     s.azimuth = azimuth;
     s.azimuthRadians = azimuthRadians;
     s.radius = radius;
+    s.strike = strike;
     return s;
 }
 
@@ -56,5 +72,6 @@ bool CylinderItem::setKindState(const KindState& snapshot) {
     azimuth = s->azimuth;
     azimuthRadians = s->azimuthRadians;
     radius = s->radius;
+    strike = s->strike;
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/massitem.h"
+#include "model/strikeextent.h"
 
 #include <cstddef>
 
-// An infinitely long horizontal cylinder; its effect depends only on the distance from the axis.
+// A horizontal cylinder. Infinitely long, its effect depends only on the distance from the
+// axis; a finite strike extent makes it a finite line mass (2.5-D or 2.75-D).
 class CylinderItem : public MassItem {
 public:
     explicit CylinderItem(MassItemObserver* mainWindow);
@@ -21,6 +23,8 @@ public:
     void setAzimuth(double degrees);
     double getRadius() const { return radius; }
     void setRadius(double r);
+    StrikeExtent getStrikeExtent() const { return strike; }
+    void setStrikeExtent(const StrikeExtent& extent);
 
 protected:
     KindState kindState() const override;
@@ -33,4 +37,5 @@ private:
     double azimuth = 0.0;
     double azimuthRadians = 0.0;
     double radius = 0.0;
+    StrikeExtent strike;
 };

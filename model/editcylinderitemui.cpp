@@ -5,6 +5,7 @@
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/snapazimuthdialog.h"
+#include "model/strikefields.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -28,6 +29,7 @@ EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, Main
     connect(ui.snapazimuth, &QPushButton::clicked, this, &EditCylinderItemUI::snapAzimuthSlot);
 
     fillAxisFields(ui, *item);
+    fillStrikeFields(ui, *item);
     ui.radius->setValue(distanceToDisplay(item->getRadius()));
 }
 
@@ -47,4 +49,5 @@ void EditCylinderItemUI::applySlot() {
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
     item->setRadius(distanceFromDisplay(ui.radius->value()));
+    writeStrikeFields(ui, *item);
 }

@@ -5,6 +5,7 @@
 #include "model/displayunits.h"
 #include "model/polygonprismitem.h"
 #include "model/snapazimuthdialog.h"
+#include "model/strikefields.h"
 
 #include <QAction>
 #include <QLabel>
@@ -43,6 +44,7 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
                 &EditPolygonPrismItemUI::snapAzimuthSlot);
 
         fillAxisFields(ui, *item);
+        fillStrikeFields(ui, *item);
 
         const std::vector<Point3D>& corners = item->vertexList();
         ui.vertices->setRowCount(static_cast<int>(corners.size()));
@@ -123,6 +125,7 @@ void EditPolygonPrismItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
+    writeStrikeFields(ui, *item);
     std::vector<Point3D> corners;
     corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
     for (int row = 0; row < ui.vertices->rowCount(); ++row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/point3d.h"
+#include "model/strikeextent.h"
 
 #include <QColor>
 #include <QString>
@@ -32,9 +33,10 @@ struct CylinderState {
     double azimuth = 0.0;
     double azimuthRadians = 0.0;
     double radius = 0.0;
+    StrikeExtent strike;
     bool operator==(const CylinderState& o) const {
         return position == o.position && azimuth == o.azimuth &&
-               azimuthRadians == o.azimuthRadians && radius == o.radius;
+               azimuthRadians == o.azimuthRadians && radius == o.radius && strike == o.strike;
     }
 };
 
@@ -43,9 +45,10 @@ struct PolygonPrismState {
     double azimuth = 0.0;
     double azimuthRadians = 0.0;
     std::vector<Point3D> vertices;
+    StrikeExtent strike;
     bool operator==(const PolygonPrismState& o) const {
         return position == o.position && azimuth == o.azimuth &&
-               azimuthRadians == o.azimuthRadians && vertices == o.vertices;
+               azimuthRadians == o.azimuthRadians && vertices == o.vertices && strike == o.strike;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "model/polygonprismitem.h"
 
 #include "app/console.h"
+#include "model/finitestrikekernels.h"
 #include "model/kernellanes.h"
 
 #include <cmath>
@@ -32,8 +33,25 @@ double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* crit
 
 void PolygonPrismItem::gravityEffects(const Point3D* stations, std::size_t n, double* out,
                                       int* criticalTerms) const {
+    if (!strike.isInfinite()) {
+        finiteGravityEffects(stations, n, out, criticalTerms);
+        return;
+    }
     kernelLanes().prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
                         vertices.data(), vertices.size(), pi, 2 * G * density, out, criticalTerms);
+}
+
+// A body of finite strike length goes station by station through the scalar closed form.
+void PolygonPrismItem::finiteGravityEffects(const Point3D* stations, std::size_t n, double* out,
+                                            int* criticalTerms) const {
+    const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dx = stations[i].x - position.x, dy = stations[i].y - position.y;
+        out[i] = finitePrismGravity(cosA * dx - dy * sinA, stations[i].z - position.z,
+                                    sinA * dx + cosA * dy, vertices.data(), vertices.size(),
+                                    strike.ahead, strike.behind, density, G, pi,
+                                    criticalTerms ? criticalTerms + i : nullptr);
+    }
 }
 
 QString PolygonPrismItem::criticalTermMessage() const {
@@ -48,6 +66,11 @@ void PolygonPrismItem::setPosition(const Point3D& axisPoint) {
 void PolygonPrismItem::setAzimuth(double degrees) {
     azimuth = degrees;
     azimuthRadians = degrees / 180 * pi;
+    notifyChanged();
+}
+
+void PolygonPrismItem::setStrikeExtent(const StrikeExtent& extent) {
+    strike = extent;
     notifyChanged();
 }
 
@@ -82,6 +105,7 @@ MassItem::KindState PolygonPrismItem::kindState() const {
     s.azimuth = azimuth;
     s.azimuthRadians = azimuthRadians;
     s.vertices = vertices;
+    s.strike = strike;
     return s;
 }
 
@@ -93,5 +117,6 @@ bool PolygonPrismItem::setKindState(const KindState& snapshot) {
     azimuth = s->azimuth;
     azimuthRadians = s->azimuthRadians;
     vertices = s->vertices;
+    strike = s->strike;
     return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "model/massitem.h"
+#include "model/strikeextent.h"
 
 #include <cstddef>
 #include <vector>
 
-// An infinitely long horizontal prism with a polygonal cross-section (corners clockwise as
-// seen looking along the azimuth), evaluated by the Won & Bevis edge sum.
+// A horizontal prism with a polygonal cross-section (corners clockwise as seen looking along
+// the azimuth). Infinitely long, it is evaluated by the Won & Bevis edge sum; a finite strike
+// extent makes it a 2.5-D or 2.75-D body.
 class PolygonPrismItem : public MassItem {
 public:
     explicit PolygonPrismItem(MassItemObserver* mainWindow);
@@ -28,6 +30,8 @@ public:
     double getAzimuth() const { return azimuth; }
     double getAzimuthRadians() const { return azimuthRadians; }
     void setAzimuth(double degrees);
+    StrikeExtent getStrikeExtent() const { return strike; }
+    void setStrikeExtent(const StrikeExtent& extent);
 
     std::vector<Point3D> getVertices() const { return vertices; }
     const std::vector<Point3D>& vertexList() const { return vertices; }
@@ -42,9 +46,12 @@ protected:
 
 private:
     PolygonPrismItem(const PolygonPrismItem&) = default;
+    void finiteGravityEffects(const Point3D* stations, std::size_t n, double* out,
+                              int* criticalTerms) const;
 
     Point3D position;
     double azimuth = 0.0;
     double azimuthRadians = 0.0;
     std::vector<Point3D> vertices;
+    StrikeExtent strike;
 };

@@ -2,12 +2,17 @@
 #include "app/mainwindow.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
+#include "tests/testsupport.h"
 #include "tools/batch/batchproject.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,9 +159,16 @@ private slots:
 
     // Both read the same file through the same reader and sum in the same order, so the
     // modeled values agree to the last bit.
+    void sameModeledValuesAsTheProgram_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("example") << QStringLiteral(TELLURIX_TEST_DATA
+                                                   "/../../examples/basin.gravproj");
+        QTest::newRow("finite strike lengths")
+            << QStringLiteral(TELLURIX_TEST_DATA "/finite-strike.gravproj");
+    }
     void sameModeledValuesAsTheProgram() {
-        const QString path = QDir(QStringLiteral(TELLURIX_TEST_DATA "/../../examples"))
-                                 .absoluteFilePath(QStringLiteral("basin.gravproj"));
+        QFETCH(QString, path);
+        path = QFileInfo(path).absoluteFilePath();
         const QString saved = QDir::currentPath();
         BatchProject batch;
         QVERIFY(batch.read(path));
@@ -173,6 +185,34 @@ private slots:
                 QCOMPARE(sets[k]->getModeledGravity(i),
                          batch.modeledGravity(expected, static_cast<size_t>(i)));
         }
+    }
+
+    // The strike lines take hold in the batch tool: without them the same bodies are infinitely
+    // long and the values move by far more than rounding.
+    void strikeLinesChangeTheValues() {
+        QFile file(dataDir + QStringLiteral("/finite-strike.gravproj"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        text.remove(QRegularExpression(QStringLiteral("strike\t[^\n]*\n")));
+        text.replace(
+            QStringLiteral("../../examples/basin-line.txt"),
+            QDir(dataDir).absoluteFilePath(QStringLiteral("../../examples/basin-line.txt")));
+        QTemporaryDir dir;
+        const QString infinitePath = testsupport::writeBytes(
+            dir.filePath(QStringLiteral("infinite.gravproj")), text.toUtf8());
+        QVERIFY(!infinitePath.isEmpty());
+        const QString saved = QDir::currentPath();
+        BatchProject finite, infinite;
+        QVERIFY(finite.read(QFileInfo(file).absoluteFilePath()));
+        QVERIFY(infinite.read(infinitePath));
+        QDir::setCurrent(saved);
+        const BatchProject::Set& a = finite.sets().front();
+        const BatchProject::Set& b = infinite.sets().front();
+        QCOMPARE(a.sums.size(), b.sums.size());
+        double largest = 0;
+        for (size_t i = 0; i < a.sums.size(); ++i)
+            largest = std::max(largest, std::fabs(a.sums[i] - b.sums[i]));
+        QVERIFY2(largest > 1e-6, qPrintable(QString::number(largest)));
     }
 };
 

@@ -174,6 +174,7 @@ private slots:
     void marginBandsCoverATallScene();
     void hugeSlabKeepsItsShape();
     void decorationsOffForExport();
+    void finiteBodyShowsItsStrikeBesideTheName();
     void invisibleBodyIsNeitherDrawnNorGrabbed();
     void degenerateInput_data();
     void degenerateInput();
@@ -598,6 +599,30 @@ void TestCrossSectionScene::decorationsOffForExport() {
     section.moveTo(centre + QPoint(1, 0)); // the next move brings them back
     QVERIFY(section.scene->getDecorationsVisible());
     QVERIFY(darkPixels(section.picture()) > 20);
+}
+
+// The strike label follows the name, only for a finite body, and is a decoration like the name.
+void TestCrossSectionScene::finiteBodyShowsItsStrikeBesideTheName() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(40));
+    const QPointF centre = section.centreOf(0);
+    const QFontMetrics metrics(section.scene->font());
+    const int left = qRound(centre.x() + 3 + metrics.horizontalAdvance(QStringLiteral("P  ")));
+    const int baseline = qRound(centre.y() + 5 + 0.7 * metrics.height());
+    const QRect labelArea(left, baseline - metrics.ascent(), 60, metrics.ascent());
+    auto darkPixels = [&](const QImage& image) {
+        int dark = 0;
+        for (int x = labelArea.left(); x <= labelArea.right(); ++x)
+            for (int y = labelArea.top(); y <= labelArea.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 100)
+                    ++dark;
+        return dark;
+    };
+    QCOMPARE(darkPixels(section.picture()), 0);
+    prism->setStrikeExtent({1500, 1500});
+    QVERIFY(darkPixels(section.picture()) > 20);
+    section.scene->setDecorationsVisible(false);
+    QCOMPARE(darkPixels(section.picture()), 0);
 }
 
 void TestCrossSectionScene::invisibleBodyIsNeitherDrawnNorGrabbed() {

@@ -8,6 +8,7 @@
 #include "model/massitemobserver.h"
 #include "model/polygonprismitem.h"
 #include "model/snapazimuthdialog.h"
+#include "model/strikeextent.h"
 #include "observations/observationset.h"
 #include "tests/testsupport.h"
 
@@ -502,6 +503,74 @@ private slots:
         editor.accept();
         QVERIFY(prism.getVertices().empty());
         QCOMPARE(prism.getGravityEffect(0, 0, 0), 0.0);
+    }
+
+    // ---- strike lengths, both axis editors ----
+
+    // Lengths show in display units, empty for an infinite side; a field left as shown keeps
+    // the exact stored length, a cleared one makes its side infinite.
+    void strikeLengthFields_data() {
+        QTest::addColumn<bool>("prismEditor");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<QString>("shownBehind");
+        QTest::addColumn<QString>("typedAhead");
+        QTest::addColumn<bool>("clearBehind");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const double inf = StrikeExtent::infinite;
+        const double stored = 1234.56789012345;
+        const QString inFeet = QString::number(stored * 3.280839895013123, 'g', 12);
+        QTest::newRow("cylinder, metres, ahead typed") << false << 0 << "1234.56789012"
+                                                       << "1500" << false << 1500.0 << stored;
+        QTest::newRow("prism, feet, behind cleared")
+            << true << 1 << inFeet << "" << true << inf << inf;
+        QTest::newRow("prism, feet, ahead typed in feet")
+            << true << 1 << inFeet << "5000" << false << 5000 * 0.3048 << stored;
+        QTest::newRow("a minus sign cannot be typed") << false << 0 << "1234.56789012"
+                                                      << "-20" << false << 20.0 << stored;
+    }
+    void strikeLengthFields() {
+        QFETCH(bool, prismEditor);
+        QFETCH(int, distance);
+        QFETCH(QString, shownBehind);
+        QFETCH(QString, typedAhead);
+        QFETCH(bool, clearBehind);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        setDistanceUnit(distance);
+        const StrikeExtent start{StrikeExtent::infinite, 1234.56789012345};
+        CylinderItem cylinder(nullptr);
+        cylinder.setStrikeExtent(start);
+        PolygonPrismItem prism(nullptr);
+        prism.setStrikeExtent(start);
+        std::unique_ptr<QDialog> editor;
+        if (prismEditor)
+            editor = std::make_unique<EditPolygonPrismItemUI>(nullptr, &prism, nullptr);
+        else
+            editor = std::make_unique<EditCylinderItemUI>(nullptr, &cylinder, nullptr);
+        auto* aheadField = child<QLineEdit>(editor.get(), "strikeahead");
+        auto* behindField = child<QLineEdit>(editor.get(), "strikebehind");
+        QCOMPARE(aheadField->text(), QString());
+        QCOMPARE(aheadField->placeholderText(), QStringLiteral("infinite"));
+        QCOMPARE(behindField->text(), shownBehind);
+        QCOMPARE(child<QLabel>(editor.get(), "strikebehindu")->text(), distanceUnitLabel());
+        QTest::keyClicks(aheadField, typedAhead);
+        if (clearBehind)
+            behindField->clear();
+        editor->accept();
+        const StrikeExtent got = prismEditor ? prism.getStrikeExtent() : cylinder.getStrikeExtent();
+        QCOMPARE(got, StrikeExtent({ahead, behind}));
+    }
+
+    // Opening and applying in feet must not nudge a length typed in metres.
+    void untouchedLengthsStayExact() {
+        PolygonPrismItem prism(nullptr);
+        prism.setStrikeExtent({1500, 1500});
+        setDistanceUnit(1);
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        QCOMPARE(child<QLineEdit>(&editor, "strikeahead")->text(), QStringLiteral("4921.25984252"));
+        editor.accept();
+        QCOMPARE(prism.getStrikeExtent(), StrikeExtent({1500, 1500}));
     }
 
     // ---- cloud editor ----

@@ -453,6 +453,115 @@ private slots:
         QCOMPARE(cylinder->getRadius(), 2.0);
     }
 
+    // A finite body's strike line follows its record (after "endvertices" for a prism), 12
+    // digits and "inf" for an infinite side; a 2-D body has none. The file reads back to the
+    // same lengths and writes again unchanged, also when the strike line is the last line.
+    void strikeLinesRoundTrip() {
+        NullObserver o;
+        CylinderItem pipe(&o);
+        pipe.setName(QStringLiteral("Pipe"));
+        pipe.setRadius(3.25);
+        pipe.setStrikeExtent({1500, 1500});
+        PolygonPrismItem basin(&o);
+        basin.setName(QStringLiteral("Basin"));
+        basin.setVertices({Point3D(0, 0, 0), Point3D(10, 0, 0), Point3D(5, -5, 0)});
+        basin.setStrikeExtent({1234.567890123456, StrikeExtent::infinite});
+        PolygonPrismItem flat(&o);
+        flat.setName(QStringLiteral("Flat"));
+        ProjectContent content;
+        content.massItems = {&pipe, &basin, &flat};
+        const QString text = ProjectFileWriter::projectText(content);
+        const QString mass =
+            QStringLiteral("MASS\n"
+                           "CylinderItem\tPipe\ttrue\ttrue\t#aaaaaa\t0\t0\t0\t0\t0\t3.25\n"
+                           "strike\t1500\t1500\n"
+                           "PolygonPrismItem\tBasin\ttrue\ttrue\t#aaaaaa\t0\t0\t0\t0\t0\n"
+                           "vertex\t0\t0\nvertex\t10\t0\nvertex\t5\t-5\nendvertices\n"
+                           "strike\t1234.56789012\tinf\n"
+                           "PolygonPrismItem\tFlat\ttrue\ttrue\t#aaaaaa\t0\t0\t0\t0\t0\n"
+                           "endvertices\n"
+                           "OBSERVATION SETS\n");
+        QVERIFY2(text.contains(mass), qPrintable(text));
+
+        RecordingSink sink;
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        QCOMPARE(sink.items.size(), size_t(3));
+        QCOMPARE(dynamic_cast<CylinderItem&>(*sink.items[0]).getStrikeExtent(),
+                 StrikeExtent({1500, 1500}));
+        QCOMPARE(dynamic_cast<PolygonPrismItem&>(*sink.items[1]).getStrikeExtent(),
+                 StrikeExtent({1234.56789012, StrikeExtent::infinite}));
+        QVERIFY(dynamic_cast<PolygonPrismItem&>(*sink.items[2]).getStrikeExtent().isInfinite());
+        QCOMPARE(ProjectFileWriter::projectText(sink.content()), text);
+
+        // A file cut off right after a strike line still delivers that body.
+        RecordingSink cut;
+        readText(cut, QStringLiteral("HEADER\nMASS\n"
+                                     "CylinderItem\tC\ttrue\ttrue\t#102030\t1\t2\t3\t4\t5\t6\n"
+                                     "strike\t0\t42.5"));
+        QCOMPARE(cut.items.size(), size_t(1));
+        QCOMPARE(dynamic_cast<CylinderItem&>(*cut.items[0]).getStrikeExtent(),
+                 StrikeExtent({0, 42.5}));
+    }
+
+    // Bad strike lines are reported and the body keeps an infinite side; they never stop the
+    // reading or lose the body.
+    void strikeLineProblems_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const QString cylinder =
+            QStringLiteral("CylinderItem\tC\ttrue\ttrue\t#102030\t1\t2\t3\t4\t5\t6\n");
+        const QString prism = QStringLiteral("PolygonPrismItem\tP\ttrue\ttrue\t#102030\t1\t2\t3\t"
+                                             "4\t5\nvertex\t0\t0\nendvertices\n");
+        const QString unreadable = QStringLiteral(
+            ": Strike length could not be read; it must be inf or 0 to 1e+12 metres. That side "
+            "stays infinitely long.");
+        const QString misplaced = QStringLiteral(
+            "\tA strike line must follow a CylinderItem or a PolygonPrismItem. It was ignored.");
+        const double inf = StrikeExtent::infinite;
+        QTest::newRow("one length only")
+            << cylinder + "strike\t100"
+            << QStringList{"\tCylinderItem C: strike must have 2 parameters. The body stays "
+                           "infinitely long."}
+            << inf << inf;
+        QTest::newRow("a word") << prism + "strike\tfar\t250"
+                                << QStringList{"\tPolygonPrismItem P" + unreadable} << inf << 250.0;
+        QTest::newRow("negative and nan")
+            << cylinder + "strike\t-5\tnan" << QStringList{"\tCylinderItem C" + unreadable} << inf
+            << inf;
+        QTest::newRow("beyond any body on Earth")
+            << cylinder + "strike\t10\t2e12" << QStringList{"\tCylinderItem C" + unreadable} << 10.0
+            << inf;
+        QTest::newRow("a second strike line")
+            << prism + "strike\t1\t2\nstrike\t3\t4" << QStringList{misplaced} << 1.0 << 2.0;
+        QTest::newRow("after a sphere")
+            << "SphereItem\tS\ttrue\ttrue\t#102030\t1\t2\t3\t4\t5\nstrike\t1\t2" + QString("\n") +
+                   cylinder
+            << QStringList{misplaced} << inf << inf;
+        QTest::newRow("zero on both sides")
+            << cylinder + "strike\t0\t0" << QStringList() << 0.0 << 0.0;
+    }
+    void strikeLineProblems() {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const QString text = "HEADER\nMASS\n" + lines + "\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n";
+        RecordingSink sink;
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), messages);
+        QVERIFY(!sink.items.empty());
+        const MassItem* body = sink.items.back().get();
+        StrikeExtent extent;
+        if (auto* c = dynamic_cast<const CylinderItem*>(body))
+            extent = c->getStrikeExtent();
+        else if (auto* p = dynamic_cast<const PolygonPrismItem*>(body))
+            extent = p->getStrikeExtent();
+        QCOMPARE(extent, StrikeExtent({ahead, behind}));
+    }
+
     void vertexBlock_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("vertices");
