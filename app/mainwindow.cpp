@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QUndoView>
 
 #include <algorithm>
 
@@ -78,7 +79,8 @@ MainWindow::MainWindow(QWidget* parent)
     recentProjectList = RecentProjects::load();
     toolbar.setObjectName(QStringLiteral("toolbar"));
 
-    saved = true;
+    doc.setRecording(true);
+    connect(doc.undoStack(), &QUndoStack::cleanChanged, this, &MainWindow::updateWindowTitle);
     updateWindowTitle();
     setCurrentProjectFile(QString());
     calculateGravityOffset();
@@ -90,6 +92,7 @@ MainWindow::~MainWindow() {
     for (QMdiSubWindow* window : windows)
         delete window;
     // The document goes after the views; nothing is to reach back into them meanwhile.
+    disconnect(doc.undoStack(), nullptr, this, nullptr);
     doc.disconnect(this);
     doc.disconnect(&massIndexModel);
     for (ObservationSet* set : getObservationSets())
@@ -177,6 +180,8 @@ void MainWindow::buildMenus() {
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence::Quit);
 
+    buildEditMenu();
+
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
@@ -191,6 +196,34 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence::HelpContents);
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
+}
+
+void MainWindow::buildEditMenu() {
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = doc.undoStack()->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("undoaction"));
+    undo->setShortcuts(QKeySequence::Undo);
+    edit->addAction(undo);
+    QAction* redo = doc.undoStack()->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("redoaction"));
+    redo->setShortcuts(QKeySequence::Redo);
+    edit->addAction(redo);
+    edit->addSeparator();
+
+    auto* view = new QUndoView(doc.undoStack());
+    view->setEmptyLabel(QStringLiteral("<start>"));
+    auto* historyDock = new QDockWidget(QStringLiteral("History"), this);
+    historyDock->setObjectName(QStringLiteral("historydockwidget"));
+    historyDock->setWidget(view);
+    addDockWidget(Qt::RightDockWidgetArea, historyDock);
+    historyDock->hide();
+    QAction* show = historyDock->toggleViewAction();
+    show->setText(QStringLiteral("&History"));
+    edit->addAction(show);
+}
+
+bool MainWindow::isSaved() const {
+    return !unrecordedChange && doc.undoStack()->isClean();
 }
 
 void MainWindow::buildToolBar() {
@@ -220,13 +253,18 @@ void MainWindow::buildToolBar() {
 
 void MainWindow::updateWindowTitle() {
     setWindowTitle(QStringLiteral("Tellurix: %0%1")
-                       .arg(saved ? QString() : QStringLiteral("*"),
+                       .arg(isSaved() ? QString() : QStringLiteral("*"),
                             currentProjectFile.isEmpty() ? QStringLiteral("New Project")
                                                          : currentProjectFile));
 }
 
 void MainWindow::setSaved(bool s) {
-    saved = s;
+    if (!s && quietViews > 0)
+        return;
+    // Saving marks the history's present step as the saved one.
+    unrecordedChange = !s;
+    if (s)
+        doc.undoStack()->setClean();
     updateWindowTitle();
 }
 

@@ -51,8 +51,27 @@ public:
     ~MainWindow() override;
 
     void updateWindowTitle();
+    // setSaved(false) marks a change the history does not hold; views following the document
+    // (a redraw after an edit, an undo) hold one of these meanwhile, so they mark nothing.
     void setSaved(bool s);
-    bool isSaved() const { return saved; }
+    class QuietViews {
+    public:
+        explicit QuietViews(MainWindow* window) : window(window) {
+            if (window)
+                ++window->quietViews;
+        }
+        ~QuietViews() {
+            if (window)
+                --window->quietViews;
+        }
+        QuietViews(const QuietViews&) = delete;
+        QuietViews& operator=(const QuietViews&) = delete;
+
+    private:
+        MainWindow* window;
+    };
+    // Saved while the history stands at its clean step and nothing outside it changed.
+    bool isSaved() const;
     void setCurrentProjectFile(const QString& path);
     std::vector<MassItem*> getMassItems() const { return doc.massItems(); }
     // The same list without the copy, for per-station loops that only read it.
@@ -70,6 +89,9 @@ public:
     ObservationSet* getAnchorSet() const;
     int getAnchorIndex() const { return doc.anchorIndex(); }
     double getManualOffset() const { return doc.manualOffset(); }
+
+    // Every edit of the document, with Undo and Redo in the Edit menu.
+    QUndoStack* undoStack() { return doc.undoStack(); }
 
     // The model this window shows; every operation above forwards to it.
     ProjectDocument* document() { return &doc; }
@@ -151,6 +173,7 @@ protected:
 private:
     void buildDocks();
     void buildMenus();
+    void buildEditMenu();
     void buildToolBar();
     void buildWindowMenu();
     void fillWindowMenu();
@@ -199,7 +222,10 @@ private:
     QMenu* recentMenu = nullptr;
     QLabel* statusMisfit = nullptr;
     QStringList recentProjectList;
-    bool saved = true;
+    // A change the history does not hold (a cross section's shown set, say) since the last
+    // save; undoing cannot take it back, so only saving clears it.
+    bool unrecordedChange = false;
+    int quietViews = 0;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

@@ -8,6 +8,7 @@
 #include "model/sphereitem.h"
 
 #include <QColorDialog>
+#include <QUndoStack>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -34,21 +35,19 @@ void MainWindow::createMassItemSlot() {
 }
 
 // The item is listed while its editor is open, so that views can show it as it is edited.
-// Cancel in that first editor means the user did not want it: it goes, and the project is as
-// saved or unsaved as before.
+// Cancel in that first editor means the user did not want it: the history goes back to before
+// the creation, so the project is as saved or unsaved as before (the steps stay as redo).
 template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edit) {
-    const bool wasSaved = saved;
+    const int before = doc.undoStack()->index();
     auto created = std::make_unique<Item>(this);
     Item* item = created.get();
     addMassItem(created.release());
     if ((this->*edit)(item))
         return;
     const std::vector<MassItem*>& items = doc.massItems();
-    const auto position = std::find(items.begin(), items.end(), item);
-    if (position == items.end())
+    if (std::find(items.begin(), items.end(), item) == items.end())
         return;
-    removeMassItemAt(static_cast<int>(position - items.begin()));
-    setSaved(wasSaved);
+    doc.undoStack()->setIndex(before);
 }
 
 void MainWindow::createSphereItemSlot() {
@@ -102,12 +101,15 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!applied)
         return false;
 
+    // Every field the editor writes back is one step.
+    doc.beginGesture(QStringLiteral("Edit \u201c%1\u201d").arg(ProjectDocument::displayName(si)));
     writeCommonFields(form, workingColor, *si);
     si->setDensity(densityFromDisplay(form.density->value()));
     si->setPosition(Point3D(distanceFromDisplay(form.x->value()),
                             distanceFromDisplay(form.y->value()),
                             distanceFromDisplay(form.z->value())));
     si->setRadius(distanceFromDisplay(form.radius->value()));
+    doc.endGesture();
     return true;
 }
 

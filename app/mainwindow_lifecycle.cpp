@@ -69,7 +69,7 @@ bool MainWindow::saveProjectAs() {
 // True when the caller may go on: the work is saved, was just saved, or is to be discarded.
 // A cancelled or failed save keeps the work, so the caller stops.
 bool MainWindow::settleUnsavedWork(const QString& informativeText) {
-    if (saved)
+    if (isSaved())
         return true;
     QMessageBox box(this);
     box.setWindowModality(Qt::WindowModal);

@@ -46,8 +46,9 @@ public:
 
     MassItemObserver* massItemObserver() override { return &window; }
 
+    // Built up without a recalculation per body; the offset is settled once at the end.
     void addMassItem(std::unique_ptr<MassItem> item) override {
-        window.addMassItem(item.release());
+        window.doc.appendMassItem(item.release());
     }
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
@@ -222,8 +223,7 @@ bool MainWindow::writeProject(const QString& path) {
         return false;
     }
     sources.applyToSets();
-    saved = true;
-    updateWindowTitle();
+    setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
     rememberRecentProject(target);
@@ -265,6 +265,8 @@ bool MainWindow::readProjectFile(const QString& path) {
     restoreWindowLayout();
     logToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
     {
+        // A project read is where its history starts, not a step in it.
+        const ProjectDocument::RecordingPause pause(doc);
         QTextStream in(&file);
         ProjectSink sink(*this);
         ProjectFileReader reader(sink);
@@ -286,8 +288,8 @@ bool MainWindow::readProjectFile(const QString& path) {
         cs->updateControls();
         cs->updateCrossSection();
     }
-    saved = true;
-    updateWindowTitle();
+    doc.undoStack()->clear();
+    setSaved(true);
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
     rememberRecentProject(source);

@@ -10,6 +10,7 @@
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "observations/observationsettable.h"
+#include "observations/saveresultsui.h"
 
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -67,13 +68,12 @@ void MainWindow::connectDocument() {
     connect(&doc, &ProjectDocument::offsetMoved, this, &MainWindow::refreshObservationSetTables);
     connect(&doc, &ProjectDocument::offsetChanged, this, &MainWindow::pushUiGravityUpdate);
     connect(&doc, &ProjectDocument::contentChanged, this, &MainWindow::refreshCrossSections);
-    connect(&doc, &ProjectDocument::modified, this, [this] { setSaved(false); });
     connect(&doc, &ProjectDocument::aboutToClear, this, &MainWindow::releaseViewsOfModel);
     connect(&doc, &ProjectDocument::cleared, &massIndexModel, &MassIndexModel::endRemoveAllItems);
 }
 
 void MainWindow::addMassItem(MassItem* mi) {
-    doc.appendMassItem(mi);
+    doc.add(mi);
 }
 
 void MainWindow::editMassItemSlot() {
@@ -99,29 +99,29 @@ void MainWindow::removeMassItemSlot() {
 }
 
 void MainWindow::removeMassItemAt(int row) {
-    // Released only when the slot returns, after every cache and cross section has let go.
-    const std::unique_ptr<MassItem> released = doc.takeMassItem(row);
+    // The step keeps the body, so that undo brings back the very same object.
+    doc.remove(row);
 }
 
 void MainWindow::sendMassItemUpSlot() {
     const int row = currentMassRow();
     if (row <= 0)
         return;
-    doc.swapMassItems(row - 1, row);
+    doc.moveUp(row);
 }
 
 void MainWindow::sendMassItemDownSlot() {
     const int row = currentMassRow();
     if (row < 0 || row + 1 >= static_cast<int>(doc.massItems().size()))
         return;
-    doc.swapMassItems(row, row + 1);
+    doc.moveDown(row);
 }
 
 void MainWindow::duplicateMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
-    doc.insertMassItem(row + 1, doc.massItems()[static_cast<size_t>(row)]->clone());
+    doc.duplicate(row);
 }
 
 void MainWindow::massItemHasChanged(MassItem* mi) {
@@ -133,6 +133,7 @@ void MainWindow::massItemNameHasChanged(MassItem* mi) {
 }
 
 void MainWindow::pushUiGravityUpdate() {
+    const QuietViews quiet(this);
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections) {
         if (std::find(crossSections.begin(), crossSections.end(), section) == crossSections.end())
@@ -144,7 +145,7 @@ void MainWindow::pushUiGravityUpdate() {
 }
 
 void MainWindow::addObservationSet(ObservationSet* os) {
-    doc.addStationSet(os);
+    doc.add(os);
 }
 
 void MainWindow::stationSetAdded(StationSet* added) {
@@ -155,6 +156,10 @@ void MainWindow::stationSetAdded(StationSet* added) {
     observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
     set->setListItem(entry);
     observationSetEntries.insert(entry, set);
+    // An undone removal brings a set back; the sections offer it again.
+    const std::vector<CrossSection*> sections = crossSections;
+    for (CrossSection* section : sections)
+        section->updateObservationSetCombo();
 }
 
 void MainWindow::createObservationSetFileSlot() {
@@ -182,7 +187,7 @@ void MainWindow::reloadObservationSetSlot() {
     if (!set)
         return;
     FailureCollector failures;
-    const bool reloaded = doc.reloadStationSet(set);
+    const bool reloaded = doc.reload(set);
     FailureNotice::post(
         this, QStringLiteral("Problems reloading the set \"%1\"").arg(set->getName()), failures);
     if (!reloaded)
@@ -200,13 +205,16 @@ void MainWindow::removeObservationSetSlot() {
         return;
     // Only an offset that really is anchored here is at stake; a stored anchor of another
     // mode is just forgotten with the set below, and that mode stays.
-    if (set == doc.anchorSet() && doc.offsetType() == anchor) {
-        if (!askToRemoveAnchorSet())
-            return;
+    const bool anchored = set == doc.anchorSet() && doc.offsetType() == anchor;
+    if (anchored && !askToRemoveAnchorSet())
+        return;
+    // The switch to a best fit and the removal are one step; the step keeps the set, so that
+    // undo brings back the very same object.
+    doc.beginMacro(QStringLiteral("Remove \u201c%1\u201d").arg(set->getName()));
+    if (anchored)
         setOffsetType(bestfit);
-    }
-    // Released when the slot returns, after the table and the cross sections let go.
-    const std::unique_ptr<StationSet> released = doc.takeStationSet(set);
+    doc.remove(set);
+    doc.endMacro();
 }
 
 void MainWindow::stationSetRemoved(StationSet* removed) {
@@ -220,6 +228,10 @@ void MainWindow::stationSetRemoved(StationSet* removed) {
     }
     set->setListItem(nullptr);
     set->closeTable();
+    // The history keeps the set for an undo; its export dialogs go now all the same.
+    for (SaveResultsUI* dialog : findChildren<SaveResultsUI*>())
+        if (dialog->getObservationSet() == set)
+            dialog->close();
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->observationSetRemoved(set);
@@ -254,8 +266,7 @@ void MainWindow::clearModel() {
 
     doc.clear();
 
-    saved = true;
-    updateWindowTitle();
+    setSaved(true);
     setCurrentProjectFile(QString());
 }
 
@@ -281,6 +292,7 @@ ObservationSet* MainWindow::currentObservationSet() const {
 }
 
 void MainWindow::refreshCrossSections() {
+    const QuietViews quiet(this);
     // A section may close itself while refreshing; only those still open are asked.
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections) {

@@ -4,6 +4,7 @@
 #include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "crosssection/axisticks.h"
+#include "crosssection/crosssectionsettingscommand.h"
 #include "crosssection/picturefile.h"
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
@@ -51,6 +52,11 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
     }
 }
 
+// Steps of one kind on one section in a row merge into one.
+constexpr int kEndPointsStep = 0x4353;
+constexpr int kBoundsStep = 0x4354;
+constexpr int kYAxisStep = 0x4355;
+
 } // namespace
 
 CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
@@ -61,15 +67,28 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
 
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             QOverload<int>::of(&CrossSection::setObservationSet));
-    connect(form.x1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setX1);
-    connect(form.x2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setX2);
-    connect(form.y1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setY1);
-    connect(form.y2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setY2);
-    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, &CrossSection::automaticCheck);
+    const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
+        {form.x1, &CrossSection::setX1},
+        {form.x2, &CrossSection::setX2},
+        {form.y1, &CrossSection::setY1},
+        {form.y2, &CrossSection::setY2}};
+    for (const auto& [box, set] : endPoints) {
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                [this, set = set](double value) {
+                    const Settings before = settings();
+                    (this->*set)(value);
+                    recordSettings(before, QStringLiteral("Move the section's end points"),
+                                   kEndPointsStep);
+                });
+    }
+    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, [this] {
+        const Settings before = settings();
+        automaticCheck();
+        recordSettings(before,
+                       automaticBounds ? QStringLiteral("Section bounds from the set")
+                                       : QStringLiteral("Section bounds by hand"),
+                       kBoundsStep);
+    });
     connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
     connect(form.pincurve, &QPushButton::clicked, this, [this] {
         if (isCurvePinned())
@@ -436,6 +455,7 @@ void CrossSection::openYAxisDialog() {
     YAxisUI dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const Settings before = settings();
     if (dialog.ui.automatic->isChecked()) {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
@@ -453,6 +473,41 @@ void CrossSection::openYAxisDialog() {
         ytickinterval = chosen.ytickinterval;
     }
     updateCrossSection();
+    recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+}
+
+CrossSection::Settings CrossSection::settings() const {
+    return {x1, y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval};
+}
+
+void CrossSection::applySettings(const Settings& s) {
+    // Following the history is no change of its own.
+    const MainWindow::QuietViews quiet(mainWindow);
+    x1 = s.x1;
+    y1 = s.y1;
+    x2 = s.x2;
+    y2 = s.y2;
+    automaticBounds = s.automaticBounds;
+    automaticYAxis = s.automaticYAxis;
+    ylow = s.ylow;
+    yhigh = s.yhigh;
+    ytick0 = s.ytick0;
+    ytickinterval = s.ytickinterval;
+    {
+        const QSignalBlocker blocker(form.automaticcrossbounds);
+        form.automaticcrossbounds->setChecked(automaticBounds);
+    }
+    for (QDoubleSpinBox* box : {form.x1, form.y1, form.x2, form.y2})
+        box->setEnabled(!automaticBounds);
+    updateEndPointBoxes();
+    updateCrossSection();
+}
+
+void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
+    const Settings after = settings();
+    if (!mainWindow || after == before || !mainWindow->document()->isRecording())
+        return;
+    mainWindow->undoStack()->push(new CrossSectionSettingsCommand(this, before, after, text, kind));
 }
 
 QMenu* CrossSection::buildProfileMenu(QPoint position) {

@@ -35,6 +35,23 @@ public:
     QByteArray saveSplitterState() const;
     void restoreSplitterState(const QByteArray& state);
 
+    // What the user sets in the window and undo puts back: the end points, the bounds mode
+    // and the y-axis options.
+    struct Settings {
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        bool automaticBounds = true;
+        bool automaticYAxis = true;
+        double ylow = 0.0, yhigh = 0.0, ytick0 = 0.0, ytickinterval = 0.0;
+        bool operator==(const Settings& o) const {
+            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
+                   automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
+                   ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
+                   ytickinterval == o.ytickinterval;
+        }
+    };
+    Settings settings() const;
+    void applySettings(const Settings& s);
+
     void updateCrossSection();
     void updateObservationSetCombo();
     void observationSetRemoved(ObservationSet* set);
@@ -159,6 +176,8 @@ private:
     void updateTitle();
     void updatePinButton();
     int anchorStationShown() const;
+    // Puts a change the user made in this window on the history.
+    void recordSettings(const Settings& before, const QString& text, int kind);
     void saveImageThroughDialog(QWidget* source, const QString& caption,
                                 const QString& failurePrefix);
 

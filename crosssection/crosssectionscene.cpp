@@ -576,10 +576,14 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
         const QPointF ref = referencePixel(items[index]);
         dragCentre = itemRects[index].center();
         dragGrip = ref - dragCentre;
+        beginGesture(kind == 2 ? QStringLiteral("Resize \u201c%1\u201d")
+                               : QStringLiteral("Move \u201c%1\u201d"),
+                     items[index]);
     } else if (nearestPrismVertex(x, y, prism, vertex) < 7) {
         vertexDragging = true;
         vertexDragItem = prism;
         vertexDragIndex = vertex;
+        beginGesture(QStringLiteral("Move a corner of \u201c%1\u201d"), prism);
     } else if (x < window->getLeftMargin()) {
         panning = true;
     }
@@ -633,9 +637,19 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
         setCursor(Qt::ArrowCursor);
 }
 
+void CrossSectionScene::beginGesture(const QString& text, const MassItem* item) {
+    if (gestureOpen || !mainWindow)
+        return;
+    mainWindow->document()->beginGesture(text.arg(ProjectDocument::displayName(item)));
+    gestureOpen = true;
+}
+
 void CrossSectionScene::endDrag() {
     if (window && (dragIndex != -1 || vertexDragging))
         window->endModelDrag();
+    if (gestureOpen && mainWindow)
+        mainWindow->document()->endGesture();
+    gestureOpen = false;
     buttonDown = false;
     vertexDragging = false;
     panning = false;

@@ -95,6 +95,9 @@ private:
     bool handleHovered = false;
     bool panning = false;
     bool buttonDown = false;
+    // A drag is one step of the history from press to release.
+    void beginGesture(const QString& text, const MassItem* item);
+    bool gestureOpen = false;
     bool vertexDragging = false;
     PolygonPrismItem* vertexDragItem = nullptr;
     int vertexDragIndex = 0;

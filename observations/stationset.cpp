@@ -19,7 +19,8 @@ const std::vector<MassItem*>& noItems() {
 }
 } // namespace
 
-StationSet::StationSet(ProjectDocument* document) : document(document) {}
+StationSet::StationSet(ProjectDocument* document, const QString& source)
+    : document(document), source(source) {}
 
 StationSet::~StationSet() = default;
 

@@ -18,7 +18,8 @@ class ProjectDocument;
 class StationSet : public QObject {
 public:
     // Reads nothing yet; the items and the offset come from the document (none without one).
-    explicit StationSet(ProjectDocument* document);
+    // `source` is the file as a project names it, which a reload reads again.
+    explicit StationSet(ProjectDocument* document, const QString& source = QString());
     ~StationSet() override;
 
     QString getName() const { return name; }
@@ -71,6 +72,8 @@ public:
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
+    // Makes a usable read the set's stations; otherwise keeps them and says why.
+    bool takeStations(Stations& stations);
     // Exchanges the stations with `other` and recomputes the cache for the ones now held.
     void swapStations(Stations& other);
 
@@ -87,8 +90,6 @@ protected:
 
 private:
     void exchangeStations(Stations& other);
-    // Makes a usable read the set's stations; otherwise keeps them and says why.
-    bool takeStations(Stations& stations);
     const std::vector<MassItem*>& massItems() const;
     static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
 

@@ -355,7 +355,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QList<int>, keys);
         QCOMPARE(actionTexts(window->menuBar()->actions()),
-                 (QStringList{"&File", "&Model", "&Add", "&Window", "&Help"}));
+                 (QStringList{"&File", "&Edit", "&Model", "&Add", "&Window", "&Help"}));
         QMenu* found = menu(title);
         QVERIFY(found);
         const QList<QAction*> actions = found->actions();

@@ -347,8 +347,9 @@ private slots:
         using Hit = MassRowGeometry::Hit;
         QTest::newRow("visible mark")
             << int(Hit::VisibleMark) << 0 << true << false << start << false;
+        // Nothing chosen, nothing changed: no step to undo and nothing to save.
         QTest::newRow("colour square, chooser cancelled")
-            << int(Hit::ColorSquare) << 1 << true << true << start << false;
+            << int(Hit::ColorSquare) << 1 << true << true << start << true;
         QTest::newRow("colour square, colour picked")
             << int(Hit::ColorSquare) << 2 << true << true << QColor(250, 5, 5) << false;
         QTest::newRow("name only selects") << int(Hit::None) << 0 << true << true << start << true;
@@ -583,11 +584,11 @@ private slots:
         sphere->setName(QStringLiteral("renamed"));
         QCOMPARE(rowsShown.count(), 1);
         QVERIFY(!mw.isSaved());
-        // A change of an item that is not in the list only marks the project unsaved.
+        // An item that is not in the list is no part of the project: its change is no edit.
         SphereItem stranger(&mw);
         mw.setSaved(true);
         stranger.setRadius(10);
-        QVERIFY(!mw.isSaved());
+        QVERIFY(mw.isSaved());
         verifyCachesFollowItems(mw);
     }
 

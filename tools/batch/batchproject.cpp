@@ -74,7 +74,7 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
 
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
-    auto set = std::make_unique<StationSet>(&doc);
+    auto set = std::make_unique<StationSet>(&doc, source);
     set->loadFile(source, fileGravityUnit, fileDistanceUnit);
     if (!set->isLoaded())
         return false;
