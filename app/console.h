@@ -33,14 +33,22 @@ public:
     template <typename F, std::enable_if_t<!std::is_invocable_v<F&, const QString&, ConsoleLine> &&
                                                std::is_invocable_v<F&, const QString&>,
                                            int> = 0>
-    ConsoleSink(F receiver)
-        : receiver([receiver = std::move(receiver)](const QString& text, ConsoleLine) mutable {
-              receiver(text);
-          }) {}
+    ConsoleSink(F receiver) {
+        // An empty one-argument std::function must stay an empty sink, not a wrapper that
+        // throws when called.
+        if constexpr (std::is_constructible_v<bool, F&>)
+            if (!static_cast<bool>(receiver))
+                return;
+        this->receiver = [receiver = std::move(receiver)](const QString& text,
+                                                          ConsoleLine) mutable { receiver(text); };
+    }
 
     explicit operator bool() const { return static_cast<bool>(receiver); }
+    // An empty sink swallows the line: it may have been wrapped into another std::function,
+    // whose own emptiness test no longer sees this one's.
     void operator()(const QString& text, ConsoleLine kind = ConsoleLine::message) const {
-        receiver(text, kind);
+        if (receiver)
+            receiver(text, kind);
     }
 
 private:

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+#include <algorithm>
 
 #include <clocale>
 #include <cmath>
@@ -375,7 +376,14 @@ private slots:
         sink.pointCountBySource = {{QStringLiteral("s.csv"), 1}, {QStringLiteral("t.txt"), 1}};
         const QString text = QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\n") + lines;
         readText(sink, text);
-        QCOMPARE(messagesOf(sink, text), messages);
+        // These fixtures end without END on purpose; that warning is tested on its own.
+        QStringList got = messagesOf(sink, text);
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const QString& m) {
+                                     return m.startsWith(QLatin1String("\tWarning: missing END"));
+                                 }),
+                  got.end());
+        QCOMPARE(got, messages);
         QStringList sources;
         for (const ProjectObservationSetRecord& r : sink.sets)
             sources << r.source;
