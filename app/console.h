@@ -34,10 +34,9 @@ public:
                                                std::is_invocable_v<F&, const QString&>,
                                            int> = 0>
     ConsoleSink(F receiver) {
-        // An empty one-argument std::function must stay an empty sink, not a wrapper that
-        // throws when called.
-        if constexpr (std::is_constructible_v<bool, F&>)
-            if (!static_cast<bool>(receiver))
+        // An empty one-argument std::function stays an empty sink, not a wrapper that throws.
+        if constexpr (std::is_same_v<F, std::function<void(const QString&)>>)
+            if (!receiver)
                 return;
         this->receiver = [receiver = std::move(receiver)](const QString& text,
                                                           ConsoleLine) mutable { receiver(text); };

@@ -64,23 +64,8 @@ private slots:
         random.seed(seed);
         MainWindow window;
         answerQuestionsAtRandom();
-        const std::vector<std::function<void(MainWindow&)>> operations = {
-            [this](MainWindow& w) { addSphere(w); },
-            [this](MainWindow& w) { addCylinder(w); },
-            [this](MainWindow& w) { addPrism(w); },
-            [this](MainWindow& w) { addCloud(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editPrismCorners(w); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::duplicateMassItemSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemUpSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemDownSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::removeMassItemSlot); },
-            [this](MainWindow& w) { addSet(w); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::reloadObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::removeObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::openObservationSetTable); },
-            [this](MainWindow& w) { closeTable(w); },
+        // The model's own edits first, so a seed picks the same operation as before.
+        const std::vector<Operation> operations = withModelEdits({
             [this](MainWindow& w) { addCrossSection(w); },
             [this](MainWindow& w) { changeCrossSection(w); },
             [this](MainWindow& w) { closeCrossSection(w); },
@@ -90,7 +75,7 @@ private slots:
             [this](MainWindow& w) { undoOrRedo(w); },
             [this](MainWindow& w) { undoOrRedo(w); },
             [](MainWindow& w) { w.clearModel(); },
-        };
+        });
         for (step = 0; step < steps; ++step) {
             const size_t choice = pick(operations.size());
             // Clearing is rare so that the model grows to a useful size between clears.
@@ -135,28 +120,12 @@ private slots:
         window.writeProjectFile(path);
         const QByteArray start = fileBytes(path);
 
-        const std::vector<std::function<void(MainWindow&)>> edits = {
-            [this](MainWindow& w) { addSphere(w); },
-            [this](MainWindow& w) { addCylinder(w); },
-            [this](MainWindow& w) { addPrism(w); },
-            [this](MainWindow& w) { addCloud(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editPrismCorners(w); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::duplicateMassItemSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemUpSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemDownSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::removeMassItemSlot); },
-            [this](MainWindow& w) { addSet(w); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::reloadObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::removeObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::openObservationSetTable); },
-            [this](MainWindow& w) { closeTable(w); },
+        const std::vector<Operation> edits = withModelEdits({
             [this](MainWindow& w) { changeOffset(w); },
             [this](MainWindow& w) { undoOrRedo(w); },
             [this](MainWindow& w) { undoOrRedo(w); },
             [this](MainWindow& w) { undoOrRedo(w); },
-        };
+        });
         for (step = 0; step < steps; ++step) {
             const size_t choice = pick(edits.size());
             edits[choice](window);
@@ -185,6 +154,31 @@ private slots:
     }
 
 private:
+    using Operation = std::function<void(MainWindow&)>;
+    // Every edit of bodies and sets, followed by `rest`.
+    std::vector<Operation> withModelEdits(std::vector<Operation> rest) {
+        std::vector<Operation> all = {
+            [this](MainWindow& w) { addSphere(w); },
+            [this](MainWindow& w) { addCylinder(w); },
+            [this](MainWindow& w) { addPrism(w); },
+            [this](MainWindow& w) { addCloud(w); },
+            [this](MainWindow& w) { editItem(w); },
+            [this](MainWindow& w) { editItem(w); },
+            [this](MainWindow& w) { editPrismCorners(w); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::duplicateMassItemSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemUpSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemDownSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::removeMassItemSlot); },
+            [this](MainWindow& w) { addSet(w); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::reloadObservationSetSlot); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::removeObservationSetSlot); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::openObservationSetTable); },
+            [this](MainWindow& w) { closeTable(w); },
+        };
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    }
+
     size_t pick(size_t n) {
         return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random);
     }
