@@ -177,6 +177,7 @@ bool BatchProject::write(const QString& path) const {
     content.offset = offsetRecord;
     content.offset.mode = doc.offsetType();
     content.offset.manualOffset = doc.manualOffset();
+    content.crs = doc.projectCrs();
     if (doc.anchorSet())
         content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());
     std::vector<std::unique_ptr<MassItem>> relocated;
@@ -196,7 +197,8 @@ bool BatchProject::write(const QString& path) const {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
         content.observationSets.push_back({sets[k]->getName(), located(source),
                                            sets[k]->getFileGravityUnit(),
-                                           sets[k]->getFileDistanceUnit()});
+                                           sets[k]->getFileDistanceUnit(),
+                                           sets[k]->getColumns()});
     }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
