@@ -606,10 +606,8 @@ private slots:
             testsupport::writeBytes(dir.filePath(QStringLiteral("line10.csv")), kLonLatSurvey);
         MainWindow mw;
         const auto pickFile = [path] {
-            testsupport::whenModal<QFileDialog>([path](QFileDialog* d) {
-                d->selectFile(path);
-                static_cast<QDialog*>(d)->accept();
-            });
+            testsupport::whenModal<QFileDialog>(
+                [path](QFileDialog* d) { testsupport::chooseFile(d, path); });
         };
         pickFile();
         testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->reject(); });

@@ -47,6 +47,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(!testsupport::writeBytes(path, bytes).isEmpty());
 }
 
+using testsupport::chooseFile;
 using testsupport::whenModal;
 
 // What the test makes of the dialogs that pop up, and what it saw of them.
@@ -72,12 +73,7 @@ void answerFileDialog(Answers& answers, const QString& path) {
             dialog->reject();
             return;
         }
-        // selectFile leaves the name field alone while it has the focus, which it may have by
-        // now; so the whole path is typed into it as a user would.
-        dialog->selectFile(path);
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
+        chooseFile(dialog, path);
     });
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 
 namespace {
+using testsupport::chooseFile;
 using testsupport::whenModal;
 
 QString firstLines(const QString& text, int count) {
@@ -135,11 +136,7 @@ private slots:
         const QString chosen = dir->filePath("chosen.TXT");
         whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
             caption = files->windowTitle();
-            // Typed as a user would: selectFile leaves a focused name field alone.
-            files->selectFile(chosen);
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(chosen);
-            static_cast<QDialog*>(files)->accept();
+            chooseFile(files, chosen);
         });
         dialog->saveSlot();
         QCOMPARE(caption, QStringLiteral("Save Results"));
