@@ -12,13 +12,22 @@ std::mutex& sinkMutex() {
     static std::mutex m;
     return m;
 }
+
 } // namespace
 
-void logToConsole(const QString& text) {
+void sendToConsole(const QString& text, ConsoleLine kind) {
     // Kernels may report from worker threads during a parallel evaluation.
     std::lock_guard<std::mutex> lock(sinkMutex());
     if (sink())
-        sink()(text);
+        sink()(text, kind);
+}
+
+void logToConsole(const QString& text) {
+    sendToConsole(text, ConsoleLine::message);
+}
+
+void echoToConsole(const QString& text) {
+    sendToConsole(text, ConsoleLine::echo);
 }
 
 ConsoleSink setConsoleSink(ConsoleSink newSink) {

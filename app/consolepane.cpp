@@ -1,5 +1,7 @@
 #include "app/consolepane.h"
 
+#include "app/readprogress.h"
+
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -26,10 +28,19 @@ ConsolePane::ConsolePane(QWidget* parent) : QTextEdit(parent) {
 
 // A file of a million stations echoes a million lines, and every paragraph of a text pane
 // costs layout time: without a bound the window would freeze for minutes. Messages logged at
-// a human pace never come near the bound.
-void ConsolePane::appendLine(const QString& text) {
-    if (!burstEnd.isActive())
+// a human pace never come near the bound, and the reader's own complaints are what the user
+// came to the log for, so only echoes are thinned.
+void ConsolePane::appendLine(const QString& text, ConsoleLine kind) {
+    // One edit block per burst: the pane lays its new lines out once, at the end of the burst,
+    // instead of after each line, which is ten times faster for a file echoed into the log.
+    if (!burstEnd.isActive()) {
         burstEnd.start();
+        QTextCursor(document()).beginEditBlock();
+    }
+    if (kind == ConsoleLine::message) {
+        insertParagraph(text);
+        return;
+    }
     if (burstLines >= burstLimit) {
         ++suppressedLines;
         return;
@@ -48,11 +59,17 @@ void ConsolePane::insertParagraph(const QString& text) {
 }
 
 void ConsolePane::endBurst() {
+    // The progress dialog of a long read runs the event loop; the read is still one burst.
+    if (fileReadUnderWay()) {
+        burstEnd.start();
+        return;
+    }
     if (suppressedLines > 0)
         insertParagraph(
             QStringLiteral("[%1 more lines were not shown in the log]").arg(suppressedLines));
     burstLines = 0;
     suppressedLines = 0;
+    QTextCursor(document()).endEditBlock();
 }
 
 // Keeps the newest line in view as text arrives or the pane is resized, also while the dock is

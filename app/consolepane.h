@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/console.h"
+
 #include <QTextEdit>
 #include <QTimer>
 
@@ -9,13 +11,14 @@ class ConsolePane : public QTextEdit {
     Q_OBJECT
 
 public:
-    // Lines one uninterrupted burst (everything logged before control returns to the event
-    // loop) may add; the rest of the burst is counted and summed up in one closing line.
+    // Echoed lines one uninterrupted burst (everything logged before control returns to the
+    // event loop) may add; the rest of the burst's echoes are counted and summed up in one
+    // closing line. Messages always get through.
     static constexpr int burstLimit = 20000;
 
     explicit ConsolePane(QWidget* parent = nullptr);
 
-    void appendLine(const QString& text);
+    void appendLine(const QString& text, ConsoleLine kind = ConsoleLine::message);
 
 private:
     void insertParagraph(const QString& text);

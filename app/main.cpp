@@ -39,13 +39,17 @@ int main(int argc, char* argv[]) {
     if (const int status = answerWithoutWindow(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    // Names the user's settings (the list of recent projects).
+    QApplication::setOrganizationName(QStringLiteral("Tellurix"));
+    QApplication::setApplicationName(QStringLiteral("tellurix"));
     QApplication::setApplicationVersion(QString::fromLatin1(tellurixVersion()));
     // Lets the desktop shell match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tellurix.Tellurix"));
     MainWindow window;
     window.showMaximized();
     // A project given on the command line (a double click in a file manager) opens as
-    // "Open Project" would; the fresh window's model is already empty.
+    // "Open Project" would; the fresh window's model is already empty. A missing file or one
+    // that is no project leaves the new project and a notice saying why.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 2)
         window.readProjectFile(QFileInfo(arguments.at(1)).absoluteFilePath());

@@ -2,6 +2,8 @@
 
 #include "app/console.h"
 #include "app/consolepane.h"
+#include "app/readprogressdialog.h"
+#include "app/recentprojects.h"
 #include "fitting/densityfitdialog.h"
 #include "fitting/geometryfitdialog.h"
 #include "model/displayunits.h"
@@ -17,10 +19,13 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTextEdit>
+#include <QUndoView>
 
 #include <algorithm>
 
@@ -28,9 +33,9 @@ namespace {
 // The console pane; set once by the constructor, read by logToConsole's sink.
 QPointer<ConsolePane> consoleWidget;
 
-void appendToConsole(const QString& text) {
+void appendToConsole(const QString& text, ConsoleLine kind) {
     if (consoleWidget)
-        consoleWidget->appendLine(text);
+        consoleWidget->appendLine(text, kind);
 }
 
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
@@ -62,15 +67,22 @@ MainWindow::MainWindow(QWidget* parent)
     setGravityUnit(1);
     setDockNestingEnabled(true);
 
+    new ReadProgressDialog(this);
     connectDocument();
     buildDocks();
     buildMenus();
     buildToolBar();
 
     workspace.setObjectName(QStringLiteral("workspace"));
+    statusMisfit = new QLabel(this);
+    statusMisfit->setObjectName(QStringLiteral("statusMisfit"));
+    statusBar()->addWidget(statusMisfit, 1);
+    connect(&workspace, &QMdiArea::subWindowActivated, this, &MainWindow::updateStatusMisfit);
+    recentProjectList = RecentProjects::load();
     toolbar.setObjectName(QStringLiteral("toolbar"));
 
-    saved = true;
+    doc.setRecording(true);
+    connect(doc.undoStack(), &QUndoStack::cleanChanged, this, &MainWindow::updateWindowTitle);
     updateWindowTitle();
     setCurrentProjectFile(QString());
     calculateGravityOffset();
@@ -88,6 +100,7 @@ MainWindow::~MainWindow() {
     for (QMdiSubWindow* window : windows)
         delete window;
     // The document goes after the views; nothing is to reach back into them meanwhile.
+    disconnect(doc.undoStack(), nullptr, this, nullptr);
     doc.disconnect(this);
     doc.disconnect(&massIndexModel);
     for (ObservationSet* set : getObservationSets())
@@ -107,11 +120,22 @@ void MainWindow::buildDocks() {
     addDockWidget(Qt::LeftDockWidgetArea, massDock);
     massList.setViewMode(QListView::ListMode);
     massList.setContextMenuPolicy(Qt::ActionsContextMenu);
-    addEntry(&massList, QStringLiteral("Edit..."), this, SLOT(editMassItemSlot()));
-    addEntry(&massList, QStringLiteral("Remove"), this, SLOT(removeMassItemSlot()));
+    // The keys act on the Mass Index's selected body from anywhere in the main window, so a
+    // body can be removed or edited right after dragging it in a section; text fields keep
+    // their own Delete. The context menu shows the keys beside its entries.
+    auto withKey = [](QAction* action, const QKeySequence& key) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    };
+    withKey(addEntry(&massList, QStringLiteral("Edit..."), this, SLOT(editMassItemSlot())),
+            QKeySequence(Qt::Key_F2));
+    withKey(addEntry(&massList, QStringLiteral("Remove"), this, SLOT(removeMassItemSlot())),
+            QKeySequence(QKeySequence::Delete));
     addEntry(&massList, QStringLiteral("Move item up"), this, SLOT(sendMassItemUpSlot()));
     addEntry(&massList, QStringLiteral("Move item down"), this, SLOT(sendMassItemDownSlot()));
-    addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot()));
+    withKey(
+        addEntry(&massList, QStringLiteral("Duplicate item"), this, SLOT(duplicateMassItemSlot())),
+        QKeySequence(Qt::CTRL + Qt::Key_D));
     connect(&massList, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         // Two quick clicks on a mark or the colour square are two clicks on that square, not a
         // request to edit the item.
@@ -159,7 +183,12 @@ void MainWindow::buildMenus() {
     add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence::Save);
     add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()), QKeySequence::SaveAs);
     add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence::Open);
+    recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
+    recentMenu->setObjectName(QStringLiteral("recentmenu"));
+    connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence::Quit);
+
+    buildEditMenu();
 
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
@@ -171,10 +200,41 @@ void MainWindow::buildMenus() {
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));
     add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
-    add(addMenu, QStringLiteral("&Cross Section"), SLOT(addCrossSectionSlot()));
+    add(addMenu, QStringLiteral("&Cross Section"), SLOT(newCrossSectionSlot()));
+
+    buildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence::HelpContents);
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
+}
+
+void MainWindow::buildEditMenu() {
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = doc.undoStack()->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("undoaction"));
+    undo->setShortcuts(QKeySequence::Undo);
+    edit->addAction(undo);
+    QAction* redo = doc.undoStack()->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("redoaction"));
+    redo->setShortcuts(QKeySequence::Redo);
+    edit->addAction(redo);
+    edit->addSeparator();
+
+    auto* view = new QUndoView(doc.undoStack());
+    view->setEmptyLabel(QStringLiteral("<start>"));
+    auto* historyDock = new QDockWidget(QStringLiteral("History"), this);
+    historyDock->setObjectName(QStringLiteral("historydockwidget"));
+    historyDock->setWidget(view);
+    addDockWidget(Qt::RightDockWidgetArea, historyDock);
+    historyDock->hide();
+    QAction* show = historyDock->toggleViewAction();
+    show->setText(QStringLiteral("&History"));
+    edit->addAction(show);
+}
+
+bool MainWindow::isSaved() const {
+    return !unrecordedChange && doc.undoStack()->isClean();
 }
 
 void MainWindow::buildToolBar() {
@@ -190,7 +250,7 @@ void MainWindow::buildToolBar() {
     button(":/offset", QStringLiteral("Offset Options"), SLOT(openOffsetDialog()));
     toolbar.addSeparator();
     button(":/crosssection", QStringLiteral("Add Cross Section/Profile"),
-           SLOT(addCrossSectionSlot()));
+           SLOT(newCrossSectionSlot()));
     button(":/observationset", QStringLiteral("Add Observation Set"),
            SLOT(createObservationSetFileSlot()));
     toolbar.addSeparator();
@@ -204,13 +264,18 @@ void MainWindow::buildToolBar() {
 
 void MainWindow::updateWindowTitle() {
     setWindowTitle(QStringLiteral("Tellurix: %0%1")
-                       .arg(saved ? QString() : QStringLiteral("*"),
+                       .arg(isSaved() ? QString() : QStringLiteral("*"),
                             currentProjectFile.isEmpty() ? QStringLiteral("New Project")
                                                          : currentProjectFile));
 }
 
 void MainWindow::setSaved(bool s) {
-    saved = s;
+    if (!s && quietViews > 0)
+        return;
+    // Saving marks the history's present step as the saved one.
+    unrecordedChange = !s;
+    if (s)
+        doc.undoStack()->setClean();
     updateWindowTitle();
 }
 

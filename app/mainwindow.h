@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
+#include <QPointer>
 #include <QToolBar>
 
 #include <optional>
@@ -29,9 +30,12 @@ class ObservationSet;
 class PolygonPrismItem;
 class QAbstractButton;
 class QColorDialog;
+class QLabel;
+class QMenu;
 class QTextEdit;
 class SphereItem;
 class StationSet;
+class UserGuideWindow;
 
 // Registers the compiled-in icons (":/new", ":/sphere24.1", ...); safe to call more than once.
 void initTellurixResources();
@@ -40,7 +44,8 @@ void initTellurixResources();
 // Definitions are split by concern: mainwindow.cpp (construction, title, console),
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
 // mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
-// mainwindow_dialogs.cpp, mainwindow_crosssections.cpp.
+// mainwindow_dialogs.cpp, mainwindow_crosssections.cpp, mainwindow_windows.cpp (Window menu,
+// recent projects, status bar), mainwindow_fitting.cpp (fit dialogs and the live fit).
 class MainWindow : public QMainWindow, public MassItemObserver {
     Q_OBJECT
 
@@ -49,8 +54,27 @@ public:
     ~MainWindow() override;
 
     void updateWindowTitle();
+    // setSaved(false) marks a change the history does not hold; views following the document
+    // (a redraw after an edit, an undo) hold one of these meanwhile, so they mark nothing.
     void setSaved(bool s);
-    bool isSaved() const { return saved; }
+    class QuietViews {
+    public:
+        explicit QuietViews(MainWindow* window) : window(window) {
+            if (window)
+                ++window->quietViews;
+        }
+        ~QuietViews() {
+            if (window)
+                --window->quietViews;
+        }
+        QuietViews(const QuietViews&) = delete;
+        QuietViews& operator=(const QuietViews&) = delete;
+
+    private:
+        MainWindow* window;
+    };
+    // Saved while the history stands at its clean step and nothing outside it changed.
+    bool isSaved() const;
     void setCurrentProjectFile(const QString& path);
     std::vector<MassItem*> getMassItems() const { return doc.massItems(); }
     // The same list without the copy, for per-station loops that only read it.
@@ -60,12 +84,17 @@ public:
 
     void clearModel();
     void writeProjectFile(const QString& path);
-    void readProjectFile(const QString& path);
+    // False, with the open project untouched and a notice on screen, when the file cannot be
+    // opened or is no project.
+    bool readProjectFile(const QString& path);
 
     Offsettype getOffsetType() const { return doc.offsetType(); }
     ObservationSet* getAnchorSet() const;
     int getAnchorIndex() const { return doc.anchorIndex(); }
     double getManualOffset() const { return doc.manualOffset(); }
+
+    // Every edit of the document, with Undo and Redo in the Edit menu.
+    QUndoStack* undoStack() { return doc.undoStack(); }
 
     // The model this window shows; every operation above forwards to it.
     ProjectDocument* document() { return &doc; }
@@ -77,8 +106,8 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
-    // Fitting: sets every fitted value (and, when given, a fitted manual offset) and then
-    // recomputes the offset and the views once.
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset) as one
+    // undoable step.
     void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
                            std::optional<double> fittedOffset);
     void applyFittedGeometry(const std::vector<MassItem*>& targets,
@@ -94,15 +123,16 @@ public slots:
 
     // Registry and recalculation.
     void addMassItem(MassItem* mi);
+    // Editors return whether the user applied them.
     void createSphereItemSlot();
     void createCylinderItemSlot();
     void createPolygonPrismItemSlot();
     void createCloudItemSlot();
     void editMassItemSlot();
-    void editSphereItemSlot(SphereItem* si);
-    void editCylinderItemSlot(CylinderItem* ci);
-    void editCloudItemSlot(CloudItem* cli);
-    void editPolygonPrismItemSlot(PolygonPrismItem* ppi);
+    bool editSphereItemSlot(SphereItem* si);
+    bool editCylinderItemSlot(CylinderItem* ci);
+    bool editCloudItemSlot(CloudItem* cli);
+    bool editPolygonPrismItemSlot(PolygonPrismItem* ppi);
     void removeMassItemSlot();
     void sendMassItemUpSlot();
     void sendMassItemDownSlot();
@@ -116,7 +146,17 @@ public slots:
     void removeObservationSetSlot();
     void openObservationSetTable();
     CrossSection* addCrossSectionSlot();
+    // The menu and toolbar entry: a new cross section showing the first set, if any.
+    CrossSection* newCrossSectionSlot();
     void removeCrossSection(CrossSection* cs);
+    // The cross section whose set the status bar sums up: the active one, else the last one.
+    CrossSection* statusCrossSection() const;
+    void updateStatusMisfit();
+    QString statusMisfitText() const;
+
+    // File > Open Recent.
+    QStringList recentProjects() const { return recentProjectList; }
+    void openRecentProject(const QString& path);
 
     // Create dialog and the sphere editor's colour swatch.
     void createMassItemSlot();
@@ -142,6 +182,7 @@ public slots:
     // Dialogs and results.
     void openUnitsDialog();
     void helpSlot();
+    void userGuideSlot();
     void outputGravityResultsFromIndex();
     void saveGravityResultsFor(ObservationSet* os);
 
@@ -151,13 +192,20 @@ protected:
 private:
     void buildDocks();
     void buildMenus();
+    void buildEditMenu();
     void buildToolBar();
+    void buildWindowMenu();
+    void fillWindowMenu();
+    void fillRecentMenu();
+    void rememberRecentProject(const QString& path);
     int currentMassRow() const;
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
     void refreshObservationSetTables();
-    // Sets the live fit's values without evaluating their kernels again: an effect is
-    // linear in the value, so the cached columns are rescaled.
+    void removeMassItemAt(int row);
+    // Adds a new item and opens its editor; Cancel there takes the item away again.
+    template <typename Item, typename Edit> void createMassItem(Edit edit);
+    // Sets the live fit's values inside the chain of the change that asked for them.
     void runLiveDensityFit();
     void connectDocument();
     void stationSetAdded(StationSet* set);
@@ -166,6 +214,9 @@ private:
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
+    // Lists the set without working out the offset again.
+    void registerObservationSet(ObservationSet* os);
+    bool checkProjectFile(const QString& path);
     bool writeProject(const QString& path);
     bool saveProject();
     bool saveProjectAs();
@@ -188,11 +239,18 @@ private:
     QColor* colorTarget = nullptr;
     QAbstractButton* colorButton = nullptr;
     QToolBar toolbar;
-    bool saved = true;
+    QMenu* windowMenu = nullptr;
+    QMenu* recentMenu = nullptr;
+    QLabel* statusMisfit = nullptr;
+    QStringList recentProjectList;
+    // A change the history does not hold (a cross section's shown set, say) since the last
+    // save; undoing cannot take it back, so only saving clears it.
+    bool unrecordedChange = false;
+    int quietViews = 0;
     LiveDensityFit* liveFit = nullptr;
-    bool applyingLiveFit = false;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;
     InfoUIClass infoForm;
+    QPointer<UserGuideWindow> userGuide;
 };

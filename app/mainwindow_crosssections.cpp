@@ -17,6 +17,16 @@ CrossSection* MainWindow::addCrossSectionSlot() {
     // is shown); it does not grow by itself, and the profile would be cut off on the right.
     const int width = std::max(frame.width(), subWindow->minimumSizeHint().width());
     subWindow->setGeometry(frame.left(), frame.top(), width, 600);
+    connect(crossSection, &CrossSection::misfitChanged, this, &MainWindow::updateStatusMisfit);
+    updateStatusMisfit();
+    return crossSection;
+}
+
+CrossSection* MainWindow::newCrossSectionSlot() {
+    CrossSection* crossSection = addCrossSectionSlot();
+    // Selector entry 1 is the first set; an empty graph would only ask for it.
+    if (crossSection && !getObservationSets().empty())
+        crossSection->setObservationSet(1);
     return crossSection;
 }
 
@@ -26,4 +36,5 @@ void MainWindow::removeCrossSection(CrossSection* cs) {
         return;
     crossSections.erase(it);
     setSaved(false);
+    updateStatusMisfit();
 }

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/userguidewindow.h"
+
 #include "model/displayunits.h"
 #include "observations/saveresultsui.h"
 
@@ -40,6 +42,15 @@ void MainWindow::helpSlot() {
     QDialog dialog(this);
     infoForm.setupUi(&dialog);
     dialog.exec();
+}
+
+void MainWindow::userGuideSlot() {
+    // One guide window: asking again brings the open one forward where the reader left it.
+    if (!userGuide)
+        userGuide = new UserGuideWindow(this);
+    userGuide->show();
+    userGuide->raise();
+    userGuide->activateWindow();
 }
 
 void MainWindow::outputGravityResultsFromIndex() {

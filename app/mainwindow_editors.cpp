@@ -8,11 +8,13 @@
 #include "model/sphereitem.h"
 
 #include <QColorDialog>
+#include <QUndoStack>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 void MainWindow::createMassItemSlot() {
@@ -32,37 +34,41 @@ void MainWindow::createMassItemSlot() {
     dialog->show();
 }
 
+// The item is listed while its editor is open, so that views can show it as it is edited.
+// Cancel in that first editor means the user did not want it: the history goes back to before
+// the creation, so the project is as saved or unsaved as before (the steps stay as redo).
+template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edit) {
+    const int before = doc.undoStack()->index();
+    auto created = std::make_unique<Item>(this);
+    Item* item = created.get();
+    addMassItem(created.release());
+    if ((this->*edit)(item))
+        return;
+    const std::vector<MassItem*>& items = doc.massItems();
+    if (std::find(items.begin(), items.end(), item) == items.end())
+        return;
+    doc.undoStack()->setIndex(before);
+}
+
 void MainWindow::createSphereItemSlot() {
-    auto sphere = std::make_unique<SphereItem>(this);
-    SphereItem* item = sphere.get();
-    addMassItem(sphere.release());
-    editSphereItemSlot(item);
+    createMassItem<SphereItem>(&MainWindow::editSphereItemSlot);
 }
 
 void MainWindow::createCylinderItemSlot() {
-    auto cylinder = std::make_unique<CylinderItem>(this);
-    CylinderItem* item = cylinder.get();
-    addMassItem(cylinder.release());
-    editCylinderItemSlot(item);
+    createMassItem<CylinderItem>(&MainWindow::editCylinderItemSlot);
 }
 
 void MainWindow::createPolygonPrismItemSlot() {
-    auto prism = std::make_unique<PolygonPrismItem>(this);
-    PolygonPrismItem* item = prism.get();
-    addMassItem(prism.release());
-    editPolygonPrismItemSlot(item);
+    createMassItem<PolygonPrismItem>(&MainWindow::editPolygonPrismItemSlot);
 }
 
 void MainWindow::createCloudItemSlot() {
-    auto cloud = std::make_unique<CloudItem>(this);
-    CloudItem* item = cloud.get();
-    addMassItem(cloud.release());
-    editCloudItemSlot(item);
+    createMassItem<CloudItem>(&MainWindow::editCloudItemSlot);
 }
 
-void MainWindow::editSphereItemSlot(SphereItem* si) {
+bool MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!si)
-        return;
+        return false;
     QDialog dialog(this);
     dialog.setModal(true);
     EditSphereUIClass& form = sphereEditorForm;
@@ -93,14 +99,18 @@ void MainWindow::editSphereItemSlot(SphereItem* si) {
     colorTarget = nullptr;
     colorButton = nullptr;
     if (!applied)
-        return;
+        return false;
 
+    // Every field the editor writes back is one step.
+    doc.beginGesture(QStringLiteral("Edit \u201c%1\u201d").arg(ProjectDocument::displayName(si)));
     writeCommonFields(form, workingColor, *si);
     si->setDensity(densityFromDisplay(form.density->value()));
     si->setPosition(Point3D(distanceFromDisplay(form.x->value()),
                             distanceFromDisplay(form.y->value()),
                             distanceFromDisplay(form.z->value())));
     si->setRadius(distanceFromDisplay(form.radius->value()));
+    doc.endGesture();
+    return true;
 }
 
 void MainWindow::selectColorSlot() {

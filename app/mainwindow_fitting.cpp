@@ -5,18 +5,16 @@
 #include "fitting/geometryfitdialog.h"
 #include "fitting/livedensityfit.h"
 #include "model/massitem.h"
-#include "observations/stationset.h"
 
 #include <algorithm>
 
 namespace {
-// A fitted offset is a manual one; stored without recomputing, as the values that follow
-// recompute it anyway.
-void storeFittedOffset(ProjectDocument& doc, double value) {
+// A fitted offset is a manual one.
+OffsetSettings fittedOffsetSettings(const ProjectDocument& doc, double value) {
     OffsetSettings settings = doc.offsetSettings();
     settings.type = manual;
     settings.manualOffset = value;
-    doc.setOffsetSettings(settings);
+    return settings;
 }
 } // namespace
 
@@ -36,30 +34,28 @@ void MainWindow::fitGeometrySlot() {
 void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
                                    const std::vector<double>& values,
                                    std::optional<double> fittedOffset) {
-    if (fittedOffset)
-        storeFittedOffset(doc, *fittedOffset);
-    const std::vector<MassItem*>& items = doc.massItems();
+    std::vector<std::pair<MassItem*, MassItemState>> states;
     const size_t count = std::min(targets.size(), values.size());
     for (size_t k = 0; k < count; ++k) {
-        if (std::find(items.begin(), items.end(), targets[k]) != items.end())
-            setFittedValue(*targets[k], values[k]);
+        if (doc.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateWithFittedValue(*targets[k], values[k]));
     }
-    // Announces the offset settings and refreshes the views once more.
-    doc.applyOffsetSettings(doc.offsetSettings());
+    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
+    doc.applyModelState(QStringLiteral("Fit densities"), states,
+                        fittedOffset ? &settings : nullptr);
 }
 
 void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
                                      const std::vector<FitBody>& bodies,
                                      std::optional<double> fittedOffset) {
-    if (fittedOffset)
-        storeFittedOffset(doc, *fittedOffset);
-    const std::vector<MassItem*>& items = doc.massItems();
+    std::vector<std::pair<MassItem*, MassItemState>> states;
     const size_t count = std::min(targets.size(), bodies.size());
     for (size_t k = 0; k < count; ++k) {
-        if (std::find(items.begin(), items.end(), targets[k]) != items.end())
-            applyGeometry(*targets[k], bodies[k]);
+        if (doc.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateWithGeometry(*targets[k], bodies[k]));
     }
-    doc.applyOffsetSettings(doc.offsetSettings());
+    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
+    doc.applyModelState(QStringLiteral("Fit geometry"), states, fittedOffset ? &settings : nullptr);
 }
 
 void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {
@@ -73,34 +69,24 @@ void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* ow
 }
 
 void MainWindow::runLiveDensityFit() {
-    if (!liveFit || applyingLiveFit)
+    if (!liveFit)
         return;
-    applyingLiveFit = true;
     const std::optional<LiveDensityFit::Update> update = liveFit->refit();
-    if (update) {
-        if (update->offset)
-            storeFittedOffset(doc, *update->offset);
-        const std::vector<MassItem*>& items = doc.massItems();
-        const size_t count = std::min(update->items.size(), update->values.size());
-        for (size_t k = 0; k < count; ++k) {
-            MassItem* item = update->items[k];
-            const auto at = std::find(items.begin(), items.end(), item);
-            if (at == items.end())
-                continue;
-            const double before = fittedValue(*item);
-            const double after = update->values[k];
-            if (before == after)
-                continue;
-            // The change notification is swallowed while applyingLiveFit is set.
-            setFittedValue(*item, after);
-            const int row = static_cast<int>(at - items.begin());
-            for (StationSet* set : doc.stationSets()) {
-                if (before != 0.0)
-                    set->scaleMassItemGravityEffect(row, after / before);
-                else
-                    set->updateMassItemGravityEffect(row);
-            }
-        }
+    if (!update)
+        return;
+    if (update->offset)
+        doc.followOffsetChange(fittedOffsetSettings(doc, *update->offset));
+    const size_t count = std::min(update->items.size(), update->values.size());
+    for (size_t k = 0; k < count; ++k) {
+        MassItem* item = update->items[k];
+        if (doc.rowOf(item) < 0)
+            continue;
+        const double before = fittedValue(*item);
+        const double after = update->values[k];
+        if (before == after)
+            continue;
+        // The document ignores the item's own notification while its hook runs.
+        setFittedValue(*item, after);
+        doc.followValueChange(item, before, after);
     }
-    applyingLiveFit = false;
 }

@@ -3,24 +3,46 @@
 #include "model/editclouditemui.h"
 #include "model/editcylinderitemui.h"
 #include "model/editpolygonprismitemui.h"
+#include "model/clouditem.h"
+#include "model/cylinderitem.h"
+#include "model/massitem.h"
+#include "model/polygonprismitem.h"
 
 // Each editor writes its item back through the item's mutators on Apply, which brings
-// every view up to date; nothing else is needed here once it returns.
+// every view up to date; nothing else is needed here once it returns. Whatever it writes
+// while open is one step of the history.
 
-void MainWindow::editCylinderItemSlot(CylinderItem* ci) {
+namespace {
+class EditStep {
+public:
+    EditStep(ProjectDocument& document, const MassItem* item) : document(document) {
+        document.beginGesture(
+            QStringLiteral("Edit \u201c%1\u201d").arg(ProjectDocument::displayName(item)));
+    }
+    ~EditStep() { document.endGesture(); }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+private:
+    ProjectDocument& document;
+};
+} // namespace
+
+bool MainWindow::editCylinderItemSlot(CylinderItem* ci) {
     EditCylinderItemUI editor(this, ci, this);
     editor.setModal(true);
-    editor.exec();
+    return editor.exec() == QDialog::Accepted;
 }
 
-void MainWindow::editCloudItemSlot(CloudItem* cli) {
+bool MainWindow::editCloudItemSlot(CloudItem* cli) {
     EditCloudItemUI editor(this, cli, this);
     editor.setModal(true);
-    editor.exec();
+    return editor.exec() == QDialog::Accepted;
 }
 
-void MainWindow::editPolygonPrismItemSlot(PolygonPrismItem* ppi) {
+bool MainWindow::editPolygonPrismItemSlot(PolygonPrismItem* ppi) {
     EditPolygonPrismItemUI editor(this, ppi, this);
     editor.setModal(true);
-    editor.exec();
+    const EditStep step(doc, ppi);
+    return editor.exec() == QDialog::Accepted;
 }

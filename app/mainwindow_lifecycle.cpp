@@ -21,11 +21,16 @@ void MainWindow::openSlot() {
     if (!settleUnsavedWork(
             QStringLiteral("Do you want to save your work before opening another project?")))
         return;
-    clearModel();
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Project files (*.gravproj)"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        readProjectFile(dialog.selectedFiles().constFirst());
+    // The open project goes only once another one is chosen and is really a project.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!checkProjectFile(path))
+        return;
+    clearModel();
+    readProjectFile(path);
 }
 
 void MainWindow::saveSlot() {
@@ -64,7 +69,7 @@ bool MainWindow::saveProjectAs() {
 // True when the caller may go on: the work is saved, was just saved, or is to be discarded.
 // A cancelled or failed save keeps the work, so the caller stops.
 bool MainWindow::settleUnsavedWork(const QString& informativeText) {
-    if (saved)
+    if (isSaved())
         return true;
     QMessageBox box(this);
     box.setWindowModality(Qt::WindowModal);

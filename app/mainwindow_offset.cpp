@@ -25,11 +25,16 @@ bool leadingIndex(const QString& entry, int& index) {
 } // namespace
 
 void MainWindow::setOffsetType(Offsettype ot) {
-    doc.setOffsetType(ot);
+    OffsetSettings settings = doc.offsetSettings();
+    settings.type = ot;
+    doc.changeOffset(settings, QStringLiteral("Change the offset"));
 }
 
 void MainWindow::setOffsetAnchor(ObservationSet* os, int eindex) {
-    doc.setOffsetAnchor(os, eindex);
+    OffsetSettings settings = doc.offsetSettings();
+    settings.anchorSet = os;
+    settings.anchorIndex = eindex;
+    doc.changeOffset(settings, QStringLiteral("Change the offset"));
 }
 
 void MainWindow::calculateGravityOffset() {
@@ -79,6 +84,10 @@ void MainWindow::openOffsetDialog() {
     form.manualoffset->setText(QString::number(gravityToDisplay(current.manualOffset), 'g', 6));
     dialog.setManualOffsetFromLineEdit();
     form.manualoffsetu->setText(gravityUnitLabel());
+    form.offsetinuse->setText(
+        QStringLiteral("Offset in use: %1 %2")
+            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
+                 gravityUnitLabel()));
 
     if (dialog.exec() == QDialog::Accepted) {
         OffsetSettings chosen = current;
@@ -105,7 +114,7 @@ void MainWindow::openOffsetDialog() {
             chosen.manualOffset = gravityFromDisplay(value);
         else
             logToConsole(QStringLiteral("Manual gravity offset could not be parsed as a double."));
-        doc.applyOffsetSettings(chosen);
+        doc.changeOffset(chosen, QStringLiteral("Change the offset"));
         return;
     }
 

@@ -1,10 +1,13 @@
 #include "app/mainwindow.h"
 
 #include "app/console.h"
+#include "app/failurenotice.h"
+#include "app/failurereport.h"
 #include "app/projectfilereader.h"
 #include "app/projectfilewriter.h"
 #include "app/projectreadersink.h"
 #include "crosssection/crosssection.h"
+#include "model/clouditem.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationset.h"
@@ -25,6 +28,7 @@ public:
     explicit ProjectSink(MainWindow& window) : window(window) {}
 
     void log(const QString& text) override { logToConsole(text); }
+    void echo(const QString& line) override { echoToConsole(line); }
 
     void applyPendingOffset(const ProjectOffsetRecord& offset) override {
         ProjectDocument& doc = window.doc;
@@ -42,8 +46,9 @@ public:
 
     MassItemObserver* massItemObserver() override { return &window; }
 
+    // Built up without a recalculation per body; the offset is settled once at the end.
     void addMassItem(std::unique_ptr<MassItem> item) override {
-        window.addMassItem(item.release());
+        window.doc.appendMassItem(item.release());
     }
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
@@ -52,9 +57,21 @@ public:
             std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
         if (!set->isLoaded())
             return false;
+        // The offset is worked out once the whole file is read: an anchor named in the header
+        // may only exist a few sets later, and its warning belongs to the read, not each set.
+        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
+        return true;
+    }
+
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        auto set = std::make_unique<ObservationSet>(record, &window);
+        if (!set->isLoaded())
+            return false;
         window.addObservationSet(set.release());
         return true;
     }
+
+    void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }
 
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
         CrossSection* cs = window.addCrossSectionSlot();
@@ -123,7 +140,56 @@ void MainWindow::writeProjectFile(const QString& path) {
     writeProject(path);
 }
 
+namespace {
+// Sources of sets and clouds as they are to be written into a project in folder `to`: a
+// relative source must still name its file once the project lives elsewhere.
+class RebasedSources {
+public:
+    RebasedSources(const std::vector<StationSet*>& sets, const std::vector<MassItem*>& items,
+                   const QDir& from, const QDir& to) {
+        for (StationSet* set : sets)
+            setSources.push_back({set, set->getSource(),
+                                  ProjectFileWriter::rebasedSource(set->getSource(), from, to)});
+        for (MassItem* item : items)
+            if (auto* cloud = dynamic_cast<CloudItem*>(item))
+                cloudSources.push_back(
+                    {cloud, cloud->getSource(),
+                     ProjectFileWriter::rebasedSource(cloud->getSource(), from, to)});
+    }
+    QString setSource(const StationSet* set) const {
+        for (const auto& s : setSources)
+            if (s.owner == set)
+                return s.rebased;
+        return set->getSource();
+    }
+    void applyToClouds(bool rebased) const {
+        for (const auto& c : cloudSources)
+            c.owner->setSourcePath(rebased ? c.rebased : c.original);
+    }
+    void applyToSets() const {
+        for (const auto& s : setSources)
+            s.owner->setSource(s.rebased);
+    }
+
+private:
+    template <typename T> struct Source {
+        T* owner;
+        QString original;
+        QString rebased;
+    };
+    std::vector<Source<StationSet>> setSources;
+    std::vector<Source<CloudItem>> cloudSources;
+};
+} // namespace
+
 bool MainWindow::writeProject(const QString& path) {
+    // The folder becomes the current directory below; an absolute name stays valid after that.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    // Relative sources resolve against the current directory, the folder of the project as
+    // last read or written.
+    const RebasedSources sources(doc.stationSets(), doc.massItems(), QDir::current(),
+                                 QFileInfo(target).absoluteDir());
+
     ProjectContent content;
     content.displayUnits = {gravityUnit, distanceUnit, densityUnit, massUnit};
     const std::vector<StationSet*>& observationSets = doc.stationSets();
@@ -138,39 +204,83 @@ bool MainWindow::writeProject(const QString& path) {
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
+    content.crs = doc.projectCrs();
     for (const StationSet* set : observationSets)
-        content.observationSets.push_back({set->getName(), set->getSource(),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit()});
+        content.observationSets.push_back({set->getName(), sources.setSource(set),
+                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
+                                           set->getColumns()});
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 
-    // The folder becomes the current directory below; an absolute name stays valid after that.
-    const QString target = QFileInfo(path).absoluteFilePath();
+    sources.applyToClouds(true);
     if (!ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content))) {
+        sources.applyToClouds(false);
         logToConsole(QStringLiteral("Could not save project file to %1").arg(path));
+        FailureNotice::post(this, QStringLiteral("The project could not be saved."),
+                            {{QStringLiteral("%1 could not be written. The project on screen is "
+                                             "unchanged and not saved.")
+                                  .arg(target)}});
         return false;
     }
-    saved = true;
-    updateWindowTitle();
+    sources.applyToSets();
+    setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
+    rememberRecentProject(target);
     return true;
 }
 
-void MainWindow::readProjectFile(const QString& path) {
+bool MainWindow::checkProjectFile(const QString& path) {
+    const QString source = QFileInfo(path).absoluteFilePath();
+    QFile file(source);
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        logToConsole(QStringLiteral("Could not open project file ") + path);
+        problem = QStringLiteral("%1 could not be opened.").arg(source);
+    } else {
+        QTextStream in(&file);
+        if (ProjectFileReader::looksLikeProject(in))
+            return true;
+        problem = ProjectFileReader::notAProjectMessage(source);
+        logToConsole(problem);
+    }
+    FailureNotice::post(this, QStringLiteral("The project could not be opened."),
+                        {{problem + QStringLiteral(" Nothing was changed.")}});
+    return false;
+}
+
+bool MainWindow::readProjectFile(const QString& path) {
+    // A file that is no project must not become the current one: the next Save would
+    // overwrite it.
+    if (!checkProjectFile(path))
+        return false;
     const QString source = QFileInfo(path).absoluteFilePath();
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         logToConsole(QStringLiteral("Could not open project file ") + path);
-        return;
+        return false;
     }
+    FailureCollector failures;
     setCurrentProjectFile(source);
     restoreWindowLayout();
     logToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
     {
+        // A project read is where its history starts, not a step in it.
+        const ProjectDocument::RecordingPause pause(doc);
         QTextStream in(&file);
         ProjectSink sink(*this);
-        ProjectFileReader(sink).read(in);
+        ProjectFileReader reader(sink);
+        reader.read(in);
+        if (const int lines = reader.problemLineCount(); lines > 0)
+            failures.add({lines == 1 ? QStringLiteral("1 line of the project could not be read "
+                                                      "in full.")
+                                     : QStringLiteral("%1 lines of the project could not be read "
+                                                      "in full.")
+                                           .arg(lines),
+                          lines});
+        if (reader.endMissing())
+            failures.add({QStringLiteral("The project file ends early: its END line is "
+                                         "missing, so what followed may be lost.")});
     }
     file.close();
     calculateGravityOffset();
@@ -178,8 +288,12 @@ void MainWindow::readProjectFile(const QString& path) {
         cs->updateControls();
         cs->updateCrossSection();
     }
-    saved = true;
-    updateWindowTitle();
+    doc.undoStack()->clear();
+    setSaved(true);
     setCurrentProjectFile(source);
     restoreCrossSectionLayout();
+    rememberRecentProject(source);
+    FailureNotice::post(this, QStringLiteral("Problems reading the project %1").arg(source),
+                        failures);
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/failurenotice.h"
+#include "app/failurereport.h"
 #include "crosssection/crosssection.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -8,6 +10,7 @@
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "observations/observationsettable.h"
+#include "observations/saveresultsui.h"
 
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -65,13 +68,12 @@ void MainWindow::connectDocument() {
     connect(&doc, &ProjectDocument::offsetMoved, this, &MainWindow::refreshObservationSetTables);
     connect(&doc, &ProjectDocument::offsetChanged, this, &MainWindow::pushUiGravityUpdate);
     connect(&doc, &ProjectDocument::contentChanged, this, &MainWindow::refreshCrossSections);
-    connect(&doc, &ProjectDocument::modified, this, [this] { setSaved(false); });
     connect(&doc, &ProjectDocument::aboutToClear, this, &MainWindow::releaseViewsOfModel);
     connect(&doc, &ProjectDocument::cleared, &massIndexModel, &MassIndexModel::endRemoveAllItems);
 }
 
 void MainWindow::addMassItem(MassItem* mi) {
-    doc.appendMassItem(mi);
+    doc.add(mi);
 }
 
 void MainWindow::editMassItemSlot() {
@@ -93,36 +95,36 @@ void MainWindow::removeMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
-    // Released only when the slot returns, after every cache and cross section has let go.
-    const std::unique_ptr<MassItem> released = doc.takeMassItem(row);
+    removeMassItemAt(row);
+}
+
+void MainWindow::removeMassItemAt(int row) {
+    // The step keeps the body, so that undo brings back the very same object.
+    doc.remove(row);
 }
 
 void MainWindow::sendMassItemUpSlot() {
     const int row = currentMassRow();
     if (row <= 0)
         return;
-    doc.swapMassItems(row - 1, row);
+    doc.moveUp(row);
 }
 
 void MainWindow::sendMassItemDownSlot() {
     const int row = currentMassRow();
     if (row < 0 || row + 1 >= static_cast<int>(doc.massItems().size()))
         return;
-    doc.swapMassItems(row, row + 1);
+    doc.moveDown(row);
 }
 
 void MainWindow::duplicateMassItemSlot() {
     const int row = currentMassRow();
     if (row < 0)
         return;
-    doc.insertMassItem(row + 1, doc.massItems()[static_cast<size_t>(row)]->clone());
+    doc.duplicate(row);
 }
 
 void MainWindow::massItemHasChanged(MassItem* mi) {
-    // The live fit rescales the caches of the values it sets itself, inside the chain of
-    // the change that asked for it.
-    if (applyingLiveFit)
-        return;
     doc.massItemHasChanged(mi);
 }
 
@@ -131,6 +133,7 @@ void MainWindow::massItemNameHasChanged(MassItem* mi) {
 }
 
 void MainWindow::pushUiGravityUpdate() {
+    const QuietViews quiet(this);
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections) {
         if (std::find(crossSections.begin(), crossSections.end(), section) == crossSections.end())
@@ -142,7 +145,7 @@ void MainWindow::pushUiGravityUpdate() {
 }
 
 void MainWindow::addObservationSet(ObservationSet* os) {
-    doc.addStationSet(os);
+    doc.add(os);
 }
 
 void MainWindow::stationSetAdded(StationSet* added) {
@@ -153,6 +156,10 @@ void MainWindow::stationSetAdded(StationSet* added) {
     observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
     set->setListItem(entry);
     observationSetEntries.insert(entry, set);
+    // An undone removal brings a set back; the sections offer it again.
+    const std::vector<CrossSection*> sections = crossSections;
+    for (CrossSection* section : sections)
+        section->updateObservationSetCombo();
 }
 
 void MainWindow::createObservationSetFileSlot() {
@@ -161,8 +168,13 @@ void MainWindow::createObservationSetFileSlot() {
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    auto set = std::make_unique<ObservationSet>(dialog.selectedFiles().first(), this);
-    if (!set->isInitialized())
+    const QString path = dialog.selectedFiles().first();
+    FailureCollector failures;
+    auto set = std::make_unique<ObservationSet>(path, this);
+    FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
+                        failures);
+    // A file without a station or without a name is no set: it is not listed at all.
+    if (!set->isInitialized() || !set->isLoaded())
         return;
     addObservationSet(set.release());
     const std::vector<CrossSection*> sections = crossSections;
@@ -174,7 +186,16 @@ void MainWindow::reloadObservationSetSlot() {
     ObservationSet* set = currentObservationSet();
     if (!set)
         return;
-    doc.reloadStationSet(set);
+    FailureCollector failures;
+    const bool reloaded = doc.reload(set);
+    FailureNotice::post(
+        this, QStringLiteral("Problems reloading the set \"%1\"").arg(set->getName()), failures);
+    if (!reloaded)
+        return;
+    // The file's name line may have changed: every chooser shows the name anew.
+    const std::vector<CrossSection*> sections = crossSections;
+    for (CrossSection* section : sections)
+        section->updateObservationSetCombo();
 }
 
 void MainWindow::removeObservationSetSlot() {
@@ -184,13 +205,16 @@ void MainWindow::removeObservationSetSlot() {
         return;
     // Only an offset that really is anchored here is at stake; a stored anchor of another
     // mode is just forgotten with the set below, and that mode stays.
-    if (set == doc.anchorSet() && doc.offsetType() == anchor) {
-        if (!askToRemoveAnchorSet())
-            return;
+    const bool anchored = set == doc.anchorSet() && doc.offsetType() == anchor;
+    if (anchored && !askToRemoveAnchorSet())
+        return;
+    // The switch to a best fit and the removal are one step; the step keeps the set, so that
+    // undo brings back the very same object.
+    doc.beginMacro(QStringLiteral("Remove \u201c%1\u201d").arg(set->getName()));
+    if (anchored)
         setOffsetType(bestfit);
-    }
-    // Released when the slot returns, after the table and the cross sections let go.
-    const std::unique_ptr<StationSet> released = doc.takeStationSet(set);
+    doc.remove(set);
+    doc.endMacro();
 }
 
 void MainWindow::stationSetRemoved(StationSet* removed) {
@@ -204,6 +228,10 @@ void MainWindow::stationSetRemoved(StationSet* removed) {
     }
     set->setListItem(nullptr);
     set->closeTable();
+    // The history keeps the set for an undo; its export dialogs go now all the same.
+    for (SaveResultsUI* dialog : findChildren<SaveResultsUI*>())
+        if (dialog->getObservationSet() == set)
+            dialog->close();
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->observationSetRemoved(set);
@@ -238,8 +266,7 @@ void MainWindow::clearModel() {
 
     doc.clear();
 
-    saved = true;
-    updateWindowTitle();
+    setSaved(true);
     setCurrentProjectFile(QString());
 }
 
@@ -265,6 +292,7 @@ ObservationSet* MainWindow::currentObservationSet() const {
 }
 
 void MainWindow::refreshCrossSections() {
+    const QuietViews quiet(this);
     // A section may close itself while refreshing; only those still open are asked.
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections) {

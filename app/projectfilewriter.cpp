@@ -1,5 +1,6 @@
 #include "app/projectfilewriter.h"
 
+#include "app/realtext.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
 #include "model/polygonprismitem.h"
@@ -14,12 +15,12 @@
 namespace {
 // Item values keep 12 significant digits so a saved body reads back as it was.
 QString itemReal(double value) {
-    return QString::number(value, 'g', 12);
+    return realText(value, 12);
 }
 
 // Offset and cross-section values are view settings; 6 digits have always sufficed for them.
 QString viewReal(double value) {
-    return QString::number(value, 'g', 6);
+    return realText(value, 6);
 }
 
 QString boolean(bool value) {
@@ -84,6 +85,19 @@ QString ProjectFileWriter::massItemLines(const MassItem& item) {
     return QString();
 }
 
+QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord& set) {
+    QString text =
+        line({QStringLiteral("ObservationSet"), set.name, set.source,
+              QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+    if (!set.columns)
+        return text;
+    const ColumnLayout& c = *set.columns;
+    return text + line({QStringLiteral("columns"), delimiterName(c.delimiter),
+                        QString::number(c.headerRows), QString::number(c.x), QString::number(c.y),
+                        QString::number(c.z), QString::number(c.g),
+                        c.crs.isEmpty() ? QStringLiteral("-") : c.crs});
+}
+
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
     return line({QStringLiteral("CrossSection"),
                  QString::number(r.observationSetIndex.value_or(-1)), boolean(r.automaticBounds),
@@ -105,17 +119,27 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += line({QStringLiteral("offset"), QString::number(offset.mode),
                   QString::number(offset.anchorSetIndex), QString::number(offset.anchorPointIndex),
                   viewReal(offset.manualOffset)});
+    if (!content.crs.isEmpty())
+        text += line({QStringLiteral("crs"), content.crs});
     text += QStringLiteral("MASS\n");
     for (const MassItem* item : content.massItems)
         text += massItemLines(*item);
     text += QStringLiteral("OBSERVATION SETS\n");
     for (const ProjectObservationSetRecord& set : content.observationSets)
-        text += line({QStringLiteral("ObservationSet"), set.name, set.source,
-                      QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+        text += observationSetLines(set);
     text += QStringLiteral("CROSS SECTIONS\n");
     for (const ProjectCrossSectionRecord& section : content.crossSections)
         text += crossSectionLine(section);
     return text + QStringLiteral("END\n");
+}
+
+QString ProjectFileWriter::rebasedSource(const QString& source, const QDir& from, const QDir& to) {
+    if (source.isEmpty() || QDir::isAbsolutePath(source) ||
+        source == QLatin1String("[invalid source]"))
+        return source;
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(to.absolutePath()))
+        return source;
+    return to.relativeFilePath(QDir::cleanPath(from.absoluteFilePath(source)));
 }
 
 bool ProjectFileWriter::writeFile(const QString& path, const QString& text) {

@@ -16,8 +16,10 @@ class ProjectReaderSink {
 public:
     virtual ~ProjectReaderSink() = default;
 
-    // Every echoed line and every message of the reader.
+    // Every message of the reader.
     virtual void log(const QString& text) = 0;
+    // Every line of the file as it is read; owners that tell echoes from messages override it.
+    virtual void echo(const QString& line) { log(line); }
 
     // Display units take effect at once, in file order; most owners want just the globals.
     virtual void setGravityDisplayUnit(int code) { setGravityUnit(code); }
@@ -37,6 +39,14 @@ public:
     // with nothing added, when the file could not be loaded.
     virtual bool addObservationSet(const QString& source, int fileGravityUnit,
                                    int fileDistanceUnit) = 0;
+    // A set read from a column file by its layout, named by the record; same contract as
+    // addObservationSet. An owner that cannot place such stations refuses them.
+    virtual bool addImportedObservationSet(const ProjectObservationSetRecord& record) {
+        (void)record;
+        return false;
+    }
+    // The model's map frame from the header's "crs" line, before any set is read.
+    virtual void setProjectCrs(const QString& code) { (void)code; }
     // Opens a cross section and sets every value the record holds, end points in metres.
     virtual void addCrossSection(const ProjectCrossSectionRecord& record) = 0;
 };

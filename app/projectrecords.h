@@ -1,5 +1,7 @@
 #pragma once
 
+#include "observations/columnlayout.h"
+
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,8 @@ struct ProjectObservationSetRecord {
     QString source;
     int fileGravityUnit = 0;
     int fileDistanceUnit = 0;
+    // A set imported from a column file: the "columns" line right after the set's own.
+    std::optional<ColumnLayout> columns;
 };
 
 // One "CrossSection" line. Metres and m/s^2; when read, a field that did not parse is empty

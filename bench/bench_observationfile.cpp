@@ -1,12 +1,19 @@
+// Needs widgets for the whole-set case; runs offscreen unless told otherwise.
+#include "app/mainwindow.h"
 #include "observations/gravityoffset.h"
 #include "observations/observationfilereader.h"
+#include "observations/observationset.h"
 #include "observations/offsettype.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,6 +44,34 @@ static void BM_ReadStations(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadStations)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A station file read into a new set of the main window, as File > open set does it after the
+// units dialog: the reader echoing every line to the log, the conversion, the effect columns
+// of the bodies (none here) and the registration with the window.
+static void BM_ReadStationFileIntoSet(benchmark::State& state) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("survey.txt"));
+    file.open(QIODevice::WriteOnly);
+    file.write(stationText(static_cast<int>(state.range(0))).toUtf8());
+    file.close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<MainWindow>();
+        state.ResumeTiming();
+        auto* set = new ObservationSet(file.fileName(), 1, 0, window.get());
+        window->addObservationSet(set);
+        benchmark::DoNotOptimize(set->pointList().data());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadStationFileIntoSet)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 static void BM_BestFit(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<double> empirical(n), sums(n);
@@ -53,4 +88,12 @@ static void BM_BestFit(benchmark::State& state) {
 }
 BENCHMARK(BM_BestFit)->Arg(1000000);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

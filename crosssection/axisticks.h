@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 // Tick spacing and tick positions of the profile graph's axes, bounded for every input.
@@ -12,10 +14,11 @@ constexpr int maxAxisTicks = 1000;
 double decadeTickInterval(double span, double factor);
 
 // The x interval in metres for a graph from xmin to xmax (metres): a power of ten in the
-// current display distance unit. An empty or undefined range is treated as one metre.
+// current display distance unit, stepped down to 5, 2 or 1 x 10^k where that gives too few
+// labelled ticks. An empty or undefined range is treated as one metre.
 double xTickIntervalFor(double xmin, double xmax);
 
-// Distances xmin + k * interval for k = 0, 1, ... up to xmax; none for a useless interval.
+// The multiples of interval from xmin up to xmax; none for a useless interval.
 std::vector<double> xTickValues(double xmin, double xmax, double interval);
 
 // A y range that can be mapped: a reversed range is turned round, an empty one (all values
@@ -50,3 +53,37 @@ struct YAxisValues {
 // by the decade rule over the range.
 YAxisValues applyManualYAxis(const YAxisValues& current, double low, double high, double tick0,
                              double step);
+
+// Fewest labelled ticks an automatic axis may show.
+constexpr int minReadableTicks = 4;
+
+// How many multiples of `interval` lie in [low, high] (a rounding error at an edge counts as
+// inside); 0 for an empty range or a useless interval.
+int tickCount(double low, double high, double interval);
+
+// `interval` (from a decade rule) stepped down through 5, 2, 1 x 10^k until at least
+// `minTicks` of its multiples lie in [low, high]. Values in display units, so the steps are
+// round numbers there. A useless interval or range comes back unchanged.
+double readableTickInterval(double low, double high, double interval,
+                            int minTicks = minReadableTicks);
+
+// `interval` stepped up through 1, 2, 5 x 10^k while neighbouring ticks would stand closer
+// than `minPixels` on an axis `pixels` long, as long as `minTicks` ticks remain: a short axis
+// is not crowded with labels that overlap. Values in display units.
+double spacedTickInterval(double low, double high, double interval, double pixels, double minPixels,
+                          int minTicks = minReadableTicks);
+
+// One number format for every label of an axis, so that 0.00013 never stands beside 9e-05.
+struct AxisLabelFormat {
+    char format = 'f'; // 'f' fixed or 'e' scientific
+    int precision = 0;
+};
+
+// The shortest fixed format that shows each value to a millionth of the tick interval;
+// scientific with a common precision when fixed would need very many digits.
+AxisLabelFormat axisLabelFormat(const std::vector<double>& values, double interval);
+QString axisLabel(double value, const AxisLabelFormat& format);
+
+// [low, high] widened by `fraction` of its span on both sides, so that no value of an
+// automatic range sits on the frame. An empty range is widened by the substitute rule first.
+YRange paddedYRange(double low, double high, double fraction = 0.05);

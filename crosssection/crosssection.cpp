@@ -1,10 +1,13 @@
 #include "crosssection/crosssection.h"
 
 #include "app/console.h"
+#include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "crosssection/axisticks.h"
+#include "crosssection/crosssectionsettingscommand.h"
 #include "crosssection/picturefile.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
@@ -16,6 +19,7 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -31,6 +35,9 @@
 namespace {
 
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
+const QString kChooseSet =
+    QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
+const QString kNoStations = QStringLiteral("This observation set has no stations to plot.");
 const QStringList kPictureFilters = {QStringLiteral("*.jpg"), QStringLiteral("*.png"),
                                      QStringLiteral("*.tif")};
 
@@ -45,6 +52,11 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
     }
 }
 
+// Steps of one kind on one section in a row merge into one.
+constexpr int kEndPointsStep = 0x4353;
+constexpr int kBoundsStep = 0x4354;
+constexpr int kYAxisStep = 0x4355;
+
 } // namespace
 
 CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
@@ -55,16 +67,35 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
 
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             QOverload<int>::of(&CrossSection::setObservationSet));
-    connect(form.x1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setX1);
-    connect(form.x2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setX2);
-    connect(form.y1, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setY1);
-    connect(form.y2, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &CrossSection::setY2);
-    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, &CrossSection::automaticCheck);
+    const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
+        {form.x1, &CrossSection::setX1},
+        {form.x2, &CrossSection::setX2},
+        {form.y1, &CrossSection::setY1},
+        {form.y2, &CrossSection::setY2}};
+    for (const auto& [box, set] : endPoints) {
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                [this, set = set](double value) {
+                    const Settings before = settings();
+                    (this->*set)(value);
+                    recordSettings(before, QStringLiteral("Move the section's end points"),
+                                   kEndPointsStep);
+                });
+    }
+    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, [this] {
+        const Settings before = settings();
+        automaticCheck();
+        recordSettings(before,
+                       automaticBounds ? QStringLiteral("Section bounds from the set")
+                                       : QStringLiteral("Section bounds by hand"),
+                       kBoundsStep);
+    });
     connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
+    connect(form.pincurve, &QPushButton::clicked, this, [this] {
+        if (isCurvePinned())
+            clearPinnedCurve();
+        else
+            pinCurve();
+    });
 
     scene->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(scene, &QWidget::customContextMenuRequested, this,
@@ -77,12 +108,21 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     connect(anchorProfileAction, &QAction::triggered, this, &CrossSection::anchorProfileHere);
     saveProfileAction = new QAction(QStringLiteral("Save..."), this);
     connect(saveProfileAction, &QAction::triggered, this, &CrossSection::saveProfileImage);
+    pinCurveAction = new QAction(QStringLiteral("Pin curve"), this);
+    pinCurveAction->setToolTip(
+        QStringLiteral("Keep the current modeled curve as a reference to compare models"));
+    connect(pinCurveAction, &QAction::triggered, this, &CrossSection::pinCurve);
+    clearPinAction = new QAction(QStringLiteral("Clear pinned curve"), this);
+    connect(clearPinAction, &QAction::triggered, this, &CrossSection::clearPinnedCurve);
     form.profilegraph->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(form.profilegraph, &QWidget::customContextMenuRequested, this,
             &CrossSection::customProfileMenuSlot);
 
     form.splitter->addWidget(scene);
     scene->setMinimumHeight(150);
+    form.splitter->setStretchFactor(0, 1);
+    form.splitter->setStretchFactor(1, 1);
+    form.residualstrip->setMargins(leftMargin, rightMargin);
 
     updateCrossSection();
     automaticCheck();
@@ -122,6 +162,64 @@ double CrossSection::getXTickInterval() const {
 void CrossSection::clearGraphData() {
     form.profilegraph->setModeledData({}, {});
     form.profilegraph->setEmpiricalData({});
+    form.profilegraph->clearGhostCurve();
+    form.residualstrip->setResiduals({}, {});
+}
+
+QString CrossSection::titleText() const {
+    const QString base = QStringLiteral("Cross section");
+    return observationSet ? base + QStringLiteral(" \u2013 ") + observationSet->getName() : base;
+}
+
+void CrossSection::updateTitle() {
+    const QString title = titleText();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+int CrossSection::anchorStationShown() const {
+    if (!mainWindow || !observationSet || mainWindow->getOffsetType() != anchor ||
+        mainWindow->getAnchorSet() != observationSet)
+        return -1;
+    return mainWindow->getAnchorIndex();
+}
+
+// The label, the residual strip and the status bar all read the same figures.
+void CrossSection::showMisfit(const std::vector<double>& distances,
+                              const std::vector<double>& modeled) {
+    const std::vector<double>& measured = observationSet->empiricalList();
+    misfit = misfitOf(measured, modeled);
+    form.misfitLabel->setText(misfitText(*misfit));
+    form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
+    emit misfitChanged();
+}
+
+bool CrossSection::isCurvePinned() const {
+    return !form.profilegraph->getPinnedCurve().empty();
+}
+
+void CrossSection::pinCurve() {
+    form.profilegraph->setPinnedCurve(form.profilegraph->getModeled());
+    updatePinButton();
+}
+
+void CrossSection::clearPinnedCurve() {
+    form.profilegraph->clearPinnedCurve();
+    updatePinButton();
+}
+
+void CrossSection::updatePinButton() {
+    form.pincurve->setText(isCurvePinned() ? QStringLiteral("Clear pinned curve")
+                                           : QStringLiteral("Pin curve"));
+    form.pincurve->setEnabled(isCurvePinned() || !form.profilegraph->getModeled().empty());
+}
+
+void CrossSection::beginModelDrag() {
+    form.profilegraph->setGhostCurve(form.profilegraph->getModeled());
+}
+
+void CrossSection::endModelDrag() {
+    form.profilegraph->clearGhostCurve();
 }
 
 void CrossSection::updateCrossSection() {
@@ -171,23 +269,36 @@ void CrossSection::updateCrossSection() {
             }
         }
 
+        showMisfit(xmod, ymod);
         graph->setModeledData(std::move(xmod), std::move(ymod));
         graph->setEmpiricalData(empirical);
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAutomaticYAxis(automaticYAxis);
         graph->setYRange(ylow, yhigh);
         graph->setYTick0(ytick0);
         graph->setYTickInterval(ytickinterval);
+        graph->setAnchorStation(anchorStationShown());
+        form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
         if (mainWindow)
             mainWindow->setSaved(false);
     } else {
         xmin = 0.0;
         xmax = automaticRange ? 1.0 : geometry().sectionLength();
         clearGraphData();
-        graph->setXRange(xmin, xmax);
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAnchorStation(-1);
+        graph->setEmptyText(observationSet ? kNoStations : kChooseSet);
+        form.misfitLabel->setText(observationSet ? misfitText(Misfit()) : QString());
+        if (misfit) {
+            misfit.reset();
+            emit misfitChanged();
+        }
         updateEndPointBoxes();
         if (mainWindow)
             mainWindow->setSaved(false);
     }
+    updateTitle();
+    updatePinButton();
     scene->update();
 }
 
@@ -228,6 +339,8 @@ void CrossSection::updateControls() {
 }
 
 void CrossSection::setObservationSet(int comboIndex) {
+    // A pinned curve belongs to the stations of the set it was taken from.
+    clearPinnedCurve();
     if (comboIndex != 0) {
         const std::vector<ObservationSet*> sets =
             mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
@@ -265,6 +378,8 @@ void CrossSection::updateObservationSetCombo() {
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }
+    // A renamed set renames the window.
+    updateTitle();
 }
 
 void CrossSection::observationSetRemoved(ObservationSet* set) {
@@ -278,7 +393,13 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
             form.obscombo->setCurrentIndex(0);
         }
         updateObservationSetCombo();
+        clearPinnedCurve();
+        form.profilegraph->setEmptyText(kChooseSet);
+        form.misfitLabel->clear();
+        misfit.reset();
+        emit misfitChanged();
     }
+    updateTitle();
 }
 
 void CrossSection::setX1(double displayValue) {
@@ -334,6 +455,7 @@ void CrossSection::openYAxisDialog() {
     YAxisUI dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const Settings before = settings();
     if (dialog.ui.automatic->isChecked()) {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
@@ -351,6 +473,41 @@ void CrossSection::openYAxisDialog() {
         ytickinterval = chosen.ytickinterval;
     }
     updateCrossSection();
+    recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+}
+
+CrossSection::Settings CrossSection::settings() const {
+    return {x1, y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval};
+}
+
+void CrossSection::applySettings(const Settings& s) {
+    // Following the history is no change of its own.
+    const MainWindow::QuietViews quiet(mainWindow);
+    x1 = s.x1;
+    y1 = s.y1;
+    x2 = s.x2;
+    y2 = s.y2;
+    automaticBounds = s.automaticBounds;
+    automaticYAxis = s.automaticYAxis;
+    ylow = s.ylow;
+    yhigh = s.yhigh;
+    ytick0 = s.ytick0;
+    ytickinterval = s.ytickinterval;
+    {
+        const QSignalBlocker blocker(form.automaticcrossbounds);
+        form.automaticcrossbounds->setChecked(automaticBounds);
+    }
+    for (QDoubleSpinBox* box : {form.x1, form.y1, form.x2, form.y2})
+        box->setEnabled(!automaticBounds);
+    updateEndPointBoxes();
+    updateCrossSection();
+}
+
+void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
+    const Settings after = settings();
+    if (!mainWindow || after == before || !mainWindow->document()->isRecording())
+        return;
+    mainWindow->undoStack()->push(new CrossSectionSettingsCommand(this, before, after, text, kind));
 }
 
 QMenu* CrossSection::buildProfileMenu(QPoint position) {
@@ -361,6 +518,11 @@ QMenu* CrossSection::buildProfileMenu(QPoint position) {
         menu->addAction(anchorProfileAction);
         anchorPointIndex = index;
     }
+    menu->addSeparator();
+    pinCurveAction->setEnabled(!form.profilegraph->getModeled().empty());
+    menu->addAction(pinCurveAction);
+    if (isCurvePinned())
+        menu->addAction(clearPinAction);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
     return menu;
@@ -390,6 +552,8 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);
+    FailureNotice::post(this, QStringLiteral("The picture could not be saved."),
+                        {{QStringLiteral("%1 could not be written.").arg(fileName)}});
     return false;
 }
 
@@ -412,8 +576,26 @@ void CrossSection::saveCrossSectionImage() {
 }
 
 void CrossSection::saveProfileImage() {
-    saveImageThroughDialog(form.profilegraph, QStringLiteral("Save Profile"),
+    saveImageThroughDialog(form.profilepanel, QStringLiteral("Save Profile"),
                            QStringLiteral("Unable to save Profile to "));
+}
+
+namespace {
+// Share of the station range added on each side of an automatic x axis.
+constexpr double kXPadding = 0.02;
+
+double xPadding(bool automatic, double xmin, double xmax) {
+    const double span = xmax - xmin;
+    return automatic && std::isfinite(span) && span > 0.0 ? span * kXPadding : 0.0;
+}
+} // namespace
+
+double CrossSection::shownXmin() const {
+    return xmin - xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+double CrossSection::shownXmax() const {
+    return xmax + xPadding(automaticBounds && observationSet, xmin, xmax);
 }
 
 SectionGeometry CrossSection::geometry() const {
@@ -422,8 +604,8 @@ SectionGeometry CrossSection::geometry() const {
     g.y1 = y1;
     g.x2 = x2;
     g.y2 = y2;
-    g.xmin = xmin;
-    g.xmax = xmax;
+    g.xmin = shownXmin();
+    g.xmax = shownXmax();
     g.realzoffset = realzoffset;
     g.leftMargin = leftMargin;
     g.rightMargin = rightMargin;

@@ -3,12 +3,14 @@
 #include "crosssection/crosssectionscene.h"
 #include "crosssection/sectiongeometry.h"
 #include "forms/crosssectionclass.h"
+#include "observations/misfit.h"
 
 #include <QByteArray>
 #include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class MainWindow;
@@ -17,6 +19,7 @@ class PolygonPrismItem;
 class ProfileGraph;
 class QAction;
 class QMenu;
+class ResidualStrip;
 
 // A cross-section window: the profile graph above the section drawing for one map line.
 class CrossSection : public QWidget {
@@ -31,6 +34,23 @@ public:
     void closeContainerWindow();
     QByteArray saveSplitterState() const;
     void restoreSplitterState(const QByteArray& state);
+
+    // What the user sets in the window and undo puts back: the end points, the bounds mode
+    // and the y-axis options.
+    struct Settings {
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        bool automaticBounds = true;
+        bool automaticYAxis = true;
+        double ylow = 0.0, yhigh = 0.0, ytick0 = 0.0, ytickinterval = 0.0;
+        bool operator==(const Settings& o) const {
+            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
+                   automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
+                   ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
+                   ytickinterval == o.ytickinterval;
+        }
+    };
+    Settings settings() const;
+    void applySettings(const Settings& s);
 
     void updateCrossSection();
     void updateObservationSetCombo();
@@ -67,11 +87,29 @@ public:
     double getYtickinterval() const { return ytickinterval; }
     double getXmin() const { return xmin; }
     double getXmax() const { return xmax; }
+    // The x range the graph and the drawing show: with automatic bounds a little wider than
+    // the stations, so the first and last are not drawn on the frame. The stored range (and
+    // so the project file) stays as it is.
+    double shownXmin() const;
+    double shownXmax() const;
     double getRealzoffset() const { return realzoffset; }
     int getAnchorPointIndex() const { return anchorPointIndex; }
     QPoint getMenuPosition() const { return menuPosition; }
 
     ProfileGraph* getProfileGraph() const { return form.profilegraph; }
+    ResidualStrip* getResidualStrip() const { return form.residualstrip; }
+    // The profile side as exported: graph, residual strip and misfit line.
+    QWidget* getProfilePanel() const { return form.profilepanel; }
+    // Measured against modeled for the shown set; none without a set with stations.
+    const std::optional<Misfit>& currentMisfit() const { return misfit; }
+    // The title after the shown set, e.g. "Cross section – Basin line A".
+    QString titleText() const;
+
+    // A body or corner drag in the drawing: the curve at the press stays as a ghost until
+    // the drag ends.
+    void beginModelDrag();
+    void endModelDrag();
+    bool isCurvePinned() const;
     CrossSectionScene* getScene() const { return scene; }
     const CrossSectionClass& getForm() const { return form; }
 
@@ -116,6 +154,14 @@ public slots:
     void anchorProfileHere();
     void saveCrossSectionImage();
     void saveProfileImage();
+    void pinCurve();
+    void clearPinnedCurve();
+
+signals:
+    // The misfit figures changed (every update, so at every drag step).
+    void misfitChanged();
+
+public slots:
 
     void customCrossSectionMenuSlot(QPoint position);
     void removeThisVertexSlot(int i);
@@ -126,6 +172,12 @@ public slots:
 private:
     SectionGeometry geometry() const;
     void clearGraphData();
+    void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
+    void updateTitle();
+    void updatePinButton();
+    int anchorStationShown() const;
+    // Puts a change the user made in this window on the history.
+    void recordSettings(const Settings& before, const QString& text, int kind);
     void saveImageThroughDialog(QWidget* source, const QString& caption,
                                 const QString& failurePrefix);
 
@@ -146,6 +198,9 @@ private:
     QAction* saveCrossSectionAction = nullptr;
     QAction* anchorProfileAction = nullptr;
     QAction* saveProfileAction = nullptr;
+    QAction* pinCurveAction = nullptr;
+    QAction* clearPinAction = nullptr;
+    std::optional<Misfit> misfit;
     CrossSectionScene* scene = nullptr;
     CrossSectionClass form;
 };

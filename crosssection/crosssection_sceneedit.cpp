@@ -185,8 +185,13 @@ static bool chooseCorner(const MainWindow* mainWindow, const std::vector<PrismCa
 
 void CrossSection::removeThisVertexSlot(int i) {
     ChosenCorner c;
-    if (chooseCorner(mainWindow, vertexMenuCandidates, i, c))
-        c.prism->removeVertex(c.vertex);
+    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c))
+        return;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Remove 1 corner of \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(c.prism)));
+    c.prism->removeVertex(c.vertex);
+    document->endGesture();
 }
 
 void CrossSection::sendThisVertexLeftSlot(int i) {
@@ -215,6 +220,11 @@ void CrossSection::addVertexHereSlot(int j) {
     const Point3D p = prism->getPosition();
     const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
     const double b = target.y() - p.z;
-    if (allFinite(a, b))
-        prism->insertVertexAfter(edgeMenuCandidates[j].index, a, b);
+    if (!allFinite(a, b))
+        return;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(prism)));
+    prism->insertVertexAfter(edgeMenuCandidates[j].index, a, b);
+    document->endGesture();
 }

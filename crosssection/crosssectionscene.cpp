@@ -387,15 +387,15 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
     // Bodies of an unknown kind keep their rectangle and get only the common decorations.
 }
 
+// Names and the orientation mark are part of the drawing and go into pictures too; the hover
+// cross and the move handle only serve the pointer and are left out of pictures.
 void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i) {
-    if (!decorationsVisible)
-        return;
     const QRectF& r = itemRects[i];
     if (!isFiniteRect(r) || r == kNowhere)
         return;
     const QPointF ref = referencePixel(item);
     const double cx = r.center().x(), cy = r.center().y();
-    const bool hovered = hoverFlags[i];
+    const bool hovered = decorationsVisible && hoverFlags[i];
     QFont font = painter.font();
     if (hovered) {
         if (isFinitePoint(ref)) {
@@ -417,6 +417,21 @@ void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i
     }
     font.setWeight(50);
     painter.setFont(font);
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(item);
+    if (prism && prism->isCounterClockwise()) {
+        // The effect of such a prism has the opposite sign; the user must see which one it is.
+        const QPointF below = baseline + QPointF(0, QFontMetrics(font).height());
+        if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(below)) {
+            painter.save();
+            painter.setPen(counterClockwiseMarkColor());
+            painter.drawText(below, QStringLiteral("counter-clockwise"));
+            painter.restore();
+        }
+    }
+}
+
+QColor CrossSectionScene::counterClockwiseMarkColor() {
+    return QColor(200, 0, 0);
 }
 
 // A body that ends along its strike says so after its name, in plain weight even when the
@@ -561,13 +576,19 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
         const QPointF ref = referencePixel(items[index]);
         dragCentre = itemRects[index].center();
         dragGrip = ref - dragCentre;
+        beginGesture(kind == 2 ? QStringLiteral("Resize \u201c%1\u201d")
+                               : QStringLiteral("Move \u201c%1\u201d"),
+                     items[index]);
     } else if (nearestPrismVertex(x, y, prism, vertex) < 7) {
         vertexDragging = true;
         vertexDragItem = prism;
         vertexDragIndex = vertex;
+        beginGesture(QStringLiteral("Move a corner of \u201c%1\u201d"), prism);
     } else if (x < window->getLeftMargin()) {
         panning = true;
     }
+    if (dragIndex != -1 || vertexDragging)
+        window->beginModelDrag();
     if (handleHovered || x < window->getLeftMargin())
         setCursor(Qt::ClosedHandCursor);
 }
@@ -616,7 +637,19 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
         setCursor(Qt::ArrowCursor);
 }
 
+void CrossSectionScene::beginGesture(const QString& text, const MassItem* item) {
+    if (gestureOpen || !mainWindow)
+        return;
+    mainWindow->document()->beginGesture(text.arg(ProjectDocument::displayName(item)));
+    gestureOpen = true;
+}
+
 void CrossSectionScene::endDrag() {
+    if (window && (dragIndex != -1 || vertexDragging))
+        window->endModelDrag();
+    if (gestureOpen && mainWindow)
+        mainWindow->document()->endGesture();
+    gestureOpen = false;
     buttonDown = false;
     vertexDragging = false;
     panning = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRectF>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
 
     void setDecorationsVisible(bool on);
     bool getDecorationsVisible() const { return decorationsVisible; }
+    // The colour of the note under a prism whose corners run counter-clockwise.
+    static QColor counterClockwiseMarkColor();
     void updateHover(int x, int y);
     // Forgets any press in progress: the right button's press opens the context menu, whose
     // popup takes the release.
@@ -92,6 +95,9 @@ private:
     bool handleHovered = false;
     bool panning = false;
     bool buttonDown = false;
+    // A drag is one step of the history from press to release.
+    void beginGesture(const QString& text, const MassItem* item);
+    bool gestureOpen = false;
     bool vertexDragging = false;
     PolygonPrismItem* vertexDragItem = nullptr;
     int vertexDragIndex = 0;

@@ -8,6 +8,12 @@
 #include <QSaveFile>
 
 QString pictureFileName(const QString& chosenName, const QString& nameFilter) {
+    // A suffix the user typed says what they want, whatever filter happened to be selected.
+    static const QStringList pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"),
+                                                QStringLiteral("jpeg"), QStringLiteral("tif"),
+                                                QStringLiteral("tiff")};
+    if (pictureSuffixes.contains(QFileInfo(chosenName).suffix().toLower()))
+        return chosenName;
     static const QString filters[] = {QStringLiteral("*.png"), QStringLiteral("*.jpg"),
                                       QStringLiteral("*.tif")};
     for (const QString& filter : filters) {

@@ -1,6 +1,7 @@
 #include "crosssection/profilegraph.h"
 
 #include "crosssection/axisticks.h"
+#include "crosssection/profilecolors.h"
 #include "crosssection/profilemapping.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,10 +20,15 @@ constexpr double kPixelLimit = 1.0e6;
 // Pointer distance (pixels) under which a mark counts as pointed at.
 constexpr double kNearPixels = 6.0;
 const QColor kReadoutFill(253, 255, 211);
+// Closest spacing of y labels (pixels) an automatic axis accepts before it takes a wider step.
+constexpr double kLabelPixels = 18.0;
 
-QPen solidPen(const QColor& color, int width) {
-    QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    return pen;
+QPen solidPen(const QColor& color, double width) {
+    return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QPen dashedPen(const QColor& color, double width, Qt::PenStyle style) {
+    return QPen(color, width, style, Qt::FlatCap, Qt::RoundJoin);
 }
 
 void useGraphFont(QPainter& painter) {
@@ -37,6 +44,19 @@ bool isDrawable(QPointF p) {
 
 QString general6(double value) {
     return QString::number(value, 'g', 6);
+}
+
+QString gravityText(double metresPerSecondSquared) {
+    return QStringLiteral("%1 %2").arg(general6(gravityToDisplay(metresPerSecondSquared)),
+                                       gravityUnitLabel());
+}
+
+QStringList labelsFor(const std::vector<double>& displayValues, double displayInterval) {
+    const AxisLabelFormat format = axisLabelFormat(displayValues, displayInterval);
+    QStringList labels;
+    for (double v : displayValues)
+        labels << axisLabel(v, format);
+    return labels;
 }
 
 } // namespace
@@ -70,12 +90,84 @@ void ProfileGraph::setYRange(double newYlow, double newYhigh) {
     update();
 }
 
+void ProfileGraph::setAutomaticYAxis(bool automatic) {
+    automaticYAxis = automatic;
+    update();
+}
+
+void ProfileGraph::setAnchorStation(int station) {
+    anchorStation = station;
+    update();
+}
+
+void ProfileGraph::setGhostCurve(std::vector<double> values) {
+    ghost = std::move(values);
+    update();
+}
+
+void ProfileGraph::clearGhostCurve() {
+    ghost.clear();
+    update();
+}
+
+void ProfileGraph::setPinnedCurve(std::vector<double> values) {
+    pinned = std::move(values);
+    update();
+}
+
+void ProfileGraph::clearPinnedCurve() {
+    pinned.clear();
+    update();
+}
+
+void ProfileGraph::setEmptyText(const QString& text) {
+    emptyText = text;
+    update();
+}
+
+YRange ProfileGraph::shownYRange() const {
+    return automaticYAxis ? paddedYRange(ylow, yhigh) : ::shownYRange(ylow, yhigh);
+}
+
+double ProfileGraph::shownYTickInterval() const {
+    const YRange shown = shownYRange();
+    if (!automaticYAxis)
+        return usableYTickInterval(shown.low, shown.high, yTickInterval);
+    // Round steps in the unit on screen, whatever the unit.
+    const double a = gravityToDisplay(shown.low);
+    const double b = gravityToDisplay(shown.high);
+    const double readable = readableTickInterval(a, b, decadeTickInterval(b - a, 0.6));
+    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels);
+    return usableYTickInterval(shown.low, shown.high, gravityFromDisplay(step));
+}
+
+std::vector<double> ProfileGraph::yTicks() const {
+    const YRange shown = shownYRange();
+    const double anchor = automaticYAxis || !std::isfinite(yTick0) ? 0.0 : yTick0;
+    return yTickValues(shown.low, shown.high, anchor, shownYTickInterval());
+}
+
+QStringList ProfileGraph::yTickLabels() const {
+    std::vector<double> values;
+    for (double v : yTicks())
+        values.push_back(gravityToDisplay(v));
+    return labelsFor(values, gravityToDisplay(shownYTickInterval()));
+}
+
+QStringList ProfileGraph::xTickLabels() const {
+    std::vector<double> values;
+    for (double x : xTickValues(xmin, xmin + mapping().shownXSpan(), xTickInterval))
+        values.push_back(distanceToDisplay(x));
+    return labelsFor(values, distanceToDisplay(xTickInterval));
+}
+
 ProfileMapping ProfileGraph::mapping() const {
+    const YRange shown = shownYRange();
     ProfileMapping m;
     m.xmin = xmin;
     m.xmax = xmax;
-    m.ylow = ylow;
-    m.yhigh = yhigh;
+    m.ylow = shown.low;
+    m.yhigh = shown.high;
     m.width = width();
     m.height = height();
     m.leftMargin = leftMargin;
@@ -93,26 +185,24 @@ QPointF ProfileGraph::pixelToValue(double px, double py) const {
     return mapping().pixelToValue(px, py);
 }
 
-// Station order is kept; stations without an empirical value are left out (the curve
-// bridges them).
-std::vector<QPointF> ProfileGraph::empiricalPixels() const {
+// Station order is kept; stations without a value are left out (a curve bridges them).
+std::vector<QPointF> ProfileGraph::pixelsOf(const std::vector<double>& values) const {
     const ProfileMapping m = mapping();
     std::vector<QPointF> pixels;
-    const size_t n = std::min(xs.size(), empirical.size());
+    const size_t n = std::min(xs.size(), values.size());
+    pixels.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        if (empirical[i] != NODATA_VALUE)
-            pixels.push_back(m.valueToPixel(xs[i], empirical[i]));
+        if (values[i] != NODATA_VALUE)
+            pixels.push_back(m.valueToPixel(xs[i], values[i]));
     return pixels;
 }
 
+std::vector<QPointF> ProfileGraph::empiricalPixels() const {
+    return pixelsOf(empirical);
+}
+
 std::vector<QPointF> ProfileGraph::modeledPixels() const {
-    const ProfileMapping m = mapping();
-    std::vector<QPointF> pixels;
-    const size_t n = std::min(xs.size(), modeled.size());
-    for (size_t i = 0; i < n; ++i)
-        if (modeled[i] != NODATA_VALUE)
-            pixels.push_back(m.valueToPixel(xs[i], modeled[i]));
-    return pixels;
+    return pixelsOf(modeled);
 }
 
 double ProfileGraph::nearestModeledPoint(int x, int y, int& index) const {
@@ -170,31 +260,34 @@ void ProfileGraph::drawCurve(QPainter& painter, const std::vector<QPointF>& poin
     painter.drawLines(segments);
 }
 
-QRect ProfileGraph::markRect(QPointF pixel) {
-    return QRect(static_cast<int>(pixel.x() - 1), static_cast<int>(pixel.y() - 1), 3, 3);
+QRect ProfileGraph::markRect(QPointF pixel, int size) {
+    const int half = size / 2;
+    return QRect(static_cast<int>(pixel.x() - half), static_cast<int>(pixel.y() - half), size,
+                 size);
 }
 
-void ProfileGraph::drawMark(QPainter& painter, QPointF pixel, const QColor& color) const {
-    if (isDrawable(pixel))
-        painter.fillRect(markRect(pixel), color);
+// Stations closer together than a few pixels would run into a thick band of large marks.
+int ProfileGraph::markSize(size_t marks) const {
+    return static_cast<double>(marks) * 4.0 > mapping().plotWidth() ? 3 : 5;
 }
 
-// Black 3 x 3 squares, filled in one batch; stations that land on the same pixel as the one
-// before them are filled once.
+// Squares, filled in one batch; stations that land on the same pixel as the one before
+// them are filled once.
 void ProfileGraph::drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const {
     QVector<QRect> marks;
     marks.reserve(static_cast<int>(pixels.size()));
-    const QRect visible = rect().adjusted(-2, -2, 2, 2);
+    const QRect visible = rect().adjusted(-3, -3, 3, 3);
+    const int size = markSize(pixels.size());
     for (const QPointF& p : pixels) {
         if (!isDrawable(p))
             continue;
-        const QRect mark = markRect(p);
+        const QRect mark = markRect(p, size);
         if (visible.intersects(mark) && (marks.isEmpty() || marks.last() != mark))
             marks.append(mark);
     }
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(ProfileColors::measured());
     painter.drawRects(marks);
     painter.restore();
 }
@@ -202,78 +295,175 @@ void ProfileGraph::drawMarks(QPainter& painter, const std::vector<QPointF>& pixe
 void ProfileGraph::drawTicks(QPainter& painter) const {
     const ProfileMapping m = mapping();
     const QFontMetrics metrics = painter.fontMetrics();
-    const YRange shown = shownYRange(ylow, yhigh);
+    const YRange shown = shownYRange();
 
-    for (double x : xTickValues(xmin, xmin + m.shownXSpan(), xTickInterval)) {
-        const QPointF p = m.valueToPixel(x, shown.low);
+    const std::vector<double> xTicks = xTickValues(xmin, xmin + m.shownXSpan(), xTickInterval);
+    const QStringList xLabels = xTickLabels();
+    for (size_t k = 0; k < xTicks.size(); ++k) {
+        const QPointF p = m.valueToPixel(xTicks[k], shown.low);
         if (!isDrawable(p))
             continue;
         painter.drawLine(p, QPointF(p.x(), p.y() - 4));
-        const QString label = general6(distanceToDisplay(x));
+        const QString& label = xLabels.at(static_cast<int>(k));
         const int w = metrics.horizontalAdvance(label);
         const QRect box(static_cast<int>(p.x() - w / 2 + 1), static_cast<int>(p.y() + 3), w, 12);
         painter.drawText(box, Qt::AlignCenter, label);
     }
 
-    const double anchor = std::isfinite(yTick0) ? yTick0 : 0.0;
-    const double interval = usableYTickInterval(shown.low, shown.high, yTickInterval);
-    for (double value : yTickValues(shown.low, shown.high, anchor, interval)) {
-        const QPointF p = m.valueToPixel(xmin, value);
+    const std::vector<double> ticks = yTicks();
+    const QStringList yLabels = yTickLabels();
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        const QPointF p = m.valueToPixel(xmin, ticks[k]);
         if (!isDrawable(p))
             continue;
         painter.drawLine(p, QPointF(p.x() + 4, p.y()));
         painter.drawText(QRectF(0, p.y() - 7, leftMargin - 4, 11),
-                         Qt::AlignRight | Qt::AlignVCenter, general6(gravityToDisplay(value)));
+                         Qt::AlignRight | Qt::AlignVCenter, yLabels.at(static_cast<int>(k)));
     }
 }
 
-void ProfileGraph::drawUnitLabels(QPainter& painter) const {
-    painter.drawText(QRect(5, 5, 50, 12), Qt::AlignLeft | Qt::AlignVCenter, gravityUnitLabel());
-    painter.drawText(QRect(leftMargin - 45, height() - 17, 50, 12),
-                     Qt::AlignLeft | Qt::AlignVCenter, distanceUnitLabel());
+void ProfileGraph::drawAxisTitles(QPainter& painter) const {
+    painter.drawText(QRect(5, 5, 60, 12), Qt::AlignLeft | Qt::AlignVCenter, gravityUnitLabel());
+    const QString title = QStringLiteral("Distance along line (%1)").arg(distanceUnitLabel());
+    painter.drawText(QRect(leftMargin, height() - 14, width() - leftMargin - rightMargin, 13),
+                     Qt::AlignHCenter | Qt::AlignVCenter, title);
+}
+
+// Curves may run above the plot into the top margin (values above a manual range stay in
+// sight) but never into the axes' margins, nor over the axis lines themselves.
+QRect ProfileGraph::plotClip() const {
+    return QRect(leftMargin + 1, 0, width() - leftMargin - rightMargin - 2,
+                 height() - bottomMargin - 1);
+}
+
+void ProfileGraph::paintEmptyText(QPainter& painter) const {
+    painter.setPen(ProfileColors::hint());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText);
+}
+
+// Axes, labels and measured marks: what stays put while a body is dragged.
+void ProfileGraph::paintStaticLayer(QPainter& painter) const {
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), Qt::white);
+
+    painter.save();
+    painter.setClipRect(plotClip());
+    const std::vector<QPointF> marks = empiricalPixels();
+    drawMarks(painter, marks);
+    painter.restore();
+
+    painter.setPen(solidPen(Qt::black, 2));
+    painter.drawLine(leftMargin, topMargin, leftMargin, h - bottomMargin);
+    painter.drawLine(leftMargin, h - bottomMargin, w - rightMargin, h - bottomMargin);
+    painter.drawLine(w - rightMargin, h - bottomMargin, w - rightMargin, topMargin);
+
+    painter.setPen(solidPen(Qt::black, 1));
+    drawTicks(painter);
+    drawAxisTitles(painter);
+}
+
+// Curves that follow the model: the pinned reference, the ghost of the press, the model.
+void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
+    painter.save();
+    painter.setClipRect(plotClip());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!pinned.empty()) {
+        painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
+        drawCurve(painter, pixelsOf(pinned));
+    }
+    if (!ghost.empty()) {
+        painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
+        drawCurve(painter, pixelsOf(ghost));
+    }
+    painter.setPen(solidPen(ProfileColors::modeled(), 2));
+    drawCurve(painter, modeledPixels());
+
+    if (anchorStation >= 0 && static_cast<size_t>(anchorStation) < xs.size() &&
+        static_cast<size_t>(anchorStation) < empirical.size() &&
+        empirical[static_cast<size_t>(anchorStation)] != NODATA_VALUE) {
+        const auto i = static_cast<size_t>(anchorStation);
+        const QPointF p = valueToPixel(xs[i], empirical[i]);
+        if (isDrawable(p)) {
+            painter.setPen(solidPen(Qt::black, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(p, 6, 6);
+        }
+    }
+    painter.restore();
+}
+
+// Right-aligned in the top margin, so it never hides data; only what is drawn is listed.
+void ProfileGraph::paintLegend(QPainter& painter) const {
+    struct Entry {
+        QString text;
+        QColor color;
+        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
+        bool ring;
+    };
+    std::vector<Entry> entries;
+    const bool anyMeasured =
+        std::any_of(empirical.begin(), empirical.end(), [](double v) { return v != NODATA_VALUE; });
+    if (anyMeasured)
+        entries.push_back(
+            {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
+    entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+    if (!ghost.empty())
+        entries.push_back(
+            {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
+    if (!pinned.empty())
+        entries.push_back(
+            {QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine, false});
+    if (anchorStation >= 0 && anyMeasured)
+        entries.push_back({QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true});
+
+    const QFontMetrics metrics = painter.fontMetrics();
+    constexpr int sample = 18;
+    constexpr int gap = 12;
+    int total = 0;
+    for (const Entry& e : entries)
+        total += sample + 4 + metrics.horizontalAdvance(e.text) + gap;
+    int x = std::max(leftMargin + 60, width() - rightMargin - total + gap);
+    const int y = std::max(2, topMargin / 2 - 6);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const Entry& e : entries) {
+        const QPointF middle(x + sample / 2.0, y + 6.5);
+        if (e.ring) {
+            painter.setPen(solidPen(e.color, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(middle, 5, 5);
+        } else if (e.style == Qt::NoPen) {
+            painter.fillRect(QRectF(middle.x() - 2.5, middle.y() - 2.5, 5, 5), e.color);
+        } else {
+            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, 2)
+                                                    : dashedPen(e.color, 2, e.style));
+            painter.drawLine(QPointF(x, middle.y()), QPointF(x + sample, middle.y()));
+        }
+        painter.setPen(Qt::black);
+        const int textWidth = metrics.horizontalAdvance(e.text);
+        painter.drawText(QRect(x + sample + 4, y, textWidth + 2, 13),
+                         Qt::AlignLeft | Qt::AlignVCenter, e.text);
+        x += sample + 4 + textWidth + gap;
+    }
+    painter.restore();
 }
 
 void ProfileGraph::paintEvent(QPaintEvent*) {
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0)
+    if (width() <= 0 || height() <= 0)
         return;
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
     {
         QPainter painter(&image);
         useGraphFont(painter);
-
-        const std::vector<QPointF> empiricalPoints = empiricalPixels();
-        painter.setPen(solidPen(Qt::darkGray, 1));
-        drawCurve(painter, empiricalPoints);
-        drawMarks(painter, empiricalPoints);
-
-        painter.setPen(solidPen(Qt::blue, 1));
-        drawCurve(painter, modeledPixels());
-        // Every station gets a mark at its modeled value, whatever that value is.
-        const ProfileMapping m = mapping();
-        const size_t n = std::min(xs.size(), modeled.size());
-        std::vector<QPointF> stationMarks;
-        stationMarks.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            stationMarks.push_back(m.valueToPixel(xs[i], modeled[i]));
-        drawMarks(painter, stationMarks);
-
-        // Curves are not clipped to the plot area; the bands hide what strays into the
-        // margins. Values above the range stay visible in the top margin.
-        painter.fillRect(QRect(0, 0, leftMargin, h), Qt::white);
-        painter.fillRect(QRect(0, h - bottomMargin, w, bottomMargin), Qt::white);
-        painter.fillRect(QRect(w - rightMargin, 0, rightMargin, h), Qt::white);
-
-        painter.setPen(solidPen(Qt::black, 2));
-        painter.drawLine(leftMargin, topMargin, leftMargin, h - bottomMargin);
-        painter.drawLine(leftMargin, h - bottomMargin, w - rightMargin, h - bottomMargin);
-        painter.drawLine(w - rightMargin, h - bottomMargin, w - rightMargin, topMargin);
-
-        painter.setPen(solidPen(Qt::black, 1));
-        drawTicks(painter);
-        drawUnitLabels(painter);
+        if (xs.empty() && !emptyText.isEmpty()) {
+            painter.fillRect(rect(), Qt::white);
+            paintEmptyText(painter);
+        } else {
+            paintStaticLayer(painter);
+            paintDynamicLayer(painter);
+            paintLegend(painter);
+        }
     }
     QPainter widgetPainter(this);
     widgetPainter.drawImage(0, 0, image);
@@ -287,6 +477,25 @@ void ProfileGraph::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
+// A box left behind by a pointer that has gone would name a station nobody points at.
+void ProfileGraph::leaveEvent(QEvent* event) {
+    readoutImage = QImage();
+    readoutLines.clear();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+// The station of the n-th plotted modeled point (stations without a modeled value are
+// skipped in the plotted list, so they cannot shift the others).
+int ProfileGraph::stationOfModeledPosition(int position) const {
+    int seen = -1;
+    const size_t n = std::min(xs.size(), modeled.size());
+    for (size_t i = 0; i < n; ++i)
+        if (modeled[i] != NODATA_VALUE && ++seen == position)
+            return static_cast<int>(i);
+    return -1;
+}
+
 QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) const {
     const QPointF value = pixelToValue(a, b);
     QStringList lines;
@@ -298,49 +507,38 @@ QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) c
 
     int ie = 0;
     int im = 0;
-    const double e = nearestEmpiricalPoint(a, b, ie);
-    const double d = nearestModeledPoint(a, b, im);
-    const bool nearEmpirical = e < kNearPixels;
-    const bool nearModeled = d < kNearPixels;
-    if (!nearEmpirical && !nearModeled)
+    const bool nearEmpirical = nearestEmpiricalPoint(a, b, ie) < kNearPixels;
+    const bool nearModeled = nearestModeledPoint(a, b, im) < kNearPixels;
+    const int count = observationSet->getNumberOfPoints();
+    const int station = nearModeled ? stationOfModeledPosition(im) : (nearEmpirical ? ie : -1);
+    if (station < 0 || station >= count)
         return lines;
 
-    // The modeled list position is turned back into its station for the value and the
-    // location, so that a station without a modeled value cannot shift the others.
-    int modeledStation = -1;
-    if (nearModeled) {
-        int position = -1;
-        const size_t n = std::min(xs.size(), modeled.size());
-        for (size_t i = 0; i < n; ++i)
-            if (modeled[i] != NODATA_VALUE && ++position == im) {
-                modeledStation = static_cast<int>(i);
-                break;
-            }
-    }
-    const int count = observationSet->getNumberOfPoints();
-    lines << QString();
-    if (nearEmpirical && ie >= 0 && ie < count) {
-        const double emp = observationSet->empiricalList()[static_cast<size_t>(ie)];
-        lines << QStringLiteral("  Emp:%1").arg(general6(gravityToDisplay(emp)));
-        if (static_cast<size_t>(ie) < xs.size() && static_cast<size_t>(ie) < empirical.size())
-            drawMark(painter,
-                     valueToPixel(xs[static_cast<size_t>(ie)], empirical[static_cast<size_t>(ie)]),
-                     Qt::red);
-    }
-    if (nearModeled && modeledStation >= 0 && modeledStation < count) {
-        lines << QStringLiteral("  Mod:%1")
-                     .arg(general6(
-                         gravityToDisplay(observationSet->getModeledGravity(modeledStation))));
-        const auto i = static_cast<size_t>(modeledStation);
-        drawMark(painter, valueToPixel(xs[i], modeled[i]), Qt::red);
-    }
-    const int station = nearModeled ? modeledStation : ie;
-    Point3D where;
-    if (station >= 0 && station < count)
-        where = observationSet->pointList()[static_cast<size_t>(station)];
-    lines[1] = QStringLiteral("Data at (%1, %2, %3): ")
-                   .arg(general6(distanceToDisplay(where.x)), general6(distanceToDisplay(where.y)),
-                        general6(distanceToDisplay(where.z)));
+    const auto i = static_cast<size_t>(station);
+    const Point3D& where = observationSet->pointList()[i];
+    const double measured = observationSet->empiricalList()[i];
+    const double model = observationSet->getModeledGravity(station);
+    lines << QStringLiteral("Station %1 at (%2, %3, %4) %5")
+                 .arg(station + 1)
+                 .arg(general6(distanceToDisplay(where.x)), general6(distanceToDisplay(where.y)),
+                      general6(distanceToDisplay(where.z)), distanceUnitLabel());
+    const bool hasMeasured = measured != NODATA_VALUE;
+    lines << QStringLiteral("  Measured: %1")
+                 .arg(hasMeasured ? gravityText(measured) : QStringLiteral("none"));
+    lines << QStringLiteral("  Modeled: %1").arg(gravityText(model));
+    if (hasMeasured)
+        lines << QStringLiteral("  Residual: %1").arg(gravityText(measured - model));
+
+    // Ring the station's points so the box and the graph visibly agree.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(solidPen(Qt::black, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    if (i < xs.size() && i < empirical.size() && empirical[i] != NODATA_VALUE)
+        painter.drawEllipse(valueToPixel(xs[i], empirical[i]), 4.5, 4.5);
+    if (i < xs.size() && i < modeled.size() && modeled[i] != NODATA_VALUE)
+        painter.drawEllipse(valueToPixel(xs[i], modeled[i]), 4.5, 4.5);
+    painter.restore();
     return lines;
 }
 
@@ -350,7 +548,9 @@ void ProfileGraph::updateReadout(int a, int b) {
     QImage image(QSize(std::max(w, 1), std::max(h, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QStringList lines;
-    if (leftMargin < a && a < w - rightMargin && topMargin - 14 <= b && b < h - bottomMargin) {
+    const bool showsHint = xs.empty() && !emptyText.isEmpty();
+    if (!showsHint && leftMargin < a && a < w - rightMargin && topMargin - 14 <= b &&
+        b < h - bottomMargin) {
         QPainter painter(&image);
         useGraphFont(painter);
         lines = readoutTextAndMarks(painter, a, b);
@@ -360,21 +560,19 @@ void ProfileGraph::updateReadout(int a, int b) {
         int m = 0;
         for (const QString& line : lines)
             m = std::max(metrics.horizontalAdvance(line), m) + 1;
-        const int boxWidth = m + 1;
-        const int boxHeight = (lineHeight + 1) * lines.size();
+        const int boxWidth = m + 6;
+        const int boxHeight = (lineHeight + 1) * lines.size() + 2;
         int boxLeft = a + 13;
-        int textLeft = a + 14;
-        if (!(a < w - boxWidth - 18)) {
+        if (!(a < w - boxWidth - 18))
             boxLeft = a - boxWidth - 14;
-            textLeft = a - boxWidth - 13;
-        }
         const int top = b < h - 1 - boxHeight ? b : b - boxHeight;
         painter.setPen(solidPen(Qt::black, 1));
         painter.setBrush(kReadoutFill);
         painter.drawRect(boxLeft, top, boxWidth, boxHeight);
         for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(textLeft, top + i * (lineHeight + 1), boxWidth, lineHeight + 1),
-                             lines[i]);
+            painter.drawText(
+                QRectF(boxLeft + 4, top + 1 + i * (lineHeight + 1), boxWidth, lineHeight + 1),
+                lines[i]);
     }
     readoutImage = image;
     readoutLines = lines;

@@ -10,9 +10,13 @@
 class ObservationSet;
 class QPainter;
 struct ProfileMapping;
+struct YRange;
 
-// The upper half of a cross-section window: modeled and empirical gravity plotted against
-// the along-line distance of each station, with axes in the display units and a hover box.
+// The upper half of a cross-section window: modeled and measured gravity plotted against
+// the along-line distance of each station, with axes in the display units, a legend and a
+// hover box. Painting is split into layers: the static one (axes, labels, measured marks)
+// changes only with the data range or the set, the dynamic one (modeled, ghost and pinned
+// curves) at every drag step.
 class ProfileGraph : public QWidget {
     Q_OBJECT
 
@@ -27,6 +31,25 @@ public:
     void setYRange(double newYlow, double newYhigh);
     void setYTick0(double value) { yTick0 = value; }
     void setYTickInterval(double value) { yTickInterval = value; }
+    // An automatic y axis is padded around the data and gets round, readable ticks; a manual
+    // one is drawn exactly as the user typed it.
+    void setAutomaticYAxis(bool automatic);
+    bool isAutomaticYAxis() const { return automaticYAxis; }
+    // The station the offset is tied to (-1: none); it is ringed in the graph.
+    void setAnchorStation(int station);
+    int getAnchorStation() const { return anchorStation; }
+
+    // The modeled values at the press of a drag, drawn faintly until the drag ends.
+    void setGhostCurve(std::vector<double> values);
+    void clearGhostCurve();
+    const std::vector<double>& getGhostCurve() const { return ghost; }
+    // A modeled curve the user keeps for comparison until it is cleared.
+    void setPinnedCurve(std::vector<double> values);
+    void clearPinnedCurve();
+    const std::vector<double>& getPinnedCurve() const { return pinned; }
+    // The text shown instead of axes while there is nothing to plot.
+    void setEmptyText(const QString& text);
+    const QString& getEmptyText() const { return emptyText; }
 
     double getXTickInterval() const { return xTickInterval; }
     double getXmin() const { return xmin; }
@@ -43,6 +66,14 @@ public:
     int getTopMargin() const { return topMargin; }
     int getBottomMargin() const { return bottomMargin; }
 
+    // The y range the axis shows (padded when automatic) and its tick interval, in m/s^2.
+    YRange shownYRange() const;
+    double shownYTickInterval() const;
+    // The y tick values and their labels as drawn.
+    std::vector<double> yTicks() const;
+    QStringList yTickLabels() const;
+    QStringList xTickLabels() const;
+
     QPointF valueToPixel(double x, double g) const;
     QPointF pixelToValue(double px, double py) const;
     double nearestModeledPoint(int x, int y, int& index) const;
@@ -57,22 +88,32 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ProfileMapping mapping() const;
+    std::vector<QPointF> pixelsOf(const std::vector<double>& values) const;
     std::vector<QPointF> empiricalPixels() const;
     std::vector<QPointF> modeledPixels() const;
+    void paintStaticLayer(QPainter& painter) const;
+    void paintDynamicLayer(QPainter& painter) const;
+    void paintLegend(QPainter& painter) const;
+    void paintEmptyText(QPainter& painter) const;
+    QRect plotClip() const;
     void drawCurve(QPainter& painter, const std::vector<QPointF>& points) const;
-    void drawMark(QPainter& painter, QPointF pixel, const QColor& color) const;
     void drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const;
-    static QRect markRect(QPointF pixel);
+    static QRect markRect(QPointF pixel, int size);
+    int markSize(size_t marks) const;
     void drawTicks(QPainter& painter) const;
-    void drawUnitLabels(QPainter& painter) const;
+    void drawAxisTitles(QPainter& painter) const;
     QStringList readoutTextAndMarks(QPainter& painter, int a, int b) const;
+    int stationOfModeledPosition(int position) const;
 
     std::vector<double> xs;
     std::vector<double> modeled;
     std::vector<double> empirical;
+    std::vector<double> ghost;
+    std::vector<double> pinned;
     double xmin = 0.0, xmax = 1.0;
     double ylow = 0.0, yhigh = 100.0;
     ObservationSet* observationSet = nullptr;
@@ -81,6 +122,9 @@ private:
     double xTickInterval = 10.0;
     double yTick0 = 0.0;
     double yTickInterval = 20.0;
+    bool automaticYAxis = false;
+    int anchorStation = -1;
+    QString emptyText;
     QImage readoutImage;
     QStringList readoutLines;
 };

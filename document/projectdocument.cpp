@@ -1,15 +1,52 @@
 #include "document/projectdocument.h"
 
 #include "app/console.h"
+#include "document/addmassitemcommand.h"
+#include "document/addstationsetcommand.h"
+#include "document/modelstatecommand.h"
+#include "document/movemassitemcommand.h"
+#include "document/reloadstationsetcommand.h"
+#include "document/removemassitemcommand.h"
+#include "document/removestationsetcommand.h"
 #include "model/massitem.h"
 #include "observations/gravityoffset.h"
-#include "observations/stationset.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// The text of a step no gesture named, after what changed.
+QString describeChange(const MassItemState& before, const MassItemState& after,
+                       const QString& name) {
+    MassItemState onlyActive = before;
+    onlyActive.active = after.active;
+    if (onlyActive == after)
+        return (after.active ? QStringLiteral("Activate \u201c%1\u201d")
+                             : QStringLiteral("Deactivate \u201c%1\u201d"))
+            .arg(name);
+    MassItemState onlyVisible = before;
+    onlyVisible.visible = after.visible;
+    if (onlyVisible == after)
+        return (after.visible ? QStringLiteral("Show \u201c%1\u201d")
+                              : QStringLiteral("Hide \u201c%1\u201d"))
+            .arg(name);
+    MassItemState onlyColor = before;
+    onlyColor.color = after.color;
+    if (onlyColor == after)
+        return QStringLiteral("Colour of \u201c%1\u201d").arg(name);
+    MassItemState onlyName = before;
+    onlyName.name = after.name;
+    if (onlyName == after)
+        return QStringLiteral("Rename \u201c%1\u201d").arg(before.name);
+    return QStringLiteral("Edit \u201c%1\u201d").arg(name);
+}
+} // namespace
 
 ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent) {}
 
 ProjectDocument::~ProjectDocument() {
+    // Commands may hold removed bodies and sets; they go before the listed ones.
+    history.clear();
     // Sets first: their caches read the body list until the end.
     for (StationSet* set : sets)
         delete set;
@@ -32,6 +69,7 @@ void ProjectDocument::appendMassItem(MassItem* item) {
     const int row = static_cast<int>(items.size());
     emit massItemAboutToBeInserted(row);
     items.push_back(item);
+    known[item] = item->state();
     emit massItemInserted(row);
     for (StationSet* set : sets)
         set->addMassItemGravityEffect(row);
@@ -44,6 +82,7 @@ void ProjectDocument::insertMassItem(int row, MassItem* item) {
     row = std::clamp(row, 0, static_cast<int>(items.size()));
     emit massItemAboutToBeInserted(row);
     items.insert(items.begin() + row, item);
+    known[item] = item->state();
     emit massItemInserted(row);
     for (StationSet* set : sets)
         set->addMassItemGravityEffect(row);
@@ -58,6 +97,7 @@ std::unique_ptr<MassItem> ProjectDocument::takeMassItem(int row) {
     std::unique_ptr<MassItem> taken(items[static_cast<size_t>(row)]);
     emit massItemAboutToBeRemoved(row);
     items.erase(items.begin() + row);
+    known.erase(taken.get());
     emit massItemRemoved(row);
     for (StationSet* set : sets)
         set->removeMassItemGravityEffect(row);
@@ -84,22 +124,61 @@ void ProjectDocument::swapMassItems(int upper, int lower) {
 }
 
 void ProjectDocument::massItemHasChanged(MassItem* item) {
+    if (following)
+        return;
     const int row = rowOf(item);
     if (row >= 0) {
+        const bool follow = afterCacheUpdate && !replaying;
+        // Outside a gesture the change and the values following it still make one step.
+        const bool ownGesture = follow && gestureDepth == 0;
+        if (ownGesture)
+            beginGesture(changeText(item));
+        noteChange(item);
         emit massItemChanged(row);
         for (StationSet* set : sets)
             set->updateMassItemGravityEffect(row);
-        if (afterCacheUpdate)
+        if (follow) {
+            following = true;
             afterCacheUpdate();
+            following = false;
+        }
+        if (ownGesture)
+            endGesture();
         recalculateOffset();
         emit contentChanged();
     }
     emit modified();
 }
 
+void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+    const int row = rowOf(item);
+    if (row < 0)
+        return;
+    noteChange(item);
+    emit massItemChanged(row);
+    const double factor = after / before;
+    for (StationSet* set : sets) {
+        if (before != 0.0 && std::isfinite(factor))
+            set->scaleMassItemGravityEffect(row, factor);
+        else
+            set->updateMassItemGravityEffect(row);
+    }
+}
+
+void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {
+    if (settings == offset)
+        return;
+    if (isRecording() && gestureDepth > 0)
+        history.push(new ModelStateCommand(this, gestureText, {},
+                                           ModelStateCommand::OffsetChange{offset, settings}, true,
+                                           gestureSerial));
+    offset = settings;
+}
+
 void ProjectDocument::massItemNameHasChanged(MassItem* item) {
     const int row = rowOf(item);
     if (row >= 0) {
+        noteChange(item);
         emit massItemChanged(row);
         emit contentChanged();
     }
@@ -113,11 +192,15 @@ int ProjectDocument::indexOf(const StationSet* set) const {
     return it == sets.end() ? -1 : static_cast<int>(it - sets.begin());
 }
 
-void ProjectDocument::addStationSet(StationSet* set) {
+void ProjectDocument::addStationSet(StationSet* set, OffsetUpdate update) {
     if (!set)
         return;
     sets.push_back(set);
     emit stationSetAdded(set);
+    if (update == OffsetUpdate::later) {
+        emit modified();
+        return;
+    }
     // A best fit runs over every set: one more set can move the offset of all the others.
     if (recalculateOffset())
         emit contentChanged();
@@ -152,37 +235,7 @@ std::unique_ptr<StationSet> ProjectDocument::takeStationSet(StationSet* set) {
     return taken;
 }
 
-void ProjectDocument::reloadStationSet(StationSet* set) {
-    if (indexOf(set) < 0)
-        return;
-    set->readFile(set->getSource());
-    set->calculateGravityEffects();
-    recalculateOffset();
-    emit contentChanged();
-    emit modified();
-}
-
 // ---- Offset ----
-
-void ProjectDocument::setOffsetType(Offsettype type) {
-    OffsetSettings settings = offset;
-    settings.type = type;
-    applyOffsetSettings(settings);
-}
-
-void ProjectDocument::setOffsetAnchor(StationSet* set, int index) {
-    OffsetSettings settings = offset;
-    settings.anchorSet = set;
-    settings.anchorIndex = index;
-    applyOffsetSettings(settings);
-}
-
-void ProjectDocument::applyOffsetSettings(const OffsetSettings& settings) {
-    offset = settings;
-    calculateGravityOffset();
-    emit offsetChanged();
-    emit modified();
-}
 
 void ProjectDocument::setOffsetSettings(const OffsetSettings& settings) {
     offset = settings;
@@ -229,18 +282,231 @@ bool ProjectDocument::recalculateOffset() {
     return true;
 }
 
+// ---- Map frame ----
+
+void ProjectDocument::setProjectCrs(const QString& code) {
+    if (code == crs)
+        return;
+    crs = code;
+    emit modified();
+}
+
 // ---- Whole project ----
 
 void ProjectDocument::clear() {
+    // Commands may hold removed bodies and sets: they go first, while views still follow.
+    history.clear();
+    gestureDepth = 0;
     emit aboutToClear();
     std::vector<StationSet*> released;
     released.swap(sets);
     offset.anchorSet = nullptr;
+    crs.clear();
     for (StationSet* set : released)
         delete set;
     std::vector<MassItem*> removed;
     removed.swap(items);
+    known.clear();
     emit cleared();
     for (MassItem* item : removed)
         delete item;
+}
+
+// ---- The user's edits ----
+
+QString ProjectDocument::displayName(const MassItem* item) {
+    if (!item)
+        return QString();
+    const QString name = item->getName();
+    if (!name.isEmpty())
+        return name;
+    const QString kind = item->getTypeName();
+    return kind.endsWith(QLatin1String("Item")) ? kind.chopped(4) : kind;
+}
+
+void ProjectDocument::push(QUndoCommand* command) {
+    if (isRecording()) {
+        history.push(command);
+        return;
+    }
+    // Without history the command still does its work once.
+    const std::unique_ptr<QUndoCommand> once(command);
+    once->redo();
+}
+
+void ProjectDocument::add(MassItem* item) {
+    if (!item)
+        return;
+    const int row = static_cast<int>(items.size());
+    push(new AddMassItemCommand(this, row, std::unique_ptr<MassItem>(item),
+                                QStringLiteral("Add \u201c%1\u201d").arg(displayName(item))));
+}
+
+void ProjectDocument::duplicate(int row) {
+    if (row < 0 || row >= static_cast<int>(items.size()))
+        return;
+    const MassItem* original = items[static_cast<size_t>(row)];
+    push(new AddMassItemCommand(
+        this, row + 1, std::unique_ptr<MassItem>(original->clone()),
+        QStringLiteral("Duplicate \u201c%1\u201d").arg(displayName(original))));
+}
+
+void ProjectDocument::remove(int row) {
+    if (row < 0 || row >= static_cast<int>(items.size()))
+        return;
+    push(new RemoveMassItemCommand(
+        this, row,
+        QStringLiteral("Remove \u201c%1\u201d").arg(displayName(items[static_cast<size_t>(row)]))));
+}
+
+void ProjectDocument::moveUp(int row) {
+    if (row <= 0 || row >= static_cast<int>(items.size()))
+        return;
+    push(new MoveMassItemCommand(this, row - 1, row,
+                                 QStringLiteral("Move \u201c%1\u201d up")
+                                     .arg(displayName(items[static_cast<size_t>(row)]))));
+}
+
+void ProjectDocument::moveDown(int row) {
+    if (row < 0 || row + 1 >= static_cast<int>(items.size()))
+        return;
+    push(new MoveMassItemCommand(this, row, row + 1,
+                                 QStringLiteral("Move \u201c%1\u201d down")
+                                     .arg(displayName(items[static_cast<size_t>(row)]))));
+}
+
+void ProjectDocument::add(StationSet* set) {
+    if (!set)
+        return;
+    push(new AddStationSetCommand(this, set,
+                                  QStringLiteral("Add \u201c%1\u201d").arg(set->getName())));
+}
+
+void ProjectDocument::remove(StationSet* set) {
+    if (indexOf(set) < 0)
+        return;
+    push(new RemoveStationSetCommand(this, set,
+                                     QStringLiteral("Remove \u201c%1\u201d").arg(set->getName())));
+}
+
+bool ProjectDocument::reload(StationSet* set) {
+    if (indexOf(set) < 0)
+        return false;
+    StationSet::Stations stations = set->readStations(set->getSource());
+    if (stations.cancelled)
+        return false;
+    // A file that yields nothing usable makes no step: the set keeps its stations and says why.
+    if (!stations.loaded) {
+        set->takeStations(stations);
+        return false;
+    }
+    push(new ReloadStationSetCommand(this, set,
+                                     QStringLiteral("Reload \u201c%1\u201d").arg(set->getName()),
+                                     std::move(stations)));
+    return true;
+}
+
+void ProjectDocument::changeOffset(const OffsetSettings& settings, const QString& text) {
+    if (settings == offset) {
+        // Nothing to undo; the offset is still brought up to date with the model.
+        calculateGravityOffset();
+        emit offsetChanged();
+        return;
+    }
+    push(new ModelStateCommand(this, text, {}, ModelStateCommand::OffsetChange{offset, settings},
+                               false));
+}
+
+void ProjectDocument::beginMacro(const QString& text) {
+    if (isRecording())
+        history.beginMacro(text);
+}
+
+void ProjectDocument::endMacro() {
+    if (isRecording())
+        history.endMacro();
+}
+
+bool ProjectDocument::applyModelState(
+    const QString& text, const std::vector<std::pair<MassItem*, MassItemState>>& states,
+    const OffsetSettings* settings) {
+    std::vector<ModelStateCommand::Change> changes;
+    for (const auto& [item, after] : states) {
+        if (rowOf(item) < 0)
+            continue;
+        MassItemState before = item->state();
+        if (before != after)
+            changes.push_back({item, std::move(before), after});
+    }
+    std::optional<ModelStateCommand::OffsetChange> offsetChange;
+    if (settings && *settings != offset)
+        offsetChange = ModelStateCommand::OffsetChange{offset, *settings};
+    if (changes.empty() && !offsetChange)
+        return false;
+    push(new ModelStateCommand(this, text, std::move(changes), offsetChange, false));
+    return true;
+}
+
+void ProjectDocument::beginGesture(const QString& text) {
+    if (gestureDepth++ == 0) {
+        ++gestureSerial;
+        gestureText = text;
+    }
+}
+
+void ProjectDocument::endGesture() {
+    if (gestureDepth > 0)
+        --gestureDepth;
+}
+
+QString ProjectDocument::changeText(const MassItem* item) const {
+    const auto it = known.find(item);
+    if (it == known.end())
+        return QStringLiteral("Edit \u201c%1\u201d").arg(displayName(item));
+    return describeChange(it->second, item->state(), displayName(item));
+}
+
+void ProjectDocument::noteChange(MassItem* item) {
+    MassItemState now = item->state();
+    const auto it = known.find(item);
+    if (it == known.end()) {
+        known.emplace(item, std::move(now));
+        return;
+    }
+    if (!isRecording() || it->second == now) {
+        it->second = std::move(now);
+        return;
+    }
+    ModelStateCommand::Change change{item, it->second, now};
+    it->second = std::move(now);
+    const bool inGesture = gestureDepth > 0;
+    const QString text =
+        inGesture ? gestureText : describeChange(change.before, change.after, displayName(item));
+    history.push(new ModelStateCommand(this, text, {std::move(change)}, std::nullopt, true,
+                                       inGesture ? gestureSerial : 0));
+}
+
+void ProjectDocument::replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
+                                  const OffsetSettings* settings) {
+    const bool wasReplaying = replaying;
+    replaying = true;
+    for (const auto& [item, state] : states)
+        if (rowOf(item) >= 0)
+            item->setState(state);
+    if (settings) {
+        offset = *settings;
+        calculateGravityOffset();
+        emit offsetChanged();
+        emit modified();
+    }
+    replaying = wasReplaying;
+}
+
+void ProjectDocument::swapStations(StationSet* set, StationSet::Stations& stations) {
+    if (indexOf(set) < 0)
+        return;
+    set->swapStations(stations);
+    recalculateOffset();
+    emit contentChanged();
+    emit modified();
 }

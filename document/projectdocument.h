@@ -1,12 +1,19 @@
 #pragma once
 
 #include "model/massitemobserver.h"
+#include "model/massitemstate.h"
 #include "observations/offsettype.h"
+#include "observations/stationset.h"
 
 #include <QObject>
+// QUndoStack and QUndoCommand are no widgets, yet Qt 5 ships them in the QtWidgets library
+// (Qt 6 moved them to QtGui); the core links that library for them alone and uses no widget.
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class MassItem;
@@ -28,9 +35,16 @@ struct OffsetSettings {
 };
 
 // The model of one project, free of widgets: the bodies in list order, the station sets with
-// their effect caches (one column per body), the offset settings and the offset they give.
-// Every change runs the recalculation chain here (cache columns, then the offset) and is
-// announced through the signals below; windows, tables and the batch tool all follow it.
+// their effect caches (one column per body), the offset settings and the offset they give,
+// and the history of the user's edits. Every change runs the recalculation chain here (cache
+// columns, then the offset) and is announced through the signals below; windows, tables and
+// the batch tool all follow it.
+//
+// Two layers of operations: the user's edits (add, remove, duplicate, move, reload,
+// changeOffset, applyModelState, and any mutator called on a listed body) become one undoable
+// command each while recording is on; the plain operations below them (appendMassItem,
+// insertMassItem, takeMassItem, ...) change the model without history, for a project being
+// read, for the batch tool and for the commands themselves.
 class ProjectDocument : public QObject, public MassItemObserver {
     Q_OBJECT
 
@@ -51,13 +65,14 @@ public:
     // ---- Station sets (owned) ----
     const std::vector<StationSet*>& stationSets() const { return sets; }
     int indexOf(const StationSet* set) const;
-    void addStationSet(StationSet* set);
+    // Whether adding a set works out the offset at once, or leaves that to the caller (a
+    // project read does it once at its end, so that an anchor warning comes once).
+    enum class OffsetUpdate { now, later };
+    void addStationSet(StationSet* set, OffsetUpdate update = OffsetUpdate::now);
     // Puts a set back at `index` (undo of a removal); its cache is recomputed.
     void insertStationSet(int index, StationSet* set);
     // Nothing when the set is not listed. An anchor on it is forgotten.
     std::unique_ptr<StationSet> takeStationSet(StationSet* set);
-    // Reads the set's file again and recomputes its cache.
-    void reloadStationSet(StationSet* set);
 
     // ---- Offset ----
     const OffsetSettings& offsetSettings() const { return offset; }
@@ -66,22 +81,93 @@ public:
     int anchorIndex() const { return offset.anchorIndex; }
     double manualOffset() const { return offset.manualOffset; }
     double gravityOffset() const { return currentOffset; }
-    // These store and recompute the offset, then announce it (offsetChanged).
-    void setOffsetType(Offsettype type);
-    void setOffsetAnchor(StationSet* set, int index);
-    void applyOffsetSettings(const OffsetSettings& settings);
     // Stores without computing; a project being read settles the offset once at its end.
     void setOffsetSettings(const OffsetSettings& settings);
     void calculateGravityOffset();
     // Recomputes the offset; when it moved, announces offsetMoved and returns true.
     bool recalculateOffset();
 
-    // Releases every set and body: views are told first (aboutToClear) and last (cleared).
+    // ---- Map frame ----
+    // The projected CRS ("EPSG:NNNN") the model lives in; empty for a local metric frame.
+    // Imported sets given in another CRS are moved into it when read.
+    const QString& projectCrs() const { return crs; }
+    void setProjectCrs(const QString& code);
+
+    // Releases every set and body and the history: views are told first (aboutToClear) and
+    // last (cleared).
     void clear();
 
-    // Runs after a changed body's cache columns are recomputed and before the offset and the
-    // views follow, so what it changes (a live fit's densities) shows in the same refresh.
+    // ---- The user's edits, undoable while recording ----
+    QUndoStack* undoStack() { return &history; }
+    const QUndoStack* undoStack() const { return &history; }
+    // Off by default (a batch run keeps no history); a window turns it on.
+    void setRecording(bool on) { recording = on; }
+    bool isRecording() const { return recording && !replaying; }
+    // Edits made meanwhile become no steps (a project being read); restores the previous mode.
+    class RecordingPause {
+    public:
+        explicit RecordingPause(ProjectDocument& document)
+            : document(document), was(document.recording) {
+            document.recording = false;
+        }
+        ~RecordingPause() { document.recording = was; }
+        RecordingPause(const RecordingPause&) = delete;
+        RecordingPause& operator=(const RecordingPause&) = delete;
+
+    private:
+        ProjectDocument& document;
+        bool was;
+    };
+
+    void add(MassItem* item);
+    void duplicate(int row);
+    void remove(int row);
+    // Exchanges the body at `row` with its upper or lower neighbour.
+    void moveUp(int row);
+    void moveDown(int row);
+    void add(StationSet* set);
+    void remove(StationSet* set);
+    // False, with no step and the set as it was, when the file yields no usable stations.
+    bool reload(StationSet* set);
+    void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Groups several edits into one step with the given text (QUndoStack macros).
+    void beginMacro(const QString& text);
+    void endMacro();
+
+    // One step that gives several listed bodies new parameters and, if given, the offset new
+    // settings: fitted densities, a fitted geometry. False, with no step, when nothing changes.
+    bool applyModelState(const QString& text,
+                         const std::vector<std::pair<MassItem*, MassItemState>>& states,
+                         const OffsetSettings* settings = nullptr);
+
+    // A gesture (a drag from press to release, an editor from open to close): every change
+    // of a body meanwhile merges into one step with this text. Gestures may nest; the
+    // outermost one counts.
+    void beginGesture(const QString& text);
+    void endGesture();
+
+    // The plain replay behind undo and redo: puts snapshots back on listed bodies and, if
+    // given, the offset settings, running the chain once per body.
+    void replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
+                     const OffsetSettings* settings);
+    // Exchanges a listed set's stations (a reload and its undo) and runs the chain.
+    void swapStations(StationSet* set, StationSet::Stations& stations);
+    // The name a step shows for a body: its name, or its kind while it has none.
+    static QString displayName(const MassItem* item);
+
+    // ---- Values that follow every change (a live density fit) ----
+    // Runs inside the chain of a change of a listed body, after its cache columns and before
+    // the offset and the views follow, so that what it sets shows in the same refresh and
+    // joins the same step: a drag and the densities it moved are undone together. It never
+    // runs while undo or redo put snapshots back, which hold the followed values already.
     void setAfterCacheUpdate(std::function<void()> hook) { afterCacheUpdate = std::move(hook); }
+    // For the hook: `item` has just been given a new density (a cloud a new mass per point),
+    // `before` being the old one. Its cache columns are scaled, not evaluated again (an effect
+    // is linear in it), and the change joins the step of the change that ran the hook.
+    void followValueChange(MassItem* item, double before, double after);
+    // For the hook: new offset settings, stored (the chain recomputes the offset next) and
+    // joining that step too.
+    void followOffsetChange(const OffsetSettings& settings);
 
     // MassItemObserver: a listed body changed; the chain runs for its row.
     void massItemHasChanged(MassItem* item) override;
@@ -109,9 +195,24 @@ signals:
     void cleared();
 
 private:
+    void noteChange(MassItem* item);
+    QString changeText(const MassItem* item) const;
+    void push(QUndoCommand* command);
+
+    QUndoStack history;
+    bool recording = false;
+    bool replaying = false;
+    int gestureDepth = 0;
+    int gestureSerial = 0;
+    QString gestureText;
+    // Each listed body's parameters as last seen: the "before" of its next step.
+    std::unordered_map<const MassItem*, MassItemState> known;
     std::vector<MassItem*> items;
     std::vector<StationSet*> sets;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    QString crs;
     std::function<void()> afterCacheUpdate;
+    // Set while the hook runs: what it sets arrives through followValueChange.
+    bool following = false;
 };

@@ -1,6 +1,7 @@
 #include "fitting/densityfitdialog.h"
 
 #include "app/mainwindow.h"
+#include "document/projectdocument.h"
 #include "fitting/densityfitsetup.h"
 #include "fitting/fitbody.h"
 #include "model/displayunits.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -78,7 +80,23 @@ DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
     connect(apply, &QPushButton::clicked, this, &DensityFitDialog::applySlot);
     connect(keepFitted, &QCheckBox::toggled, this, &DensityFitDialog::keepFittedSlot);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog stays open while the user edits, undoes and redoes: it follows the model.
+    const ProjectDocument* doc = mainWindow->document();
+    connect(doc, &ProjectDocument::contentChanged, this, &DensityFitDialog::scheduleRefresh);
+    connect(doc, &ProjectDocument::offsetChanged, this, &DensityFitDialog::scheduleRefresh);
     solve();
+}
+
+void DensityFitDialog::scheduleRefresh() {
+    if (refreshPending)
+        return;
+    refreshPending = true;
+    // Once after a burst of changes (a drag step changes several bodies).
+    QTimer::singleShot(0, this, [this] {
+        refreshPending = false;
+        showCurrentValues();
+        solve();
+    });
 }
 
 DensityFitDialog::~DensityFitDialog() {
@@ -107,6 +125,9 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 }
 
 void DensityFitDialog::showCurrentValues() {
+    // A changed list of bodies is shown afresh by solve().
+    if (items != mainWindow->getMassItems())
+        return;
     const QSignalBlocker quiet(bodies);
     for (size_t j = 0; j < items.size(); ++j)
         bodies->item(static_cast<int>(j), CurrentColumn)

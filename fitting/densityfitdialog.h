@@ -62,6 +62,7 @@ public slots:
     void keepFittedSlot(bool on);
 
 private:
+    void scheduleRefresh();
     void fillBodies();
     void fillSets();
     void showCurrentValues();
@@ -82,4 +83,5 @@ private:
     QLabel* misfit;
     QLabel* message;
     QPushButton* apply;
+    bool refreshPending = false;
 };

@@ -1,6 +1,7 @@
 #include "forms/crosssectionclass.h"
 
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ QLabel* namedLabel(QWidget* parent, const QString& text, const char* name) {
 
 void CrossSectionClass::setupUi(QWidget* window) {
     window->setObjectName(QStringLiteral("CrossSectionClass"));
-    window->setWindowTitle(QStringLiteral("Cross Section"));
+    window->setWindowTitle(QStringLiteral("Cross section"));
     window->resize(895, 338);
     window->setMinimumWidth(400);
 
@@ -53,6 +54,11 @@ void CrossSectionClass::setupUi(QWidget* window) {
     yaxisoptions->setMinimumWidth(101);
     yaxisoptions->setMaximumWidth(200);
     optionsRow->addWidget(yaxisoptions);
+    pincurve = new QPushButton(QStringLiteral("Pin curve"), window);
+    pincurve->setObjectName(QStringLiteral("pincurve"));
+    pincurve->setToolTip(
+        QStringLiteral("Keep the current modeled curve as a reference to compare models"));
+    optionsRow->addWidget(pincurve);
     optionsRow->addStretch();
     automaticcrossbounds = new QCheckBox(QStringLiteral("Automatic cross section bounds"), window);
     automaticcrossbounds->setObjectName(QStringLiteral("automaticcrossbounds"));
@@ -84,9 +90,30 @@ void CrossSectionClass::setupUi(QWidget* window) {
 
     splitter = new QSplitter(Qt::Vertical, window);
     splitter->setObjectName(QStringLiteral("splitter"));
-    profilegraph = new ProfileGraph(splitter);
+    profilepanel = new QWidget(splitter);
+    profilepanel->setObjectName(QStringLiteral("profilepanel"));
+    profilepanel->setAutoFillBackground(true);
+    auto* panelLayout = new QVBoxLayout(profilepanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(2);
+    profilesplitter = new QSplitter(Qt::Vertical, profilepanel);
+    profilesplitter->setObjectName(QStringLiteral("profilesplitter"));
+    profilesplitter->setChildrenCollapsible(false);
+    profilegraph = new ProfileGraph(profilesplitter);
     profilegraph->setObjectName(QStringLiteral("profilegraph"));
     profilegraph->setMinimumHeight(100);
-    splitter->addWidget(profilegraph);
+    profilesplitter->addWidget(profilegraph);
+    residualstrip = new ResidualStrip(profilesplitter);
+    residualstrip->setMinimumHeight(60);
+    profilesplitter->addWidget(residualstrip);
+    profilesplitter->setStretchFactor(0, 3);
+    profilesplitter->setStretchFactor(1, 1);
+    panelLayout->addWidget(profilesplitter, 1);
+    misfitLabel = new QLabel(profilepanel);
+    misfitLabel->setObjectName(QStringLiteral("misfitLabel"));
+    misfitLabel->setIndent(100);
+    misfitLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    panelLayout->addWidget(misfitLabel);
+    splitter->addWidget(profilepanel);
     verticalLayout->addWidget(splitter, 1);
 }

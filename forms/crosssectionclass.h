@@ -1,6 +1,7 @@
 #pragma once
 
 class ProfileGraph;
+class ResidualStrip;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -10,7 +11,7 @@ class QSplitter;
 class QVBoxLayout;
 class QWidget;
 
-// Form of the cross-section window: set selector, end points and the graph/drawing splitter.
+// Form of the cross-section window: set selector, end points and the profile/drawing splitter.
 class CrossSectionClass {
 public:
     void setupUi(QWidget* window);
@@ -18,6 +19,7 @@ public:
     QVBoxLayout* verticalLayout = nullptr;
     QComboBox* obscombo = nullptr;
     QPushButton* yaxisoptions = nullptr;
+    QPushButton* pincurve = nullptr;
     QCheckBox* automaticcrossbounds = nullptr;
     QLabel* x1label = nullptr;
     QDoubleSpinBox* x1 = nullptr;
@@ -28,5 +30,11 @@ public:
     QLabel* y2label = nullptr;
     QDoubleSpinBox* y2 = nullptr;
     QSplitter* splitter = nullptr;
+    // The profile side of the splitter: graph and residual strip (their own splitter) above
+    // the misfit line; exported profile pictures show all of it.
+    QWidget* profilepanel = nullptr;
+    QSplitter* profilesplitter = nullptr;
     ProfileGraph* profilegraph = nullptr;
+    ResidualStrip* residualstrip = nullptr;
+    QLabel* misfitLabel = nullptr;
 };

@@ -44,6 +44,7 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     tableLayout = named(new QHBoxLayout(), "tableLayout");
     addvertex = named(new QPushButton(QStringLiteral("+"), rightWidget), "addvertex");
     addvertex->setMaximumSize(21, 21);
+    addvertex->setToolTip(QStringLiteral("Add a vertex (a copy of the last one)"));
     // Return in a field must apply the form, never add a vertex.
     addvertex->setAutoDefault(false);
     tableLayout->addWidget(addvertex, 0, Qt::AlignTop);
@@ -60,6 +61,23 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
                  "note");
     note->setWordWrap(true);
     rightLayout->addWidget(note);
+    orientationBox = named(new QWidget(rightWidget), "orientationBox");
+    auto* orientationLayout = new QHBoxLayout(orientationBox);
+    orientationLayout->setContentsMargins(0, 0, 0, 0);
+    orientationwarning =
+        named(new QLabel(QStringLiteral("These vertices run counter-clockwise: the prism's "
+                                        "effect has the opposite sign."),
+                         orientationBox),
+              "orientationwarning");
+    orientationwarning->setWordWrap(true);
+    orientationwarning->setStyleSheet(QStringLiteral("color: #b00000"));
+    reversevertices =
+        named(new QPushButton(QStringLiteral("Reverse order"), orientationBox), "reversevertices");
+    reversevertices->setAutoDefault(false);
+    orientationLayout->addWidget(orientationwarning, 1);
+    orientationLayout->addWidget(reversevertices, 0, Qt::AlignTop);
+    orientationBox->setVisible(false);
+    rightLayout->addWidget(orientationBox);
 
     // The wide number fields would otherwise take the whole width from the table.
     for (QDoubleSpinBox* field : {density, x, y, z, azimuth})

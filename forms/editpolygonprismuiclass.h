@@ -31,4 +31,8 @@ public:
     QPushButton* addvertex = nullptr;
     QTableWidget* vertices = nullptr;
     QLabel* note = nullptr;
+    // Shown only while the corners run counter-clockwise.
+    QWidget* orientationBox = nullptr;
+    QLabel* orientationwarning = nullptr;
+    QPushButton* reversevertices = nullptr;
 };

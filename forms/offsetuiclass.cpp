@@ -65,6 +65,8 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
     grid->addWidget(manualoffset, 5, 0);
     grid->addWidget(manualoffsetu, 5, 1);
     layout->addLayout(grid);
+    offsetinuse = named(new QLabel(QString(), dialog), "offsetinuse");
+    layout->addWidget(offsetinuse);
 
     layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
 

@@ -23,6 +23,7 @@ public:
     QLabel* label_4 = nullptr;
     QLineEdit* manualoffset = nullptr;
     QLabel* manualoffsetu = nullptr;
+    QLabel* offsetinuse = nullptr;
     QPushButton* cancelbutton = nullptr;
     QPushButton* applybutton = nullptr;
 };

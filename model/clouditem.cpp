@@ -1,6 +1,7 @@
 #include "model/clouditem.h"
 
 #include "app/console.h"
+#include "app/failurereport.h"
 #include "model/gravitykernels.h"
 #include "model/kernellanes.h"
 #include "model/pointfilereader.h"
@@ -39,22 +40,56 @@ void CloudItem::setPoints(const std::vector<Point3D>& offsets) {
 
 bool CloudItem::loadSource(const QString& path) {
     PointFileReader reader(sourceUnit);
-    if (!reader.read(path))
+    const bool read = reader.read(path);
+    loadCancelled = reader.cancelled();
+    if (!read)
         return false;
-    if (reader.failedLineCount() > 0)
+    if (const int failed = reader.failedLineCount(); failed > 0) {
         logToConsole(QStringLiteral("CloudItem file parse: at lease one line could not be "
                                     "parsed. Some points may not have been added."));
+        reportFailure(QStringLiteral("%1 of the point file %2 of the cloud \"%3\" could not be "
+                                     "read and were skipped.")
+                          .arg(failed == 1 ? QStringLiteral("1 line")
+                                           : QStringLiteral("%1 lines").arg(failed),
+                               path, getName()),
+                      failed);
+    }
     points = std::make_shared<const std::vector<Point3D>>(reader.takePoints());
     notifyChanged();
     return true;
 }
 
 void CloudItem::setSource(const QString& path) {
-    if (loadSource(path)) {
+    const QString invalid = QStringLiteral("[invalid source]");
+    if (path != invalid && loadSource(path)) {
         source = path;
         return;
     }
-    source = QStringLiteral("[invalid source]");
+    // The user stopped a long read: the cloud stays as it was.
+    if (loadCancelled)
+        return;
+    // The marker itself is how a user empties a cloud on purpose.
+    if (path == invalid) {
+        source = invalid;
+        points = std::make_shared<const std::vector<Point3D>>();
+        notifyChanged();
+        return;
+    }
+    const QString problem =
+        QStringLiteral("The point file %1 of the cloud \"%2\" could not be opened.")
+            .arg(path, getName());
+    if (!points->empty()) {
+        // Re-reading a file that went missing must not cost the user the points on screen.
+        const QString kept = problem + QStringLiteral(" The cloud keeps its %1 points from %2.")
+                                           .arg(points->size())
+                                           .arg(source);
+        logToConsole(kept);
+        reportFailure(kept);
+        return;
+    }
+    logToConsole(problem);
+    reportFailure(problem);
+    source = invalid;
     points = std::make_shared<const std::vector<Point3D>>();
     notifyChanged();
 }

@@ -31,7 +31,11 @@ public:
     // Takes effect at the next load; notifies nobody.
     void setSourceUnit(int unitCode) { sourceUnit = unitCode; }
     bool loadSource(const QString& path);
+    // Loads the points of the file and takes it as the source. When that fails, a cloud that
+    // has points keeps them and its source; one without becomes "[invalid source]".
     void setSource(const QString& path);
+    // Names the same file by another path (the project moved); nothing is read.
+    void setSourcePath(const QString& path) { source = path; }
 
 protected:
     KindState kindState() const override;
@@ -48,4 +52,5 @@ private:
         std::make_shared<const std::vector<Point3D>>();
     QString source;
     int sourceUnit = 0;
+    bool loadCancelled = false;
 };

@@ -1,5 +1,7 @@
 #include "model/editclouditemui.h"
 
+#include "app/failurenotice.h"
+#include "app/failurereport.h"
 #include "app/mainwindow.h"
 #include "model/clouditem.h"
 #include "model/commonitemfields.h"
@@ -78,7 +80,14 @@ void EditCloudItemUI::applySlot() {
     // A unit code the combo box does not offer (from a hand-edited project) is kept.
     if (ui.unit->currentIndex() >= 0)
         item->setSourceUnit(ui.unit->currentIndex());
-    item->setSource(ui.source->text());
+    {
+        FailureCollector failures;
+        item->setSource(ui.source->text());
+        QWidget* owner = window ? static_cast<QWidget*>(window) : parentWidget();
+        FailureNotice::post(
+            owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
+            failures);
+    }
     item->setPointMass(massFromDisplay(ui.pointmass->value()));
     item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
                               distanceFromDisplay(ui.y->value()),

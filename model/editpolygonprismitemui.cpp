@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -29,9 +30,11 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
                                                MainWindow* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
-    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.applybutton, &QPushButton::clicked, this, &EditPolygonPrismItemUI::tryApply);
     connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, &EditPolygonPrismItemUI::applySlot);
+    connect(ui.reversevertices, &QPushButton::clicked, this,
+            &EditPolygonPrismItemUI::reverseVertexOrder);
 
     if (item) {
         ui.densityu->setText(densityUnitLabel());
@@ -53,6 +56,7 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
             setCell(row, 1, QString::number(distanceToDisplay(corners[row].y), 'g', 6));
         }
         ui.vertices->resizeRowsToContents();
+        showOrientation();
         // Connected only now, so that filling the table does not validate it.
         connect(ui.vertices, &QTableWidget::cellChanged, this,
                 &EditPolygonPrismItemUI::validateCell);
@@ -80,11 +84,71 @@ double EditPolygonPrismItemUI::cellValue(int row, int column) const {
     return value;
 }
 
+// A cell that is not a number stays as typed, so the user sees and mends the typing slip;
+// it is marked, and Apply refuses until it reads as a number.
 void EditPolygonPrismItemUI::validateCell(int i, int j) {
-    const QTableWidgetItem* cell = ui.vertices->item(i, j);
+    QTableWidgetItem* cell = ui.vertices->item(i, j);
+    if (!cell)
+        return;
     double value = 0.0;
-    if (cell && !readNumber(cell->text(), &value))
-        setCell(i, j, QStringLiteral("0.0"));
+    const bool valid = readNumber(cell->text(), &value);
+    {
+        const QSignalBlocker blocker(ui.vertices);
+        cell->setBackground(valid ? QBrush() : QBrush(QColor(255, 190, 190)));
+        cell->setToolTip(valid ? QString() : QStringLiteral("Not a number"));
+    }
+    showOrientation();
+}
+
+bool EditPolygonPrismItemUI::allCellsValid() const {
+    for (int row = 0; row < ui.vertices->rowCount(); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QTableWidgetItem* cell = ui.vertices->item(row, column);
+            double value = 0.0;
+            if (!cell || !readNumber(cell->text(), &value))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Point3D> EditPolygonPrismItemUI::tableCorners() const {
+    std::vector<Point3D> corners;
+    corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
+    for (int row = 0; row < ui.vertices->rowCount(); ++row)
+        corners.emplace_back(distanceFromDisplay(cellValue(row, 0)),
+                             distanceFromDisplay(cellValue(row, 1)), 0.0);
+    return corners;
+}
+
+void EditPolygonPrismItemUI::showOrientation() {
+    const bool counterClockwise =
+        allCellsValid() && PolygonPrismItem::runsCounterClockwise(tableCorners());
+    ui.orientationBox->setVisible(counterClockwise);
+}
+
+void EditPolygonPrismItemUI::reverseVertexOrder() {
+    const int rows = ui.vertices->rowCount();
+    QStringList texts[2];
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QTableWidgetItem* cell = ui.vertices->item(row, column);
+            texts[column] << (cell ? cell->text() : QString());
+        }
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 2; ++column)
+            setCell(row, column, texts[column].at(rows - 1 - row));
+    showOrientation();
+}
+
+void EditPolygonPrismItemUI::tryApply() {
+    if (!allCellsValid()) {
+        QMessageBox::warning(this, QStringLiteral("Tellurix"),
+                             QStringLiteral("Every vertex needs two numbers. Correct the cells "
+                                            "marked red, then apply again."));
+        return;
+    }
+    accept();
 }
 
 // A new corner starts on top of the last one, so it can be dragged out from there.
@@ -97,6 +161,7 @@ void EditPolygonPrismItemUI::addVertex() {
             text = above->text();
         setCell(row, column, text);
     }
+    showOrientation();
 }
 
 void EditPolygonPrismItemUI::deleteRows() {
@@ -109,6 +174,7 @@ void EditPolygonPrismItemUI::deleteRows() {
     for (int row : rows)
         ui.vertices->removeRow(row);
     ui.vertices->clearSelection();
+    showOrientation();
 }
 
 // The chooser always starts from the stored colour.
@@ -121,15 +187,11 @@ void EditPolygonPrismItemUI::snapAzimuthSlot() {
 }
 
 void EditPolygonPrismItemUI::applySlot() {
-    if (!item)
+    // An accept that bypassed the Apply button still must not turn a typing slip into 0.
+    if (!item || !allCellsValid())
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
     writeStrikeFields(ui, *item);
-    std::vector<Point3D> corners;
-    corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
-    for (int row = 0; row < ui.vertices->rowCount(); ++row)
-        corners.emplace_back(distanceFromDisplay(cellValue(row, 0)),
-                             distanceFromDisplay(cellValue(row, 1)), 0.0);
-    item->setVertices(corners);
+    item->setVertices(tableCorners());
 }

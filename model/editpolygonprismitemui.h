@@ -2,8 +2,12 @@
 
 #include "forms/editpolygonprismuiclass.h"
 
+#include "model/point3d.h"
+
 #include <QColor>
 #include <QDialog>
+
+#include <vector>
 
 class MainWindow;
 class PolygonPrismItem;
@@ -23,10 +27,19 @@ public slots:
     void selectColorSlot();
     void snapAzimuthSlot();
     void applySlot();
+    // Reverses the rows, turning a counter-clockwise list clockwise.
+    void reverseVertexOrder();
 
 private:
     void setCell(int row, int column, const QString& text);
     double cellValue(int row, int column) const;
+    // Whether every vertex cell reads as a finite number.
+    bool allCellsValid() const;
+    // The table's corners in metres; only meaningful when allCellsValid().
+    std::vector<Point3D> tableCorners() const;
+    void showOrientation();
+    // Apply: refuses, with a message, while a cell is not a number.
+    void tryApply();
 
     PolygonPrismItem* item;
     MainWindow* window;

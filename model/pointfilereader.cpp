@@ -1,8 +1,10 @@
 #include "model/pointfilereader.h"
 
+#include "app/readprogress.h"
 #include "model/displayunits.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cmath>
@@ -33,6 +35,7 @@ bool parseLine(const QString& line, Point3D* offset) {
 } // namespace
 
 bool PointFileReader::read(const QString& path) {
+    wasCancelled = false;
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -45,7 +48,12 @@ bool PointFileReader::read(const QString& path) {
         ScopedDistanceUnit fileUnit(unitCode);
         QTextStream stream(&file);
         QString line;
+        ReadProgress progress(QFileInfo(path).fileName(), &file);
         while (stream.readLineInto(&line)) {
+            if (!progress.proceed()) {
+                wasCancelled = true;
+                return false;
+            }
             Point3D offset;
             if (parseLine(line, &offset))
                 points.push_back(offset);

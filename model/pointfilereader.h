@@ -13,8 +13,10 @@ public:
     // unitCode is a distanceUnit code: 0 metres, 1 feet.
     explicit PointFileReader(int unitCode) : unitCode(unitCode) {}
 
-    // False when the file cannot be opened; the previous result is then kept.
+    // False when the file cannot be opened or the user cancelled a long read (its progress is
+    // reported through readprogress.h); the previous result is then kept.
     bool read(const QString& path);
+    bool cancelled() const { return wasCancelled; }
 
     const std::vector<Point3D>& points() const { return pointsRead; }
     std::vector<Point3D> takePoints() { return std::move(pointsRead); }
@@ -25,4 +27,5 @@ private:
     int unitCode;
     std::vector<Point3D> pointsRead;
     int failedLines = 0;
+    bool wasCancelled = false;
 };

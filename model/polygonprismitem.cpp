@@ -4,6 +4,7 @@
 #include "model/finitestrikekernels.h"
 #include "model/kernellanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 PolygonPrismItem::PolygonPrismItem(MassItemObserver* mainWindow) : MassItem(mainWindow) {
@@ -97,6 +98,30 @@ void PolygonPrismItem::insertVertexAfter(int i, double x, double z) {
     if (i >= 0 && i < static_cast<int>(vertices.size()))
         vertices.insert(vertices.begin() + i + 1, Point3D(x, z, 0.0));
     notifyChanged();
+}
+
+bool PolygonPrismItem::runsCounterClockwise(const std::vector<Point3D>& corners) {
+    // Twice the signed area by the shoelace formula over (x, z), z stored in y.
+    double twiceArea = 0.0;
+    const size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Point3D& a = corners[i];
+        const Point3D& b = corners[(i + 1) % n];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    return twiceArea > 0.0;
+}
+
+void PolygonPrismItem::reverseVertices() {
+    std::reverse(vertices.begin(), vertices.end());
+    notifyChanged();
+}
+
+QString PolygonPrismItem::counterClockwiseWarning(const QString& name) {
+    return QStringLiteral("\tPolygonPrismItem %1: Warning: the vertices run counter-clockwise, so "
+                          "the prism's effect has the opposite sign. Reverse the order in its "
+                          "editor if that is not intended.")
+        .arg(name);
 }
 
 MassItem::KindState PolygonPrismItem::kindState() const {

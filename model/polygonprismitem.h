@@ -3,6 +3,8 @@
 #include "model/massitem.h"
 #include "model/strikeextent.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <vector>
 
@@ -39,6 +41,17 @@ public:
     void setVertex(int i, double x, double z);
     void removeVertex(int i);
     void insertVertexAfter(int i, double x, double z);
+
+    // Whether the corners run counter-clockwise as seen looking along the azimuth (x to the
+    // right, z up): the edge sum then gives the effect with the opposite sign. Stored projects
+    // rely on that arithmetic, so it is pointed out to the user, never corrected silently.
+    // A list without area (fewer than three corners, all on a line) runs neither way.
+    static bool runsCounterClockwise(const std::vector<Point3D>& corners);
+    bool isCounterClockwise() const { return runsCounterClockwise(vertices); }
+    // The same corners in reverse order.
+    void reverseVertices();
+    // The log line for such a prism as a project is read.
+    static QString counterClockwiseWarning(const QString& name);
 
 protected:
     KindState kindState() const override;

@@ -1,10 +1,13 @@
 #include "observations/observationfilereader.h"
 
+#include "app/readprogress.h"
 #include "model/displayunits.h"
 #include "observations/offsettype.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringRef>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <cmath>
@@ -46,6 +49,7 @@ void readStation(const QString& line, ObservationFileContent& content,
     if (!splitStation(line, fields)) {
         report(sink,
                QStringLiteral("\tObservationSet read from file: 4 data expected. Line skipped."));
+        ++content.skippedLines;
         return;
     }
     Point3D point;
@@ -66,8 +70,12 @@ void readStation(const QString& line, ObservationFileContent& content,
     // A station keeps its place when only its gravity is unreadable: it still gets a modeled
     // value. A line without a position contributes nothing, so values never drift onto the
     // wrong station.
-    if (!pointParsed)
+    if (!pointParsed) {
+        ++content.skippedLines;
         return;
+    }
+    if (!gravityParsed)
+        ++content.stationsWithoutValue;
     content.points.push_back(point);
     content.empiricalData.push_back(gravityParsed ? gravity : NODATA_VALUE);
 }
@@ -81,19 +89,46 @@ ObservationFileContent ObservationFileReader::readFile(const QString& path, cons
         report(sink, QStringLiteral("Observation Set file could not be opened: %1").arg(path));
         return {};
     }
+    // Whether the name line is UTF-8 is a question about its bytes: once decoded, a stray byte
+    // may have become a perfectly printable character.
+    const QByteArray nameBytes = file.readLine();
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(nameBytes.constData(), nameBytes.size(), &state);
+    file.seek(0);
     QTextStream in(&file);
-    return readStream(in, sink);
+    ObservationFileContent content = readStream(in, sink, QFileInfo(path).fileName());
+    content.nameIsText = content.nameIsText && state.invalidChars == 0;
+    return content;
 }
 
-ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink) {
+namespace {
+// A tab counts as a blank here: names with tabs have always been accepted.
+bool isText(const QString& name) {
+    for (const QChar c : name)
+        if ((c.category() == QChar::Other_Control && c != QLatin1Char('\t')) ||
+            c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+} // namespace
+
+ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink,
+                                                         const QString& what) {
     ObservationFileContent content;
     content.opened = true;
     QString line;
     bool nameRead = false;
+    ReadProgress progress(what, in.device());
     while (in.readLineInto(&line)) {
-        report(sink, line);
+        if (!progress.proceed()) {
+            content.cancelled = true;
+            break;
+        }
+        if (sink)
+            sink(line, ConsoleLine::echo);
         if (!nameRead) {
             content.name = line;
+            content.nameIsText = isText(line);
             nameRead = true;
             continue;
         }

@@ -7,6 +7,8 @@
 #include "model/displayunits.h"
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
+#include "observations/columnfilereader.h"
+#include "observations/columnimportdialog.h"
 #include "observations/observationfilereader.h"
 #include "observations/observationsettable.h"
 #include "observations/offsettype.h"
@@ -68,6 +70,11 @@ ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
         askForRelativePath(mainWindow))
         setSource(QDir(QDir::currentPath()).relativeFilePath(path));
 
+    // Only a file that is not in the tab-separated format needs to be asked how to read it.
+    if (!ColumnFileReader::looksLikeObservationFile(ColumnFileReader::headLines(path, 20))) {
+        importColumns(path, mainWindow);
+        return;
+    }
     QDialog unitsDialog(mainWindow);
     ObservationSetUnitsUIClass unitsForm;
     unitsForm.setupUi(&unitsDialog);
@@ -86,11 +93,36 @@ ObservationSet::ObservationSet(const QString& source, int gravityUnit, int dista
     loadFile(source, gravityUnit, distanceUnit);
 }
 
+ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow)
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(record.source);
+    setInitialized(true);
+    setName(record.name);
+    setColumns(record.columns);
+    loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+}
+
 ObservationSet::~ObservationSet() = default;
+
+void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) {
+    ProjectDocument* document = getDocument();
+    const QString projectCrs = document ? document->projectCrs() : QString();
+    ColumnImportDialog dialog(path, projectCrs, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The first set given in map coordinates settles the project's frame.
+    if (document && projectCrs.isEmpty())
+        document->setProjectCrs(dialog.projectCrs());
+    setColumns(dialog.layout());
+    setName(dialog.setName());
+    loadFile(path, dialog.gravityUnit(), dialog.distanceUnit());
+}
 
 void ObservationSet::nameChanged() {
     if (listItem)
         listItem->setText(getName());
+    if (table)
+        table->setTitle(getName());
 }
 
 // ---- Table link ----
@@ -130,7 +162,7 @@ void ObservationSet::updateTable() {
     if (!table)
         return;
     table->clearContents();
-    table->setTableSize(getNumberOfPoints(), 3);
+    table->setTableSize(getNumberOfPoints(), 4);
     if (getNumberOfPoints() == 0)
         return;
 
@@ -151,10 +183,16 @@ void ObservationSet::updateTable() {
                        readOnlyCell(e == NODATA_VALUE
                                         ? QString()
                                         : QString::number(gravityToDisplay(e), 'g', 6)));
-        table->setItem(row, 2,
-                       readOnlyCell(QString::number(gravityToDisplay(sums[i] + offset), 'g', 6)));
+        const double modeled = sums[i] + offset;
+        table->setItem(row, 2, readOnlyCell(QString::number(gravityToDisplay(modeled), 'g', 6)));
+        table->setItem(row, 3,
+                       readOnlyCell(e == NODATA_VALUE
+                                        ? QString()
+                                        : QString::number(gravityToDisplay(e - modeled), 'g', 6)));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
                                       QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel())});
+                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
+                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+    table->fitLocationColumn();
 }

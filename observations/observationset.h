@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/projectrecords.h"
 #include "observations/stationset.h"
 
 class MainWindow;
@@ -16,6 +17,8 @@ public:
     // From a project line: reads the file at once in the given units.
     ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
                    MainWindow* mainWindow);
+    // From a project line with its "columns" line: an imported set, named by the project.
+    ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
     ~ObservationSet() override;
 
     void setListItem(QListWidgetItem* item) { listItem = item; }
@@ -30,6 +33,8 @@ protected:
     void cacheChanged() override { updateTable(); }
 
 private:
+    void importColumns(const QString& path, MainWindow* mainWindow);
+
     ObservationSetTable* table = nullptr;
     QWidget* tableWindow = nullptr;
     QListWidgetItem* listItem = nullptr;

@@ -49,6 +49,14 @@ void ObservationSetTable::setHorizontalHeaderLabels(const QStringList& labels) {
     table.setHorizontalHeaderLabels(labels);
 }
 
+void ObservationSetTable::fitLocationColumn() {
+    table.resizeColumnToContents(0);
+    // The header's own text may be the wider one.
+    const int header = table.horizontalHeader()->sectionSizeHint(0);
+    if (table.columnWidth(0) < header)
+        table.setColumnWidth(0, header);
+}
+
 void ObservationSetTable::setObservationSet(ObservationSet* set) {
     observationSet = set;
 }

@@ -7,7 +7,8 @@
 
 class ObservationSet;
 
-// The data table of one observation set: location, empirical and modeled gravity per station.
+// The data table of one observation set: location, empirical, modeled gravity and residual per
+// station.
 class ObservationSetTable : public QWidget {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ public:
     void setTableSize(int rows, int columns);
     void setItem(int row, int column, QTableWidgetItem* item);
     void setHorizontalHeaderLabels(const QStringList& labels);
+    // Widens the location column to its text, so coordinates are never cut to "(1234...".
+    void fitLocationColumn();
     void setObservationSet(ObservationSet* set);
     ObservationSet* getObservationSet() const { return observationSet; }
     QTableWidget* tableWidget() { return &table; }

@@ -7,10 +7,12 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTextStream>
 
@@ -93,7 +95,19 @@ void SaveResultsUI::saveSlot() {
     dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    saveResultsTo(dialog.selectedFiles().constFirst());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (!saveResultsTo(chosen))
+        return;
+    // The job is done: the dialog goes, and the main window keeps a word of what was written.
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget())) {
+        const int stations = observationSet->getNumberOfPoints();
+        mainWindow->statusBar()->showMessage(
+            QStringLiteral("%1 written to %2")
+                .arg(stations == 1 ? QStringLiteral("1 station")
+                                   : QStringLiteral("%1 stations").arg(stations),
+                     withTxtSuffix(chosen)));
+    }
+    accept();
 }
 
 bool SaveResultsUI::saveResultsTo(const QString& fileName) {

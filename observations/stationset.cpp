@@ -1,9 +1,11 @@
 #include "observations/stationset.h"
 
 #include "app/console.h"
+#include "app/failurereport.h"
 #include "document/projectdocument.h"
 #include "model/effectevaluation.h"
 #include "model/massitem.h"
+#include "observations/importedstations.h"
 #include "observations/observationfilereader.h"
 
 #include <algorithm>
@@ -17,7 +19,8 @@ const std::vector<MassItem*>& noItems() {
 }
 } // namespace
 
-StationSet::StationSet(ProjectDocument* document) : document(document) {}
+StationSet::StationSet(ProjectDocument* document, const QString& source)
+    : document(document), source(source) {}
 
 StationSet::~StationSet() = default;
 
@@ -131,27 +134,103 @@ std::vector<double> StationSet::getSumGravityEffects() const {
 
 // ---- File ----
 
+namespace {
+// Why the content cannot become a set's stations; empty when it can.
+QString unusable(const ObservationFileContent& content, const QString& path) {
+    if (!content.opened)
+        return QStringLiteral("The station file %1 could not be opened.").arg(path);
+    if (!content.nameIsText)
+        return QStringLiteral("The first line of the station file %1 is not a name: it holds "
+                              "control characters or bytes that are not UTF-8 text.")
+            .arg(path);
+    if (content.points.empty())
+        return QStringLiteral("The station file %1 holds no station.").arg(path);
+    return QString();
+}
+
+QString lines(int count) {
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+} // namespace
+
 StationSet::Stations StationSet::readStations(const QString& path) const {
-    ObservationFileContent content = ObservationFileReader::readFile(path, logToConsole);
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     Stations stations;
+    if (columns) {
+        ObservationFileContent content =
+            readImportedStations(path, *columns, fileGravityUnit, fileDistanceUnit,
+                                 document ? document->projectCrs() : QString(), logToConsole);
+        stations.problem = unusable(content, path);
+        stations.name = name;
+        stations.points = std::move(content.points);
+        stations.empiricalData = std::move(content.empiricalData);
+        stations.loaded = !stations.points.empty();
+        return stations;
+    }
+    ObservationFileContent content = ObservationFileReader::readFile(path, sendToConsole);
+    if (content.cancelled) {
+        stations.cancelled = true;
+        return stations;
+    }
+    stations.problem = unusable(content, path);
+    stations.skippedLines = content.skippedLines;
+    if (!stations.problem.isEmpty()) {
+        if (content.nameIsText)
+            stations.name = content.name;
+        return stations;
+    }
+    if (content.skippedLines > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 gave no station and were skipped.")
+                          .arg(lines(content.skippedLines), path),
+                      content.skippedLines);
+    if (content.stationsWithoutValue > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 had no readable gravity value; "
+                                     "their stations have no empirical value.")
+                          .arg(lines(content.stationsWithoutValue), path));
+    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
     stations.name = content.name;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);
-    stations.loaded = !stations.points.empty();
+    stations.loaded = true;
     return stations;
 }
 
-void StationSet::readFile(const QString& path) {
+bool StationSet::readFile(const QString& path) {
     Stations stations = readStations(path);
-    exchangeStations(stations);
+    if (stations.cancelled)
+        return false;
+    return takeStations(stations);
+}
+
+bool StationSet::takeStations(Stations& stations) {
+    if (stations.loaded) {
+        exchangeStations(stations);
+        return true;
+    }
+    // A reload that finds nothing usable must not cost the user the stations on screen.
+    QString problem = stations.problem;
+    if (!points.empty())
+        problem += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
+    logToConsole(QLatin1Char('\t') + problem);
+    reportFailure(problem, stations.skippedLines);
+    // A set that never had stations still shows what the file calls it.
+    if (points.empty()) {
+        loaded = false;
+        setName(stations.name);
+    }
+    return false;
 }
 
 void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    readFile(path);
+    Stations stations = readStations(path);
+    if (stations.cancelled) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
+    takeStations(stations);
     calculateGravityEffects();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/point3d.h"
+#include "observations/columnlayout.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class MassItem;
@@ -16,12 +18,15 @@ class ProjectDocument;
 class StationSet : public QObject {
 public:
     // Reads nothing yet; the items and the offset come from the document (none without one).
-    explicit StationSet(ProjectDocument* document);
+    // `source` is the file as a project names it, which a reload reads again.
+    explicit StationSet(ProjectDocument* document, const QString& source = QString());
     ~StationSet() override;
 
     QString getName() const { return name; }
     void setName(const QString& newName);
     QString getSource() const { return source; }
+    // Names the same file by another path (the project moved); nothing is read.
+    void setSource(const QString& path) { source = path; }
     std::vector<Point3D> getPoints() const { return points; }
     std::vector<double> getEmpiricalData() const { return empiricalData; }
     int getNumberOfPoints() const { return static_cast<int>(points.size()); }
@@ -31,6 +36,10 @@ public:
     int getFileDistanceUnit() const { return fileDistanceUnit; }
     double getAzimuth() const;
     ProjectDocument* getDocument() const { return document; }
+    // How the set's column file is read; empty for a file in the tab-separated format. An
+    // imported set keeps its own name, since such files have no name line.
+    const std::optional<ColumnLayout>& getColumns() const { return columns; }
+    void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -45,7 +54,11 @@ public:
     // without a log line per station; for offsets and tables.
     std::vector<double> getSumGravityEffects() const;
 
-    void readFile(const QString& path);
+    // Reads the stations anew; when the file cannot be opened, holds no station or no name,
+    // the set keeps what it had, says why, and false is returned; also false when the user
+    // cancelled a long read, and the set is then left as it was.
+    bool readFile(const QString& path);
+    // A cancelled first read leaves the set neither initialised nor loaded.
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
 
     // The stations as read from the file. A reload is undone by swapping them back, so the
@@ -55,9 +68,15 @@ public:
         std::vector<Point3D> points;
         std::vector<double> empiricalData;
         bool loaded = false;
+        // Why the file makes no stations, when it does not; and the lines it skipped.
+        QString problem;
+        int skippedLines = 0;
+        bool cancelled = false; // the user stopped the read; nothing else is filled in
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
+    // Makes a usable read the set's stations; otherwise keeps them and says why.
+    bool takeStations(Stations& stations);
     // Exchanges the stations with `other` and recomputes the cache for the ones now held.
     void swapStations(Stations& other);
 
@@ -67,7 +86,6 @@ public:
     const std::vector<std::vector<double>>& effectCache() const { return gravityEffects; }
 
 protected:
-    void setSource(const QString& path) { source = path; }
     void setInitialized(bool value) { initialized = value; }
     // The name or the cached effects changed; a window's set refreshes what it shows.
     virtual void nameChanged() {}
@@ -88,4 +106,5 @@ private:
     std::vector<std::vector<double>> gravityEffects;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
+    std::optional<ColumnLayout> columns;
 };

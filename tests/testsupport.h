@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -58,6 +60,16 @@ template <typename T> void whenModal(std::function<void(T*)> act, int attempts =
         else if (attempts > 0)
             whenModal<T>(act, attempts - 1);
     });
+}
+
+// Chooses `path` in an open file dialog and accepts it. The whole path is typed into the name
+// field as a user would, because selectFile leaves that field alone once it has the focus, and
+// the dialog's own accept is called because it is the one that checks the name.
+inline void chooseFile(QFileDialog* dialog, const QString& path) {
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 // Counts an item's notifications, so tests see that every mutator reports and which way.

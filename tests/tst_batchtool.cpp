@@ -75,7 +75,44 @@ private slots:
                 .arg(g12(smallSphereAt(0) * 1e5 + 2), g12(smallSphereAt(100) * 1e5 + 2));
         QCOMPARE(run.out, expected);
         QVERIFY(run.err.contains(QStringLiteral("Reading project from")));
-        QVERIFY(run.err.contains(QStringLiteral("SphereItem\tore\t")));
+        // Only the tool's own messages: the files' lines are echoed with --verbose alone.
+        QVERIFY2(!run.err.contains(QStringLiteral("SphereItem\tore\t")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("HEADER")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Small line\n")), qPrintable(run.err));
+
+        const Run verbose = runBatch(
+            {QStringLiteral("--verbose"), dataDir + QStringLiteral("/batch-small.gravproj")});
+        QCOMPARE(verbose.exitCode, 0);
+        QCOMPARE(verbose.out, expected);
+        QVERIFY(verbose.err.contains(QStringLiteral("SphereItem\tore\t")));
+        QVERIFY(verbose.err.contains(QStringLiteral("\nHEADER\n")));
+        QVERIFY(verbose.err.contains(QStringLiteral("\nSmall line\n")));
+    }
+
+    // Errors and warnings reach standard error with or without --verbose.
+    void warningsAreAlwaysPrinted() {
+        QTemporaryDir dir;
+        testsupport::writeBytes(dir.filePath("s.txt"), "Line\n0\t0\t0\t1\nbad\n");
+        const QString project = testsupport::writeBytes(
+            dir.filePath("p.gravproj"),
+            "HEADER\nMASS\nSphereItem\ts\ttrue\ttrue\t#ffffff\t1\t0\t0\t-10\tx\n"
+            "OBSERVATION SETS\nObservationSet\tl\ts.txt\t1\t0\n"
+            "ObservationSet\tg\tgone.txt\t1\t0\nCROSS SECTIONS\n");
+        for (const bool verbose : {false, true}) {
+            QStringList arguments{project};
+            if (verbose)
+                arguments.prepend(QStringLiteral("--verbose"));
+            const Run run = runBatch(arguments);
+            QCOMPARE(run.exitCode, 0);
+            for (const char* message :
+                 {"\tSphereItem s: Radius could not be converted to double.",
+                  "\tObservationSet read from file: 4 data expected. Line skipped.",
+                  "\tObservation set could not be loaded from gone.txt",
+                  "\tWarning: missing END: the project file ends before its last section is "
+                  "complete"})
+                QVERIFY2(run.err.contains(QLatin1String(message)), qPrintable(run.err));
+            QCOMPARE(run.err.contains(QStringLiteral("\nbad\n")), verbose);
+        }
     }
 
     void choosesOneSet() {
@@ -119,6 +156,10 @@ private slots:
         QTest::newRow("set beyond the list")
             << QStringList{QStringLiteral("--set"), QStringLiteral("2"), project} << 1
             << QStringLiteral("has no observation set 2");
+        QTest::newRow("a station file is no project")
+            << QStringList{dataDir + QStringLiteral("/batch-stations.txt")} << 1
+            << QStringLiteral("batch-stations.txt is not a project file: none of its lines is "
+                              "HEADER, MASS, OBSERVATION SETS, CROSS SECTIONS or END.");
         QTest::newRow("no project") << QStringList{} << 2 << QStringLiteral("Usage:");
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("--fast"), project} << 2 << QStringLiteral("Usage:");

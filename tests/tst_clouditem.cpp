@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/failurereport.h"
 #include "model/clouditem.h"
 #include "model/displayunits.h"
 #include "model/massitemobserver.h"
@@ -178,14 +179,34 @@ private slots:
         QCOMPARE(observer.changed, before);
 
         QVERIFY(!cloud.loadSource(files.dir.path())); // a folder is not a point file
-        cloud.setSource(files.dir.filePath("missing.txt"));
+        QVERIFY(console.lines.isEmpty());
+
+        // A cloud whose file went missing keeps its points and its source, and says why.
+        {
+            FailureCollector failures;
+            cloud.setSource(files.dir.filePath("missing.txt"));
+            QCOMPARE(cloud.getSource(), good);
+            QCOMPARE(cloud.getPoints().size(), size_t(2));
+            QCOMPARE(observer.changed, before);
+            QCOMPARE(failures.failures().size(), size_t(1));
+            QVERIFY(failures.failures()[0].what.contains(QStringLiteral("missing.txt")));
+            QVERIFY(failures.failures()[0].what.contains(QStringLiteral("keeps its 2 points")));
+            QCOMPARE(console.lines.size(), 1);
+        }
+
+        // The marker empties the cloud on purpose, without a word.
+        cloud.setSource(QStringLiteral("[invalid source]"));
         QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
         QVERIFY(cloud.getPoints().empty());
         QCOMPARE(observer.changed, before + 1);
-        cloud.setSource(QStringLiteral("[invalid source]"));
-        QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
-        QVERIFY(console.lines.isEmpty());
+        QCOMPARE(console.lines.size(), 1);
         QCOMPARE(cloud.getGravityEffect(0, 0, 0), 0.0);
+
+        // A cloud without points that cannot load becomes the marker, as it always did.
+        FailureCollector failures;
+        cloud.setSource(files.dir.filePath("missing.txt"));
+        QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
+        QCOMPARE(failures.failures().size(), size_t(1));
     }
 
     void relativeSourceResolvesAgainstCurrentFolder() {

@@ -1,9 +1,11 @@
 // The cross-section window inside a real main window: bounds, y axis, set selection,
 // profile context menu, offset anchor, picture files and the y-axis dialog.
 #include "app/console.h"
+#include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
@@ -131,7 +133,7 @@ private slots:
         QCOMPARE(mainWindow->getCrossSections().front(), cs);
         QCOMPARE(cs->getContainerWindow()->height(), 600);
         QVERIFY(cs->getContainerWindow()->isVisible());
-        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross Section"));
+        QCOMPARE(cs->windowTitle(), QStringLiteral("Cross section"));
         const CrossSectionClass& form = cs->getForm();
         QCOMPARE(form.obscombo->count(), 1);
         QCOMPARE(form.obscombo->itemText(0), QStringLiteral("[Select Observation Set]"));
@@ -143,7 +145,10 @@ private slots:
         QCOMPARE(cs->getObservationSet(), nullptr);
         QCOMPARE(cs->getObservationSetIndex(), -1);
         QCOMPARE(form.splitter->count(), 2);
-        QCOMPARE(form.splitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        // The profile side holds the graph and the residual strip above the misfit line.
+        QCOMPARE(form.splitter->widget(0), cs->getProfilePanel());
+        QCOMPARE(form.profilesplitter->widget(0), static_cast<QWidget*>(cs->getProfileGraph()));
+        QCOMPARE(form.profilesplitter->widget(1), static_cast<QWidget*>(cs->getResidualStrip()));
         QCOMPARE(form.splitter->widget(1), static_cast<QWidget*>(cs->getScene()));
         QVERIFY(!mainWindow->isSaved());
 
@@ -166,7 +171,9 @@ private slots:
         QCOMPARE(cs->getY2(), 0.0);
         QCOMPARE(cs->getXmin(), 0.0);
         QCOMPARE(cs->getXmax(), 250.0);
-        QCOMPARE(cs->getProfileGraph()->getXmax(), 250.0);
+        // Shown a little wider, so the last station is not drawn on the frame.
+        QCOMPARE(cs->getProfileGraph()->getXmax(), 255.0);
+        QCOMPARE(cs->getProfileGraph()->getXmin(), -5.0);
         // Boxes disabled, showing feet.
         QVERIFY(!cs->getForm().x2->isEnabled());
         QCOMPARE(cs->getForm().x2->value(), 656.17);
@@ -339,8 +346,10 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
         const QStringList anchored{QStringLiteral("Anchor profile here"), QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"), QStringLiteral("|"),
                                    QStringLiteral("Save...")};
-        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Save...")};
+        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                   QStringLiteral("|"), QStringLiteral("Save...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -363,7 +372,7 @@ private slots:
         QCOMPARE(menu->title(), QStringLiteral("Menu"));
         QCOMPARE(actionTexts(menu.get()), entries);
         QCOMPARE(cs->getMenuPosition(), at);
-        if (entries.size() == 3)
+        if (entries.first() == QStringLiteral("Anchor profile here"))
             QCOMPARE(cs->getAnchorPointIndex(), 3);
     }
 
@@ -376,7 +385,8 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Save...")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("|"), QStringLiteral("Save...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {
@@ -416,9 +426,15 @@ private slots:
         QTest::newRow("tiff") << "profile"
                               << "*.tif"
                               << "profile.tif" << QByteArray("tiff");
-        QTest::newRow("upper-case JPG gets .jpg") << "profile.JPG"
-                                                  << "*.jpg"
-                                                  << "profile.JPG.jpg" << QByteArray("jpeg");
+        QTest::newRow("typed upper-case JPG is kept") << "profile.JPG"
+                                                      << "*.jpg"
+                                                      << "profile.JPG" << QByteArray("jpeg");
+        QTest::newRow("typed png under the jpeg filter") << "section1.png"
+                                                         << "*.jpg"
+                                                         << "section1.png" << QByteArray("png");
+        QTest::newRow("typed jpeg under the tiff filter") << "section1.jpeg"
+                                                          << "*.tif"
+                                                          << "section1.jpeg" << QByteArray("jpeg");
     }
     void savePictureWritesEachFormat() {
         QFETCH(QString, chosen);
@@ -443,6 +459,12 @@ private slots:
         QVERIFY(!cs->savePicture(cs->getScene(), path, QStringLiteral("*.png"),
                                  QStringLiteral("Unable to save Cross Section to ")));
         QCOMPARE(console, QStringList{QStringLiteral("Unable to save Cross Section to ") + path});
+        // The user sees it without opening the Log.
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("The picture could not be saved."));
+        QCOMPARE(notice->informativeText(), path + QStringLiteral(" could not be written."));
+        notice->close();
     }
 
     // An existing picture is not destroyed by a write that fails half-way: the format is
@@ -462,16 +484,25 @@ private slots:
     void saveThroughTheDialog_data() {
         QTest::addColumn<bool>("scene");
         QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
         QTest::newRow("profile as jpeg") << false << "*.jpg"
-                                         << "shot.JPG.jpg";
+                                         << "shot"
+                                         << "shot.jpg" << QByteArray("jpeg");
         QTest::newRow("scene as tiff") << true << "*.tif"
-                                       << "shot.JPG.tif";
+                                       << "shot"
+                                       << "shot.tif" << QByteArray("tiff");
+        QTest::newRow("typed png under the jpeg filter") << true << "*.jpg"
+                                                         << "section1.png"
+                                                         << "section1.png" << QByteArray("png");
     }
     void saveThroughTheDialog() {
         QFETCH(bool, scene);
         QFETCH(QString, filter);
+        QFETCH(QString, typed);
         QFETCH(QString, written);
+        QFETCH(QByteArray, format);
         CrossSection* cs = openSection();
         QTemporaryDir out;
         QString caption;
@@ -483,7 +514,7 @@ private slots:
             dialog->selectNameFilter(filter);
             // Typed as a user would: the name alone, in the dialog's folder.
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QStringLiteral("shot.JPG"));
+                name->setText(typed);
             static_cast<QDialog*>(dialog)->accept();
         });
         if (scene)
@@ -495,6 +526,8 @@ private slots:
         QCOMPARE(filters, (QStringList{"*.jpg", "*.png", "*.tif"}));
         QVERIFY2(QFile::exists(out.filePath(written)),
                  qPrintable(QDir(out.path()).entryList().join(',')));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(QImageReader::imageFormat(out.filePath(written)), format);
         if (scene)
             QVERIFY(!cs->getScene()->getDecorationsVisible());
     }
@@ -654,9 +687,14 @@ private slots:
         QVERIFY(std::isfinite(cs->getXTickInterval()) && cs->getXTickInterval() > 0);
         const QPointF p = cs->sectionToPixel(0, 0);
         QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
-        // The hover box works over such a graph as well.
-        cs->getProfileGraph()->updateReadout(300, 60);
-        QVERIFY(!cs->getProfileGraph()->getReadoutLines().isEmpty());
+        // The hover box works over such a graph as well; a set left without a usable station
+        // shows the graph's hint instead, with nothing to point at.
+        ProfileGraph* graph = cs->getProfileGraph();
+        graph->updateReadout(300, 60);
+        if (graph->getDistances().empty())
+            QVERIFY(!graph->getEmptyText().isEmpty() && graph->getReadoutLines().isEmpty());
+        else
+            QVERIFY(!graph->getReadoutLines().isEmpty());
 
         // A manual axis from a project file with an empty range and a useless interval.
         cs->setAutomaticYAxis(false);

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/crosssectionscene.h"
+#include "crosssection/profilegraph.h"
 #include "forms/crosssectionclass.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -152,6 +153,7 @@ class TestCrossSectionScene : public QObject {
 private slots:
     void moveHandleSlidesAlongTheLine_data();
     void moveHandleSlidesAlongTheLine();
+    void dragLeavesAGhostOfThePress();
     void overlappingHandlesGrabTheFirstListed_data();
     void overlappingHandlesGrabTheFirstListed();
     void scaleHandleSetsTheRadius_data();
@@ -174,6 +176,8 @@ private slots:
     void marginBandsCoverATallScene();
     void hugeSlabKeepsItsShape();
     void decorationsOffForExport();
+    void pictureShowsTheNamesAsTheScreenDoes();
+    void counterClockwisePrismIsMarked();
     void finiteBodyShowsItsStrikeBesideTheName();
     void invisibleBodyIsNeitherDrawnNorGrabbed();
     void degenerateInput_data();
@@ -182,15 +186,21 @@ private slots:
 };
 
 void TestCrossSectionScene::moveHandleSlidesAlongTheLine_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<double>("direction");
     QTest::addColumn<QPoint>("pointerShift");
-    QTest::newRow("west to east, 50 px right") << 0.0 << QPoint(50, 0);
-    QTest::newRow("west to east, right and down") << 0.0 << QPoint(50, 15);
-    QTest::newRow("diagonal line, left and up") << 30.0 << QPoint(-50, -20);
-    QTest::newRow("east to west") << 180.0 << QPoint(50, 10);
+    for (const char* kind : {"sphere", "prism", "cloud"}) {
+        QTest::addRow("%s, west to east, 50 px right", kind) << kind << 0.0 << QPoint(50, 0);
+        QTest::addRow("%s, west to east, right and down", kind) << kind << 0.0 << QPoint(50, 15);
+        QTest::addRow("%s, diagonal line, left and up", kind) << kind << 30.0 << QPoint(-50, -20);
+        QTest::addRow("%s, east to west", kind) << kind << 180.0 << QPoint(50, 10);
+    }
 }
 
+// The move handle carries a body by exactly the pointer's way, whatever its kind: along the
+// line by the horizontal move, in depth by the vertical one, never across the line.
 void TestCrossSectionScene::moveHandleSlidesAlongTheLine() {
+    QFETCH(QString, kind);
     QFETCH(double, direction);
     QFETCH(QPoint, pointerShift);
     Section section(5.0, direction);
@@ -198,19 +208,71 @@ void TestCrossSectionScene::moveHandleSlidesAlongTheLine() {
     const double ux = std::cos(a), uy = std::sin(a);
     // 40 m along the line, 7 m to its left, 10 m deep.
     const Point3D start(40 * ux - 7 * uy, 40 * uy + 7 * ux, -10);
-    SphereItem* sphere = section.sphere("S", start, 3);
+    MassItem* body = nullptr;
+    if (kind == "sphere") {
+        body = section.sphere("S", start, 3);
+    } else if (kind == "prism") {
+        // Striking across the line, so that the section shows its true outline.
+        body = section.prism("P", start, -direction, square(6));
+    } else {
+        auto* cloud = section.add<CloudItem>(QStringLiteral("C"));
+        cloud->setPointMass(1e6);
+        cloud->setPoints({Point3D(-3, 0, -3), Point3D(3, 0, 3), Point3D(0, 2, 0)});
+        cloud->setPosition(start);
+        section.repaint();
+        body = cloud;
+    }
     const QPoint grip = section.centreOf(0).toPoint();
 
     section.drag(grip, grip + pointerShift);
 
-    const Point3D p = sphere->getPosition();
+    const Point3D p = body->getPosition();
     const double along = (p.x - start.x) * ux + (p.y - start.y) * uy;
     const double across = -(p.x * uy) + p.y * ux;
     QVERIFY2(std::fabs(along - pointerShift.x() / 5.0) < 1e-3, qPrintable(QString::number(along)));
     QVERIFY2(std::fabs(across - 7.0) < 1e-3, qPrintable(QString::number(across)));
     QVERIFY2(std::fabs(p.z - (-10 - pointerShift.y() / 5.0)) < 1e-3,
              qPrintable(QString::number(p.z)));
-    QCOMPARE(sphere->getRadius(), 3.0);
+    if (auto* sphere = dynamic_cast<SphereItem*>(body))
+        QCOMPARE(sphere->getRadius(), 3.0);
+    if (auto* prism = dynamic_cast<PolygonPrismItem*>(body))
+        QCOMPARE(prism->getVertices(), square(6)); // the outline travels whole
+    if (auto* cloud = dynamic_cast<CloudItem*>(body))
+        QCOMPARE(cloud->getPoints().size(), size_t(3));
+}
+
+// While a body is dragged the profile keeps the curve of the press as a ghost, which goes
+// with the release; a press on nothing leaves none.
+void TestCrossSectionScene::dragLeavesAGhostOfThePress() {
+    Section section(5.0, 0.0);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("line.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("Line\n0\t0\t0\t1e-6\n20\t0\t0\t2e-6\n40\t0\t0\t3e-6\n60\t0\t0\t2e-6\n");
+    file.close();
+    section.mainWindow.addObservationSet(
+        new ObservationSet(file.fileName(), 0, 0, &section.mainWindow));
+    section.cross->setObservationSet(1);
+    section.sphere("S", Point3D(40, 0, -10), 3);
+    ProfileGraph* graph = section.cross->getProfileGraph();
+    const std::vector<double> atPress = graph->getModeled();
+    const QPoint grip = section.centreOf(0).toPoint();
+
+    section.moveTo(grip);
+    section.send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    QCOMPARE(graph->getGhostCurve(), atPress);
+    section.send(QEvent::MouseMove, grip + QPoint(60, 0), Qt::LeftButton);
+    section.send(QEvent::MouseMove, grip + QPoint(100, 0), Qt::LeftButton);
+    QVERIFY(graph->getModeled() != atPress);
+    QCOMPARE(graph->getGhostCurve(), atPress);
+    section.send(QEvent::MouseButtonRelease, grip + QPoint(100, 0), Qt::NoButton);
+    QVERIFY(graph->getGhostCurve().empty());
+
+    const QPoint nothing(section.scene->width() - 40, section.scene->height() - 20);
+    section.moveTo(nothing);
+    section.send(QEvent::MouseButtonPress, nothing, Qt::LeftButton);
+    QVERIFY(graph->getGhostCurve().empty());
+    section.send(QEvent::MouseButtonRelease, nothing, Qt::NoButton);
 }
 
 void TestCrossSectionScene::overlappingHandlesGrabTheFirstListed_data() {
@@ -592,7 +654,8 @@ void TestCrossSectionScene::decorationsOffForExport() {
 
     section.scene->setDecorationsVisible(false);
     image = section.picture();
-    QCOMPARE(darkPixels(image), 0);
+    // The name stays, as on a screen where the pointer is elsewhere.
+    QVERIFY(darkPixels(image) > 0);
     QCOMPARE(image.pixelColor(cornerMark), prism->getColor());
     QCOMPARE(image.pixelColor(centre), prism->getColor()); // no move icon
 
@@ -601,7 +664,51 @@ void TestCrossSectionScene::decorationsOffForExport() {
     QVERIFY(darkPixels(section.picture()) > 20);
 }
 
-// The strike label follows the name, only for a finite body, and is a decoration like the name.
+// A picture shows the bodies' names as the screen does while the pointer is elsewhere; only
+// the marks that follow the pointer are left out of it.
+void TestCrossSectionScene::pictureShowsTheNamesAsTheScreenDoes() {
+    Section section;
+    SphereItem* sphere = section.sphere("Ore body", Point3D(50, 0, -20), 5);
+    section.moveTo(QPoint(5, 5)); // nothing hovered
+    const QImage screen = section.picture();
+    section.scene->setDecorationsVisible(false);
+    const QImage picture = section.picture();
+    QCOMPARE(picture, screen);
+    sphere->setName(QString());
+    section.repaint();
+    QVERIFY(section.picture() != picture);
+}
+
+// A prism whose corners run counter-clockwise is marked in the drawing, on screen and in
+// pictures; a clockwise one is not.
+void TestCrossSectionScene::counterClockwisePrismIsMarked() {
+    Section section;
+    std::vector<Point3D> corners = square(30);
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, corners);
+    QCOMPARE(CrossSectionScene::counterClockwiseMarkColor(), QColor(200, 0, 0));
+    // Text is drawn smoothed, so its pixels are only close to the mark's colour.
+    auto markPixels = [&section]() {
+        const QImage image = section.picture();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 120 && c.green() < 90 && c.blue() < 90)
+                    ++count;
+            }
+        return count;
+    };
+    QVERIFY(!prism->isCounterClockwise());
+    QCOMPARE(markPixels(), 0);
+    prism->reverseVertices();
+    section.repaint();
+    QVERIFY(prism->isCounterClockwise());
+    QVERIFY(markPixels() > 10);
+    section.scene->setDecorationsVisible(false);
+    QVERIFY(markPixels() > 10);
+}
+
+// The strike label follows the name, only for a finite body, and is drawn wherever the name is.
 void TestCrossSectionScene::finiteBodyShowsItsStrikeBesideTheName() {
     Section section;
     PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(40));
@@ -621,8 +728,9 @@ void TestCrossSectionScene::finiteBodyShowsItsStrikeBesideTheName() {
     QCOMPARE(darkPixels(section.picture()), 0);
     prism->setStrikeExtent({1500, 1500});
     QVERIFY(darkPixels(section.picture()) > 20);
+    // Like the name, it goes into pictures too.
     section.scene->setDecorationsVisible(false);
-    QCOMPARE(darkPixels(section.picture()), 0);
+    QVERIFY(darkPixels(section.picture()) > 20);
 }
 
 void TestCrossSectionScene::invisibleBodyIsNeitherDrawnNorGrabbed() {

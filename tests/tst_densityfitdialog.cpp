@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
+#include "document/projectdocument.h"
 #include "fitting/densityfitdialog.h"
 #include "fitting/fitbody.h"
+#include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationset.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -57,6 +60,32 @@ struct Example {
 void setCell(QTableWidget* table, int row, int column, const QString& text) {
     table->item(row, column)->setText(text);
 }
+
+// Everything an undo has to bring back: each body's parameters and the offset's settings and
+// value.
+struct Snapshot {
+    std::vector<MassItemState> bodies;
+    OffsetSettings offset;
+    double offsetValue = 0.0;
+
+    explicit Snapshot(MainWindow& window)
+        : offset(window.document()->offsetSettings()),
+          offsetValue(window.document()->gravityOffset()) {
+        for (const MassItem* item : window.getMassItems())
+            bodies.push_back(item->state());
+    }
+    bool operator==(const Snapshot& o) const {
+        return bodies == o.bodies && offset == o.offset && offsetValue == o.offsetValue;
+    }
+};
+
+// Ticks all three densities and the offset.
+DensityFitDialog* fitEverything(Example& example) {
+    DensityFitDialog* dialog = example.openDialog();
+    if (dialog && !dialog->fitOffsetBox()->isChecked())
+        dialog->fitOffsetBox()->click();
+    return dialog;
+}
 } // namespace
 
 class TestDensityFitDialog : public QObject {
@@ -90,6 +119,81 @@ private slots:
         QVERIFY(!example.window->isSaved());
         // Fitted again from the fitted state, nothing is left to gain.
         QVERIFY(std::fabs(dialog->result().rmsBefore - fit.rmsAfter) < 1e-9 * fit.rmsAfter);
+    }
+
+    // Apply is one step named after the fit; undo brings back every density, the offset's
+    // mode and its value to the bit, redo the fitted ones.
+    void applyIsOneUndoableStep() {
+        Example example;
+        QUndoStack* history = example.window->undoStack();
+        const Snapshot start(*example.window);
+        QCOMPARE(start.offset.type, bestfit);
+        DensityFitDialog* dialog = fitEverything(example);
+        QVERIFY(dialog && dialog->result().solved());
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(history->undoText(), QStringLiteral("Fit densities"));
+        const Snapshot fitted(*example.window);
+        QVERIFY(!(fitted == start));
+
+        history->undo();
+        QVERIFY(Snapshot(*example.window) == start);
+        QVERIFY(example.window->isSaved());
+        // The dialog follows the model back: the current values are the old ones again.
+        QTRY_COMPARE(dialog->bodyTable()->item(1, DensityFitDialog::CurrentColumn)->text(),
+                     QString::number(densityToDisplay(300), 'g', 6));
+        history->redo();
+        QVERIFY(Snapshot(*example.window) == fitted);
+    }
+
+    // With "Keep fitted while I drag" ticked, every change of a body fits the densities and
+    // the offset again, and the change with what followed it is one step: a drag (a gesture,
+    // many changes) or a single change made outside a gesture. Undo puts the densities back
+    // as they were before it, never fitted again for the old geometry.
+    void liveFitJoinsTheChangeThatMovedIt_data() {
+        QTest::addColumn<bool>("gesture");
+        QTest::newRow("drag") << true;
+        QTest::newRow("single change") << false;
+    }
+    void liveFitJoinsTheChangeThatMovedIt() {
+        QFETCH(bool, gesture);
+        Example example;
+        QUndoStack* history = example.window->undoStack();
+        DensityFitDialog* dialog = fitEverything(example);
+        QVERIFY(dialog);
+        dialog->keepFittedBox()->click();
+        // Ticking it fits at once, as its own step.
+        QCOMPARE(history->count(), 1);
+        const Snapshot before(*example.window);
+        auto* gabbro = dynamic_cast<CylinderItem*>(example.window->getMassItems()[1]);
+        QVERIFY(gabbro);
+
+        Point3D at = gabbro->getPosition();
+        if (gesture)
+            example.window->document()->beginGesture(QStringLiteral("Move \u201cGabbro\u201d"));
+        for (int step = 0; step < (gesture ? 5 : 1); ++step) {
+            at.z -= 60;
+            gabbro->setPosition(at);
+        }
+        if (gesture)
+            example.window->document()->endGesture();
+        QCOMPARE(history->count(), 2);
+        const Snapshot dragged(*example.window);
+        // The densities and the offset followed the new depth, and the program shows the
+        // misfit of that fit.
+        QVERIFY(dragged.bodies[0] != before.bodies[0]);
+        QVERIFY(dragged.bodies[2] != before.bodies[2]);
+        QVERIFY(dragged.bodies[1].density != before.bodies[1].density);
+        QVERIFY(dragged.offset.manualOffset != before.offset.manualOffset);
+        QCOMPARE(example.window->getGravityOffset(), dragged.offset.manualOffset);
+        QVERIFY(std::fabs(programRms(*example.window) - dialog->result().rmsAfter) <
+                1e-9 * dialog->result().rmsAfter);
+
+        history->undo();
+        QVERIFY(Snapshot(*example.window) == before);
+        QCOMPARE(history->count(), 2);
+        history->redo();
+        QVERIFY(Snapshot(*example.window) == dragged);
     }
 
     // What the user types or ticks decides the fit; a fit that cannot be made says why and

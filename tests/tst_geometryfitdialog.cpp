@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "document/projectdocument.h"
 #include "fitting/geometryfitdialog.h"
 #include "model/displayunits.h"
 #include "model/polygonprismitem.h"
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -96,6 +98,7 @@ private slots:
         tick(table, QStringLiteral("ball: depth"));
         tick(table, QStringLiteral("ball: radius"));
         tick(table, QStringLiteral("block: depth of corner 4"));
+        dialog->fitOffsetBox()->click();
         QSignalSpy done(dialog, &GeometryFitDialog::finished);
         QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
         QVERIFY(dialog->isRunning() || done.count() == 0);
@@ -115,12 +118,37 @@ private slots:
         QCOMPARE(survey.sphere->getPosition().z, -540.0);
 
         QVERIFY(dialog->applyButton()->isEnabled());
+        ProjectDocument* doc = survey.window.document();
+        const int steps = doc->undoStack()->count();
+        const MassItemState sphereBefore = survey.sphere->state();
+        const MassItemState prismBefore = survey.prism->state();
+        const OffsetSettings offsetBefore = doc->offsetSettings();
+        const double offsetValueBefore = doc->gravityOffset();
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QVERIFY(std::fabs(survey.sphere->getPosition().z + 450) < 1e-6);
         QVERIFY(std::fabs(survey.sphere->getRadius() - 180) < 1e-6);
         QVERIFY(std::fabs(survey.prism->vertexList()[3].y + 600) < 1e-6);
         QCOMPARE(survey.sphere->getPosition().x, -500.0);
+        QCOMPARE(doc->offsetType(), manual);
+        QVERIFY(std::fabs(doc->gravityOffset() - 1e-5) < 1e-12);
         QVERIFY(!survey.window.isSaved());
+
+        // One step; undo brings back the geometry and the offset's mode and value exactly.
+        QCOMPARE(doc->undoStack()->count(), steps + 1);
+        QCOMPARE(doc->undoStack()->undoText(), QStringLiteral("Fit geometry"));
+        const MassItemState sphereFitted = survey.sphere->state();
+        // The volume follows the fitted radius as the sphere's own setter works it out.
+        SphereItem bySetter(nullptr);
+        bySetter.setRadius(survey.sphere->getRadius());
+        QCOMPARE(std::get<SphereState>(sphereFitted.kind).volume,
+                 std::get<SphereState>(bySetter.state().kind).volume);
+        doc->undoStack()->undo();
+        QVERIFY(survey.sphere->state() == sphereBefore);
+        QVERIFY(survey.prism->state() == prismBefore);
+        QVERIFY(doc->offsetSettings() == offsetBefore);
+        QCOMPARE(doc->gravityOffset(), offsetValueBefore);
+        doc->undoStack()->redo();
+        QVERIFY(survey.sphere->state() == sphereFitted);
     }
 
     // With the radius left 20 % too large the best depth is about 556 m; a depth range of

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -384,36 +385,86 @@ private slots:
         QCOMPARE(prism.getVertices()[0], Point3D(storedX, storedZ, 0));
     }
 
+    // A typing slip in a vertex cell stays on screen, marked, and Apply refuses with a
+    // message instead of turning the vertex into 0.
     void cellValidation_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("a word") << "abc"
-                                << "0.0";
-        QTest::newRow("empty") << ""
-                               << "0.0";
-        QTest::newRow("decimal comma") << "1,5"
-                                       << "0.0";
-        QTest::newRow("not a number") << "nan"
-                                      << "0.0";
-        QTest::newRow("infinity") << "-inf"
-                                  << "0.0";
-        QTest::newRow("trailing tab") << "7\t"
-                                      << "7\t";
-        QTest::newRow("negative with exponent") << "-1.5e3"
-                                                << "-1.5e3";
-        QTest::newRow("plain") << "42"
-                               << "42";
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("a word") << "abc" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("decimal comma") << "1,5" << false << 0.0;
+        QTest::newRow("not a number") << "nan" << false << 0.0;
+        QTest::newRow("infinity") << "-inf" << false << 0.0;
+        QTest::newRow("trailing tab") << "7\t" << true << 7.0;
+        QTest::newRow("negative with exponent") << "-1.5e3" << true << -1500.0;
+        QTest::newRow("plain") << "42" << true << 42.0;
     }
     void cellValidation() {
         QFETCH(QString, typed);
-        QFETCH(QString, kept);
+        QFETCH(bool, valid);
+        QFETCH(double, stored);
         PolygonPrismItem prism(nullptr);
         prism.setVertices({Point3D(1, 2, 0)});
         EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        editor.show();
         auto* table = child<QTableWidget>(&editor, "vertices");
         table->item(0, 1)->setText(typed);
-        QCOMPARE(table->item(0, 1)->text(), kept);
+        QCOMPARE(table->item(0, 1)->text(), typed);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(table->item(0, 1)->toolTip().isEmpty(), valid);
+
+        QString refusal;
+        if (!valid)
+            testsupport::whenModal<QMessageBox>([&refusal](QMessageBox* box) {
+                refusal = box->text();
+                box->accept();
+            });
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        if (valid) {
+            QCOMPARE(editor.result(), int(QDialog::Accepted));
+            QCOMPARE(prism.getVertices(), std::vector<Point3D>{Point3D(1, stored, 0)});
+            return;
+        }
+        QTRY_VERIFY(!refusal.isEmpty());
+        QCOMPARE(refusal, QStringLiteral("Every vertex needs two numbers. Correct the cells marked "
+                                         "red, then apply again."));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(prism.getVertices(), std::vector<Point3D>{Point3D(1, 2, 0)});
+        // Accepting some other way changes nothing either.
+        editor.accept();
+        QCOMPARE(prism.getVertices(), std::vector<Point3D>{Point3D(1, 2, 0)});
+    }
+
+    // The editor points out a counter-clockwise list while it is one, and one button turns it.
+    void counterClockwiseListIsPointedOut() {
+        PolygonPrismItem prism(nullptr);
+        const std::vector<Point3D> clockwise{Point3D(-50, 0, 0), Point3D(50, 0, 0),
+                                             Point3D(0, -80, 0)};
+        const std::vector<Point3D> counterClockwise(clockwise.rbegin(), clockwise.rend());
+        prism.setVertices(counterClockwise);
+        EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
+        editor.show();
+        auto* warning = child<QLabel>(&editor, "orientationwarning");
+        auto* reverse = child<QPushButton>(&editor, "reversevertices");
+        QVERIFY(warning->isVisible() && reverse->isVisible());
+        QCOMPARE(warning->text(), QStringLiteral("These vertices run counter-clockwise: the "
+                                                 "prism's effect has the opposite sign."));
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        QVERIFY(!warning->isVisible());
+        auto* table = child<QTableWidget>(&editor, "vertices");
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("-50"));
+        QCOMPARE(table->item(2, 1)->text(), QStringLiteral("-80"));
+        // Typing the list back the other way round brings the warning back.
+        table->item(0, 0)->setText(QStringLiteral("0"));
+        table->item(0, 1)->setText(QStringLiteral("-80"));
+        table->item(2, 0)->setText(QStringLiteral("-50"));
+        table->item(2, 1)->setText(QStringLiteral("0"));
+        QVERIFY(warning->isVisible());
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        QCOMPARE(prism.getVertices(), clockwise);
+        QVERIFY(!child<QPushButton>(&editor, "addvertex")->toolTip().isEmpty());
     }
 
     void addVertexStartsOnTheLastOne() {

@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "app/consolepane.h"
 #include "app/mainwindow.h"
+#include "app/userguidewindow.h"
 #include "model/displayunits.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -294,17 +296,23 @@ private slots:
     }
 
     // A file of a million stations must not freeze the window echoing every line: one burst
-    // shows a bounded number of lines and then says how many it left out.
+    // shows a bounded number of echoed lines and then says how many it left out. The messages
+    // among them (what went wrong) are never left out.
     void logBoundsOneBurst() {
         QTextEdit* pane = console();
         QCoreApplication::processEvents();
         const int blocksBefore = pane->document()->blockCount();
         const int extra = 25;
+        const QString failure =
+            QStringLiteral("\tObservation set could not be loaded from big.txt");
         for (int line = 0; line < ConsolePane::burstLimit + extra; ++line)
-            logToConsole(QStringLiteral("station %1").arg(line));
-        QCOMPARE(pane->document()->blockCount(), blocksBefore + ConsolePane::burstLimit);
+            echoToConsole(QStringLiteral("station %1").arg(line));
+        logToConsole(failure);
+        echoToConsole(QStringLiteral("one more echo"));
+        QCOMPARE(pane->document()->blockCount(), blocksBefore + ConsolePane::burstLimit + 1);
+        QCOMPARE(pane->document()->lastBlock().text(), failure);
         QTRY_COMPARE(pane->document()->lastBlock().text(),
-                     QStringLiteral("[%1 more lines were not shown in the log]").arg(extra));
+                     QStringLiteral("[%1 more lines were not shown in the log]").arg(extra + 1));
 
         // The next burst starts afresh.
         logToConsole(QStringLiteral("later"));
@@ -325,11 +333,14 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QList<int>>("keys"); // QKeySequence::StandardKey, UnknownKey = none
         const int none = QKeySequence::UnknownKey;
-        QTest::newRow("file") << "&File"
-                              << QStringList{"&New Project", "&Save Project", "S&ave Project as...",
-                                             "&Open Project", "&Quit"}
-                              << QList<int>{QKeySequence::New, QKeySequence::Save,
-                                            QKeySequence::SaveAs, QKeySequence::Open,
+        QTest::newRow("file") << "&File" << QStringList{"&New Project",        "&Save Project",
+                                                        "S&ave Project as...", "&Open Project",
+                                                        "Open &Recent",        "&Quit"}
+                              << QList<int>{QKeySequence::New,
+                                            QKeySequence::Save,
+                                            QKeySequence::SaveAs,
+                                            QKeySequence::Open,
+                                            none,
                                             QKeySequence::Quit};
         QTest::newRow("model") << "&Model"
                                << QStringList{"&Offset options...", "&Display units...", "|",
@@ -338,14 +349,15 @@ private slots:
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};
-        QTest::newRow("help") << "&Help" << QStringList{"&Help/About"} << QList<int>{none};
+        QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
+                              << QList<int>{QKeySequence::HelpContents, none};
     }
     void menusOfferEveryEntryWithStandardShortcuts() {
         QFETCH(QString, title);
         QFETCH(QStringList, entries);
         QFETCH(QList<int>, keys);
         QCOMPARE(actionTexts(window->menuBar()->actions()),
-                 (QStringList{"&File", "&Model", "&Add", "&Help"}));
+                 (QStringList{"&File", "&Edit", "&Model", "&Add", "&Window", "&Help"}));
         QMenu* found = menu(title);
         QVERIFY(found);
         const QList<QAction*> actions = found->actions();
@@ -357,6 +369,51 @@ private slots:
                                                      : QKeySequence::keyBindings(key);
             QCOMPARE(actions.at(i)->shortcuts(), expected);
         }
+    }
+
+    // The guide must reach the user from the Help menu and keep covering what a new user needs;
+    // a topic dropped from the shipped text, or a build without the text, fails here.
+    void userGuideOpensFromHelpMenu_data() {
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("workflow") << "From stations to a fitted model";
+        QTest::newRow("station file") << "Observation set";
+        QTest::newRow("project file") << "endvertices";
+        QTest::newRow("strike line") << "strike\t1500\t1500";
+        QTest::newRow("move handle") << "Move handle";
+        QTest::newRow("scale handle") << "Scale handle";
+        QTest::newRow("corner menu") << "Add vertex here";
+        QTest::newRow("best fit") << "Best fit";
+        QTest::newRow("anchor") << "Anchor profile here";
+        QTest::newRow("manual") << "Manual offset";
+        QTest::newRow("z up") << "z is up";
+        QTest::newRow("gravity down") << "Gravity is positive downward";
+        QTest::newRow("density contrast") << "Density is a contrast";
+        QTest::newRow("counter-clockwise") << "opposite sign";
+        QTest::newRow("keys") << "Ctrl+D";
+    }
+    void userGuideOpensFromHelpMenu() {
+        QFETCH(QString, phrase);
+        QMenu* help = menu(QStringLiteral("&Help"));
+        QVERIFY(help);
+        QAction* entry = nullptr;
+        for (QAction* action : help->actions())
+            if (action->text() == QLatin1String("&User guide"))
+                entry = action;
+        QVERIFY(entry);
+        entry->trigger();
+        auto* guide = window->findChild<UserGuideWindow*>();
+        QVERIFY(guide);
+        QVERIFY(guide->isVisible());
+        QVERIFY(!guide->isModal());
+        QCOMPARE(guide->windowTitle(), QStringLiteral("User guide"));
+        const QString text = guide->browser()->toPlainText();
+        QVERIFY2(text.contains(phrase, Qt::CaseInsensitive), qPrintable(phrase));
+
+        // Asking again brings the same window forward instead of piling up copies.
+        entry->trigger();
+        QCOMPARE(window->findChildren<UserGuideWindow*>().size(), 1);
+        guide->close();
+        QTRY_VERIFY(window->findChildren<UserGuideWindow*>().isEmpty());
     }
 
     void toolBarButtonsInOrder() {

@@ -101,6 +101,11 @@ private slots:
         QCOMPARE(content.empiricalData.size(), content.points.size());
         if (points == 1)
             QCOMPARE(content.empiricalData.front(), gravity);
+        // What the user is told: a line without a station was skipped, a station whose value
+        // could not be read has none.
+        QCOMPARE(content.skippedLines, points == 0 ? 1 : 0);
+        QCOMPARE(content.stationsWithoutValue,
+                 messages.contains(badGravity(line.section('\t', 3))) && points == 1 ? 1 : 0);
     }
 
     // A realistic file with every kind of bad line between good ones: the echo keeps file
@@ -132,6 +137,10 @@ private slots:
         QCOMPARE(content.empiricalData, (std::vector<double>{1.0, NODATA_VALUE, 6.0}));
         QCOMPARE(content.points[1], Point3D(40, 0, 0));
         QCOMPARE(content.points[2], Point3D(50, 0, 0));
+        QCOMPARE(content.skippedLines, 5);
+        QCOMPARE(content.stationsWithoutValue, 1);
+        // Tabs in the name are blanks, not control characters: such files have always read.
+        QVERIFY(content.nameIsText);
     }
 
     void wholeFiles_data() {

@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/failurereport.h"
 #include "app/mainwindow.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
@@ -167,6 +168,48 @@ private slots:
             QCOMPARE(console, QStringList("ObservationSet::getSumGravityEffect( ) " +
                                           set.getName() + " has bad index."));
         }
+    }
+
+    // A set needs a name that is text and at least one station; anything else is refused
+    // with a reason the user is shown, and a set that had stations keeps them.
+    void fileThatMakesNoSetIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("reason");
+        const QByteArray station = "\n0\t0\t0\t1\n";
+        QTest::newRow("plain name") << "Line B" + station << true << QString();
+        QTest::newRow("UTF-8 name") << "Bohrung S\xc3\xbc\x64" + station << true << QString();
+        QTest::newRow("control character") << "Line\x01" + station << false << "is not a name";
+        QTest::newRow("tab in the name is a blank") << "Line\tB" + station << true << QString();
+        QTest::newRow("escape character") << "Line\x1b[1mB" + station << false << "is not a name";
+        QTest::newRow("bytes that are not UTF-8")
+            << "Line \xff\xfe" + station << false << "is not a name";
+        QTest::newRow("no station")
+            << QByteArray("Line B\nx\ty\tz\tg\n") << false << "holds no station";
+        QTest::newRow("project file")
+            << QByteArray("HEADER\nMASS\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n") << false
+            << "holds no station";
+    }
+    void fileThatMakesNoSetIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loaded);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = testsupport::writeBytes(dir.filePath("s.txt"), bytes);
+        FailureCollector failures;
+        ObservationSet fresh(path, 0, 0, window.get());
+        QCOMPARE(fresh.isLoaded(), loaded);
+        QCOMPARE(failures.empty(), loaded);
+        if (!loaded)
+            QVERIFY2(failures.failures()[0].what.contains(reason),
+                     qPrintable(failures.failures()[0].what));
+
+        // Reloaded from such a file, a set keeps its stations and name.
+        ObservationSet kept(fixture("obs_five.txt"), 0, 0, window.get());
+        QCOMPARE(kept.readFile(path), loaded);
+        QCOMPARE(kept.getNumberOfPoints(), loaded ? 1 : 5);
+        QCOMPARE(kept.getName() == QStringLiteral("Five stations"), !loaded);
+        QVERIFY(kept.isLoaded());
     }
 
     void reloadWithFewerStationsRebuildsTheCache() {
@@ -357,10 +400,11 @@ private slots:
         QCOMPARE(table.titleLabel()->text(), QStringLiteral("Five stations"));
         QTableWidget* cells = table.tableWidget();
         QCOMPARE(cells->rowCount(), 5);
-        QCOMPARE(cells->columnCount(), 3);
+        QCOMPARE(cells->columnCount(), 4);
         QCOMPARE(cells->horizontalHeaderItem(0)->text(), QStringLiteral("Location (ft)"));
         QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Empirical (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(2)->text(), QStringLiteral("Modeled (mGal)"));
+        QCOMPARE(cells->horizontalHeaderItem(3)->text(), QStringLiteral("Residual (mGal)"));
         // Station 1 is 100 m east at 1234567 m up: six significant digits, as %g.
         QCOMPARE(cells->item(1, 0)->text(),
                  QStringLiteral("(%0, %1, %2)").arg(100 / 0.3048).arg(0.0).arg(1234567 / 0.3048));

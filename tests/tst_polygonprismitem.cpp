@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+Q_DECLARE_METATYPE(std::vector<Point3D>)
+
 namespace {
 constexpr double G = 6.67408e-11;
 constexpr double PI = 3.141592653589793;
@@ -150,6 +152,82 @@ private slots:
             QVERIFY2(close(counter->getGravityEffect(st.x, st.y, st.z), -g, 1e-12),
                      qPrintable(QStringLiteral("%1 %2").arg(st.x).arg(st.z)));
         }
+    }
+
+    // A rectangle beside the station, once to the right (larger along-line distance) and
+    // once mirrored to the left, against a plain midpoint sum of line masses over its cross
+    // section: 2 G rho dA (z_station - z) / r^2 each. Only a mirror test would pass a kernel
+    // that got both sides wrong the same way.
+    void handednessAgainstAnIndependentSum_data() {
+        QTest::addColumn<double>("left"); // horizontal extent of the rectangle, metres
+        QTest::addColumn<double>("right");
+        QTest::newRow("to the right of the station") << 200.0 << 300.0;
+        QTest::newRow("mirrored to the left") << -300.0 << -200.0;
+        QTest::newRow("straddling, off centre") << -40.0 << 120.0;
+    }
+    void handednessAgainstAnIndependentSum() {
+        QFETCH(double, left);
+        QFETCH(double, right);
+        const double top = -20, bottom = -70, density = 2500;
+        // Clockwise seen along the strike: top edge left to right, then down and back.
+        auto body = prism({Point3D(left, top, 0), Point3D(right, top, 0), Point3D(right, bottom, 0),
+                           Point3D(left, bottom, 0)},
+                          density);
+        QVERIFY(!body->isCounterClockwise());
+        const double sx = 0, sz = 0;
+        const int nx = 800, nz = 400;
+        const double dx = (right - left) / nx, dz = (top - bottom) / nz;
+        double sum = 0;
+        for (int i = 0; i < nx; ++i) {
+            for (int k = 0; k < nz; ++k) {
+                const double x = left + (i + 0.5) * dx, z = bottom + (k + 0.5) * dz;
+                const double rx = x - sx, rz = sz - z;
+                sum += rz / (rx * rx + rz * rz);
+            }
+        }
+        const double expected = 2 * G * density * sum * dx * dz;
+        QVERIFY(expected > 0);
+        const double g = body->getGravityEffect(sx, 0, sz);
+        QVERIFY2(close(g, expected, 1e-4),
+                 qPrintable(QStringLiteral("%1 %2").arg(g).arg(expected)));
+        // The same corners the other way round: the kept arithmetic gives the opposite sign.
+        std::vector<Point3D> reversed = body->getVertices();
+        std::reverse(reversed.begin(), reversed.end());
+        auto counter = prism(reversed, density);
+        QVERIFY(counter->isCounterClockwise());
+        QVERIFY(close(counter->getGravityEffect(sx, 0, sz), -expected, 1e-4));
+    }
+
+    void orientation_data() {
+        QTest::addColumn<std::vector<Point3D>>("corners");
+        QTest::addColumn<bool>("counterClockwise");
+        QTest::addColumn<bool>("reversedCounterClockwise");
+        std::vector<Point3D> polygon = regularPolygon(7, 50, -120);
+        QTest::newRow("clockwise heptagon") << polygon << false << true;
+        std::reverse(polygon.begin(), polygon.end());
+        QTest::newRow("counter-clockwise heptagon") << polygon << true << false;
+        QTest::newRow("clockwise square") << smallSquare() << false << true;
+        QTest::newRow("two corners")
+            << std::vector<Point3D>{Point3D(0, 0, 0), Point3D(1, -1, 0)} << false << false;
+        QTest::newRow("on one line")
+            << std::vector<Point3D>{Point3D(0, 0, 0), Point3D(1, -1, 0), Point3D(2, -2, 0)} << false
+            << false;
+        QTest::newRow("none") << std::vector<Point3D>{} << false << false;
+    }
+    void orientation() {
+        QFETCH(std::vector<Point3D>, corners);
+        QFETCH(bool, counterClockwise);
+        QFETCH(bool, reversedCounterClockwise);
+        QCOMPARE(PolygonPrismItem::runsCounterClockwise(corners), counterClockwise);
+        CountingObserver observer;
+        PolygonPrismItem item(&observer);
+        item.setVertices(corners);
+        QCOMPARE(item.isCounterClockwise(), counterClockwise);
+        item.reverseVertices();
+        QCOMPARE(observer.changed, 2);
+        QCOMPARE(item.isCounterClockwise(), reversedCounterClockwise);
+        std::reverse(corners.begin(), corners.end());
+        QCOMPARE(item.getVertices(), corners);
     }
 
     void shiftAlongStrikeChangesNothing_data() {

@@ -1,4 +1,5 @@
 // The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
+#include "crosssection/profilecolors.h"
 #include "crosssection/profilegraph.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
@@ -15,8 +16,8 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const QColor kBlue(0, 0, 255);
-const QColor kDarkGray(Qt::darkGray);
+const QColor kModeled = ProfileColors::modeled();
+const QColor kMeasured = ProfileColors::measured();
 const QColor kReadoutFill(253, 255, 211);
 
 // A graph of 520 x 255 pixels: the plot area runs from x 100 to 500 and from y 25 to 225,
@@ -29,16 +30,23 @@ void setUpGraph(ProfileGraph& graph) {
     graph.setYTickInterval(3e-5);
 }
 
+// Curves are drawn antialiased: a pixel counts as the curve's when it is close to its colour.
+bool like(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           40;
+}
+
 bool rowSegmentHas(const QImage& image, int y, int x0, int x1, const QColor& color) {
     for (int x = x0; x <= x1; ++x)
-        if (image.pixelColor(x, y) == color)
+        if (like(image.pixelColor(x, y), color))
             return true;
     return false;
 }
 
 bool columnSegmentHas(const QImage& image, int x, int y0, int y1, const QColor& color) {
     for (int y = y0; y <= y1; ++y)
-        if (image.pixelColor(x, y) == color)
+        if (like(image.pixelColor(x, y), color))
             return true;
     return false;
 }
@@ -162,22 +170,21 @@ private slots:
         QCOMPARE(index, 0);
     }
 
-    // The empirical line bridges a station without a value; marks sit on plotted points only.
-    void empiricalCurveBridgesMissingValues() {
+    // Measured values are marks only (no line joins them, none where a station has no
+    // value); the modeled values are a line in another colour, without marks.
+    void measuredMarksAndModeledLine() {
         const auto set = fiveStations();
         ProfileGraph graph;
         setUpGraph(graph);
         plotFive(graph);
         const QImage image = graph.grab().toImage();
-        // Bridge from station 1 (200,185) to station 3 (400,105) passes (300,145).
-        QVERIFY(columnSegmentHas(image, 300, 143, 147, kDarkGray));
-        // The modeled line at 9e-5 runs at row 45 and carries a black mark at every station.
-        QVERIFY(rowSegmentHas(image, 45, 210, 290, kBlue));
-        QVERIFY(isDark(image.pixelColor(300, 45)));
-        // Black marks on the empirical points, none where the station has no value.
-        QVERIFY(isDark(image.pixelColor(200, 185)));
-        QVERIFY(isDark(image.pixelColor(400, 105)));
-        QVERIFY(!isDark(image.pixelColor(300, 145)));
+        QVERIFY(like(image.pixelColor(200, 185), kMeasured));
+        QVERIFY(like(image.pixelColor(400, 105), kMeasured));
+        QVERIFY(like(image.pixelColor(402, 107), kMeasured)); // 5 x 5 marks
+        QVERIFY(!columnSegmentHas(image, 300, 135, 155, kMeasured));
+        QCOMPARE(image.pixelColor(300, 145), QColor(Qt::white));
+        QVERIFY(rowSegmentHas(image, 45, 210, 290, kModeled));
+        QVERIFY(like(image.pixelColor(300, 45), kModeled));
     }
 
     // Ten stations per pixel column, entering and leaving each column at the middle value
@@ -195,34 +202,33 @@ private slots:
         graph.setModeledData(xs, values);
         const QImage image = graph.grab().toImage();
         for (int x : {150, 250, 333, 480}) {
-            // Marks cover the values themselves; the swing shows between them.
-            QVERIFY(columnSegmentHas(image, x, 94, 97, kBlue));
-            QVERIFY(columnSegmentHas(image, x, 154, 157, kBlue));
-            QVERIFY(!columnSegmentHas(image, x, 30, 60, kBlue));
+            QVERIFY(columnSegmentHas(image, x, 94, 97, kModeled));
+            QVERIFY(columnSegmentHas(image, x, 154, 157, kModeled));
+            QVERIFY(!columnSegmentHas(image, x, 30, 60, kModeled));
         }
     }
 
-    // Curves are hidden by the left, bottom and right bands, but not by the top margin.
+    // Curves are cut at the left, bottom and right margins, but not at the top one.
     void marginBandsCoverCurves() {
         ProfileGraph graph;
         setUpGraph(graph);
         graph.setModeledData({-100, 50, 200}, {5e-5, 5e-5, 1.05e-4});
         const QImage image = graph.grab().toImage();
-        QVERIFY(rowSegmentHas(image, 125, 102, 298, kBlue));
-        QVERIFY(!rowSegmentHas(image, 125, 0, 97, kBlue));
+        QVERIFY(rowSegmentHas(image, 125, 102, 298, kModeled));
+        QVERIFY(!rowSegmentHas(image, 125, 0, 97, kModeled));
         // The rising segment from (300,125) to (900,15) crosses x = 500 near row 88 and is
         // cut off by the right band.
-        QVERIFY(!rowSegmentHas(image, 88, 502, 519, kBlue));
+        QVERIFY(!rowSegmentHas(image, 88, 502, 519, kModeled));
         // Below the axis nothing of a curve remains.
         graph.setModeledData({0, 100}, {-5e-5, -5e-5});
         const QImage below = graph.grab().toImage();
         for (int y = 227; y < 255; ++y)
-            QVERIFY(!rowSegmentHas(below, y, 0, 519, kBlue));
+            QVERIFY(!rowSegmentHas(below, y, 0, 519, kModeled));
         // A value above the range stays visible in the top margin.
         graph.setModeledData({0, 50, 100}, {1.1e-4, 1.1e-4, 1.1e-4});
         const QImage above = graph.grab().toImage();
-        QVERIFY(rowSegmentHas(above, 4, 150, 250, kBlue) ||
-                rowSegmentHas(above, 5, 150, 250, kBlue));
+        QVERIFY(rowSegmentHas(above, 4, 150, 250, kModeled) ||
+                rowSegmentHas(above, 5, 150, 250, kModeled));
     }
 
     // Tick marks stand on the axis (x) and to the right of the left axis (y); counting
@@ -315,31 +321,35 @@ private slots:
         graph.setYTickInterval(0);
         graph.setModeledData({0, 100}, {3e-5, 3e-5});
         const QImage image = graph.grab().toImage();
-        QVERIFY(rowSegmentHas(image, 125, 150, 450, kBlue));
+        QVERIFY(rowSegmentHas(image, 125, 150, 450, kModeled));
     }
 
-    void readoutNearAnEmpiricalMark() {
+    void readoutNearAMeasuredMark() {
         setGravityUnit(1);
         const auto set = fiveStations();
         ProfileGraph graph;
         setUpGraph(graph);
         plotFive(graph);
         graph.setObservationSet(set.get());
-        // 5 px right of station 3's empirical mark (400,105), far from the modeled line.
+        // 5 px right of station 3's measured mark (400,105), far from the modeled line; the
+        // set has no bodies, so its modeled value is 0.
         graph.updateReadout(405, 105);
         const QStringList lines = graph.getReadoutLines();
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 5);
         QVERIFY(lines[0].startsWith(QStringLiteral("graph x:")));
-        QCOMPARE(lines[1], QStringLiteral("Data at (75, 0, 0): "));
-        QCOMPARE(lines[2], QStringLiteral("  Emp:6"));
+        QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("Station 4 at (75, 0, 0) m"),
+                                            QStringLiteral("  Measured: 6 mGal"),
+                                            QStringLiteral("  Modeled: 0 mGal"),
+                                            QStringLiteral("  Residual: 6 mGal")}));
+        // The station is ringed in the overlay; the others are not.
         const QImage overlay = graph.getReadoutImage();
-        QCOMPARE(overlay.pixelColor(400, 105), QColor(Qt::red));
-        QCOMPARE(overlay.pixelColor(399, 104), QColor(Qt::red));
-        QVERIFY(overlay.pixelColor(400, 185).alpha() == 0); // other marks stay black
+        QVERIFY(columnSegmentHas(overlay, 400, 98, 102, Qt::black));
+        QVERIFY(overlay.pixelColor(400, 185).alpha() == 0);
         // The wide box does not fit right of the pointer and opens to its left.
         QCOMPARE(readoutBox(overlay).right(), 405 - 14);
     }
 
+    // Near both points of a station: one station, both values and the residual.
     void readoutNearBothCurves() {
         const auto set = fiveStations();
         ProfileGraph graph;
@@ -349,10 +359,11 @@ private slots:
         graph.setObservationSet(set.get());
         graph.updateReadout(202, 186);
         const QStringList lines = graph.getReadoutLines();
-        QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[2].startsWith(QStringLiteral("  Emp:")));
-        QVERIFY(lines[3].startsWith(QStringLiteral("  Mod:")));
-        QCOMPARE(lines[1], QStringLiteral("Data at (25, 0, 0): "));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[1], QStringLiteral("Station 2 at (25, 0, 0) m"));
+        QVERIFY(lines[2].startsWith(QStringLiteral("  Measured: ")));
+        QVERIFY(lines[3].startsWith(QStringLiteral("  Modeled: ")));
+        QVERIFY(lines[4].startsWith(QStringLiteral("  Residual: ")));
     }
 
     // Box placement: right of and below the pointer, flipped left near the right edge and
@@ -364,7 +375,7 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::newRow("plain") << QPoint(150, 60) << false << false << 1;
         QTest::newRow("near the right edge") << QPoint(495, 60) << true << false << 1;
-        QTest::newRow("near the bottom") << QPoint(202, 222) << false << true << 4;
+        QTest::newRow("near the bottom") << QPoint(202, 222) << false << true << 5;
         QTest::newRow("one line fits above the bottom margin")
             << QPoint(150, 224) << false << false << 1;
     }

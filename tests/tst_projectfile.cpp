@@ -1,6 +1,7 @@
 #include "app/projectfilereader.h"
 #include "app/projectfilewriter.h"
 #include "app/projectreadersink.h"
+#include "app/realtext.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
@@ -8,14 +9,18 @@
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+#include <algorithm>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -37,6 +42,7 @@ struct RecordingSink : ProjectReaderSink {
     std::vector<ProjectCrossSectionRecord> crossSections;
     std::map<QString, int> pointCountBySource; // sources missing here do not load
     ProjectOffsetRecord offset;
+    QString crs;
     bool anchored = false;
     int anchorSet = -1;
     int anchorPoint = -1;
@@ -63,10 +69,19 @@ struct RecordingSink : ProjectReaderSink {
         auto found = pointCountBySource.find(source);
         if (found == pointCountBySource.end())
             return false;
-        sets.push_back({QStringLiteral("set"), source, g, d});
+        sets.push_back({QStringLiteral("set"), source, g, d, std::nullopt});
         setPointCounts.push_back(found->second);
         return true;
     }
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        auto found = pointCountBySource.find(record.source);
+        if (found == pointCountBySource.end())
+            return false;
+        sets.push_back(record);
+        setPointCounts.push_back(found->second);
+        return true;
+    }
+    void setProjectCrs(const QString& code) override { crs = code; }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }
@@ -80,6 +95,7 @@ struct RecordingSink : ProjectReaderSink {
             c.massItems.push_back(item.get());
         c.observationSets = sets;
         c.crossSections = crossSections;
+        c.crs = crs;
         return c;
     }
 };
@@ -119,6 +135,9 @@ ProjectCrossSectionRecord sectionRecord() {
     r.realzoffset = 8;
     return r;
 }
+
+const QString missingEnd = QStringLiteral(
+    "\tWarning: missing END: the project file ends before its last section is complete");
 
 const char* const kSampleProject =
     "HEADER\n"
@@ -189,8 +208,8 @@ private slots:
         content.offset = {1, 1, 2, 1.234567891e-5};
         content.massItems = {&sphere, &cylinder, &cloud, &wedge, &empty};
         content.observationSets = {
-            {QStringLiteral("Line A"), QStringLiteral("line_a.txt"), 1, 0},
-            {QStringLiteral("Line B"), QStringLiteral("/data/line_b.txt"), 0, 1}};
+            {QStringLiteral("Line A"), QStringLiteral("line_a.txt"), 1, 0, std::nullopt},
+            {QStringLiteral("Line B"), QStringLiteral("/data/line_b.txt"), 0, 1, std::nullopt}};
         ProjectCrossSectionRecord second;
         second.observationSetIndex = -1;
         second.x1 = 0;
@@ -255,6 +274,151 @@ private slots:
         again.observationSets[0].name = QStringLiteral("Line A");
         again.observationSets[1].name = QStringLiteral("Line B");
         QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // A project in map coordinates with an imported set between two plain ones: the reader
+    // looks one line ahead for the columns line and must hand every other line on untouched.
+    void importedSetAndFrameReadBackAndWriteAgain() {
+        const QString text = QStringLiteral("HEADER\n"
+                                            "displayunits\t1\t0\t0\t0\n"
+                                            "offset\t0\t1\t3\t0\n"
+                                            "crs\tEPSG:32633\n"
+                                            "MASS\n"
+                                            "OBSERVATION SETS\n"
+                                            "ObservationSet\tPlain\tplain.txt\t1\t0\n"
+                                            "ObservationSet\tSurvey 2019\tsurvey.csv\t1\t1\n"
+                                            "columns\tsemicolon\t2\t3\t4\t5\t6\tEPSG:4326\n"
+                                            "ObservationSet\tLocal\tlocal.xyz\t0\t0\n"
+                                            "columns\tspace\t0\t1\t2\t3\t4\t-\n"
+                                            "ObservationSet\tLast\tlast.txt\t0\t0\n"
+                                            "CROSS SECTIONS\n"
+                                            "END\n");
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("plain.txt"), 2},
+                                   {QStringLiteral("survey.csv"), 4},
+                                   {QStringLiteral("local.xyz"), 1},
+                                   {QStringLiteral("last.txt"), 1}};
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        QCOMPARE(sink.crs, QStringLiteral("EPSG:32633"));
+        QCOMPARE(sink.sets.size(), size_t(4));
+        QVERIFY(!sink.sets[0].columns);
+        QVERIFY(sink.sets[1].columns);
+        const ColumnLayout& survey = *sink.sets[1].columns;
+        QCOMPARE(survey.delimiter, ColumnDelimiter::semicolon);
+        QCOMPARE(survey.headerRows, 2);
+        QCOMPARE(QList<int>({survey.x, survey.y, survey.z, survey.g}), QList<int>({3, 4, 5, 6}));
+        QCOMPARE(survey.crs, QStringLiteral("EPSG:4326"));
+        QCOMPARE(sink.sets[1].name, QStringLiteral("Survey 2019"));
+        QVERIFY(sink.sets[2].columns && sink.sets[2].columns->crs.isEmpty());
+        QVERIFY(!sink.sets[3].columns);
+        // The anchor names the fourth point of the imported set.
+        QVERIFY(sink.anchored);
+
+        ProjectContent again = sink.content();
+        again.observationSets[0].name = QStringLiteral("Plain");
+        again.observationSets[3].name = QStringLiteral("Last");
+        QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // A columns line that cannot be read costs its set, never the next one; a bad crs line
+    // leaves a local frame.
+    void malformedImportLines_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("crs");
+        const QString set = QStringLiteral("ObservationSet\tS\ts.csv\t0\t0\n");
+        const QString next = QStringLiteral("ObservationSet\tT\tt.txt\t0\t0\n");
+        const QString lost = QStringLiteral("\tObservation set could not be loaded from s.csv");
+        const QStringList onlyNext = {QStringLiteral("t.txt")};
+        QTest::newRow("too few fields")
+            << set + "columns\tcomma\t1\t1\t2\t3\n" + next
+            << QStringList{QStringLiteral("\tcolumns must have 7 parameters."), lost} << onlyNext
+            << QString();
+        QTest::newRow("unknown delimiter")
+            << set + "columns\tpipe\t1\t1\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral(
+                               "\tcolumns: the delimiter must be tab, comma, semicolon or space."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("negative header rows")
+            << set + "columns\tcomma\t-1\t1\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral("\tcolumns: the header rows must be a number from 0 up."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("column zero")
+            << set + "columns\tcomma\t1\t0\t2\t3\t4\t-\n" + next
+            << QStringList{QStringLiteral("\tcolumns: x, y, z and gravity must be column "
+                                          "numbers from 1 up."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("crs not a code")
+            << set + "columns\tcomma\t1\t1\t2\t3\t4\tWGS84\n" + next
+            << QStringList{QStringLiteral(
+                               "\tcolumns: the coordinate system must be an EPSG code or -."),
+                           lost}
+            << onlyNext << QString();
+        QTest::newRow("columns line without a set before it")
+            << QStringLiteral("columns\tcomma\t1\t1\t2\t3\t4\t-\n") + next << QStringList()
+            << onlyNext << QString();
+        QTest::newRow("valid") << set + "columns\tcomma\t1\t1\t2\t3\t4\t-\n" + next << QStringList()
+                               << QStringList{QStringLiteral("s.csv"), "t.txt"} << QString();
+        QTest::newRow("set as the last line of the file")
+            << set.chopped(1) << QStringList() << QStringList{QStringLiteral("s.csv")} << QString();
+    }
+    void malformedImportLines() {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, added);
+        QFETCH(QString, crs);
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("s.csv"), 1}, {QStringLiteral("t.txt"), 1}};
+        const QString text = QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\n") + lines;
+        readText(sink, text);
+        // These fixtures end without END on purpose; that warning is tested on its own.
+        QStringList got = messagesOf(sink, text);
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const QString& m) {
+                                     return m.startsWith(QLatin1String("\tWarning: missing END"));
+                                 }),
+                  got.end());
+        QCOMPARE(got, messages);
+        QStringList sources;
+        for (const ProjectObservationSetRecord& r : sink.sets)
+            sources << r.source;
+        QCOMPARE(sources, added);
+        QCOMPARE(sink.crs, crs);
+    }
+
+    void crsLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("crs");
+        const QString ignored = QStringLiteral("ignored");
+        QTest::newRow("EPSG code") << "crs\tEPSG:32633"
+                                   << "EPSG:32633";
+        QTest::newRow("lower case") << "crs\tepsg:32633" << ignored;
+        QTest::newRow("no number") << "crs\tEPSG:" << ignored;
+        QTest::newRow("proj string") << "crs\t+proj=utm +zone=33" << ignored;
+        QTest::newRow("extra field") << "crs\tEPSG:32633\tx" << ignored;
+        QTest::newRow("empty") << "crs" << ignored;
+    }
+    void crsLine() {
+        QFETCH(QString, line);
+        QFETCH(QString, crs);
+        RecordingSink sink;
+        const QString text = QStringLiteral("HEADER\n") + line +
+                             QStringLiteral("\nMASS\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n");
+        readText(sink, text);
+        if (crs == QLatin1String("ignored")) {
+            QCOMPARE(sink.crs, QString());
+            QCOMPARE(messagesOf(sink, text),
+                     QStringList{QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. "
+                                                "The project keeps a local frame.")});
+        } else {
+            QCOMPARE(sink.crs, crs);
+            QCOMPARE(messagesOf(sink, text), QStringList());
+        }
     }
 
     // Each row is one line put into its section of an otherwise valid file; the messages
@@ -705,7 +869,200 @@ private slots:
         QCOMPARE(block.logLines,
                  (QStringList{"HEADER", "MASS",
                               "PolygonPrismItem\tP\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0",
-                              "OBSERVATION SETS"}));
+                              "OBSERVATION SETS", missingEnd}));
+        QVERIFY(block.items.size() == 1 && block.sets.empty());
+    }
+
+    // What the user is told after a read: how many lines were lost or only partly read, and
+    // whether the file ended early. A line with several bad values counts once.
+    void problemLinesAndMissingEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problemLines");
+        QTest::addColumn<bool>("endMissing");
+        QTest::newRow("sample, whose second set file does not load")
+            << QString::fromLatin1(kSampleProject) << 1 << false;
+        QTest::newRow("two bad values on one line, one bad vertex, one short set line")
+            << "HEADER\nMASS\nSphereItem\tS\ttrue\ttrue\t#000000\tx\t1\t2\t3\ty\n"
+               "PolygonPrismItem\tP\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0\nvertex\t1\tz\n"
+               "vertex\t1\t2\nendvertices\nOBSERVATION SETS\nObservationSet\tA\tline_a.txt\n"
+               "CROSS SECTIONS\nEND\n"
+            << 3 << false;
+        QTest::newRow("set file that does not load")
+            << "HEADER\nMASS\nOBSERVATION SETS\nObservationSet\tA\tgone.txt\t0\t0\n"
+               "CROSS SECTIONS\nEND\n"
+            << 1 << false;
+        QTest::newRow("truncated in the sets")
+            << "HEADER\nMASS\nOBSERVATION SETS\nObservationSet\tA\tline_a.txt\t0\t0\n"
+            << 0 << true;
+        QTest::newRow("missing HEADER skips the first line")
+            << "displayunits\t0\t0\t0\t0\nMASS\nOBSERVATION SETS\nCROSS SECTIONS\nEND\n"
+            << 1 << false;
+    }
+    void problemLinesAndMissingEnd() {
+        QFETCH(QString, text);
+        QFETCH(int, problemLines);
+        QFETCH(bool, endMissing);
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("line_a.txt"), 5}};
+        QTextStream in(&text, QIODevice::ReadOnly);
+        ProjectFileReader reader(sink);
+        reader.read(in);
+        QCOMPARE(reader.problemLineCount(), problemLines);
+        QCOMPARE(reader.endMissing(), endMissing);
+        QCOMPARE(sink.logLines.contains(missingEnd), endMissing);
+    }
+
+    // A file is a project only when some line is a section keyword; anything else (a station
+    // file, a picture, an empty file) must never be taken for one.
+    void looksLikeProject_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("project");
+        QTest::newRow("sample") << QByteArray(kSampleProject) << true;
+        QTest::newRow("station file")
+            << QByteArray("Line A\n0\t0\t0\t1.5\n10\t0\t0\t1.7\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("keyword with a blank is no keyword")
+            << QByteArray("HEADER \n MASS\n") << false;
+        QTest::newRow("lower case") << QByteArray("header\nmass\nend\n") << false;
+        QTest::newRow("only a later section") << QByteArray("x\ny\nCROSS SECTIONS\n") << true;
+        QTest::newRow("END alone, CR LF") << QByteArray("junk\r\nEND\r\n") << true;
+        QByteArray binary(4096, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = static_cast<char>((i * 7919) % 256);
+        QTest::newRow("binary") << binary << false;
+    }
+    void looksLikeProject() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, project);
+        QTextStream in(bytes);
+        QCOMPARE(ProjectFileReader::looksLikeProject(in), project);
+        QVERIFY(ProjectFileReader::notAProjectMessage(QStringLiteral("/x/y.txt"))
+                    .startsWith(QStringLiteral("/x/y.txt is not a project file")));
+    }
+
+    // Reals come out as C's printf writes them, which is what Qt also writes for almost every
+    // value; the exceptions are the sign of a negative zero and exact ties, which printf
+    // rounds to even.
+    void realsArePrintedAsPrintfDoes_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative zero, 12") << -0.0 << 12 << "-0";
+        QTest::newRow("negative zero, 6") << -0.0 << 6 << "-0";
+        QTest::newRow("tie rounds to even, 6") << 1234565.0 << 6 << "1.23456e+06";
+        QTest::newRow("tie rounds to even upwards, 6") << 1234575.0 << 6 << "1.23458e+06";
+        QTest::newRow("tie rounds to even, 12") << 100000000000.5 << 12 << "100000000000";
+        QTest::newRow("tie rounds to even upwards, 12") << 100000000001.5 << 12 << "100000000002";
+        QTest::newRow("not quite a tie: the binary value is above") << 0.15 << 1 << "0.1";
+        QTest::newRow("plain") << 2670.123456789012 << 12 << "2670.12345679";
+        QTest::newRow("small") << 1.234567891e-5 << 6 << "1.23457e-05";
+        QTest::newRow("large") << 2500000.0 << 6 << "2.5e+06";
+        QTest::newRow("integer") << 100000.0 << 6 << "100000";
+        QTest::newRow("tiny") << 5e-324 << 12 << "4.94065645841e-324";
+        QTest::newRow("huge negative") << -1.7976931348623157e308 << 12 << "-1.79769313486e+308";
+        QTest::newRow("one third") << 1.0 / 3.0 << 12 << "0.333333333333";
+    }
+    void realsArePrintedAsPrintfDoes() {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(QString, expected);
+        QCOMPARE(realText(value, digits), expected);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        QCOMPARE(realText(value, digits), QString::fromLatin1(buffer));
+        // A user's locale with a decimal comma changes printf, never the file.
+        const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            QCOMPARE(realText(value, digits), expected);
+        std::setlocale(LC_NUMERIC, before.c_str());
+    }
+
+    // A relative source written into a project in another folder must name the same file
+    // from there.
+    void rebasedSource_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same folder keeps the text") << "./data/../a.txt"
+                                                    << "/w/p"
+                                                    << "/w/p/"
+                                                    << "./data/../a.txt";
+        QTest::newRow("sibling folder") << "line_a.txt"
+                                        << "/w/p"
+                                        << "/w/q"
+                                        << "../p/line_a.txt";
+        QTest::newRow("deeper folder") << "data/line_a.txt"
+                                       << "/w/p"
+                                       << "/w/p/copy/v2"
+                                       << "../../data/line_a.txt";
+        QTest::newRow("up into the file's folder") << "data/line_a.txt"
+                                                   << "/w/p"
+                                                   << "/w/p/data"
+                                                   << "line_a.txt";
+        QTest::newRow("source above the old folder") << "../shared/points.txt"
+                                                     << "/w/p"
+                                                     << "/x"
+                                                     << "../w/shared/points.txt";
+        QTest::newRow("absolute stays") << "/surveys/line_a.txt"
+                                        << "/w/p"
+                                        << "/x/y"
+                                        << "/surveys/line_a.txt";
+        QTest::newRow("marker stays") << "[invalid source]"
+                                      << "/w/p"
+                                      << "/x"
+                                      << "[invalid source]";
+        QTest::newRow("empty stays") << ""
+                                     << "/w/p"
+                                     << "/x"
+                                     << "";
+    }
+    void rebasedSource() {
+        QFETCH(QString, source);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTEST(ProjectFileWriter::rebasedSource(source, QDir(from), QDir(to)), "expected");
+    }
+
+    // Counter-clockwise prisms keep their arithmetic, but reading says which they are, once
+    // each.
+    void counterClockwisePrismsAreNamed() {
+        RecordingSink sink;
+        const QString text =
+            QStringLiteral("HEADER\nMASS\n"
+                           "PolygonPrismItem\tcw\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0\n"
+                           "vertex\t-50\t0\nvertex\t50\t0\nvertex\t0\t-80\nendvertices\n"
+                           "PolygonPrismItem\tccw\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0\n"
+                           "vertex\t0\t-80\nvertex\t50\t0\nvertex\t-50\t0\nendvertices\n"
+                           "PolygonPrismItem\tflat\ttrue\ttrue\t#000000\t1\t0\t0\t0\t0\n"
+                           "vertex\t0\t0\nvertex\t10\t0\nendvertices\n"
+                           "OBSERVATION SETS\nCROSS SECTIONS\nEND\n");
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text),
+                 QStringList{"\tPolygonPrismItem ccw: Warning: the vertices run counter-clockwise, "
+                             "so the prism's effect has the opposite sign. Reverse the order in "
+                             "its editor if that is not intended."});
+        QCOMPARE(sink.items.size(), size_t(3));
+        QCOMPARE(sink.items[1]->getName(), QStringLiteral("ccw"));
+        QCOMPARE(static_cast<PolygonPrismItem*>(sink.items[1].get())->getVertices().front(),
+                 Point3D(0, -80, 0));
+    }
+
+    // The writer uses that printing for item values (12 digits) and view values (6 digits).
+    void writerPrintsNegativeZeroAndTies() {
+        NullObserver o;
+        SphereItem sphere(&o);
+        sphere.setName(QStringLiteral("S"));
+        sphere.setColor(Qt::black);
+        sphere.setPosition({-0.0, 100000000000.5, -1});
+        ProjectCrossSectionRecord section = sectionRecord();
+        section.x1 = 1234565.0;
+        ProjectContent content;
+        content.massItems = {&sphere};
+        content.crossSections = {section};
+        const QString text = ProjectFileWriter::projectText(content);
+        QVERIFY2(text.contains(QStringLiteral("\t-0\t100000000000\t-1\t")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\tfalse\t1.23456e+06\t-0.5\t")), qPrintable(text));
     }
 
     // Whatever the bytes, the reader ends, quickly, without touching anything out of range.

@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/failurenotice.h"
 #include "app/mainwindow.h"
 #include "app/version.h"
 #include "crosssection/crosssection.h"
@@ -8,11 +9,13 @@
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
+#include "observations/observationsettable.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +47,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(!testsupport::writeBytes(path, bytes).isEmpty());
 }
 
+using testsupport::chooseFile;
 using testsupport::whenModal;
 
 // What the test makes of the dialogs that pop up, and what it saw of them.
@@ -69,12 +73,7 @@ void answerFileDialog(Answers& answers, const QString& path) {
             dialog->reject();
             return;
         }
-        // selectFile leaves the name field alone while it has the focus, which it may have by
-        // now; so the whole path is typed into it as a user would.
-        dialog->selectFile(path);
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
+        chooseFile(dialog, path);
     });
 }
 
@@ -355,7 +354,8 @@ private slots:
         QByteArray binary(64 * 1024, '\0');
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = static_cast<char>((i * 7919) % 251);
-        QTest::newRow("binary") << binary;
+        // Binary that happens to hold a section line is read as far as it makes sense.
+        QTest::newRow("binary") << binary + "\nEND\n" + binary;
         QTest::newRow("unterminated vertex block") << "HEADER\nMASS\nPolygonPrismItem\tp\ttrue\ttru"
                                                       "e\t#fff\t1\t0\t0\t0\t0\nvertex\t1\t2\n" +
                                                           sets + "END\n";
@@ -391,9 +391,14 @@ private slots:
 
     void unreadableProjectLeavesANewProject() {
         logged.clear();
-        window->readProjectFile(path("absent.gravproj"));
+        QVERIFY(!window->readProjectFile(path("absent.gravproj")));
         QCOMPARE(logged, QStringList{"Could not open project file " + path("absent.gravproj")});
         QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->informativeText(),
+                 path("absent.gravproj") + " could not be opened. Nothing was changed.");
+        notice->close();
     }
 
     // A save that fails leaves the old file, the saved flag, the title, the current file and
@@ -430,6 +435,10 @@ private slots:
         lock.reset();
 
         QCOMPARE(logged, QStringList{"Could not save project file to " + attempt});
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("The project could not be saved."));
+        notice->close();
         QCOMPARE(contentsOf(current), before);
         QCOMPARE(contentsOf(path("kept.ini")), settingsBefore);
         QVERIFY(!window->isSaved());
@@ -538,6 +547,10 @@ private slots:
             QVERIFY(logged.join('\n').contains("Could not save project file to "));
         if (occasion == "close") {
             QCOMPARE(closed, goesOn);
+        } else if (occasion == "open") {
+            // The open dialog was cancelled: whatever the answer, the work is still there.
+            QCOMPARE(window->getMassItems().size(), size_t(1));
+            QCOMPARE(window->isSaved(), written);
         } else {
             QCOMPARE(window->getMassItems().empty(), goesOn);
             QCOMPARE(window->isSaved(), goesOn);
@@ -560,13 +573,231 @@ private slots:
         QCOMPARE(window->getCrossSections().size(), size_t(1));
         QCOMPARE(window->getCurrentProjectFile(), path("quiet.gravproj"));
 
-        // Cancelling the open dialog leaves an empty new project.
+        // Cancelling the open dialog changes nothing.
         answerFileDialog(answers, QString());
         window->openSlot();
-        QVERIFY(window->getCrossSections().empty());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Tellurix: New Project"));
+        QCOMPARE(window->getCrossSections().size(), size_t(1));
+        QCOMPARE(window->getCurrentProjectFile(), path("quiet.gravproj"));
+        QCOMPARE(window->windowTitle(), "Tellurix: " + path("quiet.gravproj"));
 
         QVERIFY(window->close());
+    }
+
+    // Escape in the open dialog after "Discard" keeps the unsaved work on screen: it goes
+    // only once another project is really chosen.
+    void cancelledOpenKeepsTheWork() {
+        buildModel(*window);
+        window->writeProjectFile(path("work.gravproj"));
+        makeUnsaved();
+        Answers answers;
+        answerQuestion(answers, QMessageBox::Discard, [&answers] {
+            QTimer::singleShot(0, [&answers] { answerFileDialog(answers, QString()); });
+        });
+        window->openSlot();
+        QCOMPARE(answers.seen.size(), 2);
+        QCOMPARE(window->getMassItems().size(), size_t(6));
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QCOMPARE(window->getCrossSections().size(), size_t(2));
+        QVERIFY(!window->isSaved());
+        QCOMPARE(window->getCurrentProjectFile(), path("work.gravproj"));
+    }
+
+    // A file in which no line is a section keyword is no project: refused with a notice that
+    // names it, and the open project, title, current file and settings stay as they were.
+    void fileThatIsNoProjectIsRefused_data() {
+        QTest::addColumn<bool>("throughTheDialog");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray stations = "Line A north\n0\t0\t0\t1.5\n100\t0\t0\t1.7\n";
+        QTest::newRow("station file, read directly") << false << stations;
+        QTest::newRow("station file, through Open Project") << true << stations;
+        QTest::newRow("empty file") << false << QByteArray();
+        QByteArray binary(4096, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = static_cast<char>((i * 7919) % 251);
+        QTest::newRow("binary, through Open Project") << true << binary;
+    }
+    void fileThatIsNoProjectIsRefused() {
+        QFETCH(bool, throughTheDialog);
+        QFETCH(QByteArray, bytes);
+        buildModel(*window);
+        const QString current = path("kept.gravproj");
+        window->writeProjectFile(current);
+        const QByteArray settings = contentsOf(path("kept.ini"));
+        const QString title = window->windowTitle();
+        const QString junk = path("junk.gravproj");
+        writeFile(junk, bytes);
+        logged.clear();
+        if (throughTheDialog) {
+            Answers answers;
+            answerFileDialog(answers, junk);
+            window->openSlot();
+            QCOMPARE(answers.seen, QStringList{"file dialog: Open Project"});
+        } else {
+            QVERIFY(!window->readProjectFile(junk));
+        }
+        QCOMPARE(window->getCurrentProjectFile(), current);
+        QCOMPARE(window->windowTitle(), title);
+        QVERIFY(window->isSaved());
+        QCOMPARE(window->getMassItems().size(), size_t(5));
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QCOMPARE(window->getCrossSections().size(), size_t(2));
+        QCOMPARE(contentsOf(junk), bytes);
+        QCOMPARE(contentsOf(path("kept.ini")), settings);
+        QVERIFY(!QFileInfo::exists(path("junk.ini")));
+        QCOMPARE(QDir::currentPath(), QDir(dir->path()).canonicalPath());
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("The project could not be opened."));
+        QCOMPARE(notice->informativeText(),
+                 junk + QStringLiteral(" is not a project file: none of its lines is HEADER, "
+                                       "MASS, OBSERVATION SETS, CROSS SECTIONS or END. Nothing "
+                                       "was changed."));
+        QCOMPARE(logged, QStringList{junk + " is not a project file: none of its lines is "
+                                            "HEADER, MASS, OBSERVATION SETS, CROSS SECTIONS or "
+                                            "END."});
+        notice->close();
+    }
+
+    // Save As into another folder: relative sources are rewritten to name the same files
+    // from there, absolute ones stay; the reopened project finds every set and the cloud.
+    void saveAsIntoAnotherFolderKeepsTheSources() {
+        buildModel(*window);
+        window->writeProjectFile(path("here.gravproj"));
+        const QByteArray here = contentsOf(path("here.gravproj"));
+        QVERIFY(here.contains("\tpoints.txt\t"));
+        QVERIFY(here.contains("\tline_a.txt\t"));
+        QVERIFY(QDir(dir->path()).mkpath("elsewhere/deeper"));
+        const QString moved = path("elsewhere/deeper/moved.gravproj");
+        window->writeProjectFile(moved);
+        const QByteArray text = contentsOf(moved);
+        QVERIFY2(text.contains("\t../../points.txt\t"), text.constData());
+        QVERIFY2(text.contains("\tFive stations\t" + path("five.txt").toUtf8() + "\t"),
+                 text.constData());
+        QVERIFY2(text.contains("\t../../line_a.txt\t"), text.constData());
+        // The items hold the rewritten paths, so the next save in place changes nothing.
+        QCOMPARE(window->getObservationSets()[0]->getSource(), QStringLiteral("../../line_a.txt"));
+        QCOMPARE(dynamic_cast<CloudItem*>(window->getMassItems()[2])->getSource(),
+                 QStringLiteral("../../points.txt"));
+        window->writeProjectFile(moved);
+        QCOMPARE(contentsOf(moved), text);
+
+        window->clearModel();
+        logged.clear();
+        QVERIFY(window->readProjectFile(moved));
+        QVERIFY2(!logged.join('\n').contains("could not"), qPrintable(logged.join('\n')));
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QCOMPARE(window->getObservationSets()[0]->getNumberOfPoints(), 2);
+        QCOMPARE(dynamic_cast<CloudItem*>(window->getMassItems()[2])->getPoints().size(),
+                 size_t(2));
+        QVERIFY(!FailureNotice::current());
+
+        // And back up: the paths come back to what they were, byte for byte.
+        window->writeProjectFile(path("here.gravproj"));
+        QCOMPARE(contentsOf(path("here.gravproj")), here);
+    }
+
+    // A reload that fails keeps the set's stations and name and says why; one that works
+    // shows the new name everywhere.
+    void reloadKeepsTheSetOrShowsItsNewName() {
+        buildModel(*window);
+        ObservationSet* set = window->getObservationSets()[0];
+        const int stations = set->getNumberOfPoints();
+        const QString name = set->getName();
+        window->getObservationSetList()->setCurrentRow(0);
+        window->openObservationSetTable();
+        QVERIFY(set->getTable());
+        QVERIFY(QFile::rename(path("line_a.txt"), path("renamed.txt")));
+        logged.clear();
+        window->reloadObservationSetSlot();
+        QCOMPARE(set->getNumberOfPoints(), stations);
+        QCOMPARE(set->getName(), name);
+        QCOMPARE(window->getObservationSetList()->item(0)->text(), name);
+        QCOMPARE(window->getCrossSections()[1]->getObservationSet(), set);
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), "Problems reloading the set \"" + name + "\"");
+        QCOMPARE(notice->informativeText(),
+                 "The station file line_a.txt could not be opened. The set \"" + name +
+                     "\" keeps the stations it had.");
+        notice->close();
+
+        // A file that yields no station keeps the set as well.
+        writeFile(path("line_a.txt"), "Only a name\nnot\ta\tstation\n");
+        window->reloadObservationSetSlot();
+        QCOMPARE(set->getNumberOfPoints(), stations);
+        QCOMPARE(set->getName(), name);
+        QVERIFY(FailureNotice::current());
+        QVERIFY(FailureNotice::current()->informativeText().contains("holds no station"));
+
+        writeFile(path("line_a.txt"), "Line A, second survey\n0\t0\t0\t1\n50\t0\t0\t2\n"
+                                      "100\t0\t0\t3\n");
+        window->reloadObservationSetSlot();
+        QCOMPARE(set->getNumberOfPoints(), 3);
+        const QString renamed = QStringLiteral("Line A, second survey");
+        QCOMPARE(set->getName(), renamed);
+        QCOMPARE(window->getObservationSetList()->item(0)->text(), renamed);
+        for (CrossSection* section : window->getCrossSections())
+            QCOMPARE(section->findChild<QComboBox*>("obscombo")->itemText(1), renamed);
+        QCOMPARE(set->getTable()->titleLabel()->text(), renamed);
+    }
+
+    // Everything that went wrong while a project was read ends in one notice: what, how
+    // many lines were skipped, and a button to the Log.
+    void problemsOfAReadEndInOneNotice() {
+        writeFile(path("rough.txt"), "Rough line\n0\t0\t0\t1\nbad line\n100\t0\t0\tx\n"
+                                     "200\t0\n");
+        writeFile(path("rough.gravproj"),
+                  "HEADER\nMASS\nSphereItem\ts\ttrue\ttrue\t#ffffff\t1\t0\t0\t-10\tx\n"
+                  "CloudItem\tc\ttrue\ttrue\t#ffffff\tno_points.txt\t0\t1\t0\t0\t0\n"
+                  "OBSERVATION SETS\nObservationSet\tr\trough.txt\t1\t0\n"
+                  "ObservationSet\tg\tgone.txt\t1\t0\nCROSS SECTIONS\n");
+        QVERIFY(window->readProjectFile(path("rough.gravproj")));
+        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        QCOMPARE(window->getObservationSets()[0]->getNumberOfPoints(), 2);
+        FailureNotice* notice = FailureNotice::current();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), "Problems reading the project " + path("rough.gravproj"));
+        QCOMPARE(notice->informativeText(),
+                 QStringList({"The point file no_points.txt of the cloud \"c\" could not be "
+                              "opened.",
+                              "2 lines of the station file rough.txt gave no station and were "
+                              "skipped.",
+                              "1 line of the station file rough.txt had no readable gravity "
+                              "value; their stations have no empirical value.",
+                              "The station file gone.txt could not be opened.",
+                              "2 lines of the project could not be read in full.",
+                              "The project file ends early: its END line is missing, so what "
+                              "followed may be lost.",
+                              "4 lines were skipped in all."})
+                     .join('\n'));
+        auto* log = window->findChild<QDockWidget*>(QStringLiteral("consoledockwidget"));
+        QVERIFY(log && !log->isVisible());
+        notice->showLogButton()->click();
+        QVERIFY(log->isVisible());
+        QTRY_VERIFY(!FailureNotice::current());
+
+        // A clean read says nothing.
+        window->clearModel();
+        buildModel(*window);
+        window->writeProjectFile(path("clean.gravproj"));
+        window->clearModel();
+        QVERIFY(window->readProjectFile(path("clean.gravproj")));
+        QVERIFY(!FailureNotice::current());
+    }
+
+    // An anchor that names a station without a value is warned about once per read, however
+    // many sets follow it.
+    void anchorWarningOncePerRead() {
+        writeFile(path("anchored.gravproj"),
+                  "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t1\t0\t0\t0\nMASS\n"
+                  "OBSERVATION SETS\nObservationSet\tf\tfive.txt\t1\t0\n"
+                  "ObservationSet\ta\tline_a.txt\t1\t0\nObservationSet\tb\tline_a.txt\t1\t0\n"
+                  "ObservationSet\tc\tline_a.txt\t1\t0\nCROSS SECTIONS\nEND\n");
+        logged.clear();
+        QVERIFY(window->readProjectFile(path("anchored.gravproj")));
+        QCOMPARE(window->getOffsetType(), anchor);
+        QCOMPARE(window->getAnchorSet(), window->getObservationSets()[0]);
+        QCOMPARE(logged.filter(QStringLiteral("Cannot set anchor point")).size(), 1);
     }
 
     void unitsDialog() {

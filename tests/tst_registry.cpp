@@ -219,9 +219,10 @@ private slots:
         ObservationSetTable* table = set->getTable();
         QVERIFY(table);
         QCOMPARE(table->titleLabel()->text(), QStringLiteral("Line A"));
-        QCOMPARE(headers(table),
-                 (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
-                              QStringLiteral("Modeled (mGal)")}));
+        QCOMPARE(
+            headers(table),
+            (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
+                         QStringLiteral("Modeled (mGal)"), QStringLiteral("Residual (mGal)")}));
         QCOMPARE(column(table, 0),
                  (QStringList{"(0, 0, 0)", "(100, 0, 0)", "(200, 0, 0)", "(300, 0, 10.5)"}));
         QCOMPARE(column(table, 1), (QStringList{"1.2", "", "0.8", "0.5"}));
@@ -346,8 +347,9 @@ private slots:
         using Hit = MassRowGeometry::Hit;
         QTest::newRow("visible mark")
             << int(Hit::VisibleMark) << 0 << true << false << start << false;
+        // Nothing chosen, nothing changed: no step to undo and nothing to save.
         QTest::newRow("colour square, chooser cancelled")
-            << int(Hit::ColorSquare) << 1 << true << true << start << false;
+            << int(Hit::ColorSquare) << 1 << true << true << start << true;
         QTest::newRow("colour square, colour picked")
             << int(Hit::ColorSquare) << 2 << true << true << QColor(250, 5, 5) << false;
         QTest::newRow("name only selects") << int(Hit::None) << 0 << true << true << start << true;
@@ -447,6 +449,62 @@ private slots:
         QCOMPARE(column(set->getTable(), 2), modeledTexts(set));
     }
 
+    // The keys reach the Mass Index's selected body wherever the focus is in the main window,
+    // and do nothing without a selection.
+    void keysActOnTheSelectedBody_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("selectedRow");
+        QTest::addColumn<bool>("focusInList");
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::addColumn<int>("editorsOpened");
+        const int none = Qt::NoModifier;
+        const QStringList all{"a", "b", "c"};
+        QTest::newRow("delete") << int(Qt::Key_Delete) << none << 1 << true << QStringList{"a", "c"}
+                                << 0;
+        QTest::newRow("delete from the workspace")
+            << int(Qt::Key_Delete) << none << 2 << false << QStringList{"a", "b"} << 0;
+        QTest::newRow("delete without selection")
+            << int(Qt::Key_Delete) << none << -1 << true << all << 0;
+        QTest::newRow("duplicate") << int(Qt::Key_D) << int(Qt::ControlModifier) << 1 << true
+                                   << QStringList{"a", "b", "b", "c"} << 0;
+        QTest::newRow("edit") << int(Qt::Key_F2) << none << 1 << true << all << 1;
+        QTest::newRow("edit without selection")
+            << int(Qt::Key_F2) << none << -1 << true << all << 0;
+    }
+    void keysActOnTheSelectedBody() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, selectedRow);
+        QFETCH(bool, focusInList);
+        QFETCH(QStringList, namesAfter);
+        QFETCH(int, editorsOpened);
+        MainWindow mw;
+        addSphere(mw, "a", Point3D(0, 0, -100), 30, 500);
+        addSphere(mw, "b", Point3D(150, 100, -60), 20, -300);
+        addSphere(mw, "c", Point3D(300, 0, -200), 80, 250);
+        mw.show();
+        mw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mw));
+        if (selectedRow >= 0)
+            selectMassRow(mw, selectedRow);
+        else
+            mw.getMassList()->setCurrentIndex(QModelIndex());
+        QWidget* target = focusInList ? static_cast<QWidget*>(mw.getMassList())
+                                      : static_cast<QWidget*>(mw.getWorkspace());
+        target->setFocus();
+
+        ModalAnswer editor(named("EditSphereUIClass"),
+                           [](QWidget* w) { child<QPushButton>(w, "cancelbutton")->click(); });
+        QTest::keyClick(target, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QCOMPARE(editor.answered, editorsOpened);
+        QStringList names;
+        for (const MassItem* item : mw.getMassItems())
+            names << item->getName();
+        QCOMPARE(names, namesAfter);
+    }
+
     void duplicateAndRemoveKeepColumnsInOrder() {
         MainWindow mw;
         ObservationSet* a = addSet(mw, "registry_line_a.txt");
@@ -526,11 +584,11 @@ private slots:
         sphere->setName(QStringLiteral("renamed"));
         QCOMPARE(rowsShown.count(), 1);
         QVERIFY(!mw.isSaved());
-        // A change of an item that is not in the list only marks the project unsaved.
+        // An item that is not in the list is no part of the project: its change is no edit.
         SphereItem stranger(&mw);
         mw.setSaved(true);
         stranger.setRadius(10);
-        QVERIFY(!mw.isSaved());
+        QVERIFY(mw.isSaved());
         verifyCachesFollowItems(mw);
     }
 
@@ -788,14 +846,51 @@ private slots:
         QVERIFY(!chooserOpenWithEditor);
         flushDeferredDeletes();
         QVERIFY(!watched);
-        // Cancelled: the sphere stays with its defaults.
-        QCOMPARE(mw.getMassItems().size(), size_t(1));
-        auto* sphere = dynamic_cast<SphereItem*>(mw.getMassItems().front());
-        QVERIFY(sphere);
-        QCOMPARE(sphere->getName(), QString());
-        QCOMPARE(sphere->getRadius(), 0.0);
-        QCOMPARE(sphere->getGravityEffect(0, 0, 10), 0.0);
-        QVERIFY(!mw.isSaved());
+        // Cancelled: no nameless sphere of radius 0 is left behind.
+        QVERIFY(mw.getMassItems().empty());
+        QVERIFY(mw.isSaved());
+    }
+
+    // Cancel in the editor a creation opened means the body was not wanted: it goes again,
+    // from the list, the caches and the sections, and the saved flag is as it was. Apply
+    // keeps it.
+    void cancelInTheFirstEditorTakesTheNewBodyAway_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("apply");
+        const char* kinds[] = {"sphere", "cylinder", "prism", "cloud"};
+        for (int kind = 0; kind < 4; ++kind) {
+            QTest::addRow("%s, cancel, saved", kinds[kind]) << kind << true << false;
+            QTest::addRow("%s, cancel, unsaved", kinds[kind]) << kind << false << false;
+            QTest::addRow("%s, apply", kinds[kind]) << kind << true << true;
+        }
+    }
+    void cancelInTheFirstEditorTakesTheNewBodyAway() {
+        QFETCH(int, kind);
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, apply);
+        MainWindow mw;
+        mw.show();
+        ObservationSet* set = addSet(mw, "registry_line_a.txt");
+        SphereItem* kept = addSphere(mw, QStringLiteral("kept"), Point3D(0, 0, -100), 10, 500);
+        mw.setSaved(savedBefore);
+        const double before = set->getSumGravityEffect(0);
+        ModalAnswer editor(
+            [](QWidget* w) { return w->findChild<QPushButton*>(QStringLiteral("cancelbutton")); },
+            [apply](QWidget* w) {
+                child<QPushButton>(w, apply ? "applybutton" : "cancelbutton")->click();
+            });
+        void (MainWindow::*create[])() = {
+            &MainWindow::createSphereItemSlot, &MainWindow::createCylinderItemSlot,
+            &MainWindow::createPolygonPrismItemSlot, &MainWindow::createCloudItemSlot};
+        (mw.*create[kind])();
+        QCOMPARE(editor.answered, 1);
+        QCOMPARE(mw.getMassItems().size(), size_t(apply ? 2 : 1));
+        QCOMPARE(mw.getMassItems().front(), static_cast<MassItem*>(kept));
+        QCOMPARE(mw.getMassIndexModel()->rowCount(), apply ? 2 : 1);
+        QCOMPARE(set->effectCache().front().size(), size_t(apply ? 2 : 1));
+        QCOMPARE(set->getSumGravityEffect(0), before);
+        QCOMPARE(mw.isSaved(), apply ? false : savedBefore);
     }
 
     void tableFollowsItsWindow() {
@@ -816,7 +911,7 @@ private slots:
         selectSet(mw, empty);
         mw.openObservationSetTable();
         QCOMPARE(mw.getWorkspace()->subWindowList().size(), 2);
-        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 3);
+        QCOMPARE(empty->getTable()->tableWidget()->columnCount(), 4);
         QCOMPARE(empty->getTable()->tableWidget()->rowCount(), 0);
         QCOMPARE(empty->getTable()->titleLabel()->text(), QStringLiteral("Nothing measured yet"));
 
@@ -824,8 +919,8 @@ private slots:
         setDistanceUnit(1);
         setGravityUnit(0);
         mw.pushUiGravityUpdate();
-        QCOMPARE(headers(table),
-                 (QStringList{"Location (ft)", "Empirical (m/s^2)", "Modeled (m/s^2)"}));
+        QCOMPARE(headers(table), (QStringList{"Location (ft)", "Empirical (m/s^2)",
+                                              "Modeled (m/s^2)", "Residual (m/s^2)"}));
         QCOMPARE(column(table, 0).last(), QStringLiteral("(984.252, 0, 34.4488)"));
         QCOMPARE(column(table, 1).first(), QStringLiteral("1.2e-05"));
         QCOMPARE(column(table, 2), modeledTexts(set));

@@ -3,6 +3,7 @@
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
+#include "observations/offsettype.h"
 #include "observations/saveresultsui.h"
 #include "tests/testsupport.h"
 
@@ -12,15 +13,18 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
 namespace {
+using testsupport::chooseFile;
 using testsupport::whenModal;
 
 QString firstLines(const QString& text, int count) {
@@ -123,23 +127,27 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(file.readAll()), dialog->getOutputText());
     }
 
-    // The file dialog's name goes through the suffix rule.
+    // The file dialog's name goes through the suffix rule; once written, the dialog closes
+    // and the status bar says what was written where.
     void saveAsksForAName() {
-        SaveResultsUI* dialog = openExport(addSet());
+        ObservationSet* set = addSet();
+        const QPointer<SaveResultsUI> dialog = openExport(set);
         QString caption;
         const QString chosen = dir->filePath("chosen.TXT");
         whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
             caption = files->windowTitle();
-            // Typed as a user would: selectFile leaves a focused name field alone.
-            files->selectFile(chosen);
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(chosen);
-            static_cast<QDialog*>(files)->accept();
+            chooseFile(files, chosen);
         });
         dialog->saveSlot();
         QCOMPARE(caption, QStringLiteral("Save Results"));
         QVERIFY(QFileInfo(chosen + ".txt").isFile());
-        QVERIFY(dialog->isVisible()); // saving does not close the dialog
+        processDeferredDeletes();
+        QVERIFY(!dialog);
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QStringLiteral("%1 stations written to %2.txt")
+                     .arg(set->getNumberOfPoints())
+                     .arg(chosen));
+        QVERIFY(set->getNumberOfPoints() > 1);
     }
 
     // The user is told when the file cannot be written, and the dialog stays open.
@@ -156,6 +164,49 @@ private slots:
         QCOMPARE(told, "Could not save results to " + target + ".txt");
         QCOMPARE(logged, QStringList{"Could not save results to " + target + ".txt"});
         QVERIFY(dialog->isVisible());
+    }
+
+    // The Modeled column is the sum of the active bodies' effects plus the offset, in the
+    // display unit: worked out here from the sphere's closed form and the best-fit mean.
+    void modeledColumnSumsTheActiveBodiesAndTheOffset() {
+        auto sphere = [this](Point3D centre, double radius, double density, bool active) {
+            auto* s = new SphereItem(window.get());
+            s->setPosition(centre);
+            s->setRadius(radius);
+            s->setDensity(density);
+            s->setActive(active);
+            window->addMassItem(s);
+        };
+        sphere(Point3D(150, 0, -80), 30, 400, true);
+        sphere(Point3D(250, 0, -60), 20, -300, false);
+        ObservationSet* set = addSet();
+        auto effect = [](const Point3D& st) {
+            const double dx = st.x - 150, dy = st.y, dz = st.z + 80;
+            const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const double mass = 4.0 / 3.0 * 3.141592653589793 * 30 * 30 * 30 * 400;
+            return 6.67408e-11 * mass * dz / (r * r * r);
+        };
+        double residuals = 0;
+        int measured = 0;
+        for (int i = 0; i < set->getNumberOfPoints(); ++i) {
+            const double e = set->empiricalList()[i];
+            if (e == NODATA_VALUE)
+                continue;
+            residuals += e - effect(set->pointList()[i]);
+            ++measured;
+        }
+        QCOMPARE(measured, 3);
+        const double offset = residuals / measured;
+
+        SaveResultsUI* dialog = openExport(set);
+        const QStringList rows = dialog->getOutputText().split('\n', Qt::SkipEmptyParts).mid(5);
+        QCOMPARE(rows.size(), 5);
+        for (int i = 0; i < rows.size(); ++i) {
+            const double shown = rows[i].section('\t', 4, 4).toDouble();
+            const double expected = (effect(set->pointList()[i]) + offset) * 1e5; // mGal
+            QVERIFY2(std::fabs(shown - expected) <= 1e-9 * std::fabs(expected) + 1e-12,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(i).arg(shown).arg(expected)));
+        }
     }
 
     // Removing the set, or closing the project, closes the export dialog with it.

@@ -155,7 +155,9 @@ private slots:
         QTest::newRow("1000 m in metres") << 0 << 0.0 << 1000.0 << 100.0;
         QTest::newRow("1000 m in feet is 1000 ft") << 1 << 0.0 << 1000.0 << 304.8;
         QTest::newRow("150 m") << 0 << 0.0 << 150.0 << 10.0;
-        QTest::newRow("181 m jumps a decade") << 0 << 0.0 << 182.0 << 100.0;
+        // The decade rule gives 100 m (two ticks); stepped down, 50 m gives four.
+        QTest::newRow("182 m: a decade up, stepped down to 50") << 0 << 0.0 << 182.0 << 50.0;
+        QTest::newRow("350 ft in feet: 100 ft, four ticks") << 1 << 0.0 << 106.68 << 30.48;
         QTest::newRow("one metre") << 0 << 0.0 << 1.0 << 0.1;
         QTest::newRow("empty range counts as one metre") << 0 << 5.0 << 5.0 << 0.1;
         QTest::newRow("reversed range counts as one metre") << 0 << 5.0 << 1.0 << 0.1;
@@ -236,6 +238,115 @@ private slots:
         for (int i = 0; i < ticks.size(); ++i)
             QVERIFY2(std::fabs(got[static_cast<size_t>(i)] - ticks[i] * 1e-5) < 1e-12,
                      qPrintable(QString::number(got[static_cast<size_t>(i)])));
+    }
+
+    // Too few labelled ticks: the interval steps down 5, 2, 1 x 10^k until there are four.
+    void readableInterval_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<double>("readable");
+        QTest::newRow("enough ticks: kept") << 0.0 << 10.0 << 1.0 << 1.0;
+        QTest::newRow("two ticks: to 5") << 0.0 << 18.0 << 10.0 << 5.0;
+        QTest::newRow("one tick: to 2") << 1.0 << 9.0 << 10.0 << 2.0;
+        QTest::newRow("from 5 to 2") << 0.0 << 10.0 << 5.0 << 2.0;
+        QTest::newRow("from 2 to 1") << 0.5 << 4.5 << 2.0 << 1.0;
+        QTest::newRow("m/s^2 values: 1e-5 to 5e-6") << 8.6e-5 << 1.05e-4 << 1e-5 << 5e-6;
+        QTest::newRow("ft: across a decade") << 0.0 << 350.0 << 100.0 << 100.0;
+        QTest::newRow("no tick in the range at all") << 0.21 << 0.29 << 1.0 << 0.02;
+        QTest::newRow("empty range: unchanged") << 3.0 << 3.0 << 1.0 << 1.0;
+        QTest::newRow("useless interval: unchanged") << 0.0 << 1.0 << 0.0 << 0.0;
+    }
+    void readableInterval() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, interval);
+        QFETCH(double, readable);
+        const double got = readableTickInterval(low, high, interval);
+        QVERIFY2(sameDouble(got, readable), qPrintable(QString::number(got, 'g', 17)));
+        if (high > low && interval > 0)
+            QVERIFY(tickCount(low, high, got) >= minReadableTicks);
+    }
+
+    // A short axis takes wider steps until its labels stand apart, keeping the least count.
+    void spacedInterval_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<int>("minTicks");
+        QTest::addColumn<double>("spaced");
+        QTest::newRow("room enough: kept") << 0.0 << 10.0 << 1.0 << 400.0 << 4 << 1.0;
+        QTest::newRow("crowded: 1 to 2") << 0.0 << 10.0 << 1.0 << 100.0 << 4 << 2.0;
+        QTest::newRow("never fewer than four ticks") << 0.0 << 10.0 << 1.0 << 40.0 << 4 << 2.0;
+        QTest::newRow("across a decade: 5 to 10") << 0.0 << 100.0 << 5.0 << 200.0 << 4 << 10.0;
+        QTest::newRow("residual strip: -2, 0, 2") << -3.04 << 3.04 << 1.0 << 35.0 << 3 << 2.0;
+        QTest::newRow("no pixels: unchanged") << 0.0 << 10.0 << 1.0 << 0.0 << 4 << 1.0;
+    }
+    void spacedInterval() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, interval);
+        QFETCH(double, pixels);
+        QFETCH(int, minTicks);
+        QFETCH(double, spaced);
+        const double got = spacedTickInterval(low, high, interval, pixels, 18.0, minTicks);
+        QVERIFY2(sameDouble(got, spaced), qPrintable(QString::number(got, 'g', 17)));
+    }
+
+    // Every label of an axis in one format, the shortest that shows the ticks exactly.
+    void labelFormat_data() {
+        QTest::addColumn<QVector<double>>("values");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("whole numbers")
+            << QVector<double>{0, 500, 1000} << 500.0 << QStringList{"0", "500", "1000"};
+        QTest::newRow("rounding noise of a unit change")
+            << QVector<double>{4.999999999999, 10.000000000002} << 5.0 << QStringList{"5", "10"};
+        QTest::newRow("halves share one decimal")
+            << QVector<double>{-0.5, 0, 0.5, 1} << 0.5 << QStringList{"-0.5", "0.0", "0.5", "1.0"};
+        // The mix the 'g' format gave: 9e-05 beside 0.00013.
+        QTest::newRow("m/s^2 ticks in fixed decimals")
+            << QVector<double>{9e-5, 1e-4, 1.1e-4, 1.2e-4, 1.3e-4} << 1e-5
+            << QStringList{"0.00009", "0.00010", "0.00011", "0.00012", "0.00013"};
+        QTest::newRow("far below a millionth: scientific")
+            << QVector<double>{2e-8, 4e-8} << 2e-8 << QStringList{"2e-08", "4e-08"};
+        QTest::newRow("huge values: scientific")
+            << QVector<double>{9.80e7, 9.81e7} << 1e5 << QStringList{"9.80e+07", "9.81e+07"};
+        QTest::newRow("a zero tick never shows a sign")
+            << QVector<double>{-1e-17, 2} << 2.0 << QStringList{"0", "2"};
+    }
+    void labelFormat() {
+        QFETCH(QVector<double>, values);
+        QFETCH(double, interval);
+        QFETCH(QStringList, labels);
+        const std::vector<double> v(values.begin(), values.end());
+        const AxisLabelFormat format = axisLabelFormat(v, interval);
+        QStringList got;
+        for (double x : v)
+            got << axisLabel(x, format);
+        QCOMPARE(got, labels);
+    }
+
+    // An automatic range is widened on both sides so that no value sits on the frame.
+    void paddedRange_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("paddedLow");
+        QTest::addColumn<double>("paddedHigh");
+        QTest::newRow("5 % of the span each side") << 0.0 << 10.0 << -0.5 << 10.5;
+        QTest::newRow("reversed range is turned round") << 10.0 << 0.0 << -0.5 << 10.5;
+        QTest::newRow("equal values: around the value")
+            << 3e-5 << 3e-5 << 2e-5 - 1e-6 << 4e-5 + 1e-6;
+    }
+    void paddedRange() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, paddedLow);
+        QFETCH(double, paddedHigh);
+        const YRange r = paddedYRange(low, high);
+        QVERIFY2(std::fabs(r.low - paddedLow) < 1e-12 && std::fabs(r.high - paddedHigh) < 1e-12,
+                 qPrintable(QStringLiteral("%1 %2").arg(r.low).arg(r.high)));
     }
 
     // Whatever interval arrives (from a project file or the dialog), the graph's interval is
@@ -347,21 +458,33 @@ private slots:
         QTest::newRow("jpg already there") << "/tmp/a.jpg"
                                            << "*.jpg"
                                            << "/tmp/a.jpg";
-        QTest::newRow("upper-case JPG is another ending") << "/tmp/a.JPG"
-                                                          << "*.jpg"
-                                                          << "/tmp/a.JPG.jpg";
+        QTest::newRow("typed suffix in upper case decides") << "/tmp/a.JPG"
+                                                            << "*.jpg"
+                                                            << "/tmp/a.JPG";
         QTest::newRow("png appended") << "b"
                                       << "*.png"
                                       << "b.png";
         QTest::newRow("png kept") << "b.png"
                                   << "*.png"
                                   << "b.png";
-        QTest::newRow("tif after another suffix") << "c.png"
-                                                  << "*.tif"
-                                                  << "c.png.tif";
+        QTest::newRow("typed png wins over the jpg filter") << "section1.png"
+                                                            << "*.jpg"
+                                                            << "section1.png";
+        QTest::newRow("typed png wins over the tif filter") << "c.png"
+                                                            << "*.tif"
+                                                            << "c.png";
+        QTest::newRow("typed jpeg") << "c.jpeg"
+                                    << "*.png"
+                                    << "c.jpeg";
+        QTest::newRow("typed TIFF") << "c.TIFF"
+                                    << "*.jpg"
+                                    << "c.TIFF";
         QTest::newRow("tif kept") << "c.tif"
                                   << "*.tif"
                                   << "c.tif";
+        QTest::newRow("a suffix that is no picture gets the filter's") << "line.2024"
+                                                                       << "*.png"
+                                                                       << "line.2024.png";
         QTest::newRow("unknown filter leaves the name") << "d"
                                                         << "*.bmp"
                                                         << "d";

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <algorithm>
@@ -63,31 +64,18 @@ private slots:
         random.seed(seed);
         MainWindow window;
         answerQuestionsAtRandom();
-        const std::vector<std::function<void(MainWindow&)>> operations = {
-            [this](MainWindow& w) { addSphere(w); },
-            [this](MainWindow& w) { addCylinder(w); },
-            [this](MainWindow& w) { addPrism(w); },
-            [this](MainWindow& w) { addCloud(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editItem(w); },
-            [this](MainWindow& w) { editPrismCorners(w); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::duplicateMassItemSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemUpSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemDownSlot); },
-            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::removeMassItemSlot); },
-            [this](MainWindow& w) { addSet(w); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::reloadObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::removeObservationSetSlot); },
-            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::openObservationSetTable); },
-            [this](MainWindow& w) { closeTable(w); },
+        // The model's own edits first, so a seed picks the same operation as before.
+        const std::vector<Operation> operations = withModelEdits({
             [this](MainWindow& w) { addCrossSection(w); },
             [this](MainWindow& w) { changeCrossSection(w); },
             [this](MainWindow& w) { closeCrossSection(w); },
             [this](MainWindow& w) { changeUnits(w); },
             [this](MainWindow& w) { changeOffset(w); },
             [this](MainWindow& w) { saveAndReopen(w); },
+            [this](MainWindow& w) { undoOrRedo(w); },
+            [this](MainWindow& w) { undoOrRedo(w); },
             [](MainWindow& w) { w.clearModel(); },
-        };
+        });
         for (step = 0; step < steps; ++step) {
             const size_t choice = pick(operations.size());
             // Clearing is rare so that the model grows to a useful size between clears.
@@ -105,7 +93,92 @@ private slots:
         setGravityUnit(1);
     }
 
+    // Edits only, with undo and redo in between: undoing everything gives back the file of
+    // the start byte for byte, and redoing everything the file of the end.
+    void undoAndRedoEverything_data() {
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("seed 13") << 13u;
+        QTest::newRow("seed 20261216") << 20261216u;
+    }
+    void undoAndRedoEverything() {
+        QFETCH(unsigned, seed);
+        const int steps = qEnvironmentVariableIsSet("TELLURIX_SOAK_STEPS")
+                              ? qEnvironmentVariableIntValue("TELLURIX_SOAK_STEPS") / 2
+                              : 600;
+        random.seed(seed);
+        MainWindow window;
+        answerQuestionsAtRandom();
+        const QString path = workDir.filePath(QStringLiteral("history.gravproj"));
+        // A project to start from, read so that its history is empty.
+        addSet(window);
+        addPrism(window);
+        addCloud(window);
+        window.writeProjectFile(path);
+        window.clearModel();
+        window.readProjectFile(path);
+        QCOMPARE(window.undoStack()->count(), 0);
+        window.writeProjectFile(path);
+        const QByteArray start = fileBytes(path);
+
+        const std::vector<Operation> edits = withModelEdits({
+            [this](MainWindow& w) { changeOffset(w); },
+            [this](MainWindow& w) { undoOrRedo(w); },
+            [this](MainWindow& w) { undoOrRedo(w); },
+            [this](MainWindow& w) { undoOrRedo(w); },
+        });
+        for (step = 0; step < steps; ++step) {
+            const size_t choice = pick(edits.size());
+            edits[choice](window);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            checkInvariants(window);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("after step %1, edit %2").arg(step).arg(choice)));
+        }
+        QUndoStack* history = window.undoStack();
+        window.writeProjectFile(path);
+        const QByteArray end = fileBytes(path);
+
+        while (history->canUndo()) {
+            history->undo();
+            checkInvariants(window);
+        }
+        window.writeProjectFile(path);
+        QCOMPARE(fileBytes(path), start);
+        while (history->canRedo()) {
+            history->redo();
+            checkInvariants(window);
+        }
+        window.writeProjectFile(path);
+        QCOMPARE(fileBytes(path), end);
+        questionTimer.stop();
+    }
+
 private:
+    using Operation = std::function<void(MainWindow&)>;
+    // Every edit of bodies and sets, followed by `rest`.
+    std::vector<Operation> withModelEdits(std::vector<Operation> rest) {
+        std::vector<Operation> all = {
+            [this](MainWindow& w) { addSphere(w); },
+            [this](MainWindow& w) { addCylinder(w); },
+            [this](MainWindow& w) { addPrism(w); },
+            [this](MainWindow& w) { addCloud(w); },
+            [this](MainWindow& w) { editItem(w); },
+            [this](MainWindow& w) { editItem(w); },
+            [this](MainWindow& w) { editPrismCorners(w); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::duplicateMassItemSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemUpSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::sendMassItemDownSlot); },
+            [this](MainWindow& w) { onCurrentItem(w, &MainWindow::removeMassItemSlot); },
+            [this](MainWindow& w) { addSet(w); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::reloadObservationSetSlot); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::removeObservationSetSlot); },
+            [this](MainWindow& w) { onCurrentSet(w, &MainWindow::openObservationSetTable); },
+            [this](MainWindow& w) { closeTable(w); },
+        };
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    }
+
     size_t pick(size_t n) {
         return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random);
     }
@@ -356,6 +429,18 @@ private:
             QCOMPARE(files[2].at(k), files[1].at(k)); // the first line that differs
             if (!files[0].at(k).startsWith("CrossSection\t"))
                 QCOMPARE(files[1].at(k), files[0].at(k));
+        }
+    }
+
+    // One to three steps back or forth, as a user trying things out would.
+    void undoOrRedo(MainWindow& w) {
+        QUndoStack* history = w.undoStack();
+        const bool back = pick(3) != 0;
+        for (size_t n = 1 + pick(3); n > 0; --n) {
+            if (back && history->canUndo())
+                history->undo();
+            else if (!back && history->canRedo())
+                history->redo();
         }
     }
 

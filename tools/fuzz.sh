@@ -13,10 +13,10 @@ if ! command -v clang++ >/dev/null 2>&1 || [ ! -d /usr/lib/llvm-14/lib/clang/14.
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTELLURIX_FUZZ=ON -DTELLURIX_BUILD_TESTS=OFF -DTELLURIX_BUILD_BENCH=OFF
-cmake --build build-fuzz --target fuzz_observationfile fuzz_pointfile fuzz_projectfile fuzz_vertexblock
+cmake --build build-fuzz --target fuzz_observationfile fuzz_columnfile fuzz_pointfile fuzz_projectfile fuzz_vertexblock
 
 status=0
-for reader in observationfile pointfile projectfile vertexblock; do
+for reader in observationfile columnfile pointfile projectfile vertexblock; do
     work="build-fuzz/corpus/$reader"
     crashes="build-fuzz/crashes/$reader"
     mkdir -p "$work" "$crashes"

@@ -4,8 +4,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5svg5 \
 qt5-image-formats-plugins fonts-dejavu-core xvfb xauth imagemagick libbenchmark-dev \
-dpkg-dev file appstream desktop-file-utils man-db libsleef-dev libtbb-dev \
-libeigen3-dev libceres-dev"
+dpkg-dev file appstream desktop-file-utils man-db libsleef-dev libtbb-dev libproj-dev \
+proj-bin libeigen3-dev libceres-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -29,10 +29,15 @@ bool BatchProject::read(const QString& path) {
         log(QStringLiteral("Could not open project file ") + path);
         return false;
     }
+    QTextStream in(&file);
+    if (!ProjectFileReader::looksLikeProject(in)) {
+        log(ProjectFileReader::notAProjectMessage(path));
+        return false;
+    }
+    in.seek(0);
     if (!QDir::setCurrent(QFileInfo(source).absolutePath()))
         log(QStringLiteral("QDir failed to change the current directory."));
     log(QStringLiteral("Reading project from %1 ...").arg(source));
-    QTextStream in(&file);
     ProjectFileReader(*this).read(in);
     doc.calculateGravityOffset();
     collectSets();
@@ -41,6 +46,10 @@ bool BatchProject::read(const QString& path) {
 
 void BatchProject::log(const QString& text) {
     logToConsole(text);
+}
+
+void BatchProject::echo(const QString& line) {
+    echoToConsole(line);
 }
 
 void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
@@ -65,12 +74,23 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
 
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
-    auto set = std::make_unique<StationSet>(&doc);
+    auto set = std::make_unique<StationSet>(&doc, source);
     set->loadFile(source, fileGravityUnit, fileDistanceUnit);
     if (!set->isLoaded())
         return false;
     doc.addStationSet(set.release());
     setSources.push_back(source);
+    return true;
+}
+
+bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
+    auto set = std::make_unique<StationSet>(&doc);
+    set->setName(record.name);
+    set->setColumns(record.columns);
+    set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+    if (!set->isLoaded())
+        return false;
+    doc.addStationSet(set.release());
     return true;
 }
 
@@ -91,23 +111,10 @@ QString BatchProject::resultsText(const Set& set) const {
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {
-    Statistics s;
-    double sum = 0.0;
-    double sumOfSquares = 0.0;
-    for (size_t i = 0; i < set.points.size(); ++i) {
-        if (set.empirical[i] == NODATA_VALUE)
-            continue;
-        const double residual = set.empirical[i] - modeledGravity(set, i);
-        ++s.stations;
-        sum += residual;
-        sumOfSquares += residual * residual;
-        s.maxAbs = std::max(s.maxAbs, std::fabs(residual));
-    }
-    if (s.stations > 0) {
-        s.mean = sum / s.stations;
-        s.rms = std::sqrt(sumOfSquares / s.stations);
-    }
-    return s;
+    std::vector<double> modeled(set.sums.size());
+    for (size_t i = 0; i < modeled.size(); ++i)
+        modeled[i] = modeledGravity(set, i);
+    return misfitOf(set.empirical, modeled);
 }
 
 DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bodies,
@@ -170,6 +177,7 @@ bool BatchProject::write(const QString& path) const {
     content.offset = offsetRecord;
     content.offset.mode = doc.offsetType();
     content.offset.manualOffset = doc.manualOffset();
+    content.crs = doc.projectCrs();
     if (doc.anchorSet())
         content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());
     std::vector<std::unique_ptr<MassItem>> relocated;
@@ -189,7 +197,8 @@ bool BatchProject::write(const QString& path) const {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
         content.observationSets.push_back({sets[k]->getName(), located(source),
                                            sets[k]->getFileGravityUnit(),
-                                           sets[k]->getFileDistanceUnit()});
+                                           sets[k]->getFileDistanceUnit(),
+                                           sets[k]->getColumns()});
     }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));

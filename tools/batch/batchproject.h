@@ -4,6 +4,7 @@
 #include "document/projectdocument.h"
 #include "fitting/densityfit.h"
 #include "model/point3d.h"
+#include "observations/misfit.h"
 
 #include <QString>
 
@@ -23,13 +24,9 @@ public:
         std::vector<double> sums;
     };
 
-    // Per-set comparison of empirical against modeled values, in m/s^2.
-    struct Statistics {
-        int stations = 0; // with an empirical value
-        double mean = 0.0;
-        double rms = 0.0;
-        double maxAbs = 0.0;
-    };
+    // Per-set comparison of empirical against modeled values, in m/s^2; the program's
+    // misfit readouts use the same arithmetic.
+    using Statistics = Misfit;
 
     BatchProject() = default;
     ~BatchProject() override;
@@ -37,7 +34,8 @@ public:
     BatchProject& operator=(const BatchProject&) = delete;
 
     // Reads the project (relative paths against its folder, which becomes the current
-    // directory) and computes the modeled values; false when the file cannot be opened.
+    // directory) and computes the modeled values; false when the file cannot be opened or is
+    // not a project.
     bool read(const QString& path);
 
     const std::vector<Set>& sets() const { return observationSets; }
@@ -64,11 +62,14 @@ public:
 
     // ProjectReaderSink
     void log(const QString& text) override;
+    void echo(const QString& line) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
     MassItemObserver* massItemObserver() override { return &doc; }
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
+    void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }

@@ -19,7 +19,7 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "Usage: tellurix-batch [--set N] [--stats] PROJECT.gravproj\n"
+    "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
@@ -29,6 +29,7 @@ const char* const usageText =
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
+    "  --verbose also echo every line of the project and station files\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
@@ -41,7 +42,7 @@ const char* const usageText =
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
-    "Messages of the reader go to standard error. Exit status: 0 success, 1 the project\n"
+    "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the project\n"
     "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
     "written, 2 usage error.\n";
 
@@ -49,6 +50,7 @@ struct Options {
     QString project;
     std::optional<int> set;
     bool stats = false;
+    bool verbose = false;
     bool help = false;
     QStringList fitNames;
     bool fitOffset = false;
@@ -77,6 +79,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             options.version = true;
         } else if (arg == QLatin1String("--stats")) {
             options.stats = true;
+        } else if (arg == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (arg == QLatin1String("--set")) {
             bool ok = false;
             const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
@@ -204,7 +208,11 @@ int main(int argc, char* argv[]) {
         return exitSuccess;
     }
 
-    setConsoleSink([&err](const QString& text) {
+    // A script reading standard error wants what went wrong, not a copy of its own files.
+    const bool verbose = options->verbose;
+    setConsoleSink([&err, verbose](const QString& text, ConsoleLine kind) {
+        if (kind == ConsoleLine::echo && !verbose)
+            return;
         err << text << '\n';
         err.flush();
     });

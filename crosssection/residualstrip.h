@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+struct YRange;
+
+// A strip under the profile graph: measured - modeled per station against the same x axis
+// (same range and side margins), around a zero line, so a misfit's pattern along the line
+// shows at a glance. Its y axis is symmetric about zero and follows the residuals.
+class ResidualStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResidualStrip(QWidget* parent = nullptr);
+
+    // Residuals in m/s^2, NODATA_VALUE where a station has no measured value.
+    void setResiduals(std::vector<double> distances, std::vector<double> values);
+    void setXRange(double newXmin, double newXmax, double tickInterval);
+    void setMargins(int left, int right);
+
+    const std::vector<double>& getResiduals() const { return residuals; }
+    // Half the height of the y axis in m/s^2 (the axis runs from -h to +h) and its ticks.
+    double halfRange() const;
+    double tickInterval() const;
+    QPointF valueToPixel(double x, double residual) const;
+
+    QSize sizeHint() const override { return QSize(400, 110); }
+    QSize minimumSizeHint() const override { return QSize(100, 50); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void drawAxes(QPainter& painter) const;
+    void drawResiduals(QPainter& painter) const;
+
+    std::vector<double> xs;
+    std::vector<double> residuals;
+    double xmin = 0.0, xmax = 1.0;
+    double xTickInterval = 0.0;
+    int leftMargin = 100, rightMargin = 20;
+    int topMargin = 18, bottomMargin = 6;
+};
