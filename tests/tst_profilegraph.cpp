@@ -1,6 +1,7 @@
 // The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
 #include "crosssection/profilecolors.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
@@ -364,6 +365,29 @@ private slots:
         // A second paint without a change reuses the background.
         QCOMPARE(graph.grab().toImage(), kept);
         QCOMPARE(graph.backgroundRepaints(), paintsBefore + (repaintsBackground ? 1 : 0));
+    }
+
+    // The residual strip maps every stem through its y range, which it keeps with the
+    // residuals: a paint of a long line costs a pass over the stations, not one per station.
+    void residualStripOfALongLinePaintsAtOnce() {
+        ResidualStrip strip;
+        strip.resize(900, 120);
+        std::vector<double> xs, residuals;
+        for (int i = 0; i < 50000; ++i) {
+            xs.push_back(i);
+            residuals.push_back(i == 31234 ? -4e-5 : 1e-6 * std::sin(i * 0.01));
+        }
+        strip.setXRange(0, 50000, 10000);
+        strip.setResiduals(xs, residuals);
+        QCOMPARE(strip.halfRange(), 4.4e-5);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage picture = strip.grab().toImage();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // The one large residual reaches the bottom of the frame.
+        const QPointF deepest = strip.valueToPixel(31234, -4e-5);
+        QVERIFY(columnSegmentHas(picture, qRound(deepest.x()), qRound(deepest.y()) - 2,
+                                 qRound(deepest.y()) + 1, kMeasured));
     }
 
     // Tick marks stand on the axis (x) and to the right of the left axis (y); counting
