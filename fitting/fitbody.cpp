@@ -2,7 +2,6 @@
 
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
-#include "model/finitestrikekernels.h"
 #include "model/kernellanes.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
@@ -44,23 +43,6 @@ FitBody FitBody::fromItem(const MassItem& item) {
 
 // The same kernels and arguments as the items' own evaluations, so a copy evaluates to the bit.
 void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, double* out) const {
-    if (kind == Kind::Cylinder && !strike.isInfinite()) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = finiteCylinderGravity(stations[i].x - position.x, stations[i].y - position.y,
-                                           stations[i].z - position.z, azimuthRadians, radius,
-                                           strike.ahead, strike.behind, withValue, G, pi);
-        return;
-    }
-    if (kind == Kind::Prism && !strike.isInfinite()) {
-        const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double dx = stations[i].x - position.x, dy = stations[i].y - position.y;
-            out[i] = finitePrismGravity(cosA * dx - dy * sinA, stations[i].z - position.z,
-                                        sinA * dx + cosA * dy, vertices.data(), vertices.size(),
-                                        strike.ahead, strike.behind, withValue, G, pi, nullptr);
-        }
-        return;
-    }
     const KernelLanes& lanes = kernelLanes();
     switch (kind) {
     case Kind::Sphere: {
@@ -70,12 +52,22 @@ void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, 
         break;
     }
     case Kind::Cylinder:
-        lanes.cylinder(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
-                       radius, withValue, G, pi, out);
+        if (strike.isInfinite())
+            lanes.cylinder(stations, n, position, std::sin(azimuthRadians),
+                           std::cos(azimuthRadians), radius, withValue, G, pi, out);
+        else
+            lanes.finiteCylinder(stations, n, position, std::sin(azimuthRadians),
+                                 std::cos(azimuthRadians), radius, strike.ahead, strike.behind,
+                                 withValue, G, pi, out);
         break;
     case Kind::Prism:
-        lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
-                    vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        if (strike.isInfinite())
+            lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                        vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        else
+            lanes.finitePrism(stations, n, position, std::sin(azimuthRadians),
+                              std::cos(azimuthRadians), vertices.data(), vertices.size(),
+                              strike.ahead, strike.behind, withValue, G, pi, out, nullptr);
         break;
     case Kind::Cloud:
         lanes.cloud(stations, n, position, points.data(), points.size(), withValue, G, out);
