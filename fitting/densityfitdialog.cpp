@@ -95,7 +95,10 @@ void DensityFitDialog::scheduleRefresh() {
     QTimer::singleShot(0, this, [this] {
         refreshPending = false;
         showCurrentValues();
-        solve();
+        // A live fit solved for this geometry already; its misfit stays on show.
+        if (!refitted)
+            solve();
+        refitted = false;
     });
 }
 
@@ -113,6 +116,7 @@ void DensityFitDialog::keepFittedSlot(bool on) {
 std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     showCurrentValues();
     solve();
+    refitted = true;
     if (!fit.solved())
         return std::nullopt;
     Update update;
