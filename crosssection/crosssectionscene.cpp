@@ -823,9 +823,14 @@ void CrossSectionScene::endDrag() {
 bool CrossSectionScene::cancelDrag() {
     if (!buttonDown || (dragIndex == -1 && !vertexDragging))
         return false;
-    // Put back inside the drag's own step, which thereby changes nothing and is dropped.
-    if (isListed(pressItem))
+    // The document puts back all the drag changed, values that followed it included, inside
+    // the drag's own step, which thereby changes nothing and is dropped.
+    if (gestureOpen && mainWindow) {
+        mainWindow->document()->cancelGesture();
+        gestureOpen = false;
+    } else if (isListed(pressItem)) {
         pressItem->setState(pressState);
+    }
     endDrag();
     setCursor(Qt::ArrowCursor);
     return true;

@@ -127,12 +127,16 @@ void ProjectDocument::massItemHasChanged(MassItem* item) {
     if (following)
         return;
     const int row = rowOf(item);
-    if (row >= 0) {
+    if (row >= 0 && cancelling) {
+        noteChange(item);
+        emit massItemChanged(row);
+    } else if (row >= 0) {
         const bool follow = afterCacheUpdate && !replaying;
         // Outside a gesture the change and the values following it still make one step.
         const bool ownGesture = follow && gestureDepth == 0;
         if (ownGesture)
             beginGesture(changeText(item));
+        rememberBeforeGesture(item);
         noteChange(item);
         emit massItemChanged(row);
         for (StationSet* set : sets)
@@ -165,6 +169,7 @@ void ProjectDocument::followValueChange(MassItem* item, double before, double af
     const int row = rowOf(item);
     if (row < 0 || !following)
         return;
+    rememberBeforeGesture(item);
     noteChange(item);
     emit massItemChanged(row);
     const double factor = after / before;
@@ -187,6 +192,7 @@ void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {
 void ProjectDocument::massItemNameHasChanged(MassItem* item) {
     const int row = rowOf(item);
     if (row >= 0) {
+        rememberBeforeGesture(item);
         noteChange(item);
         emit massItemChanged(row);
         emit contentChanged();
@@ -306,6 +312,7 @@ void ProjectDocument::clear() {
     // Commands may hold removed bodies and sets: they go first, while views still follow.
     history.clear();
     gestureDepth = 0;
+    gestureBefore.clear();
     emit aboutToClear();
     std::vector<StationSet*> released;
     released.swap(sets);
@@ -460,12 +467,68 @@ void ProjectDocument::beginGesture(const QString& text) {
     if (gestureDepth++ == 0) {
         ++gestureSerial;
         gestureText = text;
+        gestureBefore.clear();
+        gestureOffset = offset;
+        gestureOffsetValue = currentOffset;
     }
 }
 
 void ProjectDocument::endGesture() {
-    if (gestureDepth > 0)
-        --gestureDepth;
+    if (gestureDepth > 0 && --gestureDepth == 0)
+        gestureBefore.clear();
+}
+
+void ProjectDocument::rememberBeforeGesture(MassItem* item) {
+    if (gestureDepth == 0 || replaying || cancelling)
+        return;
+    const bool seen = std::any_of(gestureBefore.begin(), gestureBefore.end(),
+                                  [item](const GestureBefore& b) { return b.item == item; });
+    if (seen)
+        return;
+    // Called before the change reaches the caches: its columns still hold the old effects.
+    const auto it = known.find(item);
+    GestureBefore before{item, it != known.end() ? it->second : item->state(), {}};
+    const int row = rowOf(item);
+    for (StationSet* set : sets)
+        before.columns.emplace_back(set, set->massItemGravityEffect(row));
+    gestureBefore.push_back(std::move(before));
+}
+
+void ProjectDocument::cancelGesture() {
+    if (gestureDepth == 0)
+        return;
+    std::vector<GestureBefore> restore;
+    restore.swap(gestureBefore);
+    // Each body goes back as one more change of the gesture's step, so that the step ends
+    // where it began and is dropped.
+    cancelling = true;
+    for (const GestureBefore& before : restore)
+        if (rowOf(before.item) >= 0)
+            before.item->setState(before.state);
+    cancelling = false;
+    const bool settingsChanged = offset != gestureOffset;
+    if (settingsChanged) {
+        if (isRecording())
+            history.push(new ModelStateCommand(
+                this, gestureText, {}, ModelStateCommand::OffsetChange{offset, gestureOffset}, true,
+                gestureSerial));
+        offset = gestureOffset;
+    }
+    for (const GestureBefore& before : restore) {
+        const int row = rowOf(before.item);
+        for (const auto& [set, column] : before.columns)
+            if (row >= 0 && indexOf(set) >= 0)
+                set->setMassItemGravityEffect(row, column);
+    }
+    const bool moved = currentOffset != gestureOffsetValue;
+    currentOffset = gestureOffsetValue;
+    if (moved)
+        emit offsetMoved();
+    if (settingsChanged)
+        emit offsetChanged();
+    emit contentChanged();
+    emit modified();
+    endGesture();
 }
 
 QString ProjectDocument::changeText(const MassItem* item) const {

@@ -145,6 +145,11 @@ public:
     // outermost one counts.
     void beginGesture(const QString& text);
     void endGesture();
+    // Escape in a drag: puts back, bit for bit, everything changed since the outermost gesture
+    // began (the bodies, the values that followed them, the offset settings and value, the
+    // cached effects), without running the followers, and closes the gesture like endGesture.
+    // Its step thereby changes nothing and leaves the history.
+    void cancelGesture();
 
     // The plain replay behind undo and redo: puts snapshots back on listed bodies and, if
     // given, the offset settings, running the chain once per body.
@@ -220,4 +225,18 @@ private:
     // Columns the hook rescaled (row, factor) and those to evaluate afresh (from 0).
     std::vector<std::pair<int, double>> followedScales;
     std::vector<int> followedRows;
+    // What the open gesture found before it first changed each body, and the offset as it
+    // began: a cancelled gesture puts these back instead of computing them again, since a
+    // refit or a rescaled column for the old geometry need not come out to the same bits.
+    struct GestureBefore {
+        MassItem* item = nullptr;
+        MassItemState state;
+        std::vector<std::pair<StationSet*, std::vector<double>>> columns;
+    };
+    void rememberBeforeGesture(MassItem* item);
+    std::vector<GestureBefore> gestureBefore;
+    OffsetSettings gestureOffset;
+    double gestureOffsetValue = 0.0;
+    // Set while a cancelled gesture puts bodies back: no cache update, no followers.
+    bool cancelling = false;
 };

@@ -90,6 +90,27 @@ void StationSet::updateMassItemGravityEffect(int index) {
     cacheChanged();
 }
 
+std::vector<double> StationSet::massItemGravityEffect(int index) const {
+    std::vector<double> column;
+    if (index < 0)
+        return column;
+    column.reserve(gravityEffects.size());
+    for (const std::vector<double>& row : gravityEffects)
+        column.push_back(static_cast<size_t>(index) < row.size() ? row[static_cast<size_t>(index)]
+                                                                 : 0.0);
+    return column;
+}
+
+void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& column) {
+    if (index < 0)
+        return;
+    const size_t rows = std::min(column.size(), gravityEffects.size());
+    for (size_t i = 0; i < rows; ++i)
+        if (static_cast<size_t>(index) < gravityEffects[i].size())
+            gravityEffects[i][static_cast<size_t>(index)] = column[i];
+    cacheChanged();
+}
+
 void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
     for (std::vector<double>& row : gravityEffects) {
         for (const auto& [index, factor] : factors)

@@ -48,6 +48,9 @@ public:
     // Multiplies item columns by factors (pairs of index and factor), in one pass and with one
     // refresh: their effects after a change of their densities alone, without evaluating
     // their kernels again.
+    // One item's column as cached, and that column put back as it was (a cancelled drag).
+    std::vector<double> massItemGravityEffect(int index) const;
+    void setMassItemGravityEffect(int index, const std::vector<double>& column);
     void scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors);
     void calculateGravityEffects();
     double getSumGravityEffect(int index) const;

@@ -16,8 +16,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -219,6 +221,7 @@ private slots:
     void shiftHoldsTheDominantAxis();
     void escapePutsTheDragBack_data();
     void escapePutsTheDragBack();
+    void keysReachAFreshlyOpenedDrawing();
     void statusBarShowsTheHandleDuringADrag();
     void doubleClickOnAnEdgeInsertsACorner();
     void deleteCornerKeepsThreeCorners();
@@ -1129,6 +1132,54 @@ void TestCrossSectionScene::escapePutsTheDragBack() {
     QVERIFY(prism->state() == prismBefore);
     QCOMPARE(section.history()->count(), steps);
     QVERIFY(section.cross->getProfileGraph()->getGhostCurve().empty());
+}
+
+// A cross section just opened takes the drawing's keys at once, with no click on the drawing
+// first. While one of its spin boxes or combo boxes has the focus the keys stay there, also
+// when the window is left and activated again.
+void TestCrossSectionScene::keysReachAFreshlyOpenedDrawing() {
+    Section section;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(section.scene));
+    const double scale = section.cross->lengthToPixels(1.0);
+    // Sent where the keyboard focus is, as a key press of the user is.
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Plus);
+    QVERIFY(section.cross->isZoomed());
+    QVERIFY(std::fabs(section.cross->lengthToPixels(1.0) - scale * 1.25) < 1e-9);
+    press(Qt::Key_Home);
+    QVERIFY(!section.cross->isZoomed());
+
+    // A second section opened on top takes the keys; the first keeps its zoom.
+    CrossSection* second = section.mainWindow.addCrossSectionSlot();
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(second->getScene()));
+    press(Qt::Key_Minus);
+    QVERIFY(second->isZoomed());
+    QVERIFY(!section.cross->isZoomed());
+
+    // Editing fields keep their keys, in the window and back in it after another was used.
+    struct Field {
+        QWidget* widget;
+        const char* name;
+    };
+    for (const Field& field : {Field{section.cross->getForm().x1, "x1"},
+                               Field{section.cross->getForm().exaggeration, "exaggeration"}}) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(section.cross->getContainerWindow());
+        QVERIFY(frame && frame->mdiArea());
+        frame->mdiArea()->setActiveSubWindow(frame);
+        field.widget->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), field.widget);
+        auto* other = qobject_cast<QMdiSubWindow*>(second->getContainerWindow());
+        frame->mdiArea()->setActiveSubWindow(other);
+        frame->mdiArea()->setActiveSubWindow(frame);
+        QCoreApplication::processEvents();
+        QVERIFY2(QApplication::focusWidget() == field.widget, field.name);
+        press(Qt::Key_Plus);
+        QVERIFY2(!section.cross->isZoomed(), field.name);
+    }
 }
 
 // While a handle is held the status bar says where it is, in display units; the release

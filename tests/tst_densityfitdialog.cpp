@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "crosssection/crosssection.h"
+#include "crosssection/crosssectionscene.h"
 #include "document/projectdocument.h"
 #include "fitting/densityfitdialog.h"
 #include "fitting/fitbody.h"
@@ -7,6 +9,7 @@
 #include "model/massitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
+#include "observations/stationset.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -195,6 +198,69 @@ private slots:
         QCOMPARE(history->count(), 2);
         history->redo();
         QVERIFY(Snapshot(*example.window) == dragged);
+    }
+
+    // Escape in the section drawing during a drag with the live fit on puts back everything
+    // the drag moved, to the bit: the dragged body, every followed density, the offset's mode
+    // and value, the cached effects and the misfit. The history and the saved mark stay as
+    // they were before the press.
+    void escapeRestoresALiveFittedDrag() {
+        Example example;
+        example.window->resize(1300, 1000);
+        example.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(example.window.get()));
+        DensityFitDialog* dialog = fitEverything(example);
+        QVERIFY(dialog);
+        dialog->keepFittedBox()->click();
+        QUndoStack* history = example.window->undoStack();
+        history->setClean(); // as if just saved
+        const int steps = history->count(), index = history->index();
+        const int cleanIndex = history->cleanIndex();
+        const bool saved = example.window->isSaved();
+        const Snapshot before(*example.window);
+        const double rmsBefore = programRms(*example.window);
+        std::vector<std::vector<std::vector<double>>> cachesBefore;
+        for (const ObservationSet* set : example.window->getObservationSets())
+            cachesBefore.push_back(set->effectCache());
+
+        QVERIFY(!example.window->getCrossSections().empty());
+        CrossSectionScene* scene = example.window->getCrossSections().front()->getScene();
+        scene->grab();
+        const auto send = [scene](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, scene->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(scene, &event);
+        };
+        // The gabbro's move handle, dragged down and along in several steps.
+        const QPoint handle = scene->getItemRects().at(1).center().toPoint();
+        send(QEvent::MouseMove, handle, Qt::NoButton);
+        send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, handle + QPoint(9 * step, 7 * step), Qt::LeftButton);
+        const Snapshot dragged(*example.window);
+        QVERIFY(dragged.bodies[1] != before.bodies[1]);
+        QVERIFY(dragged.bodies[0].density != before.bodies[0].density);
+        QVERIFY(dragged.offset.manualOffset != before.offset.manualOffset);
+
+        QTest::keyClick(scene, Qt::Key_Escape);
+        const Snapshot after(*example.window);
+        for (size_t j = 0; j < before.bodies.size(); ++j)
+            QVERIFY2(after.bodies[j] == before.bodies[j], qPrintable(QString::number(j)));
+        QVERIFY(after.offset == before.offset);
+        QCOMPARE(after.offsetValue, before.offsetValue);
+        for (size_t k = 0; k < cachesBefore.size(); ++k)
+            QVERIFY(example.window->getObservationSets()[k]->effectCache() == cachesBefore[k]);
+        QCOMPARE(programRms(*example.window), rmsBefore);
+        QCOMPARE(history->count(), steps);
+        QCOMPARE(history->index(), index);
+        QCOMPARE(history->cleanIndex(), cleanIndex);
+        QVERIFY(history->isClean());
+        QCOMPARE(example.window->isSaved(), saved);
+        // The release that follows moves nothing.
+        send(QEvent::MouseButtonRelease, handle + QPoint(60, 40), Qt::NoButton);
+        QVERIFY(Snapshot(*example.window) == before);
+        QCOMPARE(history->count(), steps);
     }
 
     // What the user types or ticks decides the fit; a fit that cannot be made says why and
