@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -222,6 +223,7 @@ private slots:
     void escapePutsTheDragBack_data();
     void escapePutsTheDragBack();
     void keysReachAFreshlyOpenedDrawing();
+    void keysReachTheDrawingOfAReadProject();
     void statusBarShowsTheHandleDuringADrag();
     void doubleClickOnAnEdgeInsertsACorner();
     void deleteCornerKeepsThreeCorners();
@@ -1180,6 +1182,28 @@ void TestCrossSectionScene::keysReachAFreshlyOpenedDrawing() {
         press(Qt::Key_Plus);
         QVERIFY2(!section.cross->isZoomed(), field.name);
     }
+}
+
+// A project read before its window shows: the drawing of the active cross section has the
+// keys as soon as the window is up.
+void TestCrossSectionScene::keysReachTheDrawingOfAReadProject() {
+    const QString saved = QDir::currentPath();
+    {
+        MainWindow window;
+        window.readProjectFile(QDir(QStringLiteral(TELLURIX_TEST_DATA "/../../examples"))
+                                   .absoluteFilePath(QStringLiteral("basin.gravproj")));
+        window.resize(1300, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        QVERIFY(!window.getCrossSections().empty());
+        CrossSection* cross = window.getCrossSections().back();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cross->getScene()));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Plus);
+        QVERIFY(cross->isZoomed());
+    }
+    QDir::setCurrent(saved);
 }
 
 // While a handle is held the status bar says where it is, in display units; the release
