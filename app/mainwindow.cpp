@@ -185,6 +185,7 @@ void MainWindow::buildMenus() {
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
+    add(model, QStringLiteral("&Coordinate system..."), SLOT(openCoordinateSystemDialog()));
 
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));
