@@ -194,8 +194,12 @@ void ColumnImportDialog::build() {
     projectCrsEdit = new QLineEdit(givenProjectCrs, this);
     projectCrsEdit->setObjectName(QStringLiteral("projectcrs"));
     projectCrsEdit->setPlaceholderText(QStringLiteral("empty: a local frame in metres"));
-    // A project's frame is chosen once; its bodies are placed in it.
+    // An import only names a frame the project lacks; changing one is the Model menu's task,
+    // which knows what the project has placed in it.
     projectCrsEdit->setReadOnly(!givenProjectCrs.isEmpty());
+    if (!givenProjectCrs.isEmpty())
+        projectCrsEdit->setToolTip(
+            QStringLiteral("Model \u2192 Coordinate system... changes the project's frame."));
     projectCrsName = new QLabel(this);
     projectCrsName->setWordWrap(true);
     crsForm->addRow(QStringLiteral("Project frame"), projectCrsEdit);
