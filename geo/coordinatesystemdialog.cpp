@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -127,6 +128,15 @@ QString CoordinateSystemDialog::effect(const QString& code) const {
     return reprojected.trimmed();
 }
 
+void CoordinateSystemDialog::showEffect(const QString& text, bool refused) {
+    // A refusal reads as one at a glance, not as one more remark.
+    QPalette palette = effectText->palette();
+    palette.setColor(QPalette::WindowText,
+                     refused ? QColor(160, 0, 0) : this->palette().color(QPalette::WindowText));
+    effectText->setPalette(palette);
+    effectText->setText(text);
+}
+
 void CoordinateSystemDialog::refresh() {
     const QString code = chosenCrs();
     if (code.isEmpty()) {
@@ -138,7 +148,7 @@ void CoordinateSystemDialog::refresh() {
         crsName->setText(description.known ? description.name : QStringLiteral("unknown to PROJ"));
     }
     const QString problem = document->frameChangeProblem(code);
-    effectText->setText(problem.isEmpty() ? effect(code) : problem);
+    showEffect(problem.isEmpty() ? effect(code) : problem, !problem.isEmpty());
     buttons->button(QDialogButtonBox::Ok)
         ->setEnabled(problem.isEmpty() && code != document->projectCrs());
 }
@@ -153,7 +163,7 @@ void CoordinateSystemDialog::accept() {
     if (!problem.isEmpty()) {
         // A file that moved or changed since it was read: say so, and let the user choose
         // another system or cancel.
-        effectText->setText(problem);
+        showEffect(problem, true);
         buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
         return;
     }

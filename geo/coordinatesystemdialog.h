@@ -30,6 +30,7 @@ public:
 private:
     void build();
     void refresh();
+    void showEffect(const QString& text, bool refused);
     QString effect(const QString& code) const;
     QString contents() const;
 

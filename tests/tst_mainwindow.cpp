@@ -342,8 +342,10 @@ private slots:
                                             QKeySequence::Open,
                                             none,
                                             QKeySequence::Quit};
-        QTest::newRow("model") << "&Model" << QStringList{"&Offset options...", "&Display units..."}
-                               << QList<int>{none, none};
+        QTest::newRow("model") << "&Model"
+                               << QStringList{"&Offset options...", "&Display units...",
+                                              "&Coordinate system..."}
+                               << QList<int>{none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};
@@ -388,6 +390,7 @@ private slots:
         QTest::newRow("density contrast") << "Density is a contrast";
         QTest::newRow("counter-clockwise") << "opposite sign";
         QTest::newRow("keys") << "Ctrl+D";
+        QTest::newRow("coordinate system") << "Coordinate system...";
     }
     void userGuideOpensFromHelpMenu() {
         QFETCH(QString, phrase);
