@@ -74,6 +74,9 @@ MainWindow::MainWindow(QWidget* parent)
     workspace.setObjectName(QStringLiteral("workspace"));
     statusMisfit = new QLabel(this);
     statusMisfit->setObjectName(QStringLiteral("statusMisfit"));
+    statusDrag = new QLabel(this);
+    statusDrag->setObjectName(QStringLiteral("statusDrag"));
+    statusBar()->addWidget(statusDrag);
     statusBar()->addWidget(statusMisfit, 1);
     connect(&workspace, &QMdiArea::subWindowActivated, this, &MainWindow::updateStatusMisfit);
     recentProjectList = RecentProjects::load();
@@ -276,4 +279,12 @@ void MainWindow::setCurrentProjectFile(const QString& path) {
             logToConsole(QStringLiteral("QDir failed to change the current directory."));
     }
     updateWindowTitle();
+}
+
+void MainWindow::showDragPosition(const QString& text) {
+    statusDrag->setText(text);
+}
+
+QString MainWindow::dragPositionText() const {
+    return statusDrag->text();
 }

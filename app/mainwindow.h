@@ -137,6 +137,9 @@ public slots:
     // The cross section whose set the status bar sums up: the active one, else the last one.
     CrossSection* statusCrossSection() const;
     void updateStatusMisfit();
+    // Where the handle of a drag in a section drawing is; empty when no drag runs.
+    void showDragPosition(const QString& text);
+    QString dragPositionText() const;
     QString statusMisfitText() const;
 
     // File > Open Recent.
@@ -222,6 +225,7 @@ private:
     QMenu* windowMenu = nullptr;
     QMenu* recentMenu = nullptr;
     QLabel* statusMisfit = nullptr;
+    QLabel* statusDrag = nullptr;
     QStringList recentProjectList;
     // A change the history does not hold (a cross section's shown set, say) since the last
     // save; undoing cannot take it back, so only saving clears it.

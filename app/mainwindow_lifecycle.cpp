@@ -105,6 +105,11 @@ void MainWindow::writeWindowSettings() {
         if (const QWidget* container = cs->getContainerWindow())
             settings.setValue(key + QStringLiteral("geometry"), container->saveGeometry());
         settings.setValue(key + QStringLiteral("splitterstate"), cs->saveSplitterState());
+        // Written only when set, so that a layout without it keeps its file as it was.
+        if (cs->getExaggeration() != 1.0)
+            settings.setValue(key + QStringLiteral("exaggeration"), cs->getExaggeration());
+        else
+            settings.remove(key + QStringLiteral("exaggeration"));
     }
 }
 
@@ -135,5 +140,10 @@ void MainWindow::restoreCrossSectionLayout() {
         const QString splitterKey = key + QStringLiteral("splitterstate");
         if (settings.contains(splitterKey))
             cs->restoreSplitterState(settings.value(splitterKey).toByteArray());
+        const QString exaggerationKey = key + QStringLiteral("exaggeration");
+        bool ok = false;
+        const double exaggeration = settings.value(exaggerationKey).toDouble(&ok);
+        if (settings.contains(exaggerationKey) && ok)
+            cs->setExaggeration(exaggeration);
     }
 }

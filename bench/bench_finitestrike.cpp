@@ -1,9 +1,12 @@
 // Prisms and cylinders of finite strike length over many stations, beside the same bodies
-// infinitely long and a plain loop doing the finite prism's library calls (per edge and strike
-// end: the primitive at both corners, four inverse hyperbolic sines, two arctangents and
-// seven square roots in all).
+// infinitely long, the scalar finite kernels station by station, and a plain loop doing the
+// finite prism's library calls (per edge and strike end: the primitive at both corners, four
+// inverse hyperbolic sines, two arctangents and seven square roots in all). The items run in
+// SIMD lanes; read the ratios to the scalar kernels in the same run.
 #include "model/cylinderitem.h"
 #include "model/effectevaluation.h"
+#include "model/finitestrikekernels.h"
+#include "model/kernellanes.h"
 #include "model/polygonprismitem.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +83,39 @@ void BM_ReferenceFiniteEdgeCalls(benchmark::State& state) {
     }
 }
 
+// The scalar closed forms station by station, as the items evaluated finite bodies before.
+void BM_ReferencePrismFiniteScalar(benchmark::State& state) {
+    const PolygonPrismItem& item = prism(true);
+    const std::vector<Point3D>& v = item.vertexList();
+    const double az = item.getAzimuthRadians();
+    const double sinA = std::sin(az), cosA = std::cos(az);
+    const StrikeExtent strike = item.getStrikeExtent();
+    for (auto _ : state) {
+        std::vector<double> g(stations().size());
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const Point3D& st = stations()[i];
+            g[i] = finitePrismGravity(cosA * st.x - st.y * sinA, st.z, sinA * st.x + cosA * st.y,
+                                      v.data(), v.size(), strike.ahead, strike.behind, 300,
+                                      6.67408e-11, PI, nullptr);
+        }
+        benchmark::DoNotOptimize(g.data());
+    }
+}
+
+void BM_ReferenceCylinderFiniteScalar(benchmark::State& state) {
+    const CylinderItem& item = cylinder(true);
+    const Point3D c = item.getPosition();
+    for (auto _ : state) {
+        std::vector<double> g(stations().size());
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const Point3D& st = stations()[i];
+            g[i] = finiteCylinderGravity(st.x - c.x, st.y - c.y, st.z - c.z, 30.0 / 180 * PI, 300,
+                                         1500, 800, 300, 6.67408e-11, PI);
+        }
+        benchmark::DoNotOptimize(g.data());
+    }
+}
+
 void BM_PrismInfinite(benchmark::State& state) {
     evaluate(state, prism(false));
 }
@@ -95,9 +131,17 @@ void BM_CylinderFinite(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ReferenceFiniteEdgeCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferencePrismFiniteScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceCylinderFiniteScalar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrismInfinite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrismFinite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CylinderInfinite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CylinderFinite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("kernel lanes", kernelLanes().name);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

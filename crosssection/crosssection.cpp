@@ -8,8 +8,10 @@
 #include "crosssection/picturefile.h"
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
+#include "crosssection/scenegeometry.h"
 #include "crosssection/yaxisui.h"
 #include "model/displayunits.h"
+#include "model/massitem.h"
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
 
@@ -123,6 +125,12 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     form.splitter->setStretchFactor(0, 1);
     form.splitter->setStretchFactor(1, 1);
     form.residualstrip->setMargins(leftMargin, rightMargin);
+    connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const double factor = text.trimmed().toDouble(&ok);
+        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration)
+            setExaggeration(factor);
+    });
 
     updateCrossSection();
     automaticCheck();
@@ -339,6 +347,7 @@ void CrossSection::updateControls() {
 }
 
 void CrossSection::setObservationSet(int comboIndex) {
+    viewRange.reset();
     // A pinned curve belongs to the stations of the set it was taken from.
     clearPinnedCurve();
     if (comboIndex != 0) {
@@ -403,18 +412,22 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
 }
 
 void CrossSection::setX1(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
     x1 = distanceFromDisplay(displayValue);
     updateCrossSection();
 }
 void CrossSection::setY1(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
     y1 = distanceFromDisplay(displayValue);
     updateCrossSection();
 }
 void CrossSection::setX2(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
     x2 = distanceFromDisplay(displayValue);
     updateCrossSection();
 }
 void CrossSection::setY2(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
     y2 = distanceFromDisplay(displayValue);
     updateCrossSection();
 }
@@ -591,11 +604,99 @@ double xPadding(bool automatic, double xmin, double xmax) {
 } // namespace
 
 double CrossSection::shownXmin() const {
+    if (viewRange)
+        return viewRange->first;
     return xmin - xPadding(automaticBounds && observationSet, xmin, xmax);
 }
 
 double CrossSection::shownXmax() const {
+    if (viewRange)
+        return viewRange->second;
     return xmax + xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+void CrossSection::applyView(const SectionGeometry& view) {
+    if (!std::isfinite(view.xmin) || !std::isfinite(view.xmax) || !(view.xmax > view.xmin) ||
+        !std::isfinite(view.realzoffset))
+        return;
+    viewRange = std::make_pair(view.xmin, view.xmax);
+    realzoffset = view.realzoffset;
+    updateCrossSection();
+}
+
+void CrossSection::zoomView(QPointF pixel, double factor) {
+    applyView(geometry().zoomedAbout(pixel, factor));
+}
+
+void CrossSection::panView(QPointF pixels) {
+    applyView(geometry().pannedBy(pixels));
+}
+
+void CrossSection::showEverything() {
+    // Bodies are found where the present view drew them; the stations' range is the one
+    // shown without any zoom.
+    const SectionGeometry g = geometry();
+    viewRange.reset();
+    const SectionGeometry plain = geometry();
+    double sLow = std::numeric_limits<double>::infinity(), sHigh = -sLow;
+    double zLow = sLow, zHigh = -sLow;
+    const auto widen = [](double v, double& low, double& high) {
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    };
+    const bool stations =
+        observationSet && observationSet->isLoaded() && !observationSet->pointList().empty();
+    if (stations) {
+        // The profile sets the width; bodies under it add their depth.
+        sLow = plain.xmin;
+        sHigh = plain.xmax;
+        for (const Point3D& p : observationSet->pointList())
+            widen(p.z, zLow, zHigh);
+    }
+    const std::vector<MassItem*> items =
+        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+    const std::vector<QRectF>& rects = scene->getItemRects();
+    for (std::size_t i = 0; i < std::min(items.size(), rects.size()); ++i) {
+        const QRectF r = rects[i].normalized();
+        if (!items[i] || !items[i]->isVisible() || r.isEmpty() ||
+            std::fabs(r.left()) >= scenegeometry::kPixelLimit)
+            continue;
+        const QPointF topLeft = g.pixelToSection(r.left(), r.top());
+        const QPointF bottomRight = g.pixelToSection(r.right(), r.bottom());
+        if (stations && (bottomRight.x() < sLow || topLeft.x() > sHigh))
+            continue;
+        if (!stations) {
+            widen(topLeft.x(), sLow, sHigh);
+            widen(bottomRight.x(), sLow, sHigh);
+        }
+        widen(topLeft.y(), zLow, zHigh);
+        widen(bottomRight.y(), zLow, zHigh);
+    }
+    if (sLow <= sHigh && zLow <= zHigh) {
+        applyView(g.fitted(sLow, sHigh, zLow, zHigh, scene->height(), 4));
+        return;
+    }
+    updateCrossSection();
+}
+
+void CrossSection::setExaggeration(double factor) {
+    if (!std::isfinite(factor))
+        return;
+    factor = std::clamp(factor, kMinExaggeration, kMaxExaggeration);
+    if (factor == exaggeration)
+        return;
+    exaggeration = factor;
+    {
+        const QSignalBlocker blocker(form.exaggeration);
+        const int listed = form.exaggeration->findData(factor);
+        if (listed >= 0)
+            form.exaggeration->setCurrentIndex(listed);
+        else
+            form.exaggeration->setEditText(QString::number(factor, 'g', 4));
+    }
+    scene->update();
 }
 
 SectionGeometry CrossSection::geometry() const {
@@ -607,6 +708,7 @@ SectionGeometry CrossSection::geometry() const {
     g.xmin = shownXmin();
     g.xmax = shownXmax();
     g.realzoffset = realzoffset;
+    g.exaggeration = exaggeration;
     g.leftMargin = leftMargin;
     g.rightMargin = rightMargin;
     g.topMargin = topMargin;

@@ -11,9 +11,12 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class MainWindow;
+class MassItem;
+struct Point3D;
 class ObservationSet;
 class PolygonPrismItem;
 class ProfileGraph;
@@ -93,6 +96,19 @@ public:
     double shownXmin() const;
     double shownXmax() const;
     double getRealzoffset() const { return realzoffset; }
+
+    // The view of the drawing: zoom and pan change what is shown, never the model. The graph
+    // and the residual strip show the same along-line range as the drawing.
+    void zoomView(QPointF pixel, double factor);
+    void panView(QPointF pixels);
+    // Home: the whole profile and every body under it.
+    void showEverything();
+    bool isZoomed() const { return viewRange.has_value(); }
+    // Depth drawn this many times larger than distance; a window setting, not in the project.
+    double getExaggeration() const { return exaggeration; }
+    void setExaggeration(double factor);
+    static constexpr double kMinExaggeration = 0.1;
+    static constexpr double kMaxExaggeration = 100.0;
     int getAnchorPointIndex() const { return anchorPointIndex; }
     QPoint getMenuPosition() const { return menuPosition; }
 
@@ -126,6 +142,18 @@ public:
     void updateMassItemFromPosition(int index, double tx, double ty);
     void updateMassItemFromPosition(int index, double dx);
     void updateVertexFromPosition(PolygonPrismItem* prism, int vertex, double px, double py);
+    // A drag step measured from the press: the body as it was then, moved by the pointer's
+    // way in pixels. A pointer that did not move along an axis leaves that coordinate exactly
+    // as it was.
+    void moveMassItemBy(MassItem* item, const Point3D& start, QPointF way);
+    // A corner drag step: the corner goes under `pointer`, except along an axis on which the
+    // pointer has not moved since the press (`way`), where it keeps its start value exactly.
+    void dragVertex(PolygonPrismItem* prism, int vertex, const Point3D& start, QPointF pointer,
+                    QPointF way);
+    // One undoable step each; false when nothing was done.
+    bool insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel);
+    bool deleteCorner(PolygonPrismItem* prism, int vertex);
+    static constexpr int kMinCorners = 3;
     // The candidates that the entries of the last section menu act on.
     const std::vector<PrismCandidate>& getVertexMenuCandidates() const {
         return vertexMenuCandidates;
@@ -171,6 +199,7 @@ public slots:
 
 private:
     SectionGeometry geometry() const;
+    void applyView(const SectionGeometry& view);
     void clearGraphData();
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateTitle();
@@ -191,6 +220,9 @@ private:
     double xmin = 0.0, xmax = 1.0;
     int leftMargin = 100, rightMargin = 20, bottomMargin = 30, topMargin = 25;
     double realzoffset = 8.0;
+    // The along-line range shown while zoomed or panned; none shows the stored range.
+    std::optional<std::pair<double, double>> viewRange;
+    double exaggeration = 1.0;
     int anchorPointIndex = 0;
     QPoint menuPosition{0, 0};
     std::vector<PrismCandidate> vertexMenuCandidates;

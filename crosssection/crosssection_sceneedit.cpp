@@ -112,6 +112,72 @@ void CrossSection::updateVertexFromPosition(PolygonPrismItem* prism, int vertex,
         prism->setVertex(vertex, a, b);
 }
 
+void CrossSection::moveMassItemBy(MassItem* item, const Point3D& start, QPointF pixels) {
+    if (!isListed(mainWindow, item))
+        return;
+    const SectionGeometry g = geometry();
+    // A zero way is kept a zero shift, so a level drag leaves the elevation bit for bit.
+    const double shift = pixels.x() == 0 ? 0.0 : g.pixelsToLength(pixels.x());
+    const double rise = pixels.y() == 0 ? 0.0 : -g.pixelsToDepth(pixels.y());
+    const double length = g.sectionLength();
+    const double ux = length > 0 ? (x2 - x1) / length : 0.0;
+    const double uy = length > 0 ? (y2 - y1) / length : 0.0;
+    const Point3D moved = shift == 0
+                              ? Point3D(start.x, start.y, start.z + rise)
+                              : Point3D(start.x + shift * ux, start.y + shift * uy, start.z + rise);
+    if (!allFinite(moved.x, moved.y, moved.z))
+        return;
+    if (moveTo<SphereItem>(item, moved) || moveTo<CylinderItem>(item, moved) ||
+        moveTo<CloudItem>(item, moved) || moveTo<PolygonPrismItem>(item, moved))
+        return;
+    logToConsole(kNoCast);
+}
+
+void CrossSection::dragVertex(PolygonPrismItem* prism, int vertex, const Point3D& start,
+                              QPointF pointer, QPointF way) {
+    if (!prism || !isListed(mainWindow, prism) || !scene)
+        return;
+    const QPointF target = pixelToSection(pointer.x(), pointer.y());
+    const Point3D p = prism->getPosition();
+    const double a =
+        way.x() == 0 ? start.x
+                     : scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double b = way.y() == 0 ? start.y : target.y() - p.z;
+    if (allFinite(a, b))
+        prism->setVertex(vertex, a, b);
+}
+
+bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel) {
+    if (!scene || !isListed(mainWindow, prism) || edge < 0 ||
+        edge >= static_cast<int>(prism->vertexList().size()))
+        return false;
+    const QPointF target = pixelToSection(pixel.x(), pixel.y());
+    const Point3D p = prism->getPosition();
+    const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double b = target.y() - p.z;
+    if (!allFinite(a, b))
+        return false;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(prism)));
+    prism->insertVertexAfter(edge, a, b);
+    document->endGesture();
+    return true;
+}
+
+bool CrossSection::deleteCorner(PolygonPrismItem* prism, int vertex) {
+    if (!isListed(mainWindow, prism) || vertex < 0 ||
+        vertex >= static_cast<int>(prism->vertexList().size()) ||
+        static_cast<int>(prism->vertexList().size()) <= kMinCorners)
+        return false;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Delete a corner of \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(prism)));
+    prism->removeVertex(vertex);
+    document->endGesture();
+    return true;
+}
+
 QMenu* CrossSection::buildSceneMenu(QPoint position) {
     menuPosition = position;
     auto* menu = new QMenu(QStringLiteral("Menu"), scene);
@@ -135,16 +201,35 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
             connect(entry, &QAction::triggered, this, [this, slot, i]() { (this->*slot)(i); });
         }
     };
+    // The corner entries name their prism only when more than one is in reach.
+    const auto addCornerEntries = [&](const std::vector<PrismCandidate>& list, int within,
+                                      const QString& text, void (CrossSection::*slot)(int)) {
+        const auto reached = std::count_if(
+            list.begin(), list.end(), [within](const auto& c) { return c.distance <= within; });
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (list[i].distance > within)
+                continue;
+            const QString named =
+                reached > 1 ? withPrismName(text + QStringLiteral(" ("), list[i].prism) : text;
+            QAction* entry = menu->addAction(named);
+            connect(entry, &QAction::triggered, this, [this, slot, i]() { (this->*slot)(i); });
+            if (slot == &CrossSection::removeThisVertexSlot &&
+                static_cast<int>(list[i].prism->vertexList().size()) <= kMinCorners) {
+                entry->setEnabled(false);
+                entry->setStatusTip(QStringLiteral("A prism keeps at least 3 corners."));
+            }
+        }
+    };
     if (nearer(vertexMenuCandidates, 5)) {
-        addEntries(vertexMenuCandidates, 4, QStringLiteral("Remove this vertex ("),
-                   &CrossSection::removeThisVertexSlot);
+        addCornerEntries(vertexMenuCandidates, 4, QStringLiteral("Delete corner"),
+                         &CrossSection::removeThisVertexSlot);
         addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far left ("),
                    &CrossSection::sendThisVertexLeftSlot);
         addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far right ("),
                    &CrossSection::sendThisVertexRightSlot);
     } else if (nearer(edgeMenuCandidates, 10)) {
-        addEntries(edgeMenuCandidates, 9, QStringLiteral("Add vertex here ("),
-                   &CrossSection::addVertexHereSlot);
+        addCornerEntries(edgeMenuCandidates, 9, QStringLiteral("Insert corner here"),
+                         &CrossSection::addVertexHereSlot);
     }
     menu->addSeparator();
     menu->addAction(saveCrossSectionAction);
@@ -185,13 +270,8 @@ static bool chooseCorner(const MainWindow* mainWindow, const std::vector<PrismCa
 
 void CrossSection::removeThisVertexSlot(int i) {
     ChosenCorner c;
-    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c))
-        return;
-    ProjectDocument* document = mainWindow->document();
-    document->beginGesture(QStringLiteral("Remove 1 corner of \u201c%1\u201d")
-                               .arg(ProjectDocument::displayName(c.prism)));
-    c.prism->removeVertex(c.vertex);
-    document->endGesture();
+    if (chooseCorner(mainWindow, vertexMenuCandidates, i, c))
+        deleteCorner(c.prism, c.vertex);
 }
 
 void CrossSection::sendThisVertexLeftSlot(int i) {
@@ -211,20 +291,7 @@ void CrossSection::sendThisVertexRightSlot(int i) {
 }
 
 void CrossSection::addVertexHereSlot(int j) {
-    if (j < 0 || j >= static_cast<int>(edgeMenuCandidates.size()) || !scene)
+    if (j < 0 || j >= static_cast<int>(edgeMenuCandidates.size()))
         return;
-    PolygonPrismItem* prism = edgeMenuCandidates[j].prism;
-    if (!isListed(mainWindow, prism))
-        return;
-    const QPointF target = pixelToSection(menuPosition.x(), menuPosition.y());
-    const Point3D p = prism->getPosition();
-    const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
-    const double b = target.y() - p.z;
-    if (!allFinite(a, b))
-        return;
-    ProjectDocument* document = mainWindow->document();
-    document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
-                               .arg(ProjectDocument::displayName(prism)));
-    prism->insertVertexAfter(edgeMenuCandidates[j].index, a, b);
-    document->endGesture();
+    insertCornerAt(edgeMenuCandidates[j].prism, edgeMenuCandidates[j].index, menuPosition);
 }

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "crosssection/crosssection.h"
 #include "crosssection/scenegeometry.h"
+#include "document/projectdocument.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
@@ -12,7 +13,9 @@
 #include "model/strikeextent.h"
 #include "observations/observationset.h"
 
+#include <QCursor>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -78,6 +81,8 @@ CrossSectionScene::CrossSectionScene(QWidget* parent, CrossSection* crossSection
                                      MainWindow* mainWindow)
     : QWidget(parent), window(crossSection), mainWindow(mainWindow) {
     setMouseTracking(true);
+    // Keys (+, -, Home, Space, Escape) reach the drawing once it was clicked or wheeled.
+    setFocusPolicy(Qt::WheelFocus);
     updateHover(0, 0);
     update();
 }
@@ -131,7 +136,7 @@ std::vector<QPointF> CrossSectionScene::prismCornerOffsets(const PolygonPrismIte
     for (const Point3D& v : prism->vertexList())
         offsets.emplace_back(
             std::trunc(g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa))),
-            std::trunc(g.lengthToPixels(-v.y)));
+            std::trunc(g.depthToPixels(-v.y)));
     return offsets;
 }
 
@@ -154,7 +159,7 @@ CrossSectionScene::prismCornerPixelsExact(const PolygonPrismItem* prism) const {
     corners.reserve(prism->vertexList().size());
     for (const Point3D& v : prism->vertexList()) {
         const double ox = g.lengthToPixels(g.alongLineDistance(g.x1 + v.x * ca, g.y1 - v.x * sa));
-        const double oy = g.lengthToPixels(-v.y);
+        const double oy = g.depthToPixels(-v.y);
         corners.emplace_back(clampPixel(axis.x() + ox), clampPixel(axis.y() + oy));
     }
     return corners;
@@ -201,11 +206,35 @@ void CrossSectionScene::paintEvent(QPaintEvent*) {
         return;
 
     itemRects.resize(mainWindow->getMassItems().size());
+    labelBaselines.assign(itemRects.size(), QPointF(kPixelLimit, kPixelLimit));
     drawStations(painter);
     drawBodies(painter);
     drawMarginBands(painter, true);
     drawDepthAxis(painter);
     drawMarginBands(painter, false);
+    drawExaggerationNote(painter);
+}
+
+QRectF CrossSectionScene::drawingRect() const {
+    if (!window)
+        return QRectF(rect());
+    const double left = window->getLeftMargin();
+    const double right = std::max(left, double(width() - window->getRightMargin()));
+    return QRectF(left, 0, right - left, height());
+}
+
+// A picture drawn with depth stretched must say so, or it misleads whoever reads it later.
+void CrossSectionScene::drawExaggerationNote(QPainter& painter) {
+    const double factor = window->getExaggeration();
+    if (factor == 1.0)
+        return;
+    const QString note =
+        QStringLiteral("Vertical exaggeration %1\u00d7").arg(QString::number(factor, 'g', 4));
+    const QRectF drawing = drawingRect().adjusted(4, 4, -4, -4);
+    painter.save();
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawText(drawing, Qt::AlignRight | Qt::AlignBottom, note);
+    painter.restore();
 }
 
 void CrossSectionScene::drawStations(QPainter& painter) {
@@ -272,7 +301,9 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
     if (auto* sphere = dynamic_cast<SphereItem*>(item)) {
         const QPointF c = referencePixel(sphere);
         const double r = window->lengthToPixels(sphere->getRadius());
-        const QRectF circle(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        // Taller than wide under a vertical exaggeration, as the body would be drawn to scale.
+        const double rv = window->sectionGeometry().depthToPixels(sphere->getRadius());
+        const QRectF circle(c.x() - r, c.y() - rv, 2 * r, 2 * rv);
         itemRects[i] = isFiniteRect(circle) ? circle : kNowhere;
         if (worthDrawing(circle, view))
             painter.drawEllipse(circle);
@@ -287,22 +318,25 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
         const QPointF a = referencePixel(cylinder);
         const double rSigned = window->lengthToPixels(cylinder->getRadius());
         const double r = std::fabs(rSigned); // a negative radius draws the same figure
+        const double rv = std::fabs(window->sectionGeometry().depthToPixels(cylinder->getRadius()));
         const CylinderOutline o = cylinderOutline(theta + cylinder->getAzimuthRadians(), r);
-        const QRectF extent = cylinderRect(a, o, r);
+        QRectF extent = cylinderRect(a, o, r);
+        extent.setTop(a.y() - rv);
+        extent.setHeight(2 * rv);
         itemRects[i] = isFiniteRect(extent) ? extent : kNowhere;
         if (worthDrawing(extent, view)) {
             const double W = o.endHalfWidth, L = o.bandLength;
             painter.translate(a);
             const auto t = [](double v) { return std::trunc(v); };
-            const QRectF plusEnd(t(L / 2 - W), t(-r), t(2 * W), t(2 * r));
-            const QRectF minusEnd(t(-W - L / 2), t(-r), t(2 * W), t(2 * r));
+            const QRectF plusEnd(t(L / 2 - W), t(-rv), t(2 * W), t(2 * rv));
+            const QRectF minusEnd(t(-W - L / 2), t(-rv), t(2 * W), t(2 * rv));
             painter.drawEllipse(o.plusFirst ? plusEnd : minusEnd);
             const double band = t(L);
             if (band > 0) {
                 const double left = t(-L / 2), right = t(L / 2);
-                painter.fillRect(QRectF(left, t(-r), band, t(2 * r + 1)), item->getColor());
-                painter.drawLine(QPointF(left, t(-r - 1)), QPointF(right, t(-r - 1)));
-                painter.drawLine(QPointF(left, t(r)), QPointF(right, t(r)));
+                painter.fillRect(QRectF(left, t(-rv), band, t(2 * rv + 1)), item->getColor());
+                painter.drawLine(QPointF(left, t(-rv - 1)), QPointF(right, t(-rv - 1)));
+                painter.drawLine(QPointF(left, t(rv)), QPointF(right, t(rv)));
             }
             painter.drawEllipse(o.plusFirst ? minusEnd : plusEnd);
             painter.resetTransform();
@@ -324,7 +358,7 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
         for (const Point3D& p : cloud->pointList()) {
             const int ox =
                 truncatePixel(g.lengthToPixels(g.alongLineDistance(g.x1 + p.x, g.y1 + p.y)));
-            const int oy = truncatePixel(g.lengthToPixels(-p.z));
+            const int oy = truncatePixel(g.depthToPixels(-p.z));
             minX = std::min(minX, ox);
             minY = std::min(minY, oy);
             maxX = std::max(maxX, ox);
@@ -410,24 +444,59 @@ void CrossSectionScene::drawDecorations(QPainter& painter, MassItem* item, int i
         painter.drawPixmap(truncatePixel(cx - 7), truncatePixel(cy - 7),
                            handleIcon(QStringLiteral(":/movearrows")));
     }
-    const QPointF baseline(cx + 3, cy + 5 + 0.7 * QFontMetrics(font).height());
-    if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(baseline)) {
+    // Only a body that shows in the drawing is named; its label goes below the handles and
+    // is kept whole inside the drawing.
+    const QRectF drawing = drawingRect();
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(item);
+    const bool marked = prism && prism->isCounterClockwise();
+    if (r.normalized().adjusted(-1, -1, 1, 1).intersects(drawing)) {
+        QFont plain = font;
+        plain.setWeight(50);
+        QFont bold = font;
+        bold.setWeight(75);
+        const QFontMetrics boldMetrics(bold), plainMetrics(plain);
+        const QString strike = strikeLabel(item);
+        // Measured in bold, so the label stays put when the body is hovered.
+        double labelWidth = boldMetrics.horizontalAdvance(item->getName());
+        if (!strike.isEmpty())
+            labelWidth += boldMetrics.horizontalAdvance(item->getName() + QStringLiteral("  ")) -
+                          boldMetrics.horizontalAdvance(item->getName()) +
+                          plainMetrics.horizontalAdvance(strike);
+        double labelHeight = boldMetrics.height();
+        if (marked) {
+            labelWidth = std::max<double>(
+                labelWidth, plainMetrics.horizontalAdvance(QStringLiteral("counter-clockwise")));
+            labelHeight += plainMetrics.height();
+        }
+        const QPointF topLeft =
+            labelTopLeft(QPointF(cx, cy), QSizeF(labelWidth, labelHeight), drawing, handleSize);
+        const QPointF baseline = topLeft + QPointF(0, boldMetrics.ascent());
+        labelBaselines[i] = baseline;
+        painter.setFont(font);
         painter.drawText(baseline, item->getName());
         drawStrikeLabel(painter, item, baseline);
-    }
-    font.setWeight(50);
-    painter.setFont(font);
-    const auto* prism = dynamic_cast<const PolygonPrismItem*>(item);
-    if (prism && prism->isCounterClockwise()) {
-        // The effect of such a prism has the opposite sign; the user must see which one it is.
-        const QPointF below = baseline + QPointF(0, QFontMetrics(font).height());
-        if (QRectF(rect()).adjusted(-1000, -100, 100, 100).contains(below)) {
+        if (marked) {
+            // The effect of such a prism has the opposite sign; the user must see which one
+            // it is.
             painter.save();
+            painter.setFont(plain);
             painter.setPen(counterClockwiseMarkColor());
-            painter.drawText(below, QStringLiteral("counter-clockwise"));
+            painter.drawText(baseline + QPointF(0, boldMetrics.height()),
+                             QStringLiteral("counter-clockwise"));
             painter.restore();
         }
     }
+    font.setWeight(50);
+    painter.setFont(font);
+}
+
+QString CrossSectionScene::strikeLabel(const MassItem* item) {
+    StrikeExtent extent;
+    if (auto* prism = dynamic_cast<const PolygonPrismItem*>(item))
+        extent = prism->getStrikeExtent();
+    else if (auto* cylinder = dynamic_cast<const CylinderItem*>(item))
+        extent = cylinder->getStrikeExtent();
+    return strikeExtentLabel(extent);
 }
 
 QColor CrossSectionScene::counterClockwiseMarkColor() {
@@ -437,12 +506,7 @@ QColor CrossSectionScene::counterClockwiseMarkColor() {
 // A body that ends along its strike says so after its name, in plain weight even when the
 // name is bold, so the model's 2-D and finite bodies tell apart at a glance.
 void CrossSectionScene::drawStrikeLabel(QPainter& painter, MassItem* item, QPointF baseline) {
-    StrikeExtent extent;
-    if (auto* prism = dynamic_cast<PolygonPrismItem*>(item))
-        extent = prism->getStrikeExtent();
-    else if (auto* cylinder = dynamic_cast<CylinderItem*>(item))
-        extent = cylinder->getStrikeExtent();
-    const QString label = strikeExtentLabel(extent);
+    const QString label = strikeLabel(item);
     if (label.isEmpty())
         return;
     const QFontMetrics nameMetrics(painter.font());
@@ -465,7 +529,9 @@ void CrossSectionScene::drawMarginBands(QPainter& painter, bool left) {
 void CrossSectionScene::drawDepthAxis(QPainter& painter) {
     const QFontMetrics metrics(painter.font());
     const int h = metrics.height();
-    for (double z : depthTickElevations(window->getRealzoffset(), window->getXTickInterval())) {
+    const double interval =
+        depthTickInterval(window->getXTickInterval(), window->getExaggeration());
+    for (double z : depthTickElevations(window->getRealzoffset(), interval)) {
         const QPointF p = window->sectionToPixel(window->getXmin(), z);
         if (!isFinitePoint(p) || p.y() < -h || p.y() > height() + h)
             continue;
@@ -558,39 +624,75 @@ std::vector<PrismCandidate> CrossSectionScene::edgeCandidates(int x, int y) cons
 // ---------------------------------------------------------------------------------------
 // Mouse
 
+bool CrossSectionScene::isListed(const MassItem* item) const {
+    if (!mainWindow || !item)
+        return false;
+    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+void CrossSectionScene::startBodyDrag(int index, int kind) {
+    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    dragIndex = index;
+    dragKind = kind;
+    pressItem = items[index];
+    pressStart = pressItem->getPosition();
+    pressState = pressItem->state();
+    dragCentre = itemRects[index].center();
+    dragGrip = referencePixel(pressItem) - dragCentre;
+    beginGesture(kind == 2 ? QStringLiteral("Resize \u201c%1\u201d")
+                           : QStringLiteral("Move \u201c%1\u201d"),
+                 pressItem);
+}
+
+void CrossSectionScene::startVertexDrag(PolygonPrismItem* prism, int vertex) {
+    vertexDragging = true;
+    vertexDragItem = prism;
+    vertexDragIndex = vertex;
+    pressItem = prism;
+    pressStart = prism->vertexList().at(static_cast<std::size_t>(vertex));
+    pressState = prism->state();
+    beginGesture(QStringLiteral("Move a corner of \u201c%1\u201d"), prism);
+}
+
 void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
     const int x = event->pos().x(), y = event->pos().y();
     buttonDown = true;
     lastMousePosition = event->pos(); // panning measures from here even without a prior move
+    pressPosition = event->pos();
     if (!window || !mainWindow)
         return;
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld)) {
+        viewPanning = true;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     const auto [index, kind] = hitTestHandles(x, y);
     PolygonPrismItem* prism = nullptr;
     int vertex = 0;
-    if (index != -1 && kind != 0) {
-        dragIndex = index;
-        dragKind = kind;
-        // The grip is kept as an offset from the reference point taken at the press, so a
-        // move that arrives before the next paint still places the body exactly.
-        const std::vector<MassItem*> items = mainWindow->getMassItems();
-        const QPointF ref = referencePixel(items[index]);
-        dragCentre = itemRects[index].center();
-        dragGrip = ref - dragCentre;
-        beginGesture(kind == 2 ? QStringLiteral("Resize \u201c%1\u201d")
-                               : QStringLiteral("Move \u201c%1\u201d"),
-                     items[index]);
-    } else if (nearestPrismVertex(x, y, prism, vertex) < 7) {
-        vertexDragging = true;
-        vertexDragItem = prism;
-        vertexDragIndex = vertex;
-        beginGesture(QStringLiteral("Move a corner of \u201c%1\u201d"), prism);
-    } else if (x < window->getLeftMargin()) {
+    const int cornerDistance = nearestPrismVertex(x, y, prism, vertex);
+    // A corner right under the pointer wins over a handle: corners dragged onto the move
+    // handle, or onto each other, must still come apart.
+    if (cornerDistance < kCornerFirst)
+        startVertexDrag(prism, vertex);
+    else if (index != -1 && kind != 0)
+        startBodyDrag(index, kind);
+    else if (cornerDistance < 7)
+        startVertexDrag(prism, vertex);
+    else if (x < window->getLeftMargin())
         panning = true;
-    }
-    if (dragIndex != -1 || vertexDragging)
+    if (dragIndex != -1 || vertexDragging) {
         window->beginModelDrag();
-    if (handleHovered || x < window->getLeftMargin())
+        showDragPosition();
+    }
+    if ((handleHovered && !vertexDragging) || x < window->getLeftMargin())
         setCursor(Qt::ClosedHandCursor);
+}
+
+QPoint CrossSectionScene::heldPointer(QPoint pointer, Qt::KeyboardModifiers modifiers) const {
+    if (!(modifiers & Qt::ShiftModifier))
+        return pointer;
+    return scenegeometry::heldToDominantAxis(pressPosition, pointer);
 }
 
 void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
@@ -606,22 +708,28 @@ void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
     if (buttonDown && event->buttons() == Qt::NoButton)
         endDrag();
     if (buttonDown) {
+        const QPoint pointer = heldPointer(event->pos(), event->modifiers());
+        const QPointF way = pointer - pressPosition;
         if (vertexDragging) {
-            window->updateVertexFromPosition(vertexDragItem, vertexDragIndex, x, y);
+            window->dragVertex(vertexDragItem, vertexDragIndex, pressStart, pointer, way);
         } else if (dragIndex != -1 && dragKind == 1) {
-            window->updateMassItemFromPosition(dragIndex, dragGrip.x() + x, dragGrip.y() + y);
+            window->moveMassItemBy(pressItem, pressStart, way);
         } else if (dragIndex != -1 && dragKind == 2) {
             window->updateMassItemFromPosition(dragIndex, x - dragCentre.x());
         }
+        if (dragIndex != -1 || vertexDragging)
+            showDragPosition();
     }
+    if (viewPanning)
+        window->panView(QPointF(event->pos() - lastMousePosition));
     if (panning) {
-        const double shift = window->pixelsToLength(y - lastMousePosition.y());
+        const double shift = window->sectionGeometry().pixelsToDepth(y - lastMousePosition.y());
         if (std::isfinite(shift))
             window->setRealzoffset(window->getRealzoffset() + shift);
     }
     const bool wasHandleHovered = handleHovered;
     hitTestHandles(x, y);
-    if (!buttonDown)
+    if (!buttonDown && !spaceHeld)
         updateCursorAfterMove(x, wasHandleHovered);
     lastMousePosition = QPoint(x, y);
     updateHover(x, y);
@@ -637,6 +745,46 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
         setCursor(Qt::ArrowCursor);
 }
 
+// The dragged handle's place in display units, so that a body can be set to a round number
+// by eye; as many decimals as one pixel is worth.
+void CrossSectionScene::showDragPosition() const {
+    if (!mainWindow || !window || !isListed(pressItem))
+        return;
+    const SectionGeometry g = window->sectionGeometry();
+    const double pixel = std::fabs(distanceToDisplay(g.pixelsToLength(1.0)));
+    const int decimals = std::isfinite(pixel) && pixel > 0
+                             ? std::clamp(int(std::ceil(-std::log10(pixel))), 0, 6)
+                             : 2;
+    const QString unit = distanceUnitLabel();
+    const auto number = [decimals](double metres) {
+        return QString::number(distanceToDisplay(metres), 'f', decimals);
+    };
+    const QString name = ProjectDocument::displayName(pressItem);
+    QString text;
+    if (vertexDragging && vertexDragIndex >= 0 &&
+        vertexDragIndex < static_cast<int>(vertexDragItem->vertexList().size())) {
+        const Point3D axis = vertexDragItem->getPosition();
+        const Point3D corner = vertexDragItem->vertexList()[vertexDragIndex];
+        const double s =
+            g.alongLineDistance(axis.x, axis.y) + orientationSign(vertexDragItem) * corner.x;
+        text = QStringLiteral("Corner %1 of \u201c%2\u201d: %3 %5 along the line, elevation %4 %5")
+                   .arg(vertexDragIndex + 1)
+                   .arg(name, number(s), number(axis.z + corner.y), unit);
+    } else if (dragKind == 2) {
+        double radius = 0.0;
+        if (auto* sphere = dynamic_cast<const SphereItem*>(pressItem))
+            radius = sphere->getRadius();
+        else if (auto* cylinder = dynamic_cast<const CylinderItem*>(pressItem))
+            radius = cylinder->getRadius();
+        text = QStringLiteral("Radius of \u201c%1\u201d: %2 %3").arg(name, number(radius), unit);
+    } else if (dragKind == 1) {
+        const Point3D p = pressItem->getPosition();
+        text = QStringLiteral("\u201c%1\u201d: %2 %4 along the line, elevation %3 %4")
+                   .arg(name, number(g.alongLineDistance(p.x, p.y)), number(p.z), unit);
+    }
+    mainWindow->showDragPosition(text);
+}
+
 void CrossSectionScene::beginGesture(const QString& text, const MassItem* item) {
     if (gestureOpen || !mainWindow)
         return;
@@ -645,21 +793,133 @@ void CrossSectionScene::beginGesture(const QString& text, const MassItem* item) 
 }
 
 void CrossSectionScene::endDrag() {
-    if (window && (dragIndex != -1 || vertexDragging))
+    const bool editing = dragIndex != -1 || vertexDragging;
+    if (window && editing)
         window->endModelDrag();
     if (gestureOpen && mainWindow)
         mainWindow->document()->endGesture();
+    if (editing && mainWindow)
+        mainWindow->showDragPosition(QString());
     gestureOpen = false;
     buttonDown = false;
     vertexDragging = false;
     panning = false;
+    viewPanning = false;
     dragIndex = -1;
     dragKind = 0;
     vertexDragItem = nullptr;
+    pressItem = nullptr;
+}
+
+bool CrossSectionScene::cancelDrag() {
+    if (!buttonDown || (dragIndex == -1 && !vertexDragging))
+        return false;
+    // Put back inside the drag's own step, which thereby changes nothing and is dropped.
+    if (isListed(pressItem))
+        pressItem->setState(pressState);
+    endDrag();
+    setCursor(Qt::ArrowCursor);
+    return true;
 }
 
 void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
     endDrag();
     const int band = window ? window->getLeftMargin() : 0;
-    setCursor(handleHovered || event->pos().x() < band ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    if (spaceHeld)
+        setCursor(Qt::OpenHandCursor);
+    else
+        setCursor(handleHovered || event->pos().x() < band ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+// A double click on an edge of an editable prism puts a corner there; anywhere else it is a
+// press like any other.
+void CrossSectionScene::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int x = event->pos().x(), y = event->pos().y();
+    if (event->button() == Qt::LeftButton && !spaceHeld && window && mainWindow) {
+        PolygonPrismItem* prism = nullptr;
+        int vertex = 0;
+        if (nearestPrismVertex(x, y, prism, vertex) >= kCornerFirst) {
+            PrismCandidate best;
+            for (const PrismCandidate& c : edgeCandidates(x, y))
+                if (c.distance < best.distance)
+                    best = c;
+            if (best.prism && best.distance < 10 &&
+                window->insertCornerAt(best.prism, best.index, event->pos())) {
+                buttonDown = true; // the release that follows ends it
+                return;
+            }
+        }
+    }
+    mousePressEvent(event);
+}
+
+void CrossSectionScene::wheelEvent(QWheelEvent* event) {
+    const int eighths = event->angleDelta().y();
+    if (!window || eighths == 0) {
+        event->ignore();
+        return;
+    }
+    window->zoomView(event->position(), std::pow(kZoomStep, eighths / 120.0));
+    event->accept();
+}
+
+// About the pointer when it is over the drawing, else about the drawing's centre.
+void CrossSectionScene::zoomAtPointer(double factor) {
+    const QRectF drawing = drawingRect();
+    const QPointF at = drawing.contains(lastMousePosition) && underMouse()
+                           ? QPointF(lastMousePosition)
+                           : drawing.center();
+    window->zoomView(at, factor);
+}
+
+void CrossSectionScene::keyPressEvent(QKeyEvent* event) {
+    if (!window) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomAtPointer(kZoomStep);
+        break;
+    case Qt::Key_Minus:
+        zoomAtPointer(1.0 / kZoomStep);
+        break;
+    case Qt::Key_Home:
+        window->showEverything();
+        break;
+    case Qt::Key_Escape:
+        if (!cancelDrag()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            spaceHeld = true;
+            if (!buttonDown)
+                setCursor(Qt::OpenHandCursor);
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CrossSectionScene::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld = false;
+        if (!buttonDown)
+            setCursor(Qt::ArrowCursor);
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CrossSectionScene::focusOutEvent(QFocusEvent* event) {
+    spaceHeld = false; // its release goes elsewhere
+    QWidget::focusOutEvent(event);
 }

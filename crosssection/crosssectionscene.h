@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/massitemstate.h"
+#include "model/point3d.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QRectF>
@@ -37,6 +40,9 @@ public:
     // Forgets any press in progress: the right button's press opens the context menu, whose
     // popup takes the release.
     void endDrag();
+    // Escape during a drag: the body or corner goes back to where the press found it, and the
+    // drag leaves no step in the history. False when no drag was running.
+    bool cancelDrag();
 
     // Searches over the last painted picture, in scene pixels.
     std::pair<int, int> hitTestHandles(int x, int y);
@@ -56,6 +62,15 @@ public:
     int getDragKind() const { return dragKind; }
     bool isPanning() const { return panning; }
     bool isVertexDragging() const { return vertexDragging; }
+    bool isViewPanning() const { return viewPanning; }
+    // Baseline of each body's name as last painted; far outside for a body not in view.
+    const std::vector<QPointF>& getLabelBaselines() const { return labelBaselines; }
+    // The part of the scene between the margin bands, where bodies are drawn.
+    QRectF drawingRect() const;
+    // A press this close to an editable prism's corner grabs the corner even on a handle.
+    static constexpr int kCornerFirst = 5;
+    // One wheel notch, or one + or - key, zooms by this factor.
+    static constexpr double kZoomStep = 1.25;
     // Pixel of a body's reference point in the section plane.
     QPointF referencePixel(const MassItem* item) const;
     // Scene pixel of corner `vertex` of `prism`, truncated as it is drawn.
@@ -66,6 +81,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void drawStations(QPainter& painter);
@@ -73,8 +93,18 @@ private:
     void drawBody(QPainter& painter, MassItem* item, int index);
     void drawDecorations(QPainter& painter, MassItem* item, int index);
     void drawStrikeLabel(QPainter& painter, MassItem* item, QPointF baseline);
+    static QString strikeLabel(const MassItem* item);
     void drawMarginBands(QPainter& painter, bool left);
     void drawDepthAxis(QPainter& painter);
+    void drawExaggerationNote(QPainter& painter);
+    void zoomAtPointer(double factor);
+    void startBodyDrag(int index, int kind);
+    void startVertexDrag(PolygonPrismItem* prism, int vertex);
+    // The pointer as the drag uses it: with Shift held, kept on the dominant axis of its way
+    // from the press.
+    QPoint heldPointer(QPoint pointer, Qt::KeyboardModifiers modifiers) const;
+    void showDragPosition() const;
+    bool isListed(const MassItem* item) const;
     double itemRadiusPixels(const MassItem* item) const;
     std::vector<QPointF> prismCornerOffsets(const PolygonPrismItem* prism) const;
     std::vector<QPoint> prismCornerPixels(const PolygonPrismItem* prism) const;
@@ -105,4 +135,12 @@ private:
     // handle's centre, and that centre.
     QPointF dragGrip;
     QPointF dragCentre;
+    // What the press found: the pointer, and the dragged body (or corner) as it was.
+    QPoint pressPosition{0, 0};
+    MassItem* pressItem = nullptr;
+    Point3D pressStart;
+    MassItemState pressState;
+    bool spaceHeld = false;
+    bool viewPanning = false;
+    std::vector<QPointF> labelBaselines;
 };

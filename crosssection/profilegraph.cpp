@@ -31,10 +31,9 @@ QPen dashedPen(const QColor& color, double width, Qt::PenStyle style) {
     return QPen(color, width, style, Qt::FlatCap, Qt::RoundJoin);
 }
 
-void useGraphFont(QPainter& painter) {
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
+// Equal, or both not a number: an axis left at NaN must not repaint the background forever.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 bool isDrawable(QPointF p) {
@@ -66,15 +65,26 @@ ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
     xTickInterval = 10.0;
 }
 
+// A drag hands over the same distances at every step; only new ones repaint the background.
 void ProfileGraph::setModeledData(std::vector<double> distances, std::vector<double> values) {
-    xs = std::move(distances);
+    if (distances != xs) {
+        xs = std::move(distances);
+        dataChanged();
+    }
     modeled = std::move(values);
     update();
 }
 
 void ProfileGraph::setEmpiricalData(std::vector<double> values) {
-    empirical = std::move(values);
+    if (values != empirical) {
+        empirical = std::move(values);
+        dataChanged();
+    }
     update();
+}
+
+void ProfileGraph::dataChanged() {
+    ++dataVersion;
 }
 
 void ProfileGraph::setXRange(double newXmin, double newXmax) {
@@ -102,21 +112,25 @@ void ProfileGraph::setAnchorStation(int station) {
 
 void ProfileGraph::setGhostCurve(std::vector<double> values) {
     ghost = std::move(values);
+    dataChanged();
     update();
 }
 
 void ProfileGraph::clearGhostCurve() {
     ghost.clear();
+    dataChanged();
     update();
 }
 
 void ProfileGraph::setPinnedCurve(std::vector<double> values) {
     pinned = std::move(values);
+    dataChanged();
     update();
 }
 
 void ProfileGraph::clearPinnedCurve() {
     pinned.clear();
+    dataChanged();
     update();
 }
 
@@ -363,8 +377,11 @@ void ProfileGraph::paintStaticLayer(QPainter& painter) const {
     drawAxisTitles(painter);
 }
 
-// Curves that follow the model: the pinned reference, the ghost of the press, the model.
-void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
+// The curves that hold still while a body is dragged: the pinned reference and the ghost of
+// the press, under the model.
+void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
+    if (pinned.empty() && ghost.empty())
+        return;
     painter.save();
     painter.setClipRect(plotClip());
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -376,6 +393,14 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
         painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
         drawCurve(painter, pixelsOf(ghost));
     }
+    painter.restore();
+}
+
+// What follows the model at every drag step: the modeled curve and the anchor's ring.
+void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
+    painter.save();
+    painter.setClipRect(plotClip());
+    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
     drawCurve(painter, modeledPixels());
 
@@ -449,26 +474,75 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
     painter.restore();
 }
 
+bool ProfileGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
+    return size == o.size && pixelRatio == o.pixelRatio && font == o.font &&
+           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit &&
+           sameValue(xmin, o.xmin) && sameValue(xmax, o.xmax) &&
+           sameValue(xTickInterval, o.xTickInterval) && sameValue(ylow, o.ylow) &&
+           sameValue(yhigh, o.yhigh) && sameValue(yTick0, o.yTick0) &&
+           sameValue(yTickInterval, o.yTickInterval) && automaticYAxis == o.automaticYAxis &&
+           dataVersion == o.dataVersion;
+}
+
+ProfileGraph::BackgroundKey ProfileGraph::backgroundKey() const {
+    BackgroundKey key;
+    key.size = size();
+    key.pixelRatio = devicePixelRatioF();
+    key.font = font();
+    key.distanceUnit = ::distanceUnit;
+    key.gravityUnit = ::gravityUnit;
+    key.xmin = xmin;
+    key.xmax = xmax;
+    key.xTickInterval = xTickInterval;
+    key.ylow = ylow;
+    key.yhigh = yhigh;
+    key.yTick0 = yTick0;
+    key.yTickInterval = yTickInterval;
+    key.automaticYAxis = automaticYAxis;
+    key.dataVersion = dataVersion;
+    return key;
+}
+
+// Painted at the screen's resolution, so a high-density screen gets sharp marks and text.
+const QPixmap& ProfileGraph::background() {
+    const BackgroundKey key = backgroundKey();
+    if (!backgroundCache.isNull() && key == backgroundCacheKey)
+        return backgroundCache;
+    const qreal ratio = key.pixelRatio;
+    backgroundCache = QPixmap(size() * ratio);
+    backgroundCache.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&backgroundCache);
+        useGraphFont(painter);
+        paintStaticLayer(painter);
+        paintReferenceCurves(painter);
+    }
+    backgroundCacheKey = key;
+    ++backgroundPaints;
+    return backgroundCache;
+}
+
+void ProfileGraph::useGraphFont(QPainter& painter) const {
+    QFont graphFont = font();
+    graphFont.setPixelSize(12);
+    painter.setFont(graphFont);
+}
+
 void ProfileGraph::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0)
         return;
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&image);
-        useGraphFont(painter);
-        if (xs.empty() && !emptyText.isEmpty()) {
-            painter.fillRect(rect(), Qt::white);
-            paintEmptyText(painter);
-        } else {
-            paintStaticLayer(painter);
-            paintDynamicLayer(painter);
-            paintLegend(painter);
-        }
+    QPainter painter(this);
+    useGraphFont(painter);
+    if (xs.empty() && !emptyText.isEmpty()) {
+        painter.fillRect(rect(), Qt::white);
+        paintEmptyText(painter);
+    } else {
+        painter.drawPixmap(0, 0, background());
+        paintDynamicLayer(painter);
+        paintLegend(painter);
     }
-    QPainter widgetPainter(this);
-    widgetPainter.drawImage(0, 0, image);
     if (underMouse() && !readoutImage.isNull())
-        widgetPainter.drawImage(0, 0, readoutImage);
+        painter.drawImage(0, 0, readoutImage);
 }
 
 void ProfileGraph::mouseMoveEvent(QMouseEvent* event) {

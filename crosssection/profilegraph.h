@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 #include <QStringList>
 #include <QWidget>
@@ -14,9 +16,10 @@ struct YRange;
 
 // The upper half of a cross-section window: modeled and measured gravity plotted against
 // the along-line distance of each station, with axes in the display units, a legend and a
-// hover box. Painting is split into layers: the static one (axes, labels, measured marks)
-// changes only with the data range or the set, the dynamic one (modeled, ghost and pinned
-// curves) at every drag step.
+// hover box. Painting is split into layers: the background (axes, labels, measured marks, the
+// pinned curve and the ghost of a drag) changes only with the ranges, the units, the size or the
+// data, and is kept in a pixmap; the modeled curve, the anchor ring and the legend are painted
+// over it at every drag step.
 class ProfileGraph : public QWidget {
     Q_OBJECT
 
@@ -85,6 +88,10 @@ public:
     const QImage& getReadoutImage() const { return readoutImage; }
     const QStringList& getReadoutLines() const { return readoutLines; }
 
+    // How often the background has been painted anew since the graph was made; a drag step
+    // that only moves the modeled curve leaves it alone.
+    int backgroundRepaints() const { return backgroundPaints; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -95,7 +102,24 @@ private:
     std::vector<QPointF> pixelsOf(const std::vector<double>& values) const;
     std::vector<QPointF> empiricalPixels() const;
     std::vector<QPointF> modeledPixels() const;
+    // Everything the background pixmap was painted for; any difference paints it anew.
+    struct BackgroundKey {
+        QSize size;
+        qreal pixelRatio = 0.0;
+        QFont font;
+        int distanceUnit = -1, gravityUnit = -1;
+        double xmin = 0.0, xmax = 0.0, xTickInterval = 0.0;
+        double ylow = 0.0, yhigh = 0.0, yTick0 = 0.0, yTickInterval = 0.0;
+        bool automaticYAxis = false;
+        quint64 dataVersion = 0;
+        bool operator==(const BackgroundKey& other) const;
+    };
+    BackgroundKey backgroundKey() const;
+    const QPixmap& background();
+    void dataChanged();
+    void useGraphFont(QPainter& painter) const;
     void paintStaticLayer(QPainter& painter) const;
+    void paintReferenceCurves(QPainter& painter) const;
     void paintDynamicLayer(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;
     void paintEmptyText(QPainter& painter) const;
@@ -127,4 +151,9 @@ private:
     QString emptyText;
     QImage readoutImage;
     QStringList readoutLines;
+    // Distances, measured values, ghost or pinned curve: bumped whenever one of them changes.
+    quint64 dataVersion = 0;
+    QPixmap backgroundCache;
+    BackgroundKey backgroundCacheKey;
+    int backgroundPaints = 0;
 };

@@ -29,6 +29,7 @@ ResidualStrip::ResidualStrip(QWidget* parent) : QWidget(parent) {
 void ResidualStrip::setResiduals(std::vector<double> distances, std::vector<double> values) {
     xs = std::move(distances);
     residuals = std::move(values);
+    half = halfRangeOf(residuals);
     update();
 }
 
@@ -45,9 +46,10 @@ void ResidualStrip::setMargins(int left, int right) {
     update();
 }
 
-double ResidualStrip::halfRange() const {
+// Kept with the residuals: every pixel of a paint maps through it.
+double ResidualStrip::halfRangeOf(const std::vector<double>& values) {
     double largest = 0.0;
-    for (double r : residuals)
+    for (double r : values)
         if (r != NODATA_VALUE && std::isfinite(r))
             largest = std::max(largest, std::fabs(r));
     // Padded so the largest residual clears the frame; a perfect fit still gets an axis.

@@ -22,7 +22,7 @@ public:
 
     const std::vector<double>& getResiduals() const { return residuals; }
     // Half the height of the y axis in m/s^2 (the axis runs from -h to +h) and its ticks.
-    double halfRange() const;
+    double halfRange() const { return half; }
     double tickInterval() const;
     QPointF valueToPixel(double x, double residual) const;
 
@@ -33,11 +33,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static double halfRangeOf(const std::vector<double>& values);
     void drawAxes(QPainter& painter) const;
     void drawResiduals(QPainter& painter) const;
 
     std::vector<double> xs;
     std::vector<double> residuals;
+    double half = halfRangeOf({});
     double xmin = 0.0, xmax = 1.0;
     double xTickInterval = 0.0;
     int leftMargin = 100, rightMargin = 20;

@@ -122,4 +122,35 @@ std::vector<double> depthTickElevations(double realzoffset, double interval) {
     return elevations;
 }
 
+double depthTickInterval(double distanceInterval, double exaggeration) {
+    if (exaggeration == 1.0 || !std::isfinite(exaggeration) || !(exaggeration > 0) ||
+        !std::isfinite(distanceInterval) || !(distanceInterval > 0))
+        return distanceInterval;
+    const double wanted = distanceInterval / exaggeration;
+    const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (double step : {5.0, 2.0, 1.0})
+        if (step * decade <= wanted * (1 + 1e-9))
+            return step * decade;
+    return decade;
+}
+
+QPoint heldToDominantAxis(QPoint press, QPoint pointer) {
+    const QPoint way = pointer - press;
+    if (std::abs(way.x()) >= std::abs(way.y()))
+        return QPoint(pointer.x(), press.y());
+    return QPoint(press.x(), pointer.y());
+}
+
+QPointF labelTopLeft(QPointF centre, QSizeF size, const QRectF& drawing, int handleSize) {
+    constexpr double kGap = 2.0;
+    const double half = handleSize / 2.0;
+    double x = centre.x() + 3;
+    double top = centre.y() + half + 1;
+    if (top + size.height() > drawing.bottom() - kGap)
+        top = centre.y() - half - 1 - size.height();
+    x = std::max(std::min(x, drawing.right() - kGap - size.width()), drawing.left() + kGap);
+    top = std::max(std::min(top, drawing.bottom() - kGap - size.height()), drawing.top() + kGap);
+    return QPointF(x, top);
+}
+
 } // namespace scenegeometry

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <algorithm>
 #include <cmath>
@@ -81,5 +82,18 @@ NearestHit nearestEdge(const std::vector<QPointF>& corners, QPointF p);
 // The 13 elevations labelled on the depth axis, spaced like the distance axis; empty when the
 // interval or the offset makes no axis.
 std::vector<double> depthTickElevations(double realzoffset, double interval);
+// The depth axis's spacing under a vertical exaggeration: the distance axis's interval shrunk
+// by the factor to the next 1, 2 or 5 times a power of ten at or below it, so the labels stay
+// about as far apart on screen. Unchanged at factor 1.
+double depthTickInterval(double distanceInterval, double exaggeration);
+
+// A Shift drag keeps to the axis along which the pointer has gone farther since the press
+// (along the line on a tie).
+QPoint heldToDominantAxis(QPoint press, QPoint pointer);
+
+// Top-left corner of a body's label of `size`: just below the move handle (of `handleSize`
+// pixels, centred at `centre`), or above it when there is no room below, and moved inside
+// `drawing` so that none of it is cut.
+QPointF labelTopLeft(QPointF centre, QSizeF size, const QRectF& drawing, int handleSize);
 
 } // namespace scenegeometry

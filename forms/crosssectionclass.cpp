@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,25 @@ void CrossSectionClass::setupUi(QWidget* window) {
     automaticcrossbounds->setChecked(true);
     optionsRow->addWidget(automaticcrossbounds);
     selectorColumn->addLayout(optionsRow);
+
+    // Under the options, so that the window stays as narrow as before.
+    auto* drawingRow = new QHBoxLayout();
+    exaggerationlabel =
+        namedLabel(window, QStringLiteral("Vertical exaggeration"), "exaggerationlabel");
+    exaggeration = new QComboBox(window);
+    exaggeration->setObjectName(QStringLiteral("exaggeration"));
+    exaggeration->setEditable(true);
+    exaggeration->setInsertPolicy(QComboBox::NoInsert);
+    for (int factor : {1, 2, 5, 10})
+        exaggeration->addItem(QString::number(factor), double(factor));
+    exaggeration->setValidator(new QDoubleValidator(0.1, 100.0, 3, exaggeration));
+    exaggeration->setToolTip(
+        QStringLiteral("Depth is drawn this many times larger than distance along the line"));
+    exaggerationlabel->setBuddy(exaggeration);
+    drawingRow->addWidget(exaggerationlabel);
+    drawingRow->addWidget(exaggeration);
+    drawingRow->addStretch();
+    selectorColumn->addLayout(drawingRow);
     topRow->addLayout(selectorColumn);
     topRow->addStretch();
 

@@ -21,6 +21,9 @@ public:
     QPushButton* yaxisoptions = nullptr;
     QPushButton* pincurve = nullptr;
     QCheckBox* automaticcrossbounds = nullptr;
+    QLabel* exaggerationlabel = nullptr;
+    // Vertical exaggeration of the section drawing: a choice of the usual factors, or typed.
+    QComboBox* exaggeration = nullptr;
     QLabel* x1label = nullptr;
     QDoubleSpinBox* x1 = nullptr;
     QLabel* x2label = nullptr;

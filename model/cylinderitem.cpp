@@ -23,14 +23,12 @@ double CylinderItem::getGravityEffect(double x, double y, double z) const {
 }
 
 void CylinderItem::gravityEffects(const Point3D* stations, std::size_t n, double* out) const {
-    // A finite line mass goes station by station through the scalar closed form.
-    if (!strike.isInfinite()) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = getGravityEffect(stations[i].x, stations[i].y, stations[i].z);
-        return;
-    }
-    kernelLanes().cylinder(stations, n, position, std::sin(azimuthRadians),
-                           std::cos(azimuthRadians), radius, density, G, pi, out);
+    const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
+    if (strike.isInfinite())
+        kernelLanes().cylinder(stations, n, position, sinA, cosA, radius, density, G, pi, out);
+    else
+        kernelLanes().finiteCylinder(stations, n, position, sinA, cosA, radius, strike.ahead,
+                                     strike.behind, density, G, pi, out);
 }
 
 void CylinderItem::setPosition(const Point3D& axisPoint) {

@@ -29,8 +29,11 @@ struct Workload {
 Workload workloadOf(const MassItem& item) {
     if (auto cloud = dynamic_cast<const CloudItem*>(&item))
         return {static_cast<double>(cloud->pointList().size()) + 1.0, true};
-    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item))
-        return {4.0 * static_cast<double>(prism->vertexList().size()) + 1.0, true};
+    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        // A finite end costs about four times an infinite side per edge.
+        const double perEdge = prism->getStrikeExtent().isInfinite() ? 4.0 : 16.0;
+        return {perEdge * static_cast<double>(prism->vertexList().size()) + 1.0, true};
+    }
     if (dynamic_cast<const SphereItem*>(&item) || dynamic_cast<const CylinderItem*>(&item))
         return {1.0, true};
     return {};

@@ -3,9 +3,22 @@
 #include "model/gravitykernels.h"
 #include "model/point3d.h"
 
+#include <sleef.h>
+
 #include <cmath>
 
 namespace {
+// SLEEF's portable inverse hyperbolic sine and arctangent (within 1 ulp, like the C library's)
+// rather than the C library's own: the lanes in kernellanes_impl.h call SLEEF's vector forms of
+// the very same algorithm, so one station and a whole set agree to the bit. The edge terms
+// cancel heavily for distant stations, which would magnify any difference in the last bit.
+double arcsinh(double x) {
+    return Sleef_asinhd1_u10purec(x);
+}
+double arctan(double x) {
+    return Sleef_atand1_u10purec(x);
+}
+
 // The closed-form line integral K(u) of one edge at one strike limit y (see the header). Each
 // term vanishes with its factor, which also removes the 0 * infinity of a station on a corner
 // or on the edge's line.
@@ -13,10 +26,10 @@ double edgePrimitive(double u, double d, double y) {
     const double rho2 = u * u + d * d;
     double k = 0.0;
     if (u != 0.0)
-        k -= u * std::asinh(y / std::sqrt(rho2));
-    k -= y * std::asinh(u / std::sqrt(d * d + y * y));
+        k -= u * arcsinh(y / std::sqrt(rho2));
+    k -= y * arcsinh(u / std::sqrt(d * d + y * y));
     if (d != 0.0)
-        k += d * std::atan((u / d) * (y / std::sqrt(rho2 + y * y)));
+        k += d * arctan((u / d) * (y / std::sqrt(rho2 + y * y)));
     return k;
 }
 

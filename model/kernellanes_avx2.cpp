@@ -17,6 +17,9 @@ struct Isa {
     static V productError(V a, V b, V p) { return _mm256_fmsub_pd(a, b, p); }
     static V atan2(V y, V x) { return Sleef_atan2d4_u10avx2(y, x); }
     static V log(V v) { return Sleef_logd4_u10avx2(v); }
+    // Without fused multiply-adds, as finitestrikekernels.cpp has them.
+    static V asinh(V v) { return Sleef_asinhd4_u10avx(v); }
+    static V atan(V v) { return Sleef_atand4_u10avx(v); }
 };
 #include "model/kernellanes_impl.h"
 } // namespace lanes_avx2

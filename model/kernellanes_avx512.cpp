@@ -18,6 +18,9 @@ struct Isa {
     static V productError(V a, V b, V p) { return _mm512_fmsub_pd(a, b, p); }
     static V atan2(V y, V x) { return Sleef_atan2d8_u10avx512f(y, x); }
     static V log(V v) { return Sleef_logd8_u10avx512f(v); }
+    // Without fused multiply-adds, as finitestrikekernels.cpp has them.
+    static V asinh(V v) { return Sleef_asinhd8_u10avx512fnofma(v); }
+    static V atan(V v) { return Sleef_atand8_u10avx512fnofma(v); }
 };
 #include "model/kernellanes_impl.h"
 } // namespace lanes_avx512

@@ -5,6 +5,7 @@
 //   splat(d), sqrt(v)             broadcast, correctly rounded root
 //   productError(a, b, p)         a * b - p exactly, where p is the rounded a * b
 //   atan2(y, x), log(v)           SLEEF within 1 ulp
+//   asinh(v), atan(v)             SLEEF within 1 ulp
 // The translation units are compiled with -ffp-contract=off: every product and sum here must
 // round exactly as the scalar kernel's do.
 
@@ -92,57 +93,191 @@ void cylinderLanes(const Point3D* stations, std::size_t n, const Point3D& centre
     }
 }
 
-void prismLanes(const Point3D* stations, std::size_t n, const Point3D& centre, double sinAzimuth,
-                double cosAzimuth, const Point3D* vertices, std::size_t count, double pi,
-                double scale, double* out, int* critical) {
+// The two-dimensional edge sum of polygonEdgeSum() for the lanes' section coordinates s and h,
+// and in `critical` the count of its -999 terms per lane.
+V edgeSum(V s, V h, const Point3D* vertices, std::size_t count, double pi, V& critical) {
     const V zero = Isa::splat(0.0);
     const V twoPi = Isa::splat(2 * pi);
     const V minus999 = Isa::splat(-999.0);
+    V sum = zero;
+    critical = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Point3D& a = vertices[k];
+        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
+        const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
+        const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
+        const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
+        const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
+        const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
+        const V logRatio = Isa::log(r2 / r1);
+        const Mask vertical = x1 == x2;
+        V theta1 = Isa::atan2(z1, x1);
+        V theta2 = Isa::atan2(z2, x2);
+        const Mask crossing = (z1 < zero) ^ (z2 < zero);
+        const V cross1 = x1 * z2;
+        const V cross2 = x2 * z1;
+        theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
+        theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
+        const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
+        const V dxe = x2 - x1;
+        const V dze = z2 - z1;
+        const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
+        const V m = dze / dxe;
+        const V general = f * ((theta1 - theta2) + m * logRatio);
+        const V term = select(corner, zero, select(vertical, x1 * logRatio, general));
+        critical = select(~onEdge & (term == minus999), critical + Isa::splat(1.0), critical);
+        sum = select(onEdge, sum, sum + term);
+    }
+    return sum;
+}
+
+// The section coordinates of stations [first, first + lanes) in the body's frame: s across the
+// strike, h up and `along` the strike, each formed as the scalar callers form them. Missing
+// lanes of a short last block repeat the block's first station.
+struct SectionLanes {
+    V s, h, along;
+};
+
+SectionLanes sectionLanes(const Point3D* stations, std::size_t lanes, const Point3D& centre,
+                          double sinAzimuth, double cosAzimuth) {
+    alignas(64) double sArr[W], hArr[W], aArr[W];
+    for (int i = 0; i < W; ++i) {
+        const Point3D& st = stations[static_cast<std::size_t>(i) < lanes ? i : 0];
+        const double dx = st.x - centre.x, dy = st.y - centre.y;
+        sArr[i] = cosAzimuth * dx - dy * sinAzimuth;
+        hArr[i] = st.z - centre.z;
+        aArr[i] = sinAzimuth * dx + cosAzimuth * dy;
+    }
+    return {load(sArr), load(hArr), load(aArr)};
+}
+
+void storeCritical(int* critical, std::size_t lanes, V counts) {
+    alignas(64) double c[W];
+    store(c, counts);
+    for (std::size_t i = 0; i < lanes; ++i)
+        critical[i] = static_cast<int>(c[i]);
+}
+
+void prismLanes(const Point3D* stations, std::size_t n, const Point3D& centre, double sinAzimuth,
+                double cosAzimuth, const Point3D* vertices, std::size_t count, double pi,
+                double scale, double* out, int* critical) {
     for (std::size_t first = 0; first < n; first += W) {
         const std::size_t lanes = std::min<std::size_t>(W, n - first);
-        alignas(64) double sArr[W], hArr[W], g[W], c[W];
-        for (int i = 0; i < W; ++i) {
-            const Point3D& st = stations[first + (static_cast<std::size_t>(i) < lanes ? i : 0)];
-            sArr[i] = cosAzimuth * (st.x - centre.x) - (st.y - centre.y) * sinAzimuth;
-            hArr[i] = st.z - centre.z;
-        }
-        const V s = load(sArr), h = load(hArr);
-        V sum = zero;
-        V criticalCount = zero;
-        for (std::size_t k = 0; k < count; ++k) {
-            const Point3D& a = vertices[k];
-            const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
-            const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
-            const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
-            const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
-            const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
-            const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
-            const V logRatio = Isa::log(r2 / r1);
-            const Mask vertical = x1 == x2;
-            V theta1 = Isa::atan2(z1, x1);
-            V theta2 = Isa::atan2(z2, x2);
-            const Mask crossing = (z1 < zero) ^ (z2 < zero);
-            const V cross1 = x1 * z2;
-            const V cross2 = x2 * z1;
-            theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
-            theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
-            const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
-            const V dxe = x2 - x1;
-            const V dze = z2 - z1;
-            const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
-            const V m = dze / dxe;
-            const V general = f * ((theta1 - theta2) + m * logRatio);
-            const V term = select(corner, zero, select(vertical, x1 * logRatio, general));
-            criticalCount = select(~onEdge & (term == minus999), criticalCount + Isa::splat(1.0),
-                                   criticalCount);
-            sum = select(onEdge, sum, sum + term);
-        }
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        V criticalCount;
+        const V sum = edgeSum(at.s, at.h, vertices, count, pi, criticalCount);
+        alignas(64) double g[W];
         store(g, Isa::splat(scale) * sum);
-        store(c, criticalCount);
         std::copy(g, g + lanes, out + first);
         if (critical)
-            for (std::size_t i = 0; i < lanes; ++i)
-                critical[first + i] = static_cast<int>(c[i]);
+            storeCritical(critical + first, lanes, criticalCount);
+    }
+}
+
+// The closed-form line integral K(u) of one edge at strike offset y; edgePrimitive() in
+// finitestrikekernels.cpp, with each vanishing term masked instead of skipped.
+V edgePrimitive(V u, V d, V y) {
+    const V zero = Isa::splat(0.0);
+    const V rho2 = u * u + d * d;
+    V k = select(u != zero, zero - u * Isa::asinh(y / Isa::sqrt(rho2)), zero);
+    k = k - y * Isa::asinh(u / Isa::sqrt(d * d + y * y));
+    return select(d != zero, k + d * Isa::atan((u / d) * (y / Isa::sqrt(rho2 + y * y))), k);
+}
+
+// strikeLimitEdgeSum() for one strike offset per lane.
+V strikeLimitSum(V s, V h, V y, const Point3D* vertices, std::size_t count) {
+    const V zero = Isa::splat(0.0);
+    V sum = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Point3D& a = vertices[k];
+        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
+        const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
+        const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
+        const V ex = x2 - x1, ez = z2 - z1;
+        const V length = Isa::sqrt(ex * ex + ez * ez);
+        const Mask skip = (length == zero) | (ex == zero);
+        const V cx = ex / length, cz = ez / length;
+        const V u1 = x1 * cx + z1 * cz;
+        const V u2 = x2 * cx + z2 * cz;
+        const V d = x1 * cz - z1 * cx;
+        const V term = cx * (edgePrimitive(u2, d, y) - edgePrimitive(u1, d, y));
+        sum = select(skip, sum, sum - term);
+    }
+    return select(y == zero, zero, sum);
+}
+
+// One strike end of finitePrismGravity(): an infinite side is the two-dimensional edge sum.
+V strikeEnd(const SectionLanes& at, double length, double sign, const Point3D* vertices,
+            std::size_t count, double pi, V& critical) {
+    if (std::isinf(length)) {
+        const V t = edgeSum(at.s, at.h, vertices, count, pi, critical);
+        return sign > 0 ? t : -t;
+    }
+    critical = Isa::splat(0.0);
+    const V y = Isa::splat(sign * length) - at.along;
+    return strikeLimitSum(at.s, at.h, y, vertices, count);
+}
+
+void finitePrismLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                      double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                      std::size_t count, double lengthAhead, double lengthBehind, double density,
+                      double G, double pi, double* out, int* critical) {
+    if (std::isinf(lengthAhead) && std::isinf(lengthBehind)) {
+        prismLanes(stations, n, centre, sinAzimuth, cosAzimuth, vertices, count, pi,
+                   2 * G * density, out, critical);
+        return;
+    }
+    const V scale = Isa::splat(G * density);
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        V criticalAhead, criticalBehind;
+        const V ahead = strikeEnd(at, lengthAhead, 1.0, vertices, count, pi, criticalAhead);
+        const V behind = strikeEnd(at, lengthBehind, -1.0, vertices, count, pi, criticalBehind);
+        alignas(64) double g[W];
+        store(g, scale * (ahead - behind));
+        std::copy(g, g + lanes, out + first);
+        if (critical)
+            storeCritical(critical + first, lanes, criticalAhead + criticalBehind);
+    }
+}
+
+// lineMassEnd() of finitestrikekernels.cpp: y / sqrt(r^2 + y^2), +-1 for an infinite side.
+V lineMassEnd(V r2, double length, double sign, V along) {
+    if (std::isinf(length))
+        return Isa::splat(sign);
+    const V zero = Isa::splat(0.0);
+    const V y = Isa::splat(sign * length) - along;
+    return select(y == zero, zero, y / Isa::sqrt(r2 + y * y));
+}
+
+void finiteCylinderLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                         double sinAzimuth, double cosAzimuth, double radius, double lengthAhead,
+                         double lengthBehind, double density, double G, double pi, double* out) {
+    if (std::isinf(lengthAhead) && std::isinf(lengthBehind)) {
+        cylinderLanes(stations, n, centre, sinAzimuth, cosAzimuth, radius, density, G, pi, out);
+        return;
+    }
+    const V zero = Isa::splat(0.0);
+    const V radius2 = Isa::splat(radius * radius);
+    // Left-to-right products of the scalar kernel that do not involve the station.
+    const V outsideHead = Isa::splat(G * pi * radius * radius);
+    const V insideHead = Isa::splat(G * pi);
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t count = std::min<std::size_t>(W, n - first);
+        alignas(64) double dx[W], dy[W], dz[W], g[W];
+        gatherOffsets(stations + first, count, centre, dx, dy, dz);
+        const V x = load(dx), y = load(dy), z = load(dz);
+        const V along = x * Isa::splat(sinAzimuth) + y * Isa::splat(cosAzimuth);
+        const V r2 = z * z + ((x * x + y * y) - along * along);
+        const V ends =
+            lineMassEnd(r2, lengthAhead, 1.0, along) - lineMassEnd(r2, lengthBehind, -1.0, along);
+        const V outside = outsideHead * z * Isa::splat(density) * ends / r2;
+        const V inside = insideHead * z * Isa::splat(density) * ends;
+        store(g, select(r2 <= zero, zero, select(r2 >= radius2, outside, inside)));
+        std::copy(g, g + count, out + first);
     }
 }
 
@@ -182,5 +317,6 @@ void cloudLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
 }
 
 constexpr KernelLanes makeLanes(const char* name) {
-    return KernelLanes{name, sphereLanes, cylinderLanes, prismLanes, cloudLanes};
+    return KernelLanes{name,       sphereLanes,      cylinderLanes,      prismLanes,
+                       cloudLanes, finitePrismLanes, finiteCylinderLanes};
 }

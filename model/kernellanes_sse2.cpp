@@ -25,6 +25,8 @@ struct Isa {
     }
     static V atan2(V y, V x) { return Sleef_atan2d2_u10sse2(y, x); }
     static V log(V v) { return Sleef_logd2_u10sse2(v); }
+    static V asinh(V v) { return Sleef_asinhd2_u10sse2(v); }
+    static V atan(V v) { return Sleef_atand2_u10sse2(v); }
 };
 #include "model/kernellanes_impl.h"
 } // namespace lanes_sse2

@@ -1,7 +1,6 @@
 #include "model/polygonprismitem.h"
 
 #include "app/console.h"
-#include "model/finitestrikekernels.h"
 #include "model/kernellanes.h"
 
 #include <algorithm>
@@ -34,25 +33,14 @@ double PolygonPrismItem::gravityEffectAt(double x, double y, double z, int* crit
 
 void PolygonPrismItem::gravityEffects(const Point3D* stations, std::size_t n, double* out,
                                       int* criticalTerms) const {
-    if (!strike.isInfinite()) {
-        finiteGravityEffects(stations, n, out, criticalTerms);
-        return;
-    }
-    kernelLanes().prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
-                        vertices.data(), vertices.size(), pi, 2 * G * density, out, criticalTerms);
-}
-
-// A body of finite strike length goes station by station through the scalar closed form.
-void PolygonPrismItem::finiteGravityEffects(const Point3D* stations, std::size_t n, double* out,
-                                            int* criticalTerms) const {
     const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double dx = stations[i].x - position.x, dy = stations[i].y - position.y;
-        out[i] = finitePrismGravity(cosA * dx - dy * sinA, stations[i].z - position.z,
-                                    sinA * dx + cosA * dy, vertices.data(), vertices.size(),
-                                    strike.ahead, strike.behind, density, G, pi,
-                                    criticalTerms ? criticalTerms + i : nullptr);
-    }
+    if (strike.isInfinite())
+        kernelLanes().prism(stations, n, position, sinA, cosA, vertices.data(), vertices.size(), pi,
+                            2 * G * density, out, criticalTerms);
+    else
+        kernelLanes().finitePrism(stations, n, position, sinA, cosA, vertices.data(),
+                                  vertices.size(), strike.ahead, strike.behind, density, G, pi, out,
+                                  criticalTerms);
 }
 
 QString PolygonPrismItem::criticalTermMessage() const {

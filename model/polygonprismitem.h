@@ -59,8 +59,6 @@ protected:
 
 private:
     PolygonPrismItem(const PolygonPrismItem&) = default;
-    void finiteGravityEffects(const Point3D* stations, std::size_t n, double* out,
-                              int* criticalTerms) const;
 
     Point3D position;
     double azimuth = 0.0;

@@ -8,16 +8,20 @@
 #include "forms/crosssectionclass.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
+#include "model/displayunits.h"
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -102,12 +106,33 @@ struct Section {
     QPointF pixelOf(const MassItem* item) const { return scene->referencePixel(item); }
     QPointF centreOf(int index) const { return scene->getItemRects().at(index).center(); }
 
-    void send(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    void send(QEvent::Type type, QPoint at, Qt::MouseButtons held,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent event(type, at, scene->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
         QApplication::sendEvent(scene, &event);
     }
+    // Press, then moves toward `to` with the button held; no release.
+    void pressAndMove(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      Qt::MouseButton button = Qt::LeftButton) {
+        moveTo(from);
+        send(QEvent::MouseButtonPress, from, button, modifiers, button);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5, button, modifiers);
+    }
+    void release(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier, button);
+        repaint();
+    }
+    void wheel(QPoint at, int eighths) {
+        QWheelEvent event(QPointF(at), QPointF(scene->mapToGlobal(at)), QPoint(),
+                          QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(scene, &event);
+        repaint();
+    }
+    QUndoStack* history() { return mainWindow.document()->undoStack(); }
     void moveTo(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton); }
     void drag(QPoint from, QPoint to) {
         moveTo(from);
@@ -183,6 +208,24 @@ private slots:
     void degenerateInput_data();
     void degenerateInput();
     void stationsAreDrawn();
+
+    void wheelAndKeysZoomAboutThePointer();
+    void graphFollowsTheDrawingsRange();
+    void panWithMiddleButtonOrSpace_data();
+    void panWithMiddleButtonOrSpace();
+    void homeShowsEverything();
+    void levelDragKeepsTheElevation();
+    void shiftHoldsTheDominantAxis_data();
+    void shiftHoldsTheDominantAxis();
+    void escapePutsTheDragBack_data();
+    void escapePutsTheDragBack();
+    void statusBarShowsTheHandleDuringADrag();
+    void doubleClickOnAnEdgeInsertsACorner();
+    void deleteCornerKeepsThreeCorners();
+    void cornersOnTheMoveHandleComeApart();
+    void exaggerationStretchesDepth();
+    void labelsStayInsideTheDrawingAndOffTheHandles_data();
+    void labelsStayInsideTheDrawingAndOffTheHandles();
 };
 
 void TestCrossSectionScene::moveHandleSlidesAlongTheLine_data() {
@@ -414,8 +457,8 @@ void TestCrossSectionScene::vertexMenu() {
     QCOMPARE(section.scene->prismCornerPixel(second, 0), shared);
     const QPoint click = shared + QPoint(3, 0);
 
-    const QStringList expected{"Remove this vertex (\"A\")",
-                               "Remove this vertex (\"B\")",
+    const QStringList expected{"Delete corner (\"A\")",
+                               "Delete corner (\"B\")",
                                "Send this vertex far left (\"A\")",
                                "Send this vertex far left (\"B\")",
                                "Send this vertex far right (\"A\")",
@@ -424,10 +467,11 @@ void TestCrossSectionScene::vertexMenu() {
                                "Save..."};
     QCOMPARE(section.menuTexts(click), expected);
     // 5 px away is no longer near a corner; the edges of both prisms are then offered.
-    QCOMPARE(section.menuTexts(shared + QPoint(0, 5)),
-             (QStringList{"Add vertex here (\"A\")", "Add vertex here (\"B\")", "--", "Save..."}));
+    QCOMPARE(
+        section.menuTexts(shared + QPoint(0, 5)),
+        (QStringList{"Insert corner here (\"A\")", "Insert corner here (\"B\")", "--", "Save..."}));
 
-    section.chooseMenuEntry(click, "Remove this vertex (\"B\")");
+    section.chooseMenuEntry(click, "Delete corner (\"B\")");
     QCOMPARE(first->getVertices().size(), size_t(4));
     QCOMPARE(second->getVertices(), (std::vector<Point3D>{{10, 0, 0}, {10, -10, 0}, {0, -10, 0}}));
 }
@@ -439,9 +483,9 @@ void TestCrossSectionScene::edgeMenuAddsVertexUnderThePointer() {
     const QPoint topRight = section.scene->prismCornerPixel(prism, 2);
     const QPoint click((topLeft.x() + topRight.x()) / 2 + 12, topLeft.y() + 8); // below the top
 
-    QCOMPARE(section.menuTexts(click), (QStringList{"Add vertex here (\"P\")", "--", "Save..."}));
+    QCOMPARE(section.menuTexts(click), (QStringList{"Insert corner here", "--", "Save..."}));
     QCOMPARE(section.cross->getEdgeMenuCandidates().at(0).index, 1);
-    section.chooseMenuEntry(click, "Add vertex here (\"P\")");
+    section.chooseMenuEntry(click, "Insert corner here");
 
     const std::vector<Point3D> corners = prism->getVertices();
     QCOMPARE(corners.size(), size_t(5));
@@ -462,7 +506,7 @@ void TestCrossSectionScene::menuElsewhereOffersOnlySave() {
     // 10 px from the edge is too far.
     QCOMPARE(section.menuTexts(corner + QPoint(20, -10)), (QStringList{"--", "Save..."}));
     QCOMPARE(section.menuTexts(corner + QPoint(20, -9)).first(),
-             QStringLiteral("Add vertex here (\"P\")"));
+             QStringLiteral("Insert corner here"));
 }
 
 void TestCrossSectionScene::panningInTheLeftBand() {
@@ -712,10 +756,11 @@ void TestCrossSectionScene::counterClockwisePrismIsMarked() {
 void TestCrossSectionScene::finiteBodyShowsItsStrikeBesideTheName() {
     Section section;
     PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(40));
-    const QPointF centre = section.centreOf(0);
+    // The label sits where the scene placed the name: below the handles, inside the drawing.
+    const QPointF name = section.scene->getLabelBaselines().at(0);
     const QFontMetrics metrics(section.scene->font());
-    const int left = qRound(centre.x() + 3 + metrics.horizontalAdvance(QStringLiteral("P  ")));
-    const int baseline = qRound(centre.y() + 5 + 0.7 * metrics.height());
+    const int left = qRound(name.x() + metrics.horizontalAdvance(QStringLiteral("P  ")));
+    const int baseline = qRound(name.y());
     const QRect labelArea(left, baseline - metrics.ascent(), 60, metrics.ascent());
     auto darkPixels = [&](const QImage& image) {
         int dark = 0;
@@ -882,3 +927,367 @@ void TestCrossSectionScene::stationsAreDrawn() {
 
 QTEST_MAIN(TestCrossSectionScene)
 #include "tst_crosssectionscene.moc"
+
+// ---------------------------------------------------------------------------------------
+// Zoom, pan and exaggeration
+
+// Wheel and keys zoom about the pointer: the section point under it stays under it while the
+// scale changes by one step per notch or key.
+void TestCrossSectionScene::wheelAndKeysZoomAboutThePointer() {
+    Section section;
+    const QPoint at(300, 200);
+    const QPointF under = section.cross->pixelToSection(at.x(), at.y());
+    const double scale = section.cross->lengthToPixels(1.0);
+
+    section.wheel(at, 120); // one notch toward the user: closer
+    QVERIFY(section.cross->isZoomed());
+    QVERIFY(std::fabs(section.cross->lengthToPixels(1.0) - scale * 1.25) < 1e-9);
+    QPointF now = section.cross->sectionToPixel(under.x(), under.y());
+    QVERIFY2(std::fabs(now.x() - at.x()) < 1e-6 && std::fabs(now.y() - at.y()) < 1e-6,
+             qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+
+    section.wheel(at, -240); // two notches away
+    QVERIFY(std::fabs(section.cross->lengthToPixels(1.0) - scale / 1.25) < 1e-9);
+
+    section.moveTo(at);
+    QTest::keyClick(section.scene, Qt::Key_Plus);
+    QVERIFY(std::fabs(section.cross->lengthToPixels(1.0) - scale) < 1e-9);
+    QTest::keyClick(section.scene, Qt::Key_Minus);
+    QVERIFY(std::fabs(section.cross->lengthToPixels(1.0) - scale / 1.25) < 1e-9);
+    now = section.cross->sectionToPixel(under.x(), under.y());
+    QVERIFY(std::fabs(now.x() - at.x()) < 1e-6 && std::fabs(now.y() - at.y()) < 1e-6);
+    // The zoom is a view: the model and the stored range are untouched.
+    QCOMPARE(section.cross->getXmin(), 0.0);
+}
+
+// The profile graph and the residual strip show the along-line range of the drawing, so a
+// station's curve point sits right above it at any zoom; the project keeps its own range.
+void TestCrossSectionScene::graphFollowsTheDrawingsRange() {
+    Section section;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("line.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("Line\n0\t0\t0\t1e-6\n40\t0\t0\t2e-6\n80\t0\t0\t3e-6\n120\t0\t0\t2e-6\n");
+    file.close();
+    section.mainWindow.addObservationSet(
+        new ObservationSet(file.fileName(), 0, 0, &section.mainWindow));
+    section.cross->setObservationSet(1);
+    section.repaint();
+    ProfileGraph* graph = section.cross->getProfileGraph();
+    const double storedMax = section.cross->getXmax();
+
+    section.wheel(QPoint(400, 200), 360);
+    section.cross->panView(QPointF(-30, 0));
+    section.repaint();
+    QCOMPARE(graph->getXmin(), section.cross->shownXmin());
+    QCOMPARE(graph->getXmax(), section.cross->shownXmax());
+    // Station 40 m is at the same column in the graph and in the drawing.
+    const double column = section.cross->sectionToPixel(40, 0).x();
+    const double graphColumn =
+        graph->getLeftMargin() +
+        (40 - graph->getXmin()) / (graph->getXmax() - graph->getXmin()) *
+            (graph->width() - graph->getLeftMargin() - graph->getRightMargin());
+    QVERIFY2(std::fabs(column - graphColumn) < 1.0,
+             qPrintable(QStringLiteral("%1 vs %2").arg(column).arg(graphColumn)));
+    QCOMPARE(section.cross->getXmax(), storedMax);
+}
+
+void TestCrossSectionScene::panWithMiddleButtonOrSpace_data() {
+    QTest::addColumn<bool>("space");
+    QTest::newRow("middle button") << false;
+    QTest::newRow("space and left button") << true;
+}
+
+// Both pans carry the drawing with the pointer, in both directions, and move no body even
+// when the press lands on a handle.
+void TestCrossSectionScene::panWithMiddleButtonOrSpace() {
+    QFETCH(bool, space);
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(50, 0, -20), 3);
+    const QPoint handle = section.centreOf(0).toPoint();
+    const QPointF before = section.pixelOf(sphere);
+    const int steps = section.history()->count();
+    if (space)
+        QTest::keyPress(section.scene, Qt::Key_Space);
+    section.pressAndMove(handle, handle + QPoint(40, 25), Qt::NoModifier,
+                         space ? Qt::LeftButton : Qt::MiddleButton);
+    QVERIFY(section.scene->isViewPanning());
+    section.release(handle + QPoint(40, 25), space ? Qt::LeftButton : Qt::MiddleButton);
+    if (space)
+        QTest::keyRelease(section.scene, Qt::Key_Space);
+    const QPointF after = section.pixelOf(sphere);
+    QVERIFY2(std::fabs(after.x() - before.x() - 40) < 1e-6 &&
+                 std::fabs(after.y() - before.y() - 25) < 1e-6,
+             qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
+    QCOMPARE(sphere->getPosition(), Point3D(50, 0, -20));
+    QCOMPARE(section.history()->count(), steps);
+    // Without Space a left drag on the handle moves the body again.
+    section.drag(handle + QPoint(40, 25), handle + QPoint(50, 25));
+    QVERIFY(sphere->getPosition().x > 50);
+}
+
+// Home brings back a body panned and zoomed out of sight, with the stations' line.
+void TestCrossSectionScene::homeShowsEverything() {
+    Section section;
+    SphereItem* deep = section.sphere("Deep", Point3D(80, 0, -400), 30);
+    section.wheel(QPoint(200, 100), 600);
+    section.cross->panView(QPointF(2000, -3000));
+    section.repaint();
+    const QRectF drawing = section.scene->drawingRect();
+    QVERIFY(!section.scene->getItemRects()[0].intersects(drawing));
+
+    QTest::keyClick(section.scene, Qt::Key_Home);
+    section.repaint();
+    const QRectF shown = section.scene->getItemRects()[0];
+    QVERIFY2(drawing.contains(shown), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                     .arg(shown.left())
+                                                     .arg(shown.top())
+                                                     .arg(shown.right())
+                                                     .arg(shown.bottom())));
+    // Home is a view too.
+    QCOMPARE(deep->getPosition(), Point3D(80, 0, -400));
+}
+
+// The fault a user met: a purely horizontal drag of a body's move handle also moved it in
+// depth, by the distance between the press and the handle's centre. The elevation now stays
+// bit for bit, wherever in the handle the press was.
+void TestCrossSectionScene::levelDragKeepsTheElevation() {
+    Section section(3.7);
+    PolygonPrismItem* basin =
+        section.prism("Basin", Point3D(60, 0, -10.3), 0, {{-30, 0, 0}, {30, 0, 0}, {0, -15, 0}});
+    const QPoint press = section.centreOf(0).toPoint() + QPoint(5, 4); // off-centre in the handle
+    section.drag(press, press + QPoint(60, 0));
+    QCOMPARE(basin->getPosition().z, -10.3);
+    QVERIFY(std::fabs(basin->getPosition().x - (60 + 60 / 3.7)) < 1e-6);
+}
+
+void TestCrossSectionScene::shiftHoldsTheDominantAxis_data() {
+    QTest::addColumn<bool>("corner");
+    QTest::addColumn<QPoint>("way");
+    QTest::addColumn<bool>("alongTheLine");
+    QTest::newRow("body, mostly along") << false << QPoint(40, 9) << true;
+    QTest::newRow("body, mostly down") << false << QPoint(-7, 30) << false;
+    QTest::newRow("corner, mostly along") << true << QPoint(25, -6) << true;
+    QTest::newRow("corner, mostly up") << true << QPoint(4, -20) << false;
+}
+
+// With Shift a drag keeps to the axis the pointer went farther along; the other coordinate
+// stays exactly as it was.
+void TestCrossSectionScene::shiftHoldsTheDominantAxis() {
+    QFETCH(bool, corner);
+    QFETCH(QPoint, way);
+    QFETCH(bool, alongTheLine);
+    Section section;
+    const std::vector<Point3D> outline = square(20);
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, outline);
+    const QPoint press = corner ? section.scene->prismCornerPixel(prism, 2)
+                                : section.centreOf(0).toPoint() + QPoint(2, 2);
+    section.pressAndMove(press, press + way, Qt::ShiftModifier);
+    section.release(press + way);
+    const Point3D moved = corner ? prism->getVertices()[2] : prism->getPosition();
+    const Point3D start = corner ? outline[2] : Point3D(60, 0, -10);
+    const double along = corner ? moved.x - start.x : moved.x - start.x;
+    const double rise = corner ? moved.y - start.y : moved.z - start.z;
+    if (alongTheLine) {
+        QCOMPARE(rise, 0.0);
+        QVERIFY(std::fabs(along - way.x() / 5.0) < 0.3);
+    } else {
+        QCOMPARE(along, 0.0);
+        QVERIFY(std::fabs(rise + way.y() / 5.0) < 0.3);
+    }
+}
+
+void TestCrossSectionScene::escapePutsTheDragBack_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("move") << "move";
+    QTest::newRow("resize") << "resize";
+    QTest::newRow("corner") << "corner";
+}
+
+// Escape mid-drag puts the body back exactly, ends the drag (later moves do nothing) and
+// leaves the history as it was before the press.
+void TestCrossSectionScene::escapePutsTheDragBack() {
+    QFETCH(QString, what);
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(30, 0, -20), 2);
+    PolygonPrismItem* prism = section.prism("P", Point3D(120, 0, -10), 0, square(20));
+    sphere->setDensity(600); // one step already on the history
+    const int steps = section.history()->count();
+    const QPoint press = what == "move"     ? section.centreOf(0).toPoint()
+                         : what == "resize" ? section.centreOf(0).toPoint() + QPoint(10, 0)
+                                            : section.scene->prismCornerPixel(prism, 1);
+    const MassItemState sphereBefore = sphere->state(), prismBefore = prism->state();
+
+    section.pressAndMove(press, press + QPoint(35, 20));
+    QVERIFY(sphere->state() != sphereBefore || prism->state() != prismBefore);
+    QTest::keyClick(section.scene, Qt::Key_Escape);
+    QVERIFY(sphere->state() == sphereBefore);
+    QVERIFY(prism->state() == prismBefore);
+    section.send(QEvent::MouseMove, press + QPoint(60, 40), Qt::LeftButton);
+    section.release(press + QPoint(60, 40));
+    QVERIFY(sphere->state() == sphereBefore);
+    QVERIFY(prism->state() == prismBefore);
+    QCOMPARE(section.history()->count(), steps);
+    QVERIFY(section.cross->getProfileGraph()->getGhostCurve().empty());
+}
+
+// While a handle is held the status bar says where it is, in display units; the release
+// clears it.
+void TestCrossSectionScene::statusBarShowsTheHandleDuringADrag() {
+    Section section;
+    section.sphere("Ore", Point3D(30, 0, -20), 2);
+    PolygonPrismItem* prism = section.prism("P", Point3D(120, 0, -10), 0, square(20));
+    const QPoint handle = section.centreOf(0).toPoint();
+    section.pressAndMove(handle, handle + QPoint(50, -25));
+    QCOMPARE(section.mainWindow.dragPositionText(),
+             QStringLiteral("\u201cOre\u201d: 40.0 m along the line, elevation -15.0 m"));
+    section.release(handle + QPoint(50, -25));
+    QCOMPARE(section.mainWindow.dragPositionText(), QString());
+
+    setDistanceUnit(1); // feet
+    const QPoint corner = section.scene->prismCornerPixel(prism, 2);
+    section.pressAndMove(corner, corner + QPoint(0, -10));
+    const QString text = section.mainWindow.dragPositionText();
+    setDistanceUnit(0);
+    QVERIFY2(text.startsWith(QStringLiteral("Corner 3 of \u201cP\u201d: ")) &&
+                 text.contains(QStringLiteral("elevation -26.2")) && text.endsWith(" ft"),
+             qPrintable(text));
+    section.release(corner + QPoint(0, -10));
+}
+
+// A double click on an edge inserts a corner there as one named step; undo takes it out.
+void TestCrossSectionScene::doubleClickOnAnEdgeInsertsACorner() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
+    const QPoint topLeft = section.scene->prismCornerPixel(prism, 1);
+    const QPoint onEdge = topLeft + QPoint(30, 1);
+    QTest::mouseDClick(section.scene, Qt::LeftButton, Qt::NoModifier, onEdge);
+    section.repaint();
+    QCOMPARE(prism->getVertices().size(), size_t(5));
+    QVERIFY((section.scene->prismCornerPixel(prism, 2) - onEdge).manhattanLength() <= 1);
+    QCOMPARE(section.history()->undoText(), QStringLiteral("Insert a corner in \u201cP\u201d"));
+    section.history()->undo();
+    QCOMPARE(prism->getVertices(), square(20));
+    // A double click on a corner or far from any edge inserts nothing.
+    QTest::mouseDClick(section.scene, Qt::LeftButton, Qt::NoModifier, topLeft);
+    QTest::mouseDClick(section.scene, Qt::LeftButton, Qt::NoModifier, topLeft + QPoint(30, -40));
+    QCOMPARE(prism->getVertices(), square(20));
+}
+
+// "Delete corner" is one named step and is refused (shown disabled) at three corners.
+void TestCrossSectionScene::deleteCornerKeepsThreeCorners() {
+    Section section;
+    PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
+    const QPoint corner = section.scene->prismCornerPixel(prism, 0) + QPoint(1, 0);
+    section.chooseMenuEntry(corner, "Delete corner");
+    QCOMPARE(prism->getVertices().size(), size_t(3));
+    QCOMPARE(section.history()->undoText(), QStringLiteral("Delete a corner of \u201cP\u201d"));
+    const int steps = section.history()->count();
+    section.repaint();
+    const QPoint next = section.scene->prismCornerPixel(prism, 0) + QPoint(1, 0);
+    std::unique_ptr<QMenu> menu(section.cross->buildSceneMenu(next));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete corner"));
+    section.cross->removeThisVertexSlot(0); // the slot refuses as well
+    QCOMPARE(prism->getVertices().size(), size_t(3));
+    QCOMPARE(section.history()->count(), steps);
+    section.history()->undo();
+    QCOMPARE(prism->getVertices(), square(20));
+}
+
+// Corners dragged onto one point, or onto the move handle, are grabbed before the handle and
+// so can be pulled apart again.
+void TestCrossSectionScene::cornersOnTheMoveHandleComeApart() {
+    Section section;
+    // Two corners on the centre of the prism's rectangle, where its move handle sits.
+    PolygonPrismItem* prism =
+        section.prism("P", Point3D(60, 0, -10), 0,
+                      {{-10, 0, 0}, {10, 0, 0}, {0, -10, 0}, {0, -10, 0}, {-10, -20, 0}});
+    const QPoint centre = section.centreOf(0).toPoint();
+    QCOMPARE(section.scene->prismCornerPixel(prism, 2), centre);
+    section.drag(centre, centre + QPoint(0, 30));
+    QCOMPARE(prism->getPosition(), Point3D(60, 0, -10)); // the body stayed
+    std::vector<Point3D> corners = prism->getVertices();
+    QVERIFY(std::fabs(corners[2].y - (-16)) < 0.3);
+    QCOMPARE(corners[3], Point3D(0, -10, 0)); // its twin stays behind
+    section.repaint();
+    section.drag(centre, centre + QPoint(20, 0));
+    corners = prism->getVertices();
+    QVERIFY(std::fabs(corners[3].x - 4) < 0.3);
+    // Away from any corner the move handle still moves the body.
+    const QPoint handle = section.centreOf(0).toPoint() + QPoint(6, -6);
+    PolygonPrismItem* dummy = nullptr;
+    int vertex = 0;
+    QVERIFY(section.scene->nearestPrismVertex(handle.x(), handle.y(), dummy, vertex) >=
+            CrossSectionScene::kCornerFirst);
+    section.drag(handle, handle + QPoint(10, 0));
+    QVERIFY(std::fabs(prism->getPosition().x - 62) < 1e-6);
+}
+
+// Depth is drawn `factor` times larger: a sphere becomes an upright ellipse, corners and
+// drags follow the stretched scale, and the drawing says so.
+void TestCrossSectionScene::exaggerationStretchesDepth() {
+    Section section;
+    SphereItem* sphere = section.sphere("S", Point3D(40, 0, -20), 4);
+    PolygonPrismItem* prism = section.prism("P", Point3D(120, 0, -10), 0, square(10));
+    const QImage plain = section.picture();
+    QComboBox* box = section.cross->getForm().exaggeration;
+    box->setCurrentIndex(box->findText("5"));
+    QCOMPARE(section.cross->getExaggeration(), 5.0);
+    section.repaint();
+    const QRectF ellipse = section.scene->getItemRects()[0];
+    QVERIFY(std::fabs(ellipse.width() - 40) < 1e-6 && std::fabs(ellipse.height() - 200) < 1e-6);
+    const QPoint top = section.scene->prismCornerPixel(prism, 1);
+    const QPoint bottom = section.scene->prismCornerPixel(prism, 0);
+    QCOMPARE(bottom.y() - top.y(), 250);
+    // A corner dragged 50 px down goes 2 m deeper, not 10.
+    section.drag(bottom, bottom + QPoint(0, 50));
+    QVERIFY(std::fabs(prism->getVertices()[0].y - (-12)) < 0.1);
+    QCOMPARE(sphere->getRadius(), 4.0);
+    // The note goes into the drawing (and so into pictures).
+    QVERIFY(section.picture() != plain);
+    box->setEditText("2.5");
+    QCOMPARE(section.cross->getExaggeration(), 2.5);
+    box->setEditText("0"); // refused, the factor stays
+    QCOMPARE(section.cross->getExaggeration(), 2.5);
+}
+
+void TestCrossSectionScene::labelsStayInsideTheDrawingAndOffTheHandles_data() {
+    QTest::addColumn<double>("along"); // share of the line
+    QTest::addColumn<double>("elevation");
+    QTest::newRow("middle") << 0.5 << -20.0;
+    QTest::newRow("at the right edge") << 0.995 << -20.0;
+    QTest::newRow("at the left edge") << 0.003 << -20.0;
+    QTest::newRow("at the bottom") << 0.5 << -1000.0;
+}
+
+// A name is drawn whole inside the drawing and never over the move or scale handle.
+void TestCrossSectionScene::labelsStayInsideTheDrawingAndOffTheHandles() {
+    QFETCH(double, along);
+    QFETCH(double, elevation);
+    Section section;
+    section.cross->setRealzoffset(0.0);
+    const double bottom = section.cross->pixelToSection(0, section.scene->height()).y();
+    const double length = section.cross->getX2();
+    SphereItem* sphere = section.sphere(
+        "Sulphide lens", Point3D(along * length, 0, std::max(elevation, bottom + 1)), 2);
+    const QPointF baseline = section.scene->getLabelBaselines().at(0);
+    QFont bold = section.scene->font();
+    bold.setPixelSize(12);
+    bold.setWeight(75);
+    const QFontMetrics metrics(bold);
+    const QRectF label(baseline.x(), baseline.y() - metrics.ascent(),
+                       metrics.horizontalAdvance(sphere->getName()), metrics.height());
+    const QRectF drawing = section.scene->drawingRect();
+    QVERIFY2(drawing.contains(label), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(label.left())
+                                                     .arg(label.top())
+                                                     .arg(label.width())
+                                                     .arg(label.height())));
+    const QRectF rect = section.scene->getItemRects()[0];
+    const int size = section.scene->getHandleSize();
+    const QRectF move(rect.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size));
+    const QRectF scale = move.translated(section.cross->lengthToPixels(2), 0);
+    QVERIFY(!label.intersects(move));
+    QVERIFY(!label.intersects(scale));
+}

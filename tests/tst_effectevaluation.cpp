@@ -34,15 +34,17 @@ std::unique_ptr<MassItem> makeItem(const QString& kind) {
         s->setPosition(Point3D(100, -50, -600));
         return s;
     }
-    if (kind == "cylinder") {
+    if (kind.startsWith("cylinder")) {
         auto c = std::make_unique<CylinderItem>(nullptr);
         c->setRadius(90);
         c->setDensity(-300);
         c->setAzimuth(33);
         c->setPosition(Point3D(-20, 10, -250));
+        if (kind == "cylinder 2.75-D")
+            c->setStrikeExtent({1200, 400});
         return c;
     }
-    if (kind == "prism") {
+    if (kind.startsWith("prism")) {
         auto p = std::make_unique<PolygonPrismItem>(nullptr);
         std::vector<Point3D> v;
         for (int k = 0; k < 40; ++k)
@@ -51,6 +53,10 @@ std::unique_ptr<MassItem> makeItem(const QString& kind) {
         p->setVertices(v);
         p->setDensity(250);
         p->setAzimuth(-70);
+        if (kind == "prism 2.75-D")
+            p->setStrikeExtent({900, 300});
+        else if (kind == "prism, one end")
+            p->setStrikeExtent({StrikeExtent::infinite, 500});
         return p;
     }
     auto c = std::make_unique<CloudItem>(nullptr);
@@ -87,7 +93,8 @@ private slots:
     void identicalForEveryThreadCount_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("stations");
-        for (const char* kind : {"sphere", "cylinder", "prism", "cloud"}) {
+        for (const char* kind : {"sphere", "cylinder", "cylinder 2.75-D", "prism", "prism 2.75-D",
+                                 "prism, one end", "cloud"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, many stations").arg(kind)))
                 << QString(kind) << 2001;
             QTest::newRow(qPrintable(QStringLiteral("%1, three stations").arg(kind)))

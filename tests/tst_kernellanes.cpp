@@ -1,3 +1,4 @@
+#include "model/finitestrikekernels.h"
 #include "model/gravitykernels.h"
 #include "model/kernellanes.h"
 
@@ -56,6 +57,32 @@ std::vector<Point3D> cloudPoints() {
     for (int k = 0; k < 300; ++k)
         p.emplace_back(offset(random), offset(random), offset(random) - 300);
     return p;
+}
+
+// The awkward spots of a body ending along its strike (azimuth 0, axis point at the origin, so
+// x is across the strike and y along it): prism corners, edges and the inside of the section
+// on each end plane, just inside and beyond the ends, the cylinder's axis at an end, and the
+// survey line above.
+std::vector<Point3D> strikeEndStations(double ahead, double behind) {
+    std::vector<Point3D> s = awkwardStations();
+    for (double end : {ahead, -behind}) {
+        if (std::isinf(end))
+            continue;
+        const double beyond = end + (end < 0 ? -1 : 1) * 700;
+        for (double y : {end, std::nextafter(end, 0.0), beyond, 3 * end}) {
+            s.insert(s.end(), {{-100, y, -200},
+                               {100, y, -400},
+                               {0, y, -200},
+                               {-75, y, -325},
+                               {0, y, -300},
+                               {0, y, 0},
+                               {-400, y, -200},
+                               {0, y, -500},
+                               {40, y, -500},
+                               {0, y, -470}});
+        }
+    }
+    return s;
 }
 
 struct Scalar {
@@ -192,6 +219,75 @@ private slots:
                          qPrintable(where));
                 QCOMPARE(critical[i], expectedCritical[i]);
             }
+        }
+    }
+
+    // Bodies of finite strike length in lanes on every instruction set: the prism as the scalar
+    // closed form to the bit while both ends are finite, within 1e-12 with an infinite side and
+    // with the same -999 counts there; the cylinder's line mass to the very bit. The edge terms
+    // of a distant station cancel to a few digits, so the far station shows any difference in
+    // the functions' last bits a thousandfold.
+    void finiteBodiesAgreeWithScalarKernels_data() {
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const double inf = HUGE_VAL;
+        QTest::newRow("2.75-D along north") << 0.0 << 1200.0 << 400.0;
+        QTest::newRow("2.5-D along north") << 0.0 << 500.0 << 500.0;
+        QTest::newRow("one side of zero length") << 0.0 << 0.0 << 800.0;
+        QTest::newRow("oblique, infinite ahead") << 37.5 << inf << 300.0;
+        QTest::newRow("oblique, infinite behind") << -120.0 << 2000.0 << inf;
+        QTest::newRow("both infinite") << 15.0 << inf << inf;
+    }
+    void finiteBodiesAgreeWithScalarKernels() {
+        QFETCH(double, azimuth);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const std::vector<Point3D> stations = strikeEndStations(ahead, behind);
+        const bool bothFinite = std::isfinite(ahead) && std::isfinite(behind);
+        const double radians = azimuth / 180 * PI;
+        const double sinA = std::sin(radians), cosA = std::cos(radians);
+        const Point3D axis(0, 0, -500);
+        std::vector<double> prism, cylinder;
+        std::vector<int> prismCritical;
+        for (const Point3D& st : stations) {
+            int critical = 0;
+            prism.push_back(finitePrismGravity(
+                cosA * st.x - st.y * sinA, st.z, sinA * st.x + cosA * st.y, prismCorners.data(),
+                prismCorners.size(), ahead, behind, -350, G, PI, &critical));
+            prismCritical.push_back(critical);
+            cylinder.push_back(finiteCylinderGravity(st.x - axis.x, st.y - axis.y, st.z - axis.z,
+                                                     radians, 40, ahead, behind, 420, G, PI));
+        }
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> g(stations.size());
+            std::vector<int> critical(stations.size(), -1);
+            lanes->finitePrism(stations.data(), g.size(), Point3D(), sinA, cosA,
+                               prismCorners.data(), prismCorners.size(), ahead, behind, -350, G, PI,
+                               g.data(), critical.data());
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                const QString where = QStringLiteral("%1, station %2 (%3, %4, %5): %6 vs %7")
+                                          .arg(lanes->name)
+                                          .arg(i)
+                                          .arg(stations[i].x)
+                                          .arg(stations[i].y, 0, 'g', 17)
+                                          .arg(stations[i].z)
+                                          .arg(g[i], 0, 'g', 17)
+                                          .arg(prism[i], 0, 'g', 17);
+                // Both ends finite: SLEEF's arcsinh and arctangent on both sides, the same
+                // bits. An infinite side adds the two-dimensional edge sum, whose logarithm and
+                // arctangent are the C library's in the scalar kernel.
+                if (bothFinite)
+                    QVERIFY2(g[i] == prism[i], qPrintable(where));
+                else
+                    QVERIFY2(std::fabs(g[i] - prism[i]) <= 1e-12 * std::fabs(prism[i]),
+                             qPrintable(where));
+                QCOMPARE(critical[i], prismCritical[i]);
+            }
+            lanes->finiteCylinder(stations.data(), g.size(), axis, sinA, cosA, 40, ahead, behind,
+                                  420, G, PI, g.data());
+            QVERIFY2(std::memcmp(g.data(), cylinder.data(), g.size() * sizeof(double)) == 0,
+                     lanes->name);
         }
     }
 

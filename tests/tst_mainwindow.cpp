@@ -381,7 +381,7 @@ private slots:
         QTest::newRow("strike line") << "strike\t1500\t1500";
         QTest::newRow("move handle") << "Move handle";
         QTest::newRow("scale handle") << "Scale handle";
-        QTest::newRow("corner menu") << "Add vertex here";
+        QTest::newRow("corner menu") << "Insert corner here";
         QTest::newRow("best fit") << "Best fit";
         QTest::newRow("anchor") << "Anchor profile here";
         QTest::newRow("manual") << "Manual offset";

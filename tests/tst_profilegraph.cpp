@@ -1,6 +1,7 @@
 // The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
 #include "crosssection/profilecolors.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
@@ -59,6 +60,60 @@ QRect readoutBox(const QImage& overlay) {
             if (overlay.pixelColor(x, y) == kReadoutFill)
                 fill |= QRect(x, y, 1, 1);
     return fill.adjusted(-1, -1, 1, 1);
+}
+
+// A line of 1 500 stations with noisy measured values, a modeled curve, the ghost of a drag's
+// press, a pinned curve and an anchor: every layer of the graph has something to draw.
+struct GraphState {
+    std::vector<double> xs, modeled, measured, ghost, pinned;
+    double xmin = 0, xmax = 1500, ylow = -4e-5, yhigh = 9e-5, yTick0 = 0, yTickInterval = 2e-5;
+    bool automatic = false;
+    int anchor = 700;
+
+    GraphState() {
+        for (int i = 0; i < 1500; ++i) {
+            const double x = i;
+            xs.push_back(x);
+            modeled.push_back(8e-5 / (1 + (x - 600) * (x - 600) / 4e4));
+            measured.push_back(i % 97 == 0 ? NODATA_VALUE
+                                           : modeled.back() + 6e-6 * std::sin(i * 1.7));
+            pinned.push_back(0.8 * modeled.back());
+        }
+        ghost = modeled;
+    }
+
+    // One mouse-move step of a drag: the modeled curve moves 15 m along the line.
+    void dragStep() {
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            modeled[i] = 8e-5 / (1 + (xs[i] - 615) * (xs[i] - 615) / 4e4);
+    }
+
+    void applyTo(ProfileGraph& graph) const {
+        graph.setModeledData(xs, modeled);
+        graph.setEmpiricalData(measured);
+        graph.setXRange(xmin, xmax);
+        graph.setAutomaticYAxis(automatic);
+        graph.setYRange(ylow, yhigh);
+        graph.setYTick0(yTick0);
+        graph.setYTickInterval(yTickInterval);
+        graph.setAnchorStation(anchor);
+        if (ghost.empty())
+            graph.clearGhostCurve();
+        else
+            graph.setGhostCurve(ghost);
+        if (pinned.empty())
+            graph.clearPinnedCurve();
+        else
+            graph.setPinnedCurve(pinned);
+    }
+};
+
+// The picture a graph that has never painted before shows for the same state and size.
+QImage freshPicture(const GraphState& state, QSize size) {
+    ProfileGraph graph;
+    graph.resize(size);
+    state.applyTo(graph);
+    return graph.grab().toImage();
 }
 
 bool isDark(const QColor& c) {
@@ -229,6 +284,110 @@ private slots:
         const QImage above = graph.grab().toImage();
         QVERIFY(rowSegmentHas(above, 4, 150, 250, kModeled) ||
                 rowSegmentHas(above, 5, 150, 250, kModeled));
+    }
+
+    // The graph keeps its background (axes, labels, measured marks, pinned and ghost curves)
+    // between paints. After each change its picture is pixel for pixel the one a new graph
+    // paints from scratch; a drag step paints only the modeled curve over the kept background,
+    // every other change paints the background anew.
+    void keptBackgroundMatchesAFullRepaint_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("repaintsBackground");
+        QTest::newRow("drag step") << "drag step" << false;
+        QTest::newRow("anchor moves") << "anchor" << false;
+        QTest::newRow("resize") << "resize" << true;
+        QTest::newRow("gravity unit") << "gravity unit" << true;
+        QTest::newRow("distance unit") << "distance unit" << true;
+        QTest::newRow("measured values") << "measured" << true;
+        QTest::newRow("other stations") << "distances" << true;
+        QTest::newRow("y range") << "y range" << true;
+        QTest::newRow("y ticks") << "y ticks" << true;
+        QTest::newRow("automatic y axis") << "automatic" << true;
+        QTest::newRow("x range") << "x range" << true;
+        QTest::newRow("pinned curve cleared") << "unpin" << true;
+        QTest::newRow("drag ends") << "drag end" << true;
+    }
+    void keptBackgroundMatchesAFullRepaint() {
+        QFETCH(QString, change);
+        QFETCH(bool, repaintsBackground);
+        setGravityUnit(1);
+        GraphState state;
+        ProfileGraph graph;
+        graph.resize(640, 300);
+        state.applyTo(graph);
+        QCOMPARE(graph.grab().toImage(), freshPicture(state, graph.size()));
+        const int paintsBefore = graph.backgroundRepaints();
+
+        if (change == "drag step") {
+            state.dragStep();
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "anchor") {
+            state.anchor = 900;
+            graph.setAnchorStation(state.anchor);
+        } else if (change == "resize") {
+            graph.resize(700, 260);
+        } else if (change == "gravity unit") {
+            setGravityUnit(0);
+        } else if (change == "distance unit") {
+            // The window hands the x range over again: its ticks step in the new unit.
+            setDistanceUnit(1);
+            graph.setXRange(state.xmin, state.xmax);
+        } else if (change == "measured") {
+            state.measured[300] += 3e-5;
+            graph.setEmpiricalData(state.measured);
+        } else if (change == "distances") {
+            for (double& x : state.xs)
+                x *= 0.9;
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "y range") {
+            state.yhigh = 1e-4;
+            graph.setYRange(state.ylow, state.yhigh);
+        } else if (change == "y ticks") {
+            state.yTickInterval = 3e-5;
+            graph.setYTickInterval(state.yTickInterval);
+        } else if (change == "automatic") {
+            state.automatic = true;
+            graph.setAutomaticYAxis(true);
+        } else if (change == "x range") {
+            state.xmin = 200;
+            graph.setXRange(state.xmin, state.xmax);
+        } else if (change == "unpin") {
+            state.pinned.clear();
+            graph.clearPinnedCurve();
+        } else if (change == "drag end") {
+            state.ghost.clear();
+            graph.clearGhostCurve();
+        }
+
+        const QImage kept = graph.grab().toImage();
+        QCOMPARE(kept, freshPicture(state, graph.size()));
+        QCOMPARE(graph.backgroundRepaints(), paintsBefore + (repaintsBackground ? 1 : 0));
+        // A second paint without a change reuses the background.
+        QCOMPARE(graph.grab().toImage(), kept);
+        QCOMPARE(graph.backgroundRepaints(), paintsBefore + (repaintsBackground ? 1 : 0));
+    }
+
+    // The residual strip maps every stem through its y range, which it keeps with the
+    // residuals: a paint of a long line costs a pass over the stations, not one per station.
+    void residualStripOfALongLinePaintsAtOnce() {
+        ResidualStrip strip;
+        strip.resize(900, 120);
+        std::vector<double> xs, residuals;
+        for (int i = 0; i < 50000; ++i) {
+            xs.push_back(i);
+            residuals.push_back(i == 31234 ? -4e-5 : 1e-6 * std::sin(i * 0.01));
+        }
+        strip.setXRange(0, 50000, 10000);
+        strip.setResiduals(xs, residuals);
+        QCOMPARE(strip.halfRange(), 4.4e-5);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage picture = strip.grab().toImage();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // The one large residual reaches the bottom of the frame.
+        const QPointF deepest = strip.valueToPixel(31234, -4e-5);
+        QVERIFY(columnSegmentHas(picture, qRound(deepest.x()), qRound(deepest.y()) - 2,
+                                 qRound(deepest.y()) + 1, kMeasured));
     }
 
     // Tick marks stand on the axis (x) and to the right of the left axis (y); counting

@@ -321,6 +321,25 @@ private slots:
         QCOMPARE(QSettings(path("north.ini"), QSettings::IniFormat).value("crosssection5geometry"),
                  QVariant(QByteArray("kept")));
 
+        // A vertical exaggeration is the window's, not the project's: it goes to the settings
+        // file, the project file stays byte for byte, and back at 1 the key goes again.
+        QFile project(path("north.area.gravproj"));
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        const QByteArray plain = project.readAll();
+        project.close();
+        window->getCrossSections()[0]->setExaggeration(5);
+        window->writeProjectFile(path("north.area.gravproj"));
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        QCOMPARE(project.readAll(), plain);
+        project.close();
+        window->clearModel();
+        window->readProjectFile(path("north.area.gravproj"));
+        QCOMPARE(window->getCrossSections()[0]->getExaggeration(), 5.0);
+        window->getCrossSections()[0]->setExaggeration(1);
+        window->writeProjectFile(path("north.area.gravproj"));
+        QVERIFY(!QSettings(path("north.ini"), QSettings::IniFormat)
+                     .contains("crosssection0exaggeration"));
+
         // Without a settings file the project opens as it is, and nothing is said about it.
         QVERIFY(QFile::remove(path("north.ini")));
         window->clearModel();

@@ -37,6 +37,12 @@ private slots:
     void depthTicks();
     void pixelTruncation_data();
     void pixelTruncation();
+    void depthTicksUnderExaggeration_data();
+    void depthTicksUnderExaggeration();
+    void shiftHoldsTheDominantAxis_data();
+    void shiftHoldsTheDominantAxis();
+    void labelPlacement_data();
+    void labelPlacement();
 };
 
 void TestSceneGeometry::editablePrism_data() {
@@ -245,6 +251,71 @@ void TestSceneGeometry::pixelTruncation() {
     QFETCH(double, value);
     QFETCH(int, pixel);
     QCOMPARE(truncatePixel(value), pixel);
+}
+
+void TestSceneGeometry::depthTicksUnderExaggeration_data() {
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<double>("exaggeration");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("true scale keeps the distance interval") << 25.0 << 1.0 << 25.0;
+    QTest::newRow("2x") << 10.0 << 2.0 << 5.0;
+    QTest::newRow("5x") << 10.0 << 5.0 << 2.0;
+    QTest::newRow("10x") << 100.0 << 10.0 << 10.0;
+    QTest::newRow("typed 3x goes down to 2") << 10.0 << 3.0 << 2.0;
+    QTest::newRow("flattened 0.5x") << 10.0 << 0.5 << 20.0;
+    QTest::newRow("bad factor") << 10.0 << kNaN << 10.0;
+}
+
+void TestSceneGeometry::depthTicksUnderExaggeration() {
+    QFETCH(double, interval);
+    QFETCH(double, exaggeration);
+    QFETCH(double, expected);
+    QVERIFY(std::fabs(depthTickInterval(interval, exaggeration) - expected) < 1e-12 * expected);
+}
+
+void TestSceneGeometry::shiftHoldsTheDominantAxis_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("held");
+    QTest::newRow("mostly right") << QPoint(140, 107) << QPoint(140, 100);
+    QTest::newRow("mostly up") << QPoint(96, 60) << QPoint(100, 60);
+    QTest::newRow("a tie goes along the line") << QPoint(90, 110) << QPoint(90, 100);
+    QTest::newRow("no way") << QPoint(100, 100) << QPoint(100, 100);
+}
+
+void TestSceneGeometry::shiftHoldsTheDominantAxis() {
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, held);
+    QCOMPARE(heldToDominantAxis(QPoint(100, 100), pointer), held);
+}
+
+void TestSceneGeometry::labelPlacement_data() {
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPointF>("topLeft");
+    const QSizeF label(80, 15);
+    QTest::newRow("below the handle") << QPointF(300, 100) << label << QPointF(303, 108);
+    QTest::newRow("cut at the right: moved left")
+        << QPointF(590, 100) << label << QPointF(518, 108);
+    QTest::newRow("in the left band: moved right")
+        << QPointF(90, 100) << label << QPointF(102, 108);
+    QTest::newRow("no room below: above the handle")
+        << QPointF(300, 395) << label << QPointF(303, 395 - 8 - 15);
+    QTest::newRow("at the top: kept inside") << QPointF(300, -20) << label << QPointF(303, 2);
+    QTest::newRow("wider than the drawing: from its left")
+        << QPointF(300, 100) << QSizeF(700, 15) << QPointF(102, 108);
+}
+
+// The drawing spans x 100..600, y 0..400; handles are 14 px.
+void TestSceneGeometry::labelPlacement() {
+    QFETCH(QPointF, centre);
+    QFETCH(QSizeF, size);
+    QFETCH(QPointF, topLeft);
+    const QRectF drawing(100, 0, 500, 400);
+    QCOMPARE(labelTopLeft(centre, size, drawing, 14), topLeft);
+    const QRectF label(topLeft, size);
+    const QRectF handle(centre - QPointF(7, 7), QSizeF(14, 14));
+    if (size.width() < drawing.width() && centre.y() > 0)
+        QVERIFY(!label.intersects(handle));
 }
 
 QTEST_APPLESS_MAIN(TestSceneGeometry)

@@ -546,6 +546,122 @@ private slots:
         QCOMPARE(QVector<QPointF>(got.begin(), got.end()), kept);
     }
 
+    // Zoom keeps the section point under the pointer where it was, at any exaggeration, and
+    // stays within the span limits however far the wheel is turned.
+    void zoomAboutThePointer_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QPointF>("pixel");
+        QTest::addColumn<double>("exaggeration");
+        QTest::addColumn<double>("span");
+        QTest::newRow("in, mid drawing") << 1.25 << QPointF(350, 200) << 1.0 << 80.0;
+        QTest::newRow("out, near the top left") << 0.5 << QPointF(101, 26) << 1.0 << 200.0;
+        QTest::newRow("in, exaggerated") << 4.0 << QPointF(580, 410) << 5.0 << 25.0;
+        QTest::newRow("far in stops at the smallest span")
+            << 1e9 << QPointF(300, 300) << 1.0 << SectionGeometry::kMinSpan;
+        QTest::newRow("far out stops at the largest span")
+            << 1e-12 << QPointF(300, 300) << 2.0 << SectionGeometry::kMaxSpan;
+    }
+    void zoomAboutThePointer() {
+        QFETCH(double, factor);
+        QFETCH(QPointF, pixel);
+        QFETCH(double, exaggeration);
+        QFETCH(double, span);
+        SectionGeometry g = fivePixelsPerMetre();
+        g.exaggeration = exaggeration;
+        const QPointF under = g.pixelToSection(pixel.x(), pixel.y());
+        const SectionGeometry z = g.zoomedAbout(pixel, factor);
+        QVERIFY(std::fabs(z.shownSpan() - span) <= 1e-9 * span);
+        const QPointF back = z.sectionToPixel(under.x(), under.y());
+        QVERIFY2(std::fabs(back.x() - pixel.x()) < 1e-6 && std::fabs(back.y() - pixel.y()) < 1e-6,
+                 qPrintable(QStringLiteral("%1,%2").arg(back.x()).arg(back.y())));
+        // Nonsense factors leave the view alone.
+        for (double bad : {0.0, -2.0, kNaN, kInf}) {
+            const SectionGeometry same = g.zoomedAbout(pixel, bad);
+            QCOMPARE(same.xmin, g.xmin);
+            QCOMPARE(same.xmax, g.xmax);
+            QCOMPARE(same.realzoffset, g.realzoffset);
+        }
+    }
+
+    // A pan carries the drawing with the pointer: what was at p is at p + way afterwards.
+    void panCarriesTheDrawing_data() {
+        QTest::addColumn<QPointF>("way");
+        QTest::addColumn<double>("exaggeration");
+        QTest::newRow("right and down") << QPointF(40, 25) << 1.0;
+        QTest::newRow("left and up, exaggerated") << QPointF(-13, -70) << 10.0;
+    }
+    void panCarriesTheDrawing() {
+        QFETCH(QPointF, way);
+        QFETCH(double, exaggeration);
+        SectionGeometry g = fivePixelsPerMetre();
+        g.exaggeration = exaggeration;
+        const QPointF p(333, 222);
+        const QPointF under = g.pixelToSection(p.x(), p.y());
+        const SectionGeometry moved = g.pannedBy(way);
+        const QPointF now = moved.sectionToPixel(under.x(), under.y());
+        QVERIFY(std::fabs(now.x() - (p + way).x()) < 1e-9);
+        QVERIFY(std::fabs(now.y() - (p + way).y()) < 1e-9);
+        QCOMPARE(moved.shownSpan(), g.shownSpan());
+    }
+
+    // The fitted view shows the whole box inside the drawing, whichever side limits it.
+    void fittedShowsTheWholeBox_data() {
+        QTest::addColumn<double>("sLow");
+        QTest::addColumn<double>("sHigh");
+        QTest::addColumn<double>("zLow");
+        QTest::addColumn<double>("zHigh");
+        QTest::addColumn<double>("exaggeration");
+        QTest::newRow("wide and shallow") << -50.0 << 950.0 << -30.0 << 5.0 << 1.0;
+        QTest::newRow("narrow and deep") << 10.0 << 20.0 << -900.0 << 0.0 << 1.0;
+        QTest::newRow("deep under exaggeration") << 0.0 << 100.0 << -60.0 << 0.0 << 10.0;
+        QTest::newRow("a single point") << 5.0 << 5.0 << -3.0 << -3.0 << 1.0;
+    }
+    void fittedShowsTheWholeBox() {
+        QFETCH(double, sLow);
+        QFETCH(double, sHigh);
+        QFETCH(double, zLow);
+        QFETCH(double, zHigh);
+        QFETCH(double, exaggeration);
+        SectionGeometry g = fivePixelsPerMetre();
+        g.exaggeration = exaggeration;
+        const int height = 400;
+        const SectionGeometry f = g.fitted(sLow, sHigh, zLow, zHigh, height, 4);
+        const QRectF drawing(g.leftMargin, g.topMargin, g.drawingWidth(), height - g.topMargin - 4);
+        for (const QPointF& corner : {QPointF(sLow, zLow), QPointF(sHigh, zHigh)}) {
+            const QPointF p = f.sectionToPixel(corner.x(), corner.y());
+            QVERIFY2(drawing.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(p),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        }
+        // Centred both ways.
+        const QPointF mid = f.sectionToPixel((sLow + sHigh) / 2, (zLow + zHigh) / 2);
+        QVERIFY(std::fabs(mid.x() - drawing.center().x()) < 1e-6);
+        QVERIFY(std::fabs(mid.y() - drawing.center().y()) < 1e-6);
+        // A box that is no box leaves the view alone.
+        QCOMPARE(g.fitted(1, 0, 0, 1, height, 4).xmin, g.xmin);
+        QCOMPARE(g.fitted(0, 1, kNaN, 1, height, 4).realzoffset, g.realzoffset);
+    }
+
+    // Exaggeration stretches depth only; at 1 the mapping is the plain one, bit for bit.
+    void exaggerationStretchesDepthOnly() {
+        SectionGeometry g = fivePixelsPerMetre();
+        const QPointF plain = g.sectionToPixel(37.3, -12.9);
+        const double w = g.drawingWidth(), d = g.shownSpan();
+        QCOMPARE(plain.y(), g.topMargin - (-12.9 - g.realzoffset) * (w / d));
+        QCOMPARE(g.depthToPixels(3.0), g.lengthToPixels(3.0));
+        g.exaggeration = 5;
+        const QPointF stretched = g.sectionToPixel(37.3, -12.9);
+        QCOMPARE(stretched.x(), plain.x());
+        QVERIFY(std::fabs((stretched.y() - g.topMargin) - 5 * (plain.y() - g.topMargin)) < 1e-9);
+        QCOMPARE(g.depthToPixels(3.0), 75.0);
+        QCOMPARE(g.pixelsToDepth(75.0), 3.0);
+        const QPointF back = g.pixelToSection(stretched.x(), stretched.y());
+        QVERIFY(std::fabs(back.x() - 37.3) < 1e-9 && std::fabs(back.y() + 12.9) < 1e-9);
+        for (double bad : {0.0, -1.0, kNaN}) { // unusable factors draw true scale
+            g.exaggeration = bad;
+            QCOMPARE(g.sectionToPixel(37.3, -12.9), plain);
+        }
+    }
+
     void profileMappingDegenerate() {
         ProfileMapping m;
         m.width = 400;
