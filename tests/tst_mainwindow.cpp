@@ -344,8 +344,9 @@ private slots:
                                             QKeySequence::Quit};
         QTest::newRow("model") << "&Model"
                                << QStringList{"&Offset options...", "&Display units...",
-                                              "&Coordinate system..."}
-                               << QList<int>{none, none, none};
+                                              "&Coordinate system...", "|", "&Fit densities...",
+                                              "Fit &geometry..."}
+                               << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};
