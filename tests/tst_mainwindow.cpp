@@ -343,9 +343,9 @@ private slots:
                                             none,
                                             QKeySequence::Quit};
         QTest::newRow("model") << "&Model"
-                               << QStringList{"&Offset options...", "&Display units...",
-                                              "&Coordinate system...", "|", "&Fit densities...",
-                                              "Fit &geometry..."}
+                               << QStringList{"&Offset options...",    "&Display units...",
+                                              "&Coordinate system...", "|",
+                                              "&Fit densities...",     "Fit &geometry..."}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
