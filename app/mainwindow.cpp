@@ -4,6 +4,8 @@
 #include "app/consolepane.h"
 #include "app/readprogressdialog.h"
 #include "app/recentprojects.h"
+#include "fitting/densityfitdialog.h"
+#include "fitting/geometryfitdialog.h"
 #include "model/displayunits.h"
 #include "model/massindexitemdelegate.h"
 #include "model/massitem.h"
@@ -90,6 +92,12 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // Fit dialogs first: a live fit must not outlive the window it refits, and they hold
+    // pointers to the items.
+    liveFit = nullptr;
+    doc.setAfterCacheUpdate({});
+    qDeleteAll(findChildren<DensityFitDialog*>());
+    qDeleteAll(findChildren<GeometryFitDialog*>());
     // Views first, while every item and set they may reach is still alive.
     const QList<QMdiSubWindow*> windows = workspace.subWindowList();
     for (QMdiSubWindow* window : windows)
@@ -188,6 +196,9 @@ void MainWindow::buildMenus() {
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
+    model->addSeparator();
+    add(model, QStringLiteral("&Fit densities..."), SLOT(fitDensitiesSlot()));
+    add(model, QStringLiteral("Fit &geometry..."), SLOT(fitGeometrySlot()));
 
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));

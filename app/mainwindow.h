@@ -17,11 +17,14 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <optional>
 #include <vector>
 
 class CloudItem;
 class CrossSection;
 class CylinderItem;
+class LiveDensityFit;
+struct FitBody;
 class MassItem;
 class ObservationSet;
 class PolygonPrismItem;
@@ -42,7 +45,7 @@ void initTellurixResources();
 // mainwindow_registry.cpp, mainwindow_editors.cpp, mainwindow_offset.cpp,
 // mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
 // mainwindow_dialogs.cpp, mainwindow_crosssections.cpp, mainwindow_windows.cpp (Window menu,
-// recent projects, status bar).
+// recent projects, status bar), mainwindow_fitting.cpp (fit dialogs and the live fit).
 class MainWindow : public QMainWindow, public MassItemObserver {
     Q_OBJECT
 
@@ -103,6 +106,18 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset) as one
+    // undoable step.
+    void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
+                           std::optional<double> fittedOffset);
+    void applyFittedGeometry(const std::vector<MassItem*>& targets,
+                             const std::vector<FitBody>& bodies,
+                             std::optional<double> fittedOffset);
+    // The density fit kept in force after every change of a body; `owner` may only clear
+    // its own registration.
+    void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner);
+    LiveDensityFit* liveDensityFit() const { return liveFit; }
+
 public slots:
     QString getCurrentProjectFile() const { return currentProjectFile; }
 
@@ -157,6 +172,10 @@ public slots:
     double getGravityOffset() const { return doc.gravityOffset(); }
     void openOffsetDialog();
 
+    // Fitting.
+    void fitDensitiesSlot();
+    void fitGeometrySlot();
+
     // Project lifecycle.
     void newSlot();
     void openSlot();
@@ -189,6 +208,8 @@ private:
     void removeMassItemAt(int row);
     // Adds a new item and opens its editor; Cancel there takes the item away again.
     template <typename Item, typename Edit> void createMassItem(Edit edit);
+    // Sets the live fit's values inside the chain of the change that asked for them.
+    void runLiveDensityFit();
     void connectDocument();
     void stationSetAdded(StationSet* set);
     void stationSetRemoved(StationSet* set);
@@ -230,6 +251,7 @@ private:
     // save; undoing cannot take it back, so only saving clears it.
     bool unrecordedChange = false;
     int quietViews = 0;
+    LiveDensityFit* liveFit = nullptr;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

@@ -10,6 +10,7 @@
 #include "crosssection/crosssectionscene.h"
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
+#include "fitting/densityfitdialog.h"
 #include "forms/crosssectionclass.h"
 #include "model/cylinderitem.h"
 #include "model/effectevaluation.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -179,6 +181,36 @@ void BM_DragStepPrismCorner(benchmark::State& state) {
     state.counters["stations"] = kStations;
 }
 
+// The same sphere drag with three densities and the offset kept fitted at every step: the
+// least-squares solve over the cached columns and the rescaled caches come on top of the
+// plain step.
+void BM_DragStepSphereLiveFit(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    auto* dialog = new DensityFitDialog(m.mainWindow.get());
+    QTableWidget* table = dialog->bodyTable();
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->item(row, DensityFitDialog::FitColumn)
+            ->setCheckState(row == 0 || row == 1 || row == 3 ? Qt::Checked : Qt::Unchecked);
+    dialog->fitOffsetBox()->setChecked(true);
+    dialog->keepFittedBox()->setChecked(true);
+    CrossSection* section = m.sections[0];
+    const Point3D p = m.sphere->getPosition();
+    const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
+    const bool repaint = state.range(0) != 0;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at = pointer(start, ++step);
+        section->updateMassItemFromPosition(0, at.x(), at.y());
+        if (repaint)
+            QCoreApplication::processEvents();
+    }
+    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+    delete dialog;
+    m.sphere->setPosition(p);
+    QCoreApplication::processEvents();
+    state.counters["stations"] = kStations;
+}
+
 void kernelAlone(benchmark::State& state, const MassItem& item) {
     const std::vector<Point3D>& stations = DragModel::instance().set->pointList();
     for (auto _ : state) {
@@ -237,6 +269,12 @@ BENCHMARK(BM_DragStepPrismCorner)
     ->ArgName("repaint")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
+// Last: it leaves the fitted densities behind.
+BENCHMARK(BM_DragStepSphereLiveFit)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")

@@ -12,6 +12,7 @@
 #include "observations/gravityoffset.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The text of a step no gesture named, after what changed.
@@ -123,16 +124,55 @@ void ProjectDocument::swapMassItems(int upper, int lower) {
 }
 
 void ProjectDocument::massItemHasChanged(MassItem* item) {
+    if (following)
+        return;
     const int row = rowOf(item);
     if (row >= 0) {
+        const bool follow = afterCacheUpdate && !replaying;
+        // Outside a gesture the change and the values following it still make one step.
+        const bool ownGesture = follow && gestureDepth == 0;
+        if (ownGesture)
+            beginGesture(changeText(item));
         noteChange(item);
         emit massItemChanged(row);
         for (StationSet* set : sets)
             set->updateMassItemGravityEffect(row);
+        if (follow) {
+            following = true;
+            afterCacheUpdate();
+            following = false;
+        }
+        if (ownGesture)
+            endGesture();
         recalculateOffset();
         emit contentChanged();
     }
     emit modified();
+}
+
+void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+    const int row = rowOf(item);
+    if (row < 0)
+        return;
+    noteChange(item);
+    emit massItemChanged(row);
+    const double factor = after / before;
+    for (StationSet* set : sets) {
+        if (before != 0.0 && std::isfinite(factor))
+            set->scaleMassItemGravityEffect(row, factor);
+        else
+            set->updateMassItemGravityEffect(row);
+    }
+}
+
+void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {
+    if (settings == offset)
+        return;
+    if (isRecording() && gestureDepth > 0)
+        history.push(new ModelStateCommand(this, gestureText, {},
+                                           ModelStateCommand::OffsetChange{offset, settings}, true,
+                                           gestureSerial));
+    offset = settings;
 }
 
 void ProjectDocument::massItemNameHasChanged(MassItem* item) {
@@ -417,6 +457,13 @@ void ProjectDocument::beginGesture(const QString& text) {
 void ProjectDocument::endGesture() {
     if (gestureDepth > 0)
         --gestureDepth;
+}
+
+QString ProjectDocument::changeText(const MassItem* item) const {
+    const auto it = known.find(item);
+    if (it == known.end())
+        return QStringLiteral("Edit \u201c%1\u201d").arg(displayName(item));
+    return describeChange(it->second, item->state(), displayName(item));
 }
 
 void ProjectDocument::noteChange(MassItem* item) {

@@ -10,6 +10,7 @@
 // (Qt 6 moved them to QtGui); the core links that library for them alone and uses no widget.
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -154,6 +155,20 @@ public:
     // The name a step shows for a body: its name, or its kind while it has none.
     static QString displayName(const MassItem* item);
 
+    // ---- Values that follow every change (a live density fit) ----
+    // Runs inside the chain of a change of a listed body, after its cache columns and before
+    // the offset and the views follow, so that what it sets shows in the same refresh and
+    // joins the same step: a drag and the densities it moved are undone together. It never
+    // runs while undo or redo put snapshots back, which hold the followed values already.
+    void setAfterCacheUpdate(std::function<void()> hook) { afterCacheUpdate = std::move(hook); }
+    // For the hook: `item` has just been given a new density (a cloud a new mass per point),
+    // `before` being the old one. Its cache columns are scaled, not evaluated again (an effect
+    // is linear in it), and the change joins the step of the change that ran the hook.
+    void followValueChange(MassItem* item, double before, double after);
+    // For the hook: new offset settings, stored (the chain recomputes the offset next) and
+    // joining that step too.
+    void followOffsetChange(const OffsetSettings& settings);
+
     // MassItemObserver: a listed body changed; the chain runs for its row.
     void massItemHasChanged(MassItem* item) override;
     void massItemNameHasChanged(MassItem* item) override;
@@ -181,6 +196,7 @@ signals:
 
 private:
     void noteChange(MassItem* item);
+    QString changeText(const MassItem* item) const;
     void push(QUndoCommand* command);
 
     QUndoStack history;
@@ -196,4 +212,7 @@ private:
     OffsetSettings offset;
     double currentOffset = 0.0;
     QString crs;
+    std::function<void()> afterCacheUpdate;
+    // Set while the hook runs: what it sets arrives through followValueChange.
+    bool following = false;
 };

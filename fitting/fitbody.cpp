@@ -28,9 +28,11 @@ FitBody FitBody::fromItem(const MassItem& item) {
         body.kind = Kind::Cylinder;
         body.radius = cylinder->getRadius();
         body.azimuthRadians = cylinder->getAzimuthRadians();
+        body.strike = cylinder->getStrikeExtent();
     } else if (auto* prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
         body.kind = Kind::Prism;
         body.azimuthRadians = prism->getAzimuthRadians();
+        body.strike = prism->getStrikeExtent();
         body.vertices = prism->vertexList();
     } else if (auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
         body.kind = Kind::Cloud;
@@ -39,7 +41,7 @@ FitBody FitBody::fromItem(const MassItem& item) {
     return body;
 }
 
-// The same lanes and arguments as the items' own evaluations, so a copy evaluates to the bit.
+// The same kernels and arguments as the items' own evaluations, so a copy evaluates to the bit.
 void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, double* out) const {
     const KernelLanes& lanes = kernelLanes();
     switch (kind) {
@@ -50,12 +52,22 @@ void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, 
         break;
     }
     case Kind::Cylinder:
-        lanes.cylinder(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
-                       radius, withValue, G, pi, out);
+        if (strike.isInfinite())
+            lanes.cylinder(stations, n, position, std::sin(azimuthRadians),
+                           std::cos(azimuthRadians), radius, withValue, G, pi, out);
+        else
+            lanes.finiteCylinder(stations, n, position, std::sin(azimuthRadians),
+                                 std::cos(azimuthRadians), radius, strike.ahead, strike.behind,
+                                 withValue, G, pi, out);
         break;
     case Kind::Prism:
-        lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
-                    vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        if (strike.isInfinite())
+            lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                        vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        else
+            lanes.finitePrism(stations, n, position, std::sin(azimuthRadians),
+                              std::cos(azimuthRadians), vertices.data(), vertices.size(),
+                              strike.ahead, strike.behind, withValue, G, pi, out, nullptr);
         break;
     case Kind::Cloud:
         lanes.cloud(stations, n, position, points.data(), points.size(), withValue, G, out);
@@ -86,31 +98,34 @@ void setFittedValue(MassItem& item, double value) {
         item.setDensity(value);
 }
 
-void applyGeometry(MassItem& item, const FitBody& body) {
-    const FitBody now = FitBody::fromItem(item);
-    const bool moved = now.position.x != body.position.x || now.position.y != body.position.y ||
-                       now.position.z != body.position.z;
-    if (auto* sphere = dynamic_cast<SphereItem*>(&item)) {
-        if (moved)
-            sphere->setPosition(body.position);
-        if (now.radius != body.radius)
-            sphere->setRadius(body.radius);
-    } else if (auto* cylinder = dynamic_cast<CylinderItem*>(&item)) {
-        if (moved)
-            cylinder->setPosition(body.position);
-        if (now.radius != body.radius)
-            cylinder->setRadius(body.radius);
-    } else if (auto* cloud = dynamic_cast<CloudItem*>(&item)) {
-        if (moved)
-            cloud->setPosition(body.position);
-    } else if (auto* prism = dynamic_cast<PolygonPrismItem*>(&item)) {
-        if (moved)
-            prism->setPosition(body.position);
-        bool reshaped = now.vertices.size() != body.vertices.size();
-        for (size_t k = 0; !reshaped && k < body.vertices.size(); ++k)
-            reshaped =
-                now.vertices[k].x != body.vertices[k].x || now.vertices[k].y != body.vertices[k].y;
-        if (reshaped)
-            prism->setVertices(body.vertices);
+MassItemState stateWithFittedValue(const MassItem& item, double value) {
+    MassItemState s = item.state();
+    if (auto* cloud = std::get_if<CloudState>(&s.kind))
+        cloud->pointMass = value;
+    else
+        s.density = value;
+    return s;
+}
+
+// Derived values (a sphere's volume) are worked out as the items' setters work them out, so the
+// state equals what the setters would have left.
+MassItemState stateWithGeometry(const MassItem& item, const FitBody& body) {
+    MassItemState s = item.state();
+    if (auto* sphere = std::get_if<SphereState>(&s.kind)) {
+        sphere->position = body.position;
+        if (sphere->radius != body.radius) {
+            sphere->radius = std::fabs(body.radius);
+            sphere->volume =
+                ((1.3333333333333333 * body.pi) * sphere->radius) * sphere->radius * sphere->radius;
+        }
+    } else if (auto* cylinder = std::get_if<CylinderState>(&s.kind)) {
+        cylinder->position = body.position;
+        cylinder->radius = body.radius;
+    } else if (auto* prism = std::get_if<PolygonPrismState>(&s.kind)) {
+        prism->position = body.position;
+        prism->vertices = body.vertices;
+    } else if (auto* cloud = std::get_if<CloudState>(&s.kind)) {
+        cloud->position = body.position;
     }
+    return s;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/massitemstate.h"
 #include "model/point3d.h"
+#include "model/strikeextent.h"
 
 #include <QString>
 
@@ -20,6 +22,9 @@ struct FitBody {
     Point3D position;
     double radius = 0.0;
     double azimuthRadians = 0.0;
+    // A cylinder's or prism's reach along its strike: a finite one uses the finite kernels,
+    // as the item does.
+    StrikeExtent strike;
     std::vector<Point3D> vertices; // prism corners (x across, y up), relative to position
     std::vector<Point3D> points;   // cloud offsets from position
     // Density in kg/m^3, or a cloud's mass per point in kg: the value the effect is linear in.
@@ -40,6 +45,9 @@ struct FitBody {
 double fittedValue(const MassItem& item);
 void setFittedValue(MassItem& item, double value);
 bool fitsMassPerPoint(const MassItem& item);
-// Gives the item the copy's position, radius or corners through its setters, calling only
-// those whose value differs.
-void applyGeometry(MassItem& item, const FitBody& body);
+// The item's parameters with the value a density fit changes replaced: what an undoable step
+// gives it.
+MassItemState stateWithFittedValue(const MassItem& item, double value);
+// The item's parameters with the copy's position, radius or corners (the value and everything
+// else as the item has them).
+MassItemState stateWithGeometry(const MassItem& item, const FitBody& body);

@@ -90,6 +90,14 @@ void StationSet::updateMassItemGravityEffect(int index) {
     cacheChanged();
 }
 
+void StationSet::scaleMassItemGravityEffect(int index, double factor) {
+    for (std::vector<double>& row : gravityEffects) {
+        if (index >= 0 && static_cast<size_t>(index) < row.size())
+            row[static_cast<size_t>(index)] *= factor;
+    }
+    cacheChanged();
+}
+
 void StationSet::calculateGravityEffects() {
     const std::vector<MassItem*>& items = massItems();
     gravityEffects.assign(points.size(), std::vector<double>(items.size(), 0.0));

@@ -44,6 +44,9 @@ public:
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
     void updateMassItemGravityEffect(int index);
+    // Multiplies one item's column by `factor`: its effect after a change of its density
+    // alone, without evaluating its kernel again.
+    void scaleMassItemGravityEffect(int index, double factor);
     void calculateGravityEffects();
     double getSumGravityEffect(int index) const;
     double getModeledGravity(int index) const;

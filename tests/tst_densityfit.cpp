@@ -138,13 +138,14 @@ void closeRelative(double actual, double expected, double tolerance, const char*
 }
 
 // A line of stations over one body of each kind; `scale` multiplies every value so a model
-// 20 % off can be set beside the true one.
+// 20 % off can be set beside the true one. With `finite` the cylinder and the prism end along
+// their strike.
 struct Scene {
     std::vector<std::unique_ptr<MassItem>> items;
     std::vector<Point3D> stations;
     std::vector<double> empirical;
 
-    explicit Scene(double scale = 1.0) {
+    explicit Scene(double scale = 1.0, bool finite = false) {
         for (int i = 0; i < 61; ++i)
             stations.emplace_back(-3000.0 + 100.0 * i, 10.0 * std::sin(i * 0.3), 5.0 * (i % 7));
         auto sphere = std::make_unique<SphereItem>(nullptr);
@@ -168,6 +169,15 @@ struct Scene {
         cloud->setPoints({{0, 0, 0}, {60, 0, -30}, {-50, 20, 40}, {30, -40, -60}});
         cloud->setPosition(Point3D(2400, 0, -300));
         cloud->setPointMass(3e9 * scale);
+        if (finite) {
+            StrikeExtent extent;
+            extent.ahead = 700;
+            extent.behind = 1500;
+            cylinder->setStrikeExtent(extent);
+            extent.ahead = 900;
+            extent.behind = 900;
+            prism->setStrikeExtent(extent);
+        }
         items.push_back(std::move(sphere));
         items.push_back(std::move(cylinder));
         items.push_back(std::move(prism));
@@ -239,14 +249,23 @@ private slots:
     void recoversEveryValueAndTheOffsetWithoutNoise_data() {
         QTest::addColumn<int>("offsetMode");
         QTest::addColumn<bool>("fitOffset");
-        QTest::newRow("fitted offset") << int(manual) << true;
-        QTest::newRow("best-fit offset") << int(bestfit) << false;
+        QTest::addColumn<double>("startScale");
+        QTest::addColumn<bool>("finite");
+        QTest::newRow("fitted offset") << int(manual) << true << 0.8 << false;
+        QTest::newRow("best-fit offset") << int(bestfit) << false << 0.8 << false;
+        // Bodies at value 0 have empty cache columns: their unit effects are evaluated
+        // afresh, and for bodies that end along their strike with the finite kernels.
+        QTest::newRow("from zero values") << int(manual) << true << 0.0 << false;
+        QTest::newRow("from zero values, finite strike") << int(manual) << true << 0.0 << true;
+        QTest::newRow("finite strike") << int(bestfit) << false << 0.8 << true;
     }
     void recoversEveryValueAndTheOffsetWithoutNoise() {
         QFETCH(int, offsetMode);
         QFETCH(bool, fitOffset);
-        const Scene truth;
-        const Scene start(0.8);
+        QFETCH(double, startScale);
+        QFETCH(bool, finite);
+        const Scene truth(1.0, finite);
+        const Scene start(startScale, finite);
         const double trueOffset = 3.7e-5;
         std::vector<double> empirical = truth.sums();
         for (double& e : empirical)

@@ -15,7 +15,8 @@
 namespace {
 using What = GeometryFitProblem::What;
 
-// A surveyed line over a sphere, a cylinder, a prism and a cloud.
+// A surveyed line over a sphere, a cylinder, a prism and a cloud; with `finite`, the cylinder
+// and the prism end along their strike, unequally on the two sides of the line.
 struct Scene {
     SphereItem sphere{nullptr};
     CylinderItem cylinder{nullptr};
@@ -23,7 +24,17 @@ struct Scene {
     CloudItem cloud{nullptr};
     std::vector<Point3D> stations;
 
-    Scene() {
+    explicit Scene(bool finite = false) {
+        if (finite) {
+            StrikeExtent shortCylinder;
+            shortCylinder.ahead = 900;
+            shortCylinder.behind = 400;
+            cylinder.setStrikeExtent(shortCylinder);
+            StrikeExtent shortPrism;
+            shortPrism.ahead = 1200;
+            shortPrism.behind = 1200;
+            prism.setStrikeExtent(shortPrism);
+        }
         sphere.setName(QStringLiteral("sphere"));
         sphere.setPosition(Point3D(-1200, 0, -450));
         sphere.setRadius(180);
@@ -83,29 +94,43 @@ private slots:
     void recoversTheTrueGeometry_data() {
         QTest::addColumn<std::vector<GeometryFitProblem::Parameter>>("parameters");
         QTest::addColumn<std::vector<double>>("truth");
+        QTest::addColumn<bool>("finite");
         QTest::newRow("sphere depth and radius")
             << std::vector<GeometryFitProblem::Parameter>{{0, What::Elevation},
                                                           {0, What::Radius, -1, 1.0}}
-            << std::vector<double>{-450, 180};
+            << std::vector<double>{-450, 180} << false;
         QTest::newRow("prism corner depth")
             << std::vector<GeometryFitProblem::Parameter>{{2, What::CornerHeight, 3}}
-            << std::vector<double>{-650};
+            << std::vector<double>{-650} << false;
         QTest::newRow("cylinder along the line, depth and radius")
             << std::vector<GeometryFitProblem::Parameter>{{1, What::AlongLine},
                                                           {1, What::Elevation},
                                                           {1, What::Radius, -1, 1.0}}
-            << std::vector<double>{300, -700, 250};
+            << std::vector<double>{300, -700, 250} << false;
         QTest::newRow("cloud centre and two prism corners")
             << std::vector<GeometryFitProblem::Parameter>{{3, What::AlongLine},
                                                           {3, What::Elevation},
                                                           {2, What::CornerHeight, 2},
                                                           {2, What::CornerHeight, 3}}
-            << std::vector<double>{3000, -250, -500, -650};
+            << std::vector<double>{3000, -250, -500, -650} << false;
+        // A body that ends along its strike is fitted with the kernel that ends it too; the
+        // two-dimensional kernel would settle on another depth.
+        QTest::newRow("finite-strike cylinder depth")
+            << std::vector<GeometryFitProblem::Parameter>{{1, What::Elevation}}
+            << std::vector<double>{-700} << true;
+        QTest::newRow("finite-strike cylinder depth and radius")
+            << std::vector<GeometryFitProblem::Parameter>{{1, What::Elevation},
+                                                          {1, What::Radius, -1, 1.0}}
+            << std::vector<double>{-700, 250} << true;
+        QTest::newRow("finite-strike prism corner depth")
+            << std::vector<GeometryFitProblem::Parameter>{{2, What::CornerHeight, 3}}
+            << std::vector<double>{-650} << true;
     }
     void recoversTheTrueGeometry() {
         QFETCH(std::vector<GeometryFitProblem::Parameter>, parameters);
         QFETCH(std::vector<double>, truth);
-        const Scene truthScene;
+        QFETCH(bool, finite);
+        const Scene truthScene(finite);
         const std::vector<double> measured = truthScene.data(2e-5);
         GeometryFitProblem p = problemFor(truthScene, measured, parameters);
         for (size_t k = 0; k < truth.size(); ++k)
@@ -210,9 +235,15 @@ private slots:
         QVERIFY2(r.message.contains(message), qPrintable(r.message));
     }
 
-    // A copy evaluates exactly as the item it was taken from.
+    // A copy evaluates exactly as the item it was taken from, a finite one too.
+    void copiesEvaluateLikeTheItems_data() {
+        QTest::addColumn<bool>("finite");
+        QTest::newRow("two-dimensional") << false;
+        QTest::newRow("finite strike") << true;
+    }
     void copiesEvaluateLikeTheItems() {
-        const Scene scene;
+        QFETCH(bool, finite);
+        const Scene scene(finite);
         const std::vector<FitBody> bodies = scene.bodies();
         const MassItem* items[] = {&scene.sphere, &scene.cylinder, &scene.prism, &scene.cloud};
         for (size_t j = 0; j < 4; ++j)

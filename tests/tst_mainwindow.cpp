@@ -342,8 +342,10 @@ private slots:
                                             QKeySequence::Open,
                                             none,
                                             QKeySequence::Quit};
-        QTest::newRow("model") << "&Model" << QStringList{"&Offset options...", "&Display units..."}
-                               << QList<int>{none, none};
+        QTest::newRow("model") << "&Model"
+                               << QStringList{"&Offset options...", "&Display units...", "|",
+                                              "&Fit densities...", "Fit &geometry..."}
+                               << QList<int>{none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};

@@ -1,0 +1,92 @@
+#include "app/mainwindow.h"
+
+#include "fitting/densityfitdialog.h"
+#include "fitting/fitbody.h"
+#include "fitting/geometryfitdialog.h"
+#include "fitting/livedensityfit.h"
+#include "model/massitem.h"
+
+#include <algorithm>
+
+namespace {
+// A fitted offset is a manual one.
+OffsetSettings fittedOffsetSettings(const ProjectDocument& doc, double value) {
+    OffsetSettings settings = doc.offsetSettings();
+    settings.type = manual;
+    settings.manualOffset = value;
+    return settings;
+}
+} // namespace
+
+void MainWindow::fitDensitiesSlot() {
+    // Modeless, so the user can look at the cross sections (and drag in them) meanwhile.
+    auto* dialog = new DensityFitDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void MainWindow::fitGeometrySlot() {
+    auto* dialog = new GeometryFitDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
+                                   const std::vector<double>& values,
+                                   std::optional<double> fittedOffset) {
+    std::vector<std::pair<MassItem*, MassItemState>> states;
+    const size_t count = std::min(targets.size(), values.size());
+    for (size_t k = 0; k < count; ++k) {
+        if (doc.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateWithFittedValue(*targets[k], values[k]));
+    }
+    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
+    doc.applyModelState(QStringLiteral("Fit densities"), states,
+                        fittedOffset ? &settings : nullptr);
+}
+
+void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
+                                     const std::vector<FitBody>& bodies,
+                                     std::optional<double> fittedOffset) {
+    std::vector<std::pair<MassItem*, MassItemState>> states;
+    const size_t count = std::min(targets.size(), bodies.size());
+    for (size_t k = 0; k < count; ++k) {
+        if (doc.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateWithGeometry(*targets[k], bodies[k]));
+    }
+    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
+    doc.applyModelState(QStringLiteral("Fit geometry"), states, fittedOffset ? &settings : nullptr);
+}
+
+void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {
+    if (!fit && liveFit != owner)
+        return;
+    liveFit = fit;
+    if (liveFit)
+        doc.setAfterCacheUpdate([this] { runLiveDensityFit(); });
+    else
+        doc.setAfterCacheUpdate({});
+}
+
+void MainWindow::runLiveDensityFit() {
+    if (!liveFit)
+        return;
+    const std::optional<LiveDensityFit::Update> update = liveFit->refit();
+    if (!update)
+        return;
+    if (update->offset)
+        doc.followOffsetChange(fittedOffsetSettings(doc, *update->offset));
+    const size_t count = std::min(update->items.size(), update->values.size());
+    for (size_t k = 0; k < count; ++k) {
+        MassItem* item = update->items[k];
+        if (doc.rowOf(item) < 0)
+            continue;
+        const double before = fittedValue(*item);
+        const double after = update->values[k];
+        if (before == after)
+            continue;
+        // The document ignores the item's own notification while its hook runs.
+        setFittedValue(*item, after);
+        doc.followValueChange(item, before, after);
+    }
+}

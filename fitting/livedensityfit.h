@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+class MassItem;
+
+// A density fit kept in force while the geometry changes: after every change of a body the
+// owner of the model asks for the values that fit the data now and sets them.
+class LiveDensityFit {
+public:
+    struct Update {
+        std::vector<MassItem*> items;
+        std::vector<double> values;
+        std::optional<double> offset; // a fitted manual offset, if the offset is fitted too
+    };
+
+    virtual ~LiveDensityFit() = default;
+    // Solves again over the effects as they stand; nothing when no fit can be made.
+    virtual std::optional<Update> refit() = 0;
+};

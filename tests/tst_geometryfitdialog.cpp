@@ -1,0 +1,185 @@
+#include "app/mainwindow.h"
+#include "document/projectdocument.h"
+#include "fitting/geometryfitdialog.h"
+#include "model/displayunits.h"
+#include "model/polygonprismitem.h"
+#include "model/sphereitem.h"
+#include "observations/observationset.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+// A line of stations over a sphere 450 m deep with radius 180 m and a prism; the model the
+// user starts from has the sphere 20 % off.
+struct Survey {
+    QTemporaryDir dir;
+    MainWindow window;
+    SphereItem* sphere = nullptr;
+    PolygonPrismItem* prism = nullptr;
+
+    Survey() {
+        SphereItem truth(nullptr);
+        truth.setPosition(Point3D(-500, 0, -450));
+        truth.setRadius(180);
+        truth.setDensity(600);
+        PolygonPrismItem block(nullptr);
+        block.setPosition(Point3D(1500, 0, 0));
+        block.setVertices({{-400, 0, 0}, {400, 0, 0}, {300, -500, 0}, {-300, -600, 0}});
+        block.setDensity(-300);
+        QByteArray text = "Survey\n";
+        for (int i = 0; i <= 60; ++i) {
+            const double x = -3000 + 100.0 * i;
+            const double g =
+                truth.getGravityEffect(x, 0, 0) + block.getGravityEffect(x, 0, 0) + 1e-5;
+            text += QByteArray::number(x) + "\t0\t0\t" + QByteArray::number(g, 'g', 17) + "\n";
+        }
+        const QString path = testsupport::writeBytes(dir.filePath("survey.txt"), text);
+        window.addObservationSet(new ObservationSet(path, 0, 0, &window));
+
+        sphere = new SphereItem(&window);
+        window.addMassItem(sphere);
+        sphere->setName(QStringLiteral("ball"));
+        sphere->setPosition(Point3D(-500, 0, -540));
+        sphere->setRadius(216);
+        sphere->setDensity(600);
+        prism = new PolygonPrismItem(&window);
+        window.addMassItem(prism);
+        prism->setName(QStringLiteral("block"));
+        prism->setPosition(Point3D(1500, 0, 0));
+        prism->setVertices({{-400, 0, 0}, {400, 0, 0}, {300, -500, 0}, {-300, -480, 0}});
+        prism->setDensity(-300);
+    }
+
+    GeometryFitDialog* openDialog() {
+        window.fitGeometrySlot();
+        return window.findChild<GeometryFitDialog*>();
+    }
+};
+
+int rowOf(QTableWidget* table, const QString& label) {
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, GeometryFitDialog::NameColumn)->text() == label)
+            return row;
+    return -1;
+}
+
+void tick(QTableWidget* table, const QString& label) {
+    const int row = rowOf(table, label);
+    QVERIFY2(row >= 0, qPrintable(label));
+    table->item(row, GeometryFitDialog::FitColumn)->setCheckState(Qt::Checked);
+}
+} // namespace
+
+class TestGeometryFitDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setDistanceUnit(0); }
+
+    // The fit runs on a worker: Fit returns at once with a progress dialog up, the result
+    // comes back through the event loop, and Apply moves the items.
+    void fitsOnAWorkerAndApplies() {
+        Survey survey;
+        GeometryFitDialog* dialog = survey.openDialog();
+        QVERIFY(dialog);
+        QTableWidget* table = dialog->parameterTable();
+        QCOMPARE(table->rowCount(), 3 + 4);
+        tick(table, QStringLiteral("ball: depth"));
+        tick(table, QStringLiteral("ball: radius"));
+        tick(table, QStringLiteral("block: depth of corner 4"));
+        dialog->fitOffsetBox()->click();
+        QSignalSpy done(dialog, &GeometryFitDialog::finished);
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(dialog->isRunning() || done.count() == 0);
+        QVERIFY(dialog->progressDialog());
+        QVERIFY(!dialog->fitButton()->isEnabled());
+        QVERIFY(done.wait(60000));
+
+        const GeometryFitResult& r = dialog->result();
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        QVERIFY(r.rmsAfter < 1e-12 && r.rmsBefore > 1e-7);
+        QVERIFY(!dialog->progressDialog());
+        QVERIFY(dialog->misfitLabel()->text().contains(QStringLiteral("after")));
+        const int depthRow = rowOf(table, QStringLiteral("ball: depth"));
+        QCOMPARE(table->item(depthRow, GeometryFitDialog::FittedColumn)->text(),
+                 QStringLiteral("450"));
+        // The items stay as they were until Apply.
+        QCOMPARE(survey.sphere->getPosition().z, -540.0);
+
+        QVERIFY(dialog->applyButton()->isEnabled());
+        ProjectDocument* doc = survey.window.document();
+        const int steps = doc->undoStack()->count();
+        const MassItemState sphereBefore = survey.sphere->state();
+        const MassItemState prismBefore = survey.prism->state();
+        const OffsetSettings offsetBefore = doc->offsetSettings();
+        const double offsetValueBefore = doc->gravityOffset();
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QVERIFY(std::fabs(survey.sphere->getPosition().z + 450) < 1e-6);
+        QVERIFY(std::fabs(survey.sphere->getRadius() - 180) < 1e-6);
+        QVERIFY(std::fabs(survey.prism->vertexList()[3].y + 600) < 1e-6);
+        QCOMPARE(survey.sphere->getPosition().x, -500.0);
+        QCOMPARE(doc->offsetType(), manual);
+        QVERIFY(std::fabs(doc->gravityOffset() - 1e-5) < 1e-12);
+        QVERIFY(!survey.window.isSaved());
+
+        // One step; undo brings back the geometry and the offset's mode and value exactly.
+        QCOMPARE(doc->undoStack()->count(), steps + 1);
+        QCOMPARE(doc->undoStack()->undoText(), QStringLiteral("Fit geometry"));
+        const MassItemState sphereFitted = survey.sphere->state();
+        // The volume follows the fitted radius as the sphere's own setter works it out.
+        SphereItem bySetter(nullptr);
+        bySetter.setRadius(survey.sphere->getRadius());
+        QCOMPARE(std::get<SphereState>(sphereFitted.kind).volume,
+                 std::get<SphereState>(bySetter.state().kind).volume);
+        doc->undoStack()->undo();
+        QVERIFY(survey.sphere->state() == sphereBefore);
+        QVERIFY(survey.prism->state() == prismBefore);
+        QVERIFY(doc->offsetSettings() == offsetBefore);
+        QCOMPARE(doc->gravityOffset(), offsetValueBefore);
+        doc->undoStack()->redo();
+        QVERIFY(survey.sphere->state() == sphereFitted);
+    }
+
+    // With the radius left 20 % too large the best depth is about 556 m; a depth range of
+    // 600 to 700 m, typed as depths, excludes it and the fit ends exactly on 600 m.
+    void depthBoundsAreTypedAsDepths() {
+        Survey survey;
+        GeometryFitDialog* dialog = survey.openDialog();
+        QTableWidget* table = dialog->parameterTable();
+        tick(table, QStringLiteral("ball: depth"));
+        const int row = rowOf(table, QStringLiteral("ball: depth"));
+        table->item(row, GeometryFitDialog::LowerColumn)->setText(QStringLiteral("600"));
+        table->item(row, GeometryFitDialog::UpperColumn)->setText(QStringLiteral("700"));
+        QSignalSpy done(dialog, &GeometryFitDialog::finished);
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(done.wait(60000));
+        QVERIFY(dialog->result().usable());
+        QCOMPARE(dialog->result().values[0], -600.0);
+        QVERIFY(dialog->result().onBound[0]);
+        QCOMPARE(table->item(row, GeometryFitDialog::FittedColumn)->text(), QStringLiteral("600"));
+    }
+
+    void refusedFitSaysWhy() {
+        Survey survey;
+        GeometryFitDialog* dialog = survey.openDialog();
+        QSignalSpy done(dialog, &GeometryFitDialog::finished);
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(done.wait(60000));
+        QVERIFY(dialog->messageLabel()->text().contains(QStringLiteral("at least one value")));
+        QVERIFY(!dialog->applyButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestGeometryFitDialog)
+#include "tst_geometryfitdialog.moc"
