@@ -671,7 +671,9 @@ void CrossSection::showEverything() {
         widen(bottomRight.y(), zLow, zHigh);
     }
     if (sLow <= sHigh && zLow <= zHigh) {
-        applyView(g.fitted(sLow, sHigh, zLow, zHigh, scene->height(), 4));
+        // With stations the profile keeps its whole width, so that the graph above stays
+        // readable at any exaggeration; depth that does not fit then runs off the bottom.
+        applyView(g.fitted(sLow, sHigh, zLow, zHigh, scene->height(), 4, stations));
         return;
     }
     updateCrossSection();

@@ -224,16 +224,16 @@ QRectF CrossSectionScene::drawingRect() const {
 }
 
 // A picture drawn with depth stretched must say so, or it misleads whoever reads it later.
+// The note goes at the foot of the depth axis, in the band, where no body can hide it.
 void CrossSectionScene::drawExaggerationNote(QPainter& painter) {
     const double factor = window->getExaggeration();
     if (factor == 1.0)
         return;
-    const QString note =
-        QStringLiteral("Vertical exaggeration %1\u00d7").arg(QString::number(factor, 'g', 4));
-    const QRectF drawing = drawingRect().adjusted(4, 4, -4, -4);
+    const QString note = QStringLiteral("V.E. %1\u00d7").arg(QString::number(factor, 'g', 4));
+    const QRect band(0, 0, window->getLeftMargin() - 6, height() - 4);
     painter.save();
-    painter.setPen(QColor(90, 90, 90));
-    painter.drawText(drawing, Qt::AlignRight | Qt::AlignBottom, note);
+    painter.setPen(QColor(70, 70, 70));
+    painter.drawText(band, Qt::AlignRight | Qt::AlignBottom, note);
     painter.restore();
 }
 
@@ -529,12 +529,21 @@ void CrossSectionScene::drawMarginBands(QPainter& painter, bool left) {
 void CrossSectionScene::drawDepthAxis(QPainter& painter) {
     const QFontMetrics metrics(painter.font());
     const int h = metrics.height();
-    const double interval =
-        depthTickInterval(window->getXTickInterval(), window->getExaggeration());
+    double interval = depthTickInterval(window->getXTickInterval(), window->getExaggeration());
+    // The plain drawing keeps the distance axis's interval; a zoomed or stretched one gets
+    // labels close enough to read depths off.
+    if (window->isZoomed() || window->getExaggeration() != 1.0)
+        interval = finerDepthInterval(interval, window->sectionGeometry().depthToPixels(1.0), 120);
     for (double z : depthTickElevations(window->getRealzoffset(), interval)) {
-        const QPointF p = window->sectionToPixel(window->getXmin(), z);
+        QPointF p = window->sectionToPixel(window->getXmin(), z);
+        // Zoomed or panned, the line's start may be anywhere; the axis keeps to the band.
+        if (window->isZoomed())
+            p.setX(window->getLeftMargin());
         if (!isFinitePoint(p) || p.y() < -h || p.y() > height() + h)
             continue;
+        if (window->getExaggeration() != 1.0 && p.y() > height() - 2 * h - 4)
+            continue; // the exaggeration note has that place
+
         painter.drawLine(QPointF(p.x(), p.y()), QPointF(p.x() - 4, p.y()));
         const QString label = QString::number(distanceToDisplay(z), 'g', 6);
         const int w = metrics.horizontalAdvance(label);

@@ -134,6 +134,19 @@ double depthTickInterval(double distanceInterval, double exaggeration) {
     return decade;
 }
 
+double finerDepthInterval(double interval, double pixelsPerMetre, double maxPixels) {
+    if (!std::isfinite(interval) || !(interval > 0) || !std::isfinite(pixelsPerMetre) ||
+        !(pixelsPerMetre > 0) || !(maxPixels > 0))
+        return interval;
+    // A bounded number of steps: twelve of them make the interval 10^4 times finer.
+    for (int step = 0; step < 12 && interval * pixelsPerMetre > maxPixels; ++step) {
+        const double decade = std::pow(10.0, std::floor(std::log10(interval)));
+        const double mantissa = interval / decade;
+        interval = mantissa > 4.5 ? 2 * decade : mantissa > 1.5 ? decade : decade / 2;
+    }
+    return interval;
+}
+
 QPoint heldToDominantAxis(QPoint press, QPoint pointer) {
     const QPoint way = pointer - press;
     if (std::abs(way.x()) >= std::abs(way.y()))

@@ -86,6 +86,9 @@ std::vector<double> depthTickElevations(double realzoffset, double interval);
 // by the factor to the next 1, 2 or 5 times a power of ten at or below it, so the labels stay
 // about as far apart on screen. Unchanged at factor 1.
 double depthTickInterval(double distanceInterval, double exaggeration);
+// A depth interval made finer, through the 1-2-5 steps, until labels lie at most `maxPixels`
+// apart at `pixelsPerMetre`; so a zoomed or stretched drawing keeps several depth labels.
+double finerDepthInterval(double interval, double pixelsPerMetre, double maxPixels);
 
 // A Shift drag keeps to the axis along which the pointer has gone farther since the press
 // (along the line on a tie).

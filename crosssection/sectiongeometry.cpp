@@ -93,7 +93,7 @@ SectionGeometry SectionGeometry::pannedBy(QPointF pixels) const {
 }
 
 SectionGeometry SectionGeometry::fitted(double sLow, double sHigh, double zLow, double zHigh,
-                                        int sceneHeight, int bottomRoom) const {
+                                        int sceneHeight, int bottomRoom, bool widthFirst) const {
     SectionGeometry g = *this;
     if (!std::isfinite(sLow) || !std::isfinite(sHigh) || !std::isfinite(zLow) ||
         !std::isfinite(zHigh) || sHigh < sLow || zHigh < zLow)
@@ -104,10 +104,15 @@ SectionGeometry SectionGeometry::fitted(double sLow, double sHigh, double zLow, 
     // The span that shows the whole width, and the one that shows the whole depth at this
     // exaggeration; the larger one shows both. A tenth more leaves room around the content.
     const double byDepth = (zHigh - zLow) * e * w / h;
-    const double span = std::clamp(1.1 * std::max(sHigh - sLow, byDepth), kMinSpan, kMaxSpan);
+    const bool keepWidth = widthFirst && sHigh > sLow;
+    const double wanted = keepWidth ? sHigh - sLow : 1.1 * std::max(sHigh - sLow, byDepth);
+    const double span = std::clamp(wanted, kMinSpan, kMaxSpan);
     g.xmin = (sLow + sHigh) / 2 - span / 2;
     g.xmax = g.xmin + span;
     const double shownDepth = h * span / w / e;
-    g.realzoffset = (zLow + zHigh) / 2 + shownDepth / 2;
+    if (keepWidth && shownDepth < 1.1 * (zHigh - zLow))
+        g.realzoffset = zHigh + 0.05 * shownDepth;
+    else
+        g.realzoffset = (zLow + zHigh) / 2 + shownDepth / 2;
     return g;
 }

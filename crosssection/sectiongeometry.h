@@ -40,10 +40,11 @@ struct SectionGeometry {
     // The drawing dragged by `pixels`: what lay under the pointer stays under it.
     SectionGeometry pannedBy(QPointF pixels) const;
     // A view whose drawing (sceneHeight pixels tall, `bottomRoom` of them kept free below)
-    // shows the along-line range [sLow, sHigh] and the elevations [zLow, zHigh] whole, centred,
-    // with a little room around them.
+    // shows the along-line range [sLow, sHigh] and the elevations [zLow, zHigh]. Whole and
+    // centred, with a little room around, unless `widthFirst`: then exactly [sLow, sHigh]
+    // across, and the elevations centred when they fit, else from the top down.
     SectionGeometry fitted(double sLow, double sHigh, double zLow, double zHigh, int sceneHeight,
-                           int bottomRoom) const;
+                           int bottomRoom, bool widthFirst = false) const;
 
     static constexpr double kMinSpan = 1e-2;
     static constexpr double kMaxSpan = 1e8;

@@ -39,6 +39,8 @@ private slots:
     void pixelTruncation();
     void depthTicksUnderExaggeration_data();
     void depthTicksUnderExaggeration();
+    void finerDepthLabels_data();
+    void finerDepthLabels();
     void shiftHoldsTheDominantAxis_data();
     void shiftHoldsTheDominantAxis();
     void labelPlacement_data();
@@ -271,6 +273,26 @@ void TestSceneGeometry::depthTicksUnderExaggeration() {
     QFETCH(double, exaggeration);
     QFETCH(double, expected);
     QVERIFY(std::fabs(depthTickInterval(interval, exaggeration) - expected) < 1e-12 * expected);
+}
+
+// Finer through 1-2-5 until the labels are close enough; never coarser.
+void TestSceneGeometry::finerDepthLabels_data() {
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<double>("pixelsPerMetre");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("already close enough") << 1000.0 << 0.1 << 1000.0;
+    QTest::newRow("1000 -> 500") << 1000.0 << 0.2 << 500.0;
+    QTest::newRow("1000 -> 200") << 1000.0 << 0.5 << 200.0;
+    QTest::newRow("200 -> 100 -> 50") << 200.0 << 2.0 << 50.0;
+    QTest::newRow("bad scale") << 200.0 << kNaN << 200.0;
+}
+
+void TestSceneGeometry::finerDepthLabels() {
+    QFETCH(double, interval);
+    QFETCH(double, pixelsPerMetre);
+    QFETCH(double, expected);
+    QVERIFY(std::fabs(finerDepthInterval(interval, pixelsPerMetre, 120) - expected) <
+            1e-9 * expected);
 }
 
 void TestSceneGeometry::shiftHoldsTheDominantAxis_data() {

@@ -641,6 +641,23 @@ private slots:
         QCOMPARE(g.fitted(0, 1, kNaN, 1, height, 4).realzoffset, g.realzoffset);
     }
 
+    // Width first (a profile with stations): the range across is exactly the one asked for;
+    // depth that fits is centred, depth that does not starts at the top.
+    void fittedWidthFirst() {
+        SectionGeometry g = fivePixelsPerMetre();
+        g.exaggeration = 5;
+        const int height = 400;
+        const double drawn = height - g.topMargin - 4;
+        SectionGeometry f = g.fitted(0, 100, -10, 2, height, 4, true);
+        QCOMPARE(f.xmin, 0.0);
+        QCOMPARE(f.xmax, 100.0);
+        QVERIFY(std::fabs(f.sectionToPixel(0, -4).y() - (g.topMargin + drawn / 2)) < 1e-9);
+        f = g.fitted(0, 100, -500, 2, height, 4, true);
+        QCOMPARE(f.xmax, 100.0);
+        const double top = f.sectionToPixel(0, 2).y();
+        QVERIFY(top > g.topMargin && top < g.topMargin + 0.1 * drawn);
+    }
+
     // Exaggeration stretches depth only; at 1 the mapping is the plain one, bit for bit.
     void exaggerationStretchesDepthOnly() {
         SectionGeometry g = fivePixelsPerMetre();
