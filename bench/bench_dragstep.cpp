@@ -211,6 +211,12 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
     state.counters["stations"] = kStations;
 }
 
+// The plain sphere drag again over the model the live fit left behind (fitted densities, a
+// manual offset), so that both draw the same curves: the live fit's cost is the difference.
+void BM_DragStepSphereFittedModel(benchmark::State& state) {
+    BM_DragStepSphere(state);
+}
+
 void kernelAlone(benchmark::State& state, const MassItem& item) {
     const std::vector<Point3D>& stations = DragModel::instance().set->pointList();
     for (auto _ : state) {
@@ -269,8 +275,13 @@ BENCHMARK(BM_DragStepPrismCorner)
     ->ArgName("repaint")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
-// Last: it leaves the fitted densities behind.
+// Last but one: it leaves the fitted densities behind, which the last one drags over.
 BENCHMARK(BM_DragStepSphereLiveFit)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereFittedModel)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("repaint")

@@ -137,11 +137,8 @@ void ProjectDocument::massItemHasChanged(MassItem* item) {
         emit massItemChanged(row);
         for (StationSet* set : sets)
             set->updateMassItemGravityEffect(row);
-        if (follow) {
-            following = true;
-            afterCacheUpdate();
-            following = false;
-        }
+        if (follow)
+            runFollowers();
         if (ownGesture)
             endGesture();
         recalculateOffset();
@@ -150,19 +147,31 @@ void ProjectDocument::massItemHasChanged(MassItem* item) {
     emit modified();
 }
 
+void ProjectDocument::runFollowers() {
+    following = true;
+    followedScales.clear();
+    followedRows.clear();
+    afterCacheUpdate();
+    following = false;
+    for (StationSet* set : sets) {
+        if (!followedScales.empty())
+            set->scaleMassItemGravityEffects(followedScales);
+        for (int row : followedRows)
+            set->updateMassItemGravityEffect(row);
+    }
+}
+
 void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
     const int row = rowOf(item);
-    if (row < 0)
+    if (row < 0 || !following)
         return;
     noteChange(item);
     emit massItemChanged(row);
     const double factor = after / before;
-    for (StationSet* set : sets) {
-        if (before != 0.0 && std::isfinite(factor))
-            set->scaleMassItemGravityEffect(row, factor);
-        else
-            set->updateMassItemGravityEffect(row);
-    }
+    if (before != 0.0 && std::isfinite(factor))
+        followedScales.emplace_back(row, factor);
+    else
+        followedRows.push_back(row);
 }
 
 void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {

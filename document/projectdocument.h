@@ -163,7 +163,8 @@ public:
     void setAfterCacheUpdate(std::function<void()> hook) { afterCacheUpdate = std::move(hook); }
     // For the hook: `item` has just been given a new density (a cloud a new mass per point),
     // `before` being the old one. Its cache columns are scaled, not evaluated again (an effect
-    // is linear in it), and the change joins the step of the change that ran the hook.
+    // is linear in it), all followed bodies at once when the hook returns; the change joins
+    // the step of the change that ran the hook.
     void followValueChange(MassItem* item, double before, double after);
     // For the hook: new offset settings, stored (the chain recomputes the offset next) and
     // joining that step too.
@@ -197,6 +198,7 @@ signals:
 private:
     void noteChange(MassItem* item);
     QString changeText(const MassItem* item) const;
+    void runFollowers();
     void push(QUndoCommand* command);
 
     QUndoStack history;
@@ -215,4 +217,7 @@ private:
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
     bool following = false;
+    // Columns the hook rescaled (row, factor) and those to evaluate afresh (from 0).
+    std::vector<std::pair<int, double>> followedScales;
+    std::vector<int> followedRows;
 };

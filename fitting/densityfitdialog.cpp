@@ -95,7 +95,10 @@ void DensityFitDialog::scheduleRefresh() {
     QTimer::singleShot(0, this, [this] {
         refreshPending = false;
         showCurrentValues();
-        solve();
+        // A live fit solved for this geometry already; its misfit stays on show.
+        if (!refitted)
+            solve();
+        refitted = false;
     });
 }
 
@@ -113,6 +116,7 @@ void DensityFitDialog::keepFittedSlot(bool on) {
 std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     showCurrentValues();
     solve();
+    refitted = true;
     if (!fit.solved())
         return std::nullopt;
     Update update;
@@ -132,6 +136,7 @@ void DensityFitDialog::showCurrentValues() {
     for (size_t j = 0; j < items.size(); ++j)
         bodies->item(static_cast<int>(j), CurrentColumn)
             ->setText(valueText(*items[j], fittedValue(*items[j])));
+    bodies->resizeColumnToContents(CurrentColumn);
 }
 
 double DensityFitDialog::dampingAt(int position) {
@@ -278,6 +283,8 @@ void DensityFitDialog::solve() {
             cell->setText(valueText(*items[chosen[k]], fit.values[k]));
             cell->setToolTip(fit.onBound[k] ? QStringLiteral("On its bound") : QString());
         }
+        // Wide enough for the numbers, which were not there when the table was laid out.
+        bodies->resizeColumnToContents(FittedColumn);
         const QString unit = gravityUnitLabel();
         misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   offset: %4 %3")
                             .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),

@@ -84,4 +84,5 @@ private:
     QLabel* message;
     QPushButton* apply;
     bool refreshPending = false;
+    bool refitted = false;
 };

@@ -165,6 +165,8 @@ void GeometryFitDialog::fillParameters() {
         table->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
         table->setItem(row, FittedColumn, readOnly(QString()));
     }
+    // The labels take the room the numbers leave.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
 }
 

@@ -90,10 +90,11 @@ void StationSet::updateMassItemGravityEffect(int index) {
     cacheChanged();
 }
 
-void StationSet::scaleMassItemGravityEffect(int index, double factor) {
+void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
     for (std::vector<double>& row : gravityEffects) {
-        if (index >= 0 && static_cast<size_t>(index) < row.size())
-            row[static_cast<size_t>(index)] *= factor;
+        for (const auto& [index, factor] : factors)
+            if (index >= 0 && static_cast<size_t>(index) < row.size())
+                row[static_cast<size_t>(index)] *= factor;
     }
     cacheChanged();
 }

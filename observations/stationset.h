@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class MassItem;
@@ -44,9 +45,10 @@ public:
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
     void updateMassItemGravityEffect(int index);
-    // Multiplies one item's column by `factor`: its effect after a change of its density
-    // alone, without evaluating its kernel again.
-    void scaleMassItemGravityEffect(int index, double factor);
+    // Multiplies item columns by factors (pairs of index and factor), in one pass and with one
+    // refresh: their effects after a change of their densities alone, without evaluating
+    // their kernels again.
+    void scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors);
     void calculateGravityEffects();
     double getSumGravityEffect(int index) const;
     double getModeledGravity(int index) const;

@@ -5,6 +5,7 @@
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
+#include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "testsupport.h"
 
@@ -207,6 +208,7 @@ private slots:
         QTest::newRow("no set ticked") << "no sets" << false << "No station";
         QTest::newRow("two identical bodies") << "twin" << false << "cannot tell";
         QTest::newRow("two identical bodies, damped") << "twin damped" << true << "";
+        QTest::newRow("a body with no effect") << "no effect" << false << "has no effect";
     }
     void formDrivesTheFit() {
         QFETCH(QString, change);
@@ -217,6 +219,13 @@ private slots:
             example.window->getMassList()->setCurrentIndex(
                 example.window->getMassIndexModel()->index(1, 0));
             example.window->duplicateMassItemSlot();
+        }
+        if (change == "no effect") {
+            // A sphere of radius 0 weighs nothing whatever its density.
+            auto* empty = new SphereItem(example.window.get());
+            example.window->addMassItem(empty);
+            empty->setName(QStringLiteral("Empty"));
+            empty->setDensity(500);
         }
         DensityFitDialog* dialog = example.openDialog();
         QVERIFY(dialog);

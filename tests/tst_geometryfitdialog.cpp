@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -170,14 +171,41 @@ private slots:
         QCOMPARE(table->item(row, GeometryFitDialog::FittedColumn)->text(), QStringLiteral("600"));
     }
 
+    // A fit that cannot be made says why in the dialog, with no numbers and no Apply.
+    void refusedFitSaysWhy_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing ticked") << "nothing"
+                                        << "at least one value";
+        QTest::newRow("no set ticked") << "no sets"
+                                       << "No station";
+        QTest::newRow("bound that is no number") << "junk"
+                                                 << "is not a number";
+    }
     void refusedFitSaysWhy() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
         Survey survey;
         GeometryFitDialog* dialog = survey.openDialog();
+        QTableWidget* table = dialog->parameterTable();
+        if (setup != "nothing")
+            tick(table, QStringLiteral("ball: depth"));
+        if (setup == "no sets")
+            dialog->setList()->item(0)->setCheckState(Qt::Unchecked);
+        if (setup == "junk")
+            table->item(rowOf(table, QStringLiteral("ball: depth")), GeometryFitDialog::LowerColumn)
+                ->setText(QStringLiteral("deep"));
         QSignalSpy done(dialog, &GeometryFitDialog::finished);
         QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
-        QVERIFY(done.wait(60000));
-        QVERIFY(dialog->messageLabel()->text().contains(QStringLiteral("at least one value")));
+        if (setup != "junk")
+            QVERIFY(done.wait(60000));
+        QVERIFY2(dialog->messageLabel()->text().contains(message),
+                 qPrintable(dialog->messageLabel()->text()));
         QVERIFY(!dialog->applyButton()->isEnabled());
+        for (int row = 0; row < table->rowCount(); ++row)
+            QVERIFY(table->item(row, GeometryFitDialog::FittedColumn)->text().isEmpty());
+        QVERIFY(
+            !dialog->misfitLabel()->text().contains(QStringLiteral("nan"), Qt::CaseInsensitive));
     }
 };
 
