@@ -196,6 +196,7 @@ void MainWindow::buildMenus() {
     QMenu* model = menuBar()->addMenu(QStringLiteral("&Model"));
     add(model, QStringLiteral("&Offset options..."), SLOT(openOffsetDialog()));
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
+    add(model, QStringLiteral("&Coordinate system..."), SLOT(openCoordinateSystemDialog()));
     model->addSeparator();
     add(model, QStringLiteral("&Fit densities..."), SLOT(fitDensitiesSlot()));
     add(model, QStringLiteral("Fit &geometry..."), SLOT(fitGeometrySlot()));

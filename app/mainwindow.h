@@ -184,6 +184,7 @@ public slots:
 
     // Dialogs and results.
     void openUnitsDialog();
+    void openCoordinateSystemDialog();
     void helpSlot();
     void userGuideSlot();
     void outputGravityResultsFromIndex();

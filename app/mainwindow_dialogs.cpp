@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/userguidewindow.h"
+#include "geo/coordinatesystemdialog.h"
 
 #include "model/displayunits.h"
 #include "observations/saveresultsui.h"
@@ -36,6 +37,11 @@ void MainWindow::openUnitsDialog() {
     setMassUnit(unitsForm.mass->currentIndex());
     pushUiGravityUpdate();
     setSaved(false);
+}
+
+void MainWindow::openCoordinateSystemDialog() {
+    CoordinateSystemDialog dialog(&doc, this);
+    dialog.exec();
 }
 
 void MainWindow::helpSlot() {

@@ -145,7 +145,20 @@ void MainWindow::pushUiGravityUpdate() {
 }
 
 void MainWindow::addObservationSet(ObservationSet* os) {
-    doc.add(os);
+    // A first import in map coordinates names the project's frame: one step with the set, so
+    // that undo takes both back.
+    const QString frame = os ? os->frameToSet() : QString();
+    if (frame.isEmpty()) {
+        doc.add(os);
+        return;
+    }
+    std::unique_ptr<ObservationSet> set(os);
+    const QString problem = doc.addInFrame(set.get(), frame);
+    if (problem.isEmpty())
+        set.release();
+    else
+        reportFailure(QStringLiteral("The set \u201c%1\u201d was not added: %2")
+                          .arg(set->getName(), problem));
 }
 
 void MainWindow::stationSetAdded(StationSet* added) {
@@ -171,12 +184,11 @@ void MainWindow::createObservationSetFileSlot() {
     const QString path = dialog.selectedFiles().first();
     FailureCollector failures;
     auto set = std::make_unique<ObservationSet>(path, this);
+    // A file without a station or without a name is no set: it is not listed at all.
+    if (set->isInitialized() && set->isLoaded())
+        addObservationSet(set.release());
     FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
                         failures);
-    // A file without a station or without a name is no set: it is not listed at all.
-    if (!set->isInitialized() || !set->isLoaded())
-        return;
-    addObservationSet(set.release());
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->updateObservationSetCombo();

@@ -8,7 +8,10 @@
 #include "document/reloadstationsetcommand.h"
 #include "document/removemassitemcommand.h"
 #include "document/removestationsetcommand.h"
+#include "document/setprojectcrscommand.h"
+#include "geo/crstransform.h"
 #include "model/massitem.h"
+#include "observations/columnlayout.h"
 #include "observations/gravityoffset.h"
 
 #include <algorithm>
@@ -297,7 +300,72 @@ void ProjectDocument::setProjectCrs(const QString& code) {
     if (code == crs)
         return;
     crs = code;
+    emit projectCrsChanged();
     emit modified();
+}
+
+std::vector<StationSet*> ProjectDocument::mapCoordinateSets() const {
+    std::vector<StationSet*> found;
+    for (StationSet* set : sets)
+        if (set->getColumns() && !set->getColumns()->crs.isEmpty())
+            found.push_back(set);
+    return found;
+}
+
+namespace {
+QString counted(size_t n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+} // namespace
+
+QString ProjectDocument::frameChangeProblem(const QString& code) const {
+    if (code == crs)
+        return QString();
+    if (!code.isEmpty()) {
+        if (!isEpsgCode(code))
+            return QStringLiteral("Write the coordinate system as EPSG:NNNN, or leave it empty "
+                                  "for a local metric frame.");
+        const CrsDescription description = describeCrs(code);
+        if (!description.known)
+            return QStringLiteral("PROJ does not know %1.").arg(code);
+        if (!description.metricProjected)
+            return QStringLiteral("%1 (%2) is no projected system in metres; a model needs one.")
+                .arg(code, description.name);
+    }
+    const size_t mapSets = mapCoordinateSets().size();
+    if (code.isEmpty())
+        return mapSets == 0
+                   ? QString()
+                   : QStringLiteral("%1 read from map coordinates %2 a projected coordinate "
+                                    "system to be placed in.")
+                         .arg(counted(mapSets, "set", "sets"),
+                              QLatin1String(mapSets == 1 ? "needs" : "need"));
+    // Naming the frame of numbers that had none moves nothing.
+    if (crs.isEmpty())
+        return QString();
+    const size_t fixedSets = sets.size() - mapSets;
+    if (items.empty() && fixedSets == 0)
+        return QString();
+    QString fixed;
+    if (!items.empty())
+        fixed = counted(items.size(), "body", "bodies");
+    if (fixedSets > 0) {
+        if (!fixed.isEmpty())
+            fixed += QStringLiteral(" and ");
+        fixed += counted(fixedSets, "set", "sets");
+    }
+    return QStringLiteral("Changing %1 to %2 would move %3 on the map: %4 placed in %1 "
+                          "coordinates, and only sets read from map coordinates can be "
+                          "re-projected.")
+        .arg(crs, code, fixed, QLatin1String(items.size() + fixedSets == 1 ? "it is" : "they are"));
+}
+
+QString ProjectDocument::frameChangeText(const QString& code) const {
+    if (code.isEmpty())
+        return QStringLiteral("Use a local metric frame");
+    if (crs.isEmpty())
+        return QStringLiteral("Set coordinate system %1").arg(code);
+    return QStringLiteral("Change coordinate system to %1").arg(code);
 }
 
 // ---- Whole project ----
@@ -424,6 +492,54 @@ void ProjectDocument::changeOffset(const OffsetSettings& settings, const QString
     }
     push(new ModelStateCommand(this, text, {}, ModelStateCommand::OffsetChange{offset, settings},
                                false));
+}
+
+QString ProjectDocument::frameChangeCommand(const QString& code,
+                                            std::unique_ptr<QUndoCommand>& command) {
+    const QString problem = frameChangeProblem(code);
+    if (!problem.isEmpty())
+        return problem;
+    // Every set is read in the new frame before anything changes, so a set that cannot be
+    // placed there leaves the whole project as it was.
+    std::vector<SetProjectCrsCommand::Reprojection> reprojections;
+    for (StationSet* set : mapCoordinateSets()) {
+        StationSet::Stations stations = set->readStations(set->getSource(), code);
+        if (!stations.loaded)
+            return QStringLiteral("The set \u201c%1\u201d cannot be placed in %2: %3")
+                .arg(set->getName(), code, stations.problem);
+        reprojections.push_back({set, std::move(stations)});
+    }
+    command = std::make_unique<SetProjectCrsCommand>(this, crs, code, std::move(reprojections),
+                                                     frameChangeText(code));
+    return QString();
+}
+
+QString ProjectDocument::changeProjectCrs(const QString& code) {
+    if (code == crs)
+        return QString();
+    std::unique_ptr<QUndoCommand> command;
+    const QString problem = frameChangeCommand(code, command);
+    if (problem.isEmpty())
+        push(command.release());
+    return problem;
+}
+
+QString ProjectDocument::addInFrame(StationSet* set, const QString& frame) {
+    if (!set)
+        return QString();
+    if (frame == crs) {
+        add(set);
+        return QString();
+    }
+    std::unique_ptr<QUndoCommand> command;
+    const QString problem = frameChangeCommand(frame, command);
+    if (!problem.isEmpty())
+        return problem;
+    beginMacro(QStringLiteral("Add \u201c%1\u201d in %2").arg(set->getName(), frame));
+    push(command.release());
+    add(set);
+    endMacro();
+    return QString();
 }
 
 void ProjectDocument::beginMacro(const QString& text) {

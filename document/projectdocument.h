@@ -91,7 +91,15 @@ public:
     // The projected CRS ("EPSG:NNNN") the model lives in; empty for a local metric frame.
     // Imported sets given in another CRS are moved into it when read.
     const QString& projectCrs() const { return crs; }
+    // Stores the code, no more (a project being read, the frame commands).
     void setProjectCrs(const QString& code);
+    // Sets read from map coordinates (a file CRS other than the project's own frame): the only
+    // ones a change of the frame can place anew.
+    std::vector<StationSet*> mapCoordinateSets() const;
+    // Why the frame cannot become `code` (empty: a local metric frame); empty when it can.
+    // Bodies and stations given in the frame's own numbers cannot be re-projected, so the
+    // frame of a project holding any of them may be named or dropped, never exchanged.
+    QString frameChangeProblem(const QString& code) const;
 
     // Releases every set and body and the history: views are told first (aboutToClear) and
     // last (cleared).
@@ -130,6 +138,16 @@ public:
     // False, with no step and the set as it was, when the file yields no usable stations.
     bool reload(StationSet* set);
     void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Gives the project the frame `code`, re-projecting every set read from map coordinates,
+    // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
+    // placed in the new frame); empty when done or when `code` already is the frame.
+    QString changeProjectCrs(const QString& code);
+    // The text of the step that makes `code` the frame.
+    QString frameChangeText(const QString& code) const;
+    // Adds a set whose stations were read in `frame` and gives the project that frame, as one
+    // step (a first import in map coordinates). Returns why not, and the set is then not
+    // taken; empty when the set now belongs to the document.
+    QString addInFrame(StationSet* set, const QString& frame);
     // Groups several edits into one step with the given text (QUndoStack macros).
     void beginMacro(const QString& text);
     void endMacro();
@@ -192,11 +210,16 @@ signals:
     void contentChanged();
     // Anything that a saved project would show differently.
     void modified();
+    // The project's coordinate system changed (not sent while a project is cleared).
+    void projectCrsChanged();
     void aboutToClear();
     void cleared();
 
 private:
     void noteChange(MassItem* item);
+    // The step that makes `code` the frame, with every map-coordinate set read in it; or why
+    // there is none.
+    QString frameChangeCommand(const QString& code, std::unique_ptr<QUndoCommand>& command);
     QString changeText(const MassItem* item) const;
     void runFollowers();
     void push(QUndoCommand* command);

@@ -23,10 +23,15 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <QAbstractTextDocumentLayout>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -136,7 +141,17 @@ void ColumnImportDialog::build() {
         numbered << QStringLiteral("%1 | %2").arg(i + 1, 3).arg(
             QString(head.at(i)).replace(QLatin1Char('\t'), QChar(0x21E5)));
     rawLines->setPlainText(numbered.join(QLatin1Char('\n')));
-    rawLines->setFixedHeight(rawLines->fontMetrics().lineSpacing() * (rawLineCount / 2 + 1) + 12);
+    // Whole lines only: a line cut in half looks like a broken file. The height of a laid-out
+    // line, not the font's line spacing, is what the view steps by.
+    const QTextBlock first = rawLines->document()->firstBlock();
+    const qreal lineHeight =
+        first.isValid() ? rawLines->document()->documentLayout()->blockBoundingRect(first).height()
+                        : 0.0;
+    const int step =
+        std::max(rawLines->fontMetrics().lineSpacing(), static_cast<int>(std::ceil(lineHeight)));
+    rawLines->setFixedHeight(step * (rawLineCount / 2 + 1) +
+                             2 * static_cast<int>(rawLines->document()->documentMargin()) +
+                             2 * rawLines->frameWidth());
     layout->addWidget(rawLines);
 
     auto* settings = new QHBoxLayout;
@@ -194,8 +209,12 @@ void ColumnImportDialog::build() {
     projectCrsEdit = new QLineEdit(givenProjectCrs, this);
     projectCrsEdit->setObjectName(QStringLiteral("projectcrs"));
     projectCrsEdit->setPlaceholderText(QStringLiteral("empty: a local frame in metres"));
-    // A project's frame is chosen once; its bodies are placed in it.
+    // An import only names a frame the project lacks; changing one is the Model menu's task,
+    // which knows what the project has placed in it.
     projectCrsEdit->setReadOnly(!givenProjectCrs.isEmpty());
+    if (!givenProjectCrs.isEmpty())
+        projectCrsEdit->setToolTip(
+            QStringLiteral("Model \u2192 Coordinate system... changes the project's frame."));
     projectCrsName = new QLabel(this);
     projectCrsName->setWordWrap(true);
     crsForm->addRow(QStringLiteral("Project frame"), projectCrsEdit);

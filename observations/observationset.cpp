@@ -110,12 +110,14 @@ void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) 
     ColumnImportDialog dialog(path, projectCrs, mainWindow);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The first set given in map coordinates settles the project's frame.
-    if (document && projectCrs.isEmpty())
-        document->setProjectCrs(dialog.projectCrs());
+    // The first set given in map coordinates settles the project's frame, but only once it
+    // is added: an import that fails or is dropped leaves the project as it was.
+    const QString frame = projectCrs.isEmpty() ? dialog.projectCrs() : projectCrs;
+    if (frame != projectCrs)
+        importFrame = frame;
     setColumns(dialog.layout());
     setName(dialog.setName());
-    loadFile(path, dialog.gravityUnit(), dialog.distanceUnit());
+    loadFile(path, dialog.gravityUnit(), dialog.distanceUnit(), frame);
 }
 
 void ObservationSet::nameChanged() {

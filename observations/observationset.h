@@ -27,6 +27,9 @@ public:
     ObservationSetTable* getTable() const { return table; }
     void closeTable();
     void updateTable();
+    // The frame an import read the set in when the project had none yet: adding the set is to
+    // give the project that frame. Empty otherwise.
+    const QString& frameToSet() const { return importFrame; }
 
 protected:
     void nameChanged() override;
@@ -38,4 +41,5 @@ private:
     ObservationSetTable* table = nullptr;
     QWidget* tableWindow = nullptr;
     QListWidgetItem* listItem = nullptr;
+    QString importFrame;
 };

@@ -173,12 +173,19 @@ QString lines(int count) {
 }
 } // namespace
 
+QString StationSet::projectFrame() const {
+    return document ? document->projectCrs() : QString();
+}
+
 StationSet::Stations StationSet::readStations(const QString& path) const {
+    return readStations(path, projectFrame());
+}
+
+StationSet::Stations StationSet::readStations(const QString& path, const QString& frame) const {
     Stations stations;
     if (columns) {
-        ObservationFileContent content =
-            readImportedStations(path, *columns, fileGravityUnit, fileDistanceUnit,
-                                 document ? document->projectCrs() : QString(), logToConsole);
+        ObservationFileContent content = readImportedStations(
+            path, *columns, fileGravityUnit, fileDistanceUnit, frame, logToConsole);
         stations.problem = unusable(content, path);
         stations.name = name;
         stations.points = std::move(content.points);
@@ -241,10 +248,15 @@ bool StationSet::takeStations(Stations& stations) {
 }
 
 void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
+    loadFile(path, gravityUnit, distanceUnit, projectFrame());
+}
+
+void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit,
+                          const QString& frame) {
     initialized = true;
     fileGravityUnit = gravityUnit;
     fileDistanceUnit = distanceUnit;
-    Stations stations = readStations(path);
+    Stations stations = readStations(path, frame);
     if (stations.cancelled) {
         initialized = false;
         loaded = false;

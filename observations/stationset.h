@@ -64,6 +64,9 @@ public:
     bool readFile(const QString& path);
     // A cancelled first read leaves the set neither initialised nor loaded.
     void loadFile(const QString& path, int gravityUnit, int distanceUnit);
+    // The same with map coordinates placed in `frame` rather than the project's: a first
+    // import that is to name the project's frame reads in it before the project has it.
+    void loadFile(const QString& path, int gravityUnit, int distanceUnit, const QString& frame);
 
     // The stations as read from the file. A reload is undone by swapping them back, so the
     // history keeps one version per reload instead of copying them.
@@ -79,6 +82,9 @@ public:
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
+    // The same with map coordinates placed in `frame` (EPSG code, empty for none) instead of
+    // the project's frame: what a change of the frame would make of the set.
+    Stations readStations(const QString& path, const QString& frame) const;
     // Makes a usable read the set's stations; otherwise keeps them and says why.
     bool takeStations(Stations& stations);
     // Exchanges the stations with `other` and recomputes the cache for the ones now held.
@@ -97,6 +103,7 @@ protected:
 
 private:
     void exchangeStations(Stations& other);
+    QString projectFrame() const;
     const std::vector<MassItem*>& massItems() const;
     static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
 

@@ -261,6 +261,74 @@ private slots:
                  qPrintable(text));
     }
 
+    // A fitted copy of a project in map coordinates keeps its frame and the imported set's
+    // file and column layout, so the copy reads its stations the same way and places them in
+    // the same frame; without those lines the longitudes would be taken for metres. A set
+    // listed after the imported one keeps its own file.
+    void writtenFitKeepsTheFrameAndTheColumns() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        testsupport::writeBytes(dir.filePath(QStringLiteral("survey.csv")),
+                                "Line,Station,Lon,Lat,Elev_m,Gobs_mGal\n"
+                                "L10,1001,15.0012,48.2001,312.4,12.31\n"
+                                "L10,1002,15.0075,48.2003,315.0,11.92\n"
+                                "L10,1003,15.0139,48.2006,318.2,11.40\n");
+        testsupport::writeBytes(dir.filePath(QStringLiteral("local.txt")),
+                                "Line A\n500100\t5338500\t300\t11.7\n");
+        const QString project = testsupport::writeBytes(
+            dir.filePath(QStringLiteral("survey.gravproj")),
+            "HEADER\n"
+            "displayunits\t1\t0\t0\t0\n"
+            "offset\t2\t1\t0\t0\n"
+            "crs\tEPSG:32633\n"
+            "MASS\n"
+            "SphereItem\tBody\ttrue\ttrue\t#ff0000\t400\t500300\t5338600\t-80\t40\n"
+            "OBSERVATION SETS\n"
+            "ObservationSet\tLine 10\tsurvey.csv\t1\t0\n"
+            "columns\tcomma\t1\t3\t4\t5\t6\tEPSG:4326\n"
+            "ObservationSet\tLine A\tlocal.txt\t1\t0\n"
+            "CROSS SECTIONS\n"
+            "END\n");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        const QString out = dir.filePath(QStringLiteral("out/fitted.gravproj"));
+        const Run fit = runBatch({QStringLiteral("--fit-density"), QStringLiteral("Body"),
+                                  QStringLiteral("--write"), out, project});
+        QCOMPARE(fit.exitCode, 0);
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+        const int header = lines.indexOf(QStringLiteral("HEADER"));
+        const int mass = lines.indexOf(QStringLiteral("MASS"));
+        const int crs = lines.indexOf(QStringLiteral("crs\tEPSG:32633"));
+        QVERIFY2(header >= 0 && crs > header && crs < mass, qPrintable(lines.join('\n')));
+        const int set = lines.indexOf(QRegularExpression(QStringLiteral("^ObservationSet\t.*")));
+        QVERIFY(set > mass);
+        QCOMPARE(lines.value(set), QStringLiteral("ObservationSet\tLine 10\t") +
+                                       QDir(dir.path()).filePath(QStringLiteral("survey.csv")) +
+                                       QStringLiteral("\t1\t0"));
+        QCOMPARE(lines.value(set + 1), QStringLiteral("columns\tcomma\t1\t3\t4\t5\t6\tEPSG:4326"));
+        // The set after it keeps its own file.
+        QCOMPARE(lines.value(set + 2), QStringLiteral("ObservationSet\tLine A\t") +
+                                           QDir(dir.path()).filePath(QStringLiteral("local.txt")) +
+                                           QStringLiteral("\t1\t0"));
+
+        // The copy places its stations where the original does: same eastings, northings
+        // and elevations in the results (only the fitted density moves the modeled values).
+        const Run original = runBatch({project});
+        const Run copy = runBatch({out});
+        QCOMPARE(original.exitCode, 0);
+        QCOMPARE(copy.exitCode, 0);
+        const auto stations = [](const QString& text) {
+            QStringList found;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                if (line.section(QLatin1Char('\t'), 0, 0).toDouble() > 1e5)
+                    found << line.section(QLatin1Char('\t'), 0, 2);
+            return found;
+        };
+        QCOMPARE(stations(original.out).size(), 4);
+        QCOMPARE(stations(copy.out), stations(original.out));
+    }
+
     // Both read the same file through the same reader and sum in the same order, so the
     // modeled values agree to the last bit.
     void sameModeledValuesAsTheProgram_data() {

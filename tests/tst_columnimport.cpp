@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -625,6 +626,27 @@ private slots:
         QCOMPARE(mw.getObservationSetList()->item(0)->text(), QStringLiteral("line10"));
         QCOMPARE(set->getNumberOfPoints(), 4);
         QVERIFY(std::abs(set->getPoints()[0].x - 500089.17) < 0.01);
+
+        // Naming the frame and adding the set are one step: undo leaves no frame behind.
+        const std::vector<Point3D> placed = set->getPoints();
+        QUndoStack* history = mw.document()->undoStack();
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(history->undoText(), QStringLiteral("Add \u201cline10\u201d in EPSG:32633"));
+        history->undo();
+        QVERIFY(mw.getObservationSets().empty());
+        QCOMPARE(mw.document()->projectCrs(), QString());
+        QVERIFY(mw.isSaved());
+        history->redo();
+        QCOMPARE(mw.document()->projectCrs(), QStringLiteral("EPSG:32633"));
+        QCOMPARE(mw.getObservationSets().size(), size_t(1));
+        QCOMPARE(mw.getObservationSets().front()->getPoints(), placed);
+
+        // A second set in the same frame is a plain addition.
+        pickFile();
+        testsupport::whenModal<ColumnImportDialog>([](ColumnImportDialog* d) { d->accept(); });
+        mw.createObservationSetFileSlot();
+        QCOMPARE(history->count(), 2);
+        QCOMPARE(history->undoText(), QStringLiteral("Add \u201cline10\u201d"));
     }
 
     // Adding a comma file asks through the dialog instead of reading it as a set of nothing,

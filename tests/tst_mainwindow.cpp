@@ -343,9 +343,10 @@ private slots:
                                             none,
                                             QKeySequence::Quit};
         QTest::newRow("model") << "&Model"
-                               << QStringList{"&Offset options...", "&Display units...", "|",
-                                              "&Fit densities...", "Fit &geometry..."}
-                               << QList<int>{none, none, none, none, none};
+                               << QStringList{"&Offset options...",    "&Display units...",
+                                              "&Coordinate system...", "|",
+                                              "&Fit densities...",     "Fit &geometry..."}
+                               << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
                              << QList<int>{none, none, none};
@@ -390,6 +391,7 @@ private slots:
         QTest::newRow("density contrast") << "Density is a contrast";
         QTest::newRow("counter-clockwise") << "opposite sign";
         QTest::newRow("keys") << "Ctrl+D";
+        QTest::newRow("coordinate system") << "Coordinate system...";
     }
     void userGuideOpensFromHelpMenu() {
         QFETCH(QString, phrase);

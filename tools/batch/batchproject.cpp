@@ -84,13 +84,15 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
 }
 
 bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
-    auto set = std::make_unique<StationSet>(&doc);
+    auto set = std::make_unique<StationSet>(&doc, record.source);
     set->setName(record.name);
     set->setColumns(record.columns);
     set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
     if (!set->isLoaded())
         return false;
     doc.addStationSet(set.release());
+    // One source per listed set, in list order, whatever kind each set is.
+    setSources.push_back(record.source);
     return true;
 }
 
@@ -197,8 +199,7 @@ bool BatchProject::write(const QString& path) const {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
         content.observationSets.push_back({sets[k]->getName(), located(source),
                                            sets[k]->getFileGravityUnit(),
-                                           sets[k]->getFileDistanceUnit(),
-                                           sets[k]->getColumns()});
+                                           sets[k]->getFileDistanceUnit(), sets[k]->getColumns()});
     }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
