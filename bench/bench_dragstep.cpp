@@ -9,6 +9,7 @@
 #include "crosssection/crosssection.h"
 #include "crosssection/crosssectionscene.h"
 #include "crosssection/profilegraph.h"
+#include "crosssection/residualstrip.h"
 #include "fitting/densityfitdialog.h"
 #include "forms/crosssectionclass.h"
 #include "model/cylinderitem.h"
@@ -254,11 +255,17 @@ void BM_RepaintOneGraph(benchmark::State& state) {
     for (auto _ : state)
         graph->repaint();
 }
+void BM_RepaintOneStrip(benchmark::State& state) {
+    QWidget* strip = DragModel::instance().sections[0]->getResidualStrip();
+    for (auto _ : state)
+        strip->repaint();
+}
 
 } // namespace
 
 BENCHMARK(BM_RepaintOneScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneStrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphere)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelPrism)->Unit(benchmark::kMicrosecond);

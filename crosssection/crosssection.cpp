@@ -234,11 +234,7 @@ void CrossSection::updateCrossSection() {
     ProfileGraph* graph = form.profilegraph;
     const bool automaticRange = form.automaticcrossbounds->isChecked();
     if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
-        const int n = observationSet->getNumberOfPoints();
-        std::vector<double> ymod;
-        ymod.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            ymod.push_back(observationSet->getModeledGravity(i));
+        std::vector<double> ymod = observationSet->getModeledGravities();
         const SectionGeometry g = geometry();
         std::vector<double> xmod;
         xmod.reserve(observationSet->pointList().size());

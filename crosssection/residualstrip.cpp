@@ -65,7 +65,7 @@ double ResidualStrip::tickInterval() const {
     return usableYTickInterval(-halfRange(), halfRange(), gravityFromDisplay(step));
 }
 
-QPointF ResidualStrip::valueToPixel(double x, double residual) const {
+ProfileMapping ResidualStrip::mapping() const {
     ProfileMapping m;
     m.xmin = xmin;
     m.xmax = xmax;
@@ -77,7 +77,11 @@ QPointF ResidualStrip::valueToPixel(double x, double residual) const {
     m.rightMargin = rightMargin;
     m.topMargin = topMargin;
     m.bottomMargin = bottomMargin;
-    return m.valueToPixel(x, residual);
+    return m;
+}
+
+QPointF ResidualStrip::valueToPixel(double x, double residual) const {
+    return mapping().valueToPixel(x, residual);
 }
 
 void ResidualStrip::drawAxes(QPainter& painter) const {
@@ -115,19 +119,36 @@ void ResidualStrip::drawAxes(QPainter& painter) const {
 }
 
 // A stem from zero to each residual: the sign and size read at once, even for a dense line.
+// The stems are translucent, so where stations crowd the strip darkens.
 void ResidualStrip::drawResiduals(QPainter& painter) const {
-    QVector<QLineF> stems;
-    QVector<QRectF> marks;
     const size_t n = std::min(xs.size(), residuals.size());
+    QVector<QLineF> stems;
+    QVector<QRect> marks;
+    stems.reserve(static_cast<int>(n));
+    marks.reserve(static_cast<int>(n));
+    const ProfileMapping m = mapping();
+    const QRect frame = rect();
+    std::vector<bool> filled(static_cast<size_t>(frame.width()) *
+                             static_cast<size_t>(frame.height()));
     for (size_t i = 0; i < n; ++i) {
         if (residuals[i] == NODATA_VALUE)
             continue;
-        const QPointF p = valueToPixel(xs[i], residuals[i]);
-        const QPointF zero = valueToPixel(xs[i], 0.0);
+        const QPointF p = m.valueToPixel(xs[i], residuals[i]);
+        const QPointF zero = m.valueToPixel(xs[i], 0.0);
         if (!isDrawable(p) || !isDrawable(zero))
             continue;
         stems.append(QLineF(zero, p));
-        marks.append(QRectF(p.x() - 1.5, p.y() - 1.5, 3, 3));
+        // Whole-pixel squares of one opaque colour: a dense line puts many stations on the
+        // same square, which is filled once.
+        const QRect mark(qRound(p.x() - 1.5), qRound(p.y() - 1.5), 3, 3);
+        if (!frame.contains(mark.topLeft())) {
+            marks.append(mark);
+        } else {
+            const auto at = static_cast<size_t>(mark.y() * frame.width() + mark.x());
+            if (!filled[at])
+                marks.append(mark);
+            filled[at] = true;
+        }
     }
     painter.save();
     painter.setClipRect(QRect(leftMargin, topMargin, width() - leftMargin - rightMargin,

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+struct ProfileMapping;
 struct YRange;
 
 // A strip under the profile graph: measured - modeled per station against the same x axis
@@ -33,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    ProfileMapping mapping() const;
     static double halfRangeOf(const std::vector<double>& values);
     void drawAxes(QPainter& painter) const;
     void drawResiduals(QPainter& painter) const;

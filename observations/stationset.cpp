@@ -145,12 +145,31 @@ double StationSet::getModeledGravity(int index) const {
     return getSumGravityEffect(index) + offset;
 }
 
+std::vector<double> StationSet::getModeledGravities() const {
+    std::vector<double> modeled = getSumGravityEffects();
+    const double offset = document ? document->gravityOffset() : 0.0;
+    for (double& g : modeled)
+        g += offset;
+    return modeled;
+}
+
+// The same sums as sumOfActive, in the same order; the items are asked once, not per station.
 std::vector<double> StationSet::getSumGravityEffects() const {
     const std::vector<MassItem*>& items = massItems();
+    std::vector<char> active(items.size());
+    for (size_t j = 0; j < items.size(); ++j)
+        active[j] = items[j]->isActive();
     std::vector<double> sums(points.size(), 0.0);
     const size_t rows = std::min(points.size(), gravityEffects.size());
-    for (size_t i = 0; i < rows; ++i)
-        sums[i] = sumOfActive(gravityEffects[i], items);
+    for (size_t i = 0; i < rows; ++i) {
+        const std::vector<double>& row = gravityEffects[i];
+        const size_t n = std::min(row.size(), active.size());
+        double sum = 0.0;
+        for (size_t j = 0; j < n; ++j)
+            if (active[j])
+                sum += row[j];
+        sums[i] = sum;
+    }
     return sums;
 }
 

@@ -58,6 +58,8 @@ public:
     // getSumGravityEffect for every station at once (0 for a station without a cache row),
     // without a log line per station; for offsets and tables.
     std::vector<double> getSumGravityEffects() const;
+    // getModeledGravity for every station at once, the same way.
+    std::vector<double> getModeledGravities() const;
 
     // Reads the stations anew; when the file cannot be opened, holds no station or no name,
     // the set keeps what it had, says why, and false is returned; also false when the user

@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(window->getGravityOffset(), 3 * mGal);
     }
 
+    // The whole set's modeled values at once (what the cross sections draw) are each
+    // station's own, bit for bit, with an inactive body left out and the offset added.
+    void modeledValuesOfTheWholeSetAreEachStations() {
+        SphereItem* sphere = addSphere();
+        addSphere()->setActive(false);
+        sphere->setDensity(-150);
+        addBothSets();
+        window->setOffsetType(bestfit);
+        QVERIFY(window->getGravityOffset() != 0.0);
+        for (ObservationSet* set : {setA, setB}) {
+            const std::vector<double> all = set->getModeledGravities();
+            QCOMPARE(static_cast<int>(all.size()), set->getNumberOfPoints());
+            for (int i = 0; i < set->getNumberOfPoints(); ++i)
+                QVERIFY(all[static_cast<size_t>(i)] == set->getModeledGravity(i));
+        }
+    }
+
     void anchorTiesTheModelToTheStation() {
         addSphere();
         addBothSets();
