@@ -193,22 +193,10 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
             ->setCheckState(row == 0 || row == 1 || row == 3 ? Qt::Checked : Qt::Unchecked);
     dialog->fitOffsetBox()->setChecked(true);
     dialog->keepFittedBox()->setChecked(true);
-    CrossSection* section = m.sections[0];
-    const Point3D p = m.sphere->getPosition();
-    const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
-    const bool repaint = state.range(0) != 0;
-    int step = 0;
-    for (auto _ : state) {
-        const QPointF at = pointer(start, ++step);
-        section->updateMassItemFromPosition(0, at.x(), at.y());
-        if (repaint)
-            QCoreApplication::processEvents();
-    }
+    // The same drag as the plain case, so the difference is the live fit alone.
+    BM_DragStepSphere(state);
     state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
     delete dialog;
-    m.sphere->setPosition(p);
-    QCoreApplication::processEvents();
-    state.counters["stations"] = kStations;
 }
 
 // The plain sphere drag again over the model the live fit left behind (fitted densities, a

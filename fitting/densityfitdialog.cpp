@@ -4,6 +4,7 @@
 #include "document/projectdocument.h"
 #include "fitting/densityfitsetup.h"
 #include "fitting/fitbody.h"
+#include "fitting/setchecklist.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationset.h"
@@ -190,14 +191,8 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
-    const QSignalBlocker quiet(sets);
-    sets->clear();
     setPointers = mainWindow->getObservationSets();
-    for (const ObservationSet* set : setPointers) {
-        auto* entry = new QListWidgetItem(set->getName(), sets);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Checked);
-    }
+    listSetsToFit(sets, setPointers);
 }
 
 void DensityFitDialog::solve() {

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "fitting/fitbody.h"
+#include "fitting/setchecklist.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationset.h"
@@ -171,13 +172,8 @@ void GeometryFitDialog::fillParameters() {
 }
 
 void GeometryFitDialog::fillSets() {
-    sets->clear();
     setPointers = mainWindow->getObservationSets();
-    for (const ObservationSet* set : setPointers) {
-        auto* entry = new QListWidgetItem(set->getName(), sets);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Checked);
-    }
+    listSetsToFit(sets, setPointers);
 }
 
 bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
@@ -274,10 +270,7 @@ void GeometryFitDialog::startSlot() {
             table->clearContents();
             fillParameters();
         }
-        {
-            const QSignalBlocker quiet(sets);
-            fillSets();
-        }
+        fillSets();
         message->setText(QStringLiteral("The model has changed: choose the values to fit again."));
         return;
     }
