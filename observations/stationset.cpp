@@ -17,10 +17,17 @@ const std::vector<MassItem*>& noItems() {
     static const std::vector<MassItem*> empty;
     return empty;
 }
+
+// Unique over all sets, so that a view that kept work for one set's stations cannot take a
+// set made later at the same address for it.
+unsigned nextStationsRevision() {
+    static unsigned counter = 0;
+    return ++counter;
+}
 } // namespace
 
 StationSet::StationSet(ProjectDocument* document, const QString& source)
-    : document(document), source(source) {}
+    : document(document), source(source), stationsVersion(nextStationsRevision()) {}
 
 StationSet::~StationSet() = default;
 
@@ -332,7 +339,7 @@ void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit
 
 void StationSet::exchangeStations(Stations& other) {
     std::swap(points, other.points);
-    ++stationsVersion;
+    stationsVersion = nextStationsRevision();
     sumsValid = false;
     std::swap(empiricalData, other.empiricalData);
     std::swap(loaded, other.loaded);

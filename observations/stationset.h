@@ -114,8 +114,8 @@ public:
     // The cache in rows (one per station), copied out on demand; loops that run at every
     // change read effectColumn or effectAt instead.
     const std::vector<std::vector<double>>& effectCache() const;
-    // Counts changes of the stations themselves (a read or a swap), so a view can tell a new
-    // list of stations from new values at the same stations.
+    // Changes with the stations themselves (a read or a swap), and differs between sets, so
+    // a view can tell a new list of stations from new values at the same stations.
     unsigned stationsRevision() const { return stationsVersion; }
 
 protected:
