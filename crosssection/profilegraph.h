@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QImage>
 #include <QLineF>
-#include <QVector>
 #include <QPixmap>
 #include <QPointF>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
