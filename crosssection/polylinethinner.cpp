@@ -17,6 +17,44 @@ void PolylineThinner::flush() {
     count = 0;
 }
 
+std::vector<ColumnRun> columnRunsOf(const std::vector<double>& xs) {
+    std::vector<ColumnRun> runs;
+    for (size_t i = 0; i < xs.size();) {
+        if (!std::isfinite(xs[i]))
+            return {};
+        const double column = std::floor(xs[i]);
+        size_t end = i + 1;
+        while (end < xs.size() && std::isfinite(xs[end]) && std::floor(xs[end]) == column)
+            ++end;
+        runs.push_back({i, end});
+        i = end;
+    }
+    return runs;
+}
+
+void thinColumnRuns(const std::vector<double>& xs, const std::vector<double>& ys,
+                    const std::vector<ColumnRun>& runs, std::vector<QPointF>& kept) {
+    kept.clear();
+    for (const ColumnRun& run : runs) {
+        if (run.end - run.begin <= 4) {
+            for (size_t i = run.begin; i < run.end; ++i)
+                kept.emplace_back(xs[i], ys[i]);
+            continue;
+        }
+        size_t low = run.begin, high = run.begin;
+        for (size_t i = run.begin + 1; i < run.end; ++i) {
+            low = ys[i] < ys[low] ? i : low;
+            high = ys[i] > ys[high] ? i : high;
+        }
+        kept.emplace_back(xs[run.begin], ys[run.begin]);
+        const size_t a = low < high ? low : high;
+        const size_t b = low < high ? high : low;
+        kept.emplace_back(xs[a], ys[a]);
+        kept.emplace_back(xs[b], ys[b]);
+        kept.emplace_back(xs[run.end - 1], ys[run.end - 1]);
+    }
+}
+
 namespace {
 
 double cross(QPointF a, QPointF b) {

@@ -70,3 +70,18 @@ private:
 // result goes into `kept`, which the caller may keep between uses.
 void straightenPolyline(const std::vector<QPointF>& points, double tolerance,
                         std::vector<QPointF>& kept);
+
+// Stations that follow one another in the same pixel column: [begin, end).
+struct ColumnRun {
+    std::size_t begin = 0, end = 0;
+};
+
+// The runs of a polyline's x pixels, for use with thinColumnRuns; empty when an x is not
+// finite (such a polyline is thinned point by point).
+std::vector<ColumnRun> columnRunsOf(const std::vector<double>& xs);
+
+// What PolylineThinner keeps of the points (xs[i], ys[i]), with the columns' runs known
+// beforehand: a curve whose stations stay put is thinned without looking at its x again.
+// Every y must be finite and there must be one for each x.
+void thinColumnRuns(const std::vector<double>& xs, const std::vector<double>& ys,
+                    const std::vector<ColumnRun>& runs, std::vector<QPointF>& kept);

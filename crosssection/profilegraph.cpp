@@ -229,6 +229,7 @@ const std::vector<double>& ProfileGraph::stationColumns() const {
         columns.resize(xs.size());
         for (size_t i = 0; i < xs.size(); ++i)
             columns[i] = scale.pixel(xs[i]);
+        columnRuns = columnRunsOf(columns);
         columnsKey = key;
     }
     return columns;
@@ -297,23 +298,52 @@ void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& value
     const std::vector<double>& px = stationColumns();
     const AxisScale y = mapping().yScale();
     const size_t n = std::min(px.size(), values.size());
-    PolylineThinner thinner(chainBuffer);
-    for (size_t i = 0; i < n; ++i)
-        if (values[i] != NODATA_VALUE)
-            thinner.add(QPointF(px[i], y.pixel(values[i])));
-    thinner.finish();
+    // A curve with a value at every station (the usual modeled curve) maps in one tight pass
+    // and is thinned through the runs kept with the columns.
+    bool gaps = n != px.size() || columnRuns.empty();
+    if (!gaps) {
+        pixelYBuffer.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            pixelYBuffer[i] = y.pixel(values[i]);
+            gaps |= values[i] == NODATA_VALUE || !std::isfinite(pixelYBuffer[i]);
+        }
+    }
+    if (!gaps) {
+        thinColumnRuns(px, pixelYBuffer, columnRuns, chainBuffer);
+    } else {
+        PolylineThinner thinner(chainBuffer);
+        for (size_t i = 0; i < n; ++i)
+            if (values[i] != NODATA_VALUE)
+                thinner.add(QPointF(px[i], y.pixel(values[i])));
+        thinner.finish();
+    }
     straightenPolyline(chainBuffer, kStraightPixels, straightBuffer);
 
+    // Stroked as polylines, so that joints are joined once and dashes run on along the
+    // curve; a segment cut at the bounds ends one and starts the next.
     const QRectF bounds = QRectF(rect()).adjusted(-10, -10, 10, 10);
-    segmentBuffer.clear();
+    polylineBuffer.clear();
+    const auto flush = [&]() {
+        if (polylineBuffer.size() > 1)
+            painter.drawPolyline(polylineBuffer);
+        polylineBuffer.clear();
+    };
     for (size_t k = 1; k < straightBuffer.size(); ++k) {
         QPointF a = straightBuffer[k - 1];
         QPointF b = straightBuffer[k];
         // Most segments of a curve lie inside; only the others are cut.
-        if ((inside(a, bounds) && inside(b, bounds)) || clipSegment(a, b, bounds))
-            segmentBuffer.append(QLineF(a, b));
+        const bool whole = inside(a, bounds) && inside(b, bounds);
+        if (!whole && !clipSegment(a, b, bounds)) {
+            flush();
+            continue;
+        }
+        if (polylineBuffer.isEmpty() || polylineBuffer.last() != a) {
+            flush();
+            polylineBuffer.append(a);
+        }
+        polylineBuffer.append(b);
     }
-    painter.drawLines(segmentBuffer);
+    flush();
 }
 
 QRect ProfileGraph::markRect(QPointF pixel, int size) {

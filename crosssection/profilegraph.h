@@ -1,10 +1,12 @@
 #pragma once
 
+#include "crosssection/polylinethinner.h"
+
 #include <QFont>
 #include <QImage>
-#include <QLineF>
 #include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -166,10 +168,12 @@ private:
         bool operator==(const ColumnsKey& other) const;
     };
     mutable std::vector<double> columns;
+    mutable std::vector<ColumnRun> columnRuns;
     mutable ColumnsKey columnsKey;
     // Scratch of drawCurve, kept so that a drag step allocates nothing.
+    mutable std::vector<double> pixelYBuffer;
     mutable std::vector<QPointF> chainBuffer, straightBuffer;
-    mutable QVector<QLineF> segmentBuffer;
+    mutable QPolygonF polylineBuffer;
     QPixmap backgroundCache;
     BackgroundKey backgroundCacheKey;
     int backgroundPaints = 0;
