@@ -297,6 +297,10 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("repaintsBackground");
         QTest::newRow("drag step") << "drag step" << false;
+        QTest::newRow("drag step leaving the plot") << "drag out" << false;
+        QTest::newRow("drag step, a station without value") << "drag gap" << false;
+        QTest::newRow("drag starts") << "drag start" << true;
+        QTest::newRow("curve pinned") << "pin" << true;
         QTest::newRow("anchor moves") << "anchor" << false;
         QTest::newRow("resize") << "resize" << true;
         QTest::newRow("gravity unit") << "gravity unit" << true;
@@ -324,6 +328,25 @@ private slots:
         if (change == "drag step") {
             state.dragStep();
             graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag out") {
+            // The peak runs far above the plot and the tail below it: the curve is cut.
+            for (double& v : state.modeled)
+                v = 4 * v - 6e-5;
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag gap") {
+            state.dragStep();
+            state.modeled[640] = NODATA_VALUE;
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag start") {
+            state.dragStep();
+            state.ghost = state.modeled;
+            graph.setModeledData(state.xs, state.modeled);
+            graph.setGhostCurve(state.ghost);
+        } else if (change == "pin") {
+            state.pinned = state.modeled;
+            for (double& v : state.pinned)
+                v = 1.2 * v;
+            graph.setPinnedCurve(state.pinned);
         } else if (change == "anchor") {
             state.anchor = 900;
             graph.setAnchorStation(state.anchor);
