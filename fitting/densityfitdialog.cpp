@@ -251,12 +251,7 @@ void DensityFitDialog::solve() {
         view.points = &set->pointList();
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
-        const std::vector<std::vector<double>>* cache = &set->effectCache();
-        view.effect = [cache](size_t station, size_t item) {
-            return station < cache->size() && item < (*cache)[station].size()
-                       ? (*cache)[station][item]
-                       : 0.0;
-        };
+        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
         views.push_back(std::move(view));
     }
 
