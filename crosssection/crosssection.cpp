@@ -235,35 +235,25 @@ void CrossSection::updateCrossSection() {
     const bool automaticRange = form.automaticcrossbounds->isChecked();
     if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
         std::vector<double> ymod = observationSet->getModeledGravities();
-        const SectionGeometry g = geometry();
-        std::vector<double> xmod;
-        xmod.reserve(observationSet->pointList().size());
-        for (const Point3D& p : observationSet->pointList())
-            xmod.push_back(g.alongLineDistance(p.x, p.y));
+        const StationLayout& stations = stationLayout();
+        const std::vector<double>& xmod = stations.distances;
         if (xmod.size() != ymod.size())
             logToConsole(QStringLiteral(
                 "CrossSection::updateCrossSection(): xmod and ymod are different sizes."));
 
         xmin = 0.0;
-        if (automaticRange) {
-            double low = std::numeric_limits<double>::infinity();
-            double high = -std::numeric_limits<double>::infinity();
-            widenByFinite(xmod, low, high, false);
-            xmax = std::isfinite(high) ? high : 1.0;
-        } else {
-            xmax = g.sectionLength();
-        }
+        if (automaticRange)
+            xmax = std::isfinite(stations.farthest) ? stations.farthest : 1.0;
+        else
+            xmax = geometry().sectionLength();
 
         const std::vector<double>& empirical = observationSet->empiricalList();
         if (automaticYAxis) {
             double modLow = std::numeric_limits<double>::infinity();
             double modHigh = -std::numeric_limits<double>::infinity();
             widenByFinite(ymod, modLow, modHigh, false);
-            double empLow = 1e9;
-            double empHigh = -1e9;
-            widenByFinite(empirical, empLow, empHigh, true);
-            const double low = std::min(modLow, empLow);
-            const double high = std::max(modHigh, empHigh);
+            const double low = std::min(modLow, stations.measuredLow);
+            const double high = std::max(modHigh, stations.measuredHigh);
             // Without any finite value there is nothing to follow; the axis stays.
             if (low <= high) {
                 ylow = low;
@@ -274,7 +264,7 @@ void CrossSection::updateCrossSection() {
         }
 
         showMisfit(xmod, ymod);
-        graph->setModeledData(std::move(xmod), std::move(ymod));
+        graph->setModeledData(xmod, std::move(ymod));
         graph->setEmpiricalData(empirical);
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);
@@ -304,6 +294,33 @@ void CrossSection::updateCrossSection() {
     updateTitle();
     updatePinButton();
     scene->update();
+}
+
+const CrossSection::StationLayout& CrossSection::stationLayout() {
+    const bool current = layout.set == observationSet &&
+                         layout.stationsRevision == observationSet->stationsRevision() &&
+                         layout.x1 == x1 && layout.y1 == y1 && layout.x2 == x2 && layout.y2 == y2;
+    if (current)
+        return layout;
+    layout.set = observationSet;
+    layout.stationsRevision = observationSet->stationsRevision();
+    layout.x1 = x1;
+    layout.y1 = y1;
+    layout.x2 = x2;
+    layout.y2 = y2;
+    const SectionGeometry g = geometry();
+    layout.distances.clear();
+    layout.distances.reserve(observationSet->pointList().size());
+    for (const Point3D& p : observationSet->pointList())
+        layout.distances.push_back(g.alongLineDistance(p.x, p.y));
+    double low = std::numeric_limits<double>::infinity();
+    layout.farthest = -low;
+    widenByFinite(layout.distances, low, layout.farthest, false);
+    // The measured values widen the y axis from an empty range that any value overrides.
+    layout.measuredLow = 1e9;
+    layout.measuredHigh = -1e9;
+    widenByFinite(observationSet->empiricalList(), layout.measuredLow, layout.measuredHigh, true);
+    return layout;
 }
 
 void CrossSection::automaticCheck() {

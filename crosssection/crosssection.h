@@ -233,6 +233,19 @@ private:
     QAction* pinCurveAction = nullptr;
     QAction* clearPinAction = nullptr;
     std::optional<Misfit> misfit;
+    // What the shown set's stations alone decide: their along-line distances and the ranges
+    // of the distances and of the measured values. A drag changes none of it, so it is made
+    // again only for other stations or another line.
+    struct StationLayout {
+        const ObservationSet* set = nullptr;
+        unsigned stationsRevision = 0;
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        std::vector<double> distances;
+        double farthest = 0.0; // the largest finite distance; infinite without one
+        double measuredLow = 0.0, measuredHigh = 0.0;
+    };
+    const StationLayout& stationLayout();
+    StationLayout layout;
     CrossSectionScene* scene = nullptr;
     CrossSectionClass form;
 };

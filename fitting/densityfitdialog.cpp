@@ -24,21 +24,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <optional>
 
 namespace {
 constexpr int kDampingSteps = 100;
-
-// What identifies the stations a set holds: a reload or a change of frame swaps in others.
-std::array<std::uintptr_t, 4> stationsOf(const StationSet& set) {
-    return {reinterpret_cast<std::uintptr_t>(set.pointList().data()), set.pointList().size(),
-            reinterpret_cast<std::uintptr_t>(set.empiricalList().data()),
-            set.empiricalList().size()};
-}
 
 QTableWidgetItem* readOnly(const QString& text) {
     auto* cell = new QTableWidgetItem(text);
@@ -167,7 +158,7 @@ bool DensityFitDialog::reshaped() const {
             return true;
     }
     for (size_t s = 0; s < viewSets.size(); ++s)
-        if (stationsOf(*viewSets[s]) != stationsWhenBuilt[s])
+        if (viewSets[s]->stationsRevision() != stationsWhenBuilt[s])
             return true;
     return doc->offsetType() != offsetModeWhenBuilt || doc->anchorSet() != anchorSetWhenBuilt ||
            doc->anchorIndex() != anchorIndexWhenBuilt;
@@ -347,14 +338,9 @@ void DensityFitDialog::solve() {
         view.points = &set->pointList();
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
-        const std::vector<std::vector<double>>* cache = &set->effectCache();
-        view.effect = [cache](size_t station, size_t item) {
-            return station < cache->size() && item < (*cache)[station].size()
-                       ? (*cache)[station][item]
-                       : 0.0;
-        };
+        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
         view.gather = [set](size_t item, const std::vector<size_t>& stations, double* out) {
-            const std::vector<double> column = set->massItemGravityEffect(static_cast<int>(item));
+            const std::vector<double>& column = set->effectColumn(static_cast<int>(item));
             for (size_t i : stations)
                 *out++ = i < column.size() ? column[i] : 0.0;
         };
@@ -375,7 +361,7 @@ void DensityFitDialog::solve() {
         setsWhenBuilt = doc->stationSets();
         stationsWhenBuilt.clear();
         for (const StationSet* set : viewSets)
-            stationsWhenBuilt.push_back(stationsOf(*set));
+            stationsWhenBuilt.push_back(set->stationsRevision());
         offsetModeWhenBuilt = doc->offsetType();
         anchorSetWhenBuilt = doc->anchorSet();
         anchorIndexWhenBuilt = doc->anchorIndex();

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <array>
-#include <cstdint>
 #include <vector>
 
 class MainWindow;
@@ -112,8 +110,8 @@ private:
     std::vector<DensityFitSetup::Choice> choices;
     std::vector<bool> activeWhenBuilt;
     std::vector<StationSet*> setsWhenBuilt;
-    // The stations each set had: a reload swaps in other vectors.
-    std::vector<std::array<std::uintptr_t, 4>> stationsWhenBuilt;
+    // The stations each set had (a reload or a change of frame brings others).
+    std::vector<unsigned> stationsWhenBuilt;
     int offsetModeWhenBuilt = -1;
     const StationSet* anchorSetWhenBuilt = nullptr;
     int anchorIndexWhenBuilt = -1;

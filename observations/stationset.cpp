@@ -17,10 +17,17 @@ const std::vector<MassItem*>& noItems() {
     static const std::vector<MassItem*> empty;
     return empty;
 }
+
+// Unique over all sets, so that a view that kept work for one set's stations cannot take a
+// set made later at the same address for it.
+unsigned nextStationsRevision() {
+    static unsigned counter = 0;
+    return ++counter;
+}
 } // namespace
 
 StationSet::StationSet(ProjectDocument* document, const QString& source)
-    : document(document), source(source) {}
+    : document(document), source(source), stationsVersion(nextStationsRevision()) {}
 
 StationSet::~StationSet() = default;
 
@@ -43,101 +50,118 @@ const std::vector<MassItem*>& StationSet::massItems() const {
     return document ? document->massItems() : noItems();
 }
 
-double StationSet::sumOfActive(const std::vector<double>& row,
-                               const std::vector<MassItem*>& items) {
-    // A row longer than the item list can only be met halfway through a change of the list;
-    // the extra entries have no item to ask about.
-    const size_t n = std::min(row.size(), items.size());
-    double sum = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        if (items[j]->isActive())
-            sum += row[j];
-    return sum;
+void StationSet::effectsChanged() {
+    sumsValid = false;
+    rowCopyValid = false;
+    cacheChanged();
+}
+
+void StationSet::logPerRow(const QString& text) const {
+    for (size_t i = 0; i < cacheRows; ++i)
+        logToConsole(text);
 }
 
 void StationSet::addMassItemGravityEffect(int index) {
-    for (std::vector<double>& row : gravityEffects) {
-        if (index >= 0 && static_cast<size_t>(index) <= row.size())
-            row.insert(row.begin() + index, 0.0);
+    // Nothing to open a column in without rows; the next full computation sizes the cache.
+    if (cacheRows > 0) {
+        if (index >= 0 && static_cast<size_t>(index) <= effectColumns.size())
+            effectColumns.insert(effectColumns.begin() + index, std::vector<double>(cacheRows));
         else
-            logToConsole(QStringLiteral("ObservationSet::addMassItemGravityEffect( ) ") + name +
-                         QStringLiteral(" bad add index."));
+            logPerRow(QStringLiteral("ObservationSet::addMassItemGravityEffect( ) ") + name +
+                      QStringLiteral(" bad add index."));
     }
     updateMassItemGravityEffect(index);
 }
 
 void StationSet::removeMassItemGravityEffect(int index) {
-    for (std::vector<double>& row : gravityEffects) {
-        if (index >= 0 && static_cast<size_t>(index) < row.size())
-            row.erase(row.begin() + index);
+    if (cacheRows > 0) {
+        if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
+            effectColumns.erase(effectColumns.begin() + index);
         else
-            logToConsole(QStringLiteral("ObservationSet::removeMassItemGravityEffect( ) ") + name +
-                         QStringLiteral(" bad remove index."));
+            logPerRow(QStringLiteral("ObservationSet::removeMassItemGravityEffect( ) ") + name +
+                      QStringLiteral(" bad remove index."));
     }
-    cacheChanged();
+    effectsChanged();
 }
 
 void StationSet::updateMassItemGravityEffect(int index) {
     const std::vector<MassItem*>& items = massItems();
-    if (index >= 0 && static_cast<size_t>(index) < items.size()) {
-        const size_t column = static_cast<size_t>(index);
+    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
+        static_cast<size_t>(index) < effectColumns.size()) {
+        const auto column = static_cast<size_t>(index);
         const std::vector<double> effects = evaluateGravityEffects(*items[column], points);
-        const size_t rows = std::min(effects.size(), gravityEffects.size());
-        for (size_t i = 0; i < rows; ++i)
-            if (column < gravityEffects[i].size())
-                gravityEffects[i][column] = effects[i];
+        const size_t rows = std::min(effects.size(), cacheRows);
+        std::copy_n(effects.begin(), rows, effectColumns[column].begin());
     }
-    cacheChanged();
+    effectsChanged();
+}
+
+const std::vector<double>& StationSet::effectColumn(int index) const {
+    static const std::vector<double> none;
+    return index >= 0 && static_cast<size_t>(index) < effectColumns.size()
+               ? effectColumns[static_cast<size_t>(index)]
+               : none;
 }
 
 std::vector<double> StationSet::massItemGravityEffect(int index) const {
-    std::vector<double> column;
     if (index < 0)
-        return column;
-    column.reserve(gravityEffects.size());
-    for (const std::vector<double>& row : gravityEffects)
-        column.push_back(static_cast<size_t>(index) < row.size() ? row[static_cast<size_t>(index)]
-                                                                 : 0.0);
-    return column;
+        return {};
+    if (static_cast<size_t>(index) < effectColumns.size())
+        return effectColumns[static_cast<size_t>(index)];
+    return std::vector<double>(cacheRows, 0.0);
 }
 
 void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& column) {
     if (index < 0)
         return;
-    const size_t rows = std::min(column.size(), gravityEffects.size());
-    for (size_t i = 0; i < rows; ++i)
-        if (static_cast<size_t>(index) < gravityEffects[i].size())
-            gravityEffects[i][static_cast<size_t>(index)] = column[i];
-    cacheChanged();
+    if (static_cast<size_t>(index) < effectColumns.size())
+        std::copy_n(column.begin(), std::min(column.size(), cacheRows),
+                    effectColumns[static_cast<size_t>(index)].begin());
+    effectsChanged();
 }
 
 void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
-    for (std::vector<double>& row : gravityEffects) {
-        for (const auto& [index, factor] : factors)
-            if (index >= 0 && static_cast<size_t>(index) < row.size())
-                row[static_cast<size_t>(index)] *= factor;
-    }
-    cacheChanged();
+    // In the order given, so that an item named twice is scaled twice, as it would be row by
+    // row.
+    for (const auto& [index, factor] : factors)
+        if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
+            for (double& value : effectColumns[static_cast<size_t>(index)])
+                value *= factor;
+    effectsChanged();
 }
 
 void StationSet::calculateGravityEffects() {
     const std::vector<MassItem*>& items = massItems();
-    gravityEffects.assign(points.size(), std::vector<double>(items.size(), 0.0));
-    for (size_t j = 0; j < items.size(); ++j) {
-        const std::vector<double> effects = evaluateGravityEffects(*items[j], points);
-        for (size_t i = 0; i < points.size(); ++i)
-            gravityEffects[i][j] = effects[i];
+    cacheRows = points.size();
+    effectColumns.clear();
+    effectColumns.reserve(items.size());
+    for (const MassItem* item : items) {
+        std::vector<double> effects = evaluateGravityEffects(*item, points);
+        effects.resize(cacheRows, 0.0);
+        effectColumns.push_back(std::move(effects));
     }
-    cacheChanged();
+    effectsChanged();
+}
+
+const std::vector<std::vector<double>>& StationSet::effectCache() const {
+    if (!rowCopyValid) {
+        rowCopy.assign(cacheRows, std::vector<double>(effectColumns.size()));
+        for (size_t j = 0; j < effectColumns.size(); ++j)
+            for (size_t i = 0; i < cacheRows; ++i)
+                rowCopy[i][j] = effectColumns[j][i];
+        rowCopyValid = true;
+    }
+    return rowCopy;
 }
 
 double StationSet::getSumGravityEffect(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= gravityEffects.size()) {
+    if (index < 0 || static_cast<size_t>(index) >= cacheRows) {
         logToConsole(QStringLiteral("ObservationSet::getSumGravityEffect( ) ") + name +
                      QStringLiteral(" has bad index."));
         return 0.0;
     }
-    return sumOfActive(gravityEffects[static_cast<size_t>(index)], massItems());
+    const std::vector<double>& all = getSumGravityEffects();
+    return static_cast<size_t>(index) < all.size() ? all[static_cast<size_t>(index)] : 0.0;
 }
 
 double StationSet::getModeledGravity(int index) const {
@@ -153,23 +177,49 @@ std::vector<double> StationSet::getModeledGravities() const {
     return modeled;
 }
 
-// The same sums as sumOfActive, in the same order; the items are asked once, not per station.
-std::vector<double> StationSet::getSumGravityEffects() const {
+// The items are not asked to tell of a change of their marks, so the kept sums remember what
+// they were made from and are made again when that differs.
+bool StationSet::sumsAreCurrent() const {
+    if (!sumsValid || sums.size() != points.size())
+        return false;
     const std::vector<MassItem*>& items = massItems();
-    std::vector<char> active(items.size());
+    if (items.size() != summedItems.size())
+        return false;
     for (size_t j = 0; j < items.size(); ++j)
-        active[j] = items[j]->isActive();
-    std::vector<double> sums(points.size(), 0.0);
-    const size_t rows = std::min(points.size(), gravityEffects.size());
-    for (size_t i = 0; i < rows; ++i) {
-        const std::vector<double>& row = gravityEffects[i];
-        const size_t n = std::min(row.size(), active.size());
-        double sum = 0.0;
-        for (size_t j = 0; j < n; ++j)
-            if (active[j])
-                sum += row[j];
-        sums[i] = sum;
+        if (summedItems[j].first != items[j] || summedItems[j].second != items[j]->isActive())
+            return false;
+    return true;
+}
+
+// Every station's sum is 0 plus the active items' entries in list order, each rounded in
+// turn: the order of the additions fixes every bit. Stations are independent, so blocks of
+// stations take the columns one after the other while their partial sums stay in the
+// nearest cache, and the additions within a column run in parallel lanes.
+const std::vector<double>& StationSet::getSumGravityEffects() const {
+    if (sumsAreCurrent())
+        return sums;
+    const std::vector<MassItem*>& items = massItems();
+    summedItems.clear();
+    summedItems.reserve(items.size());
+    for (const MassItem* item : items)
+        summedItems.emplace_back(item, item->isActive());
+    // An entry beyond the item list (halfway through a change of the list) has no item to
+    // ask about, and a column beyond the cache has nothing to add.
+    std::vector<const double*> active;
+    for (size_t j = 0; j < std::min(items.size(), effectColumns.size()); ++j)
+        if (summedItems[j].second)
+            active.push_back(effectColumns[j].data());
+    sums.assign(points.size(), 0.0);
+    const size_t rows = std::min(points.size(), cacheRows);
+    constexpr size_t kBlock = 2048;
+    double* out = sums.data();
+    for (size_t begin = 0; begin < rows; begin += kBlock) {
+        const size_t end = std::min(rows, begin + kBlock);
+        for (const double* column : active)
+            for (size_t i = begin; i < end; ++i)
+                out[i] += column[i];
     }
+    sumsValid = true;
     return sums;
 }
 
@@ -289,6 +339,8 @@ void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit
 
 void StationSet::exchangeStations(Stations& other) {
     std::swap(points, other.points);
+    stationsVersion = nextStationsRevision();
+    sumsValid = false;
     std::swap(empiricalData, other.empiricalData);
     std::swap(loaded, other.loaded);
     QString previousName = name;

@@ -16,6 +16,11 @@ class ProjectDocument;
 // A named list of gravity stations with their empirical values and the cache of every mass
 // item's effect at every station (one row per station, one column per item in the document's
 // list order). Free of widgets, so the batch tool computes through the very same cache.
+//
+// The cache is kept column by column: a drag rewrites one body's column at every step, and
+// the station sums then run down contiguous columns. The sums themselves are kept until the
+// cache, the item list or an item's active mark changes, since every view of a drag step
+// reads them.
 class StationSet : public QObject {
 public:
     // Reads nothing yet; the items and the offset come from the document (none without one).
@@ -56,8 +61,10 @@ public:
     double getSumGravityEffect(int index) const;
     double getModeledGravity(int index) const;
     // getSumGravityEffect for every station at once (0 for a station without a cache row),
-    // without a log line per station; for offsets and tables.
-    std::vector<double> getSumGravityEffects() const;
+    // without a log line per station; for offsets and tables. Each station's sum runs over
+    // the active items in list order, so it is the same to the bit however it is asked for.
+    // The reference holds until the next change of the cache or the items.
+    const std::vector<double>& getSumGravityEffects() const;
     // getModeledGravity for every station at once, the same way.
     std::vector<double> getModeledGravities() const;
 
@@ -96,7 +103,20 @@ public:
     // Read-only views for hot loops (cross sections, offset); same data as the copies above.
     const std::vector<Point3D>& pointList() const { return points; }
     const std::vector<double>& empiricalList() const { return empiricalData; }
-    const std::vector<std::vector<double>>& effectCache() const { return gravityEffects; }
+    // One item's cached column, one entry per cache row; empty for an index without one.
+    const std::vector<double>& effectColumn(int index) const;
+    // One cache entry, 0 where the cache has none.
+    double effectAt(size_t station, size_t item) const {
+        return item < effectColumns.size() && station < effectColumns[item].size()
+                   ? effectColumns[item][station]
+                   : 0.0;
+    }
+    // The cache in rows (one per station), copied out on demand; loops that run at every
+    // change read effectColumn or effectAt instead.
+    const std::vector<std::vector<double>>& effectCache() const;
+    // Changes with the stations themselves (a read or a swap), and differs between sets, so
+    // a view can tell a new list of stations from new values at the same stations.
+    unsigned stationsRevision() const { return stationsVersion; }
 
 protected:
     void setInitialized(bool value) { initialized = value; }
@@ -108,7 +128,10 @@ private:
     void exchangeStations(Stations& other);
     QString projectFrame() const;
     const std::vector<MassItem*>& massItems() const;
-    static double sumOfActive(const std::vector<double>& row, const std::vector<MassItem*>& items);
+    // Every change of the cache ends here: the kept sums and rows are then out of date.
+    void effectsChanged();
+    void logPerRow(const QString& text) const;
+    bool sumsAreCurrent() const;
 
     ProjectDocument* document;
     QString name;
@@ -117,7 +140,17 @@ private:
     bool loaded = true;
     std::vector<Point3D> points;
     std::vector<double> empiricalData;
-    std::vector<std::vector<double>> gravityEffects;
+    // One column per item, each with cacheRows entries; rows are stations of the list the
+    // cache was last computed for.
+    std::vector<std::vector<double>> effectColumns;
+    size_t cacheRows = 0;
+    unsigned stationsVersion = 0;
+    // The kept sums, and what they were summed over: the items with their active marks.
+    mutable std::vector<double> sums;
+    mutable std::vector<std::pair<const MassItem*, bool>> summedItems;
+    mutable bool sumsValid = false;
+    mutable std::vector<std::vector<double>> rowCopy;
+    mutable bool rowCopyValid = false;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;

@@ -7,6 +7,7 @@
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
 #include "crosssection/yaxisui.h"
+#include "document/projectdocument.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -179,6 +181,62 @@ private slots:
         QCOMPARE(cs->getForm().x2->value(), 656.17);
         QCOMPARE(static_cast<int>(cs->getProfileGraph()->getDistances().size()), 4);
         QCOMPARE(cs->getProfileGraph()->getDistances()[2], 250.0);
+    }
+
+    // The distances along the line are kept between updates; whatever changed, the graph
+    // shows each station where the line puts it, and the x range reaches the farthest.
+    void keptDistancesFollowTheLineAndTheStations_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"drag a body", "move an end point", "reload other stations",
+                                   "show another set", "undo the reload"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void keptDistancesFollowTheLineAndTheStations() {
+        QFETCH(QString, change);
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(50, 0, -40));
+        sphere->setRadius(10);
+        sphere->setDensity(500);
+        mainWindow->addMassItem(sphere);
+        CrossSection* cs = openSection();
+        ObservationSet* set = addLineSet();
+        ObservationSet* other =
+            addSet(QStringLiteral("other"), "Other\n0\t0\t0\t1e-5\n0\t300\t0\t2e-5\n");
+        cs->setObservationSet(1);
+        const std::vector<double> before = cs->getProfileGraph()->getDistances();
+        const std::vector<double> modeledBefore = cs->getProfileGraph()->getModeled();
+        const QString reloaded =
+            writeFile(QStringLiteral("reloaded.txt"), "Line\n0\t0\t0\t1e-5\n40\t30\t0\t2e-5\n");
+
+        if (change == "drag a body") {
+            sphere->setPosition(Point3D(60, 0, -40));
+            QVERIFY(cs->getProfileGraph()->getModeled() != modeledBefore);
+        } else if (change == "move an end point") {
+            cs->getForm().automaticcrossbounds->click();
+            cs->getForm().y2->setValue(100);
+        } else if (change == "reload other stations" || change == "undo the reload") {
+            set->setSource(reloaded);
+            QVERIFY(mainWindow->document()->reload(set));
+            if (change == "undo the reload")
+                mainWindow->undoStack()->undo();
+        } else if (change == "show another set") {
+            cs->setObservationSet(2);
+        }
+
+        const ObservationSet* shown = cs->getObservationSet();
+        QCOMPARE(shown, change == "show another set" ? other : set);
+        const std::vector<double>& distances = cs->getProfileGraph()->getDistances();
+        QCOMPARE(distances.size(), shown->pointList().size());
+        double farthest = 0.0;
+        for (size_t i = 0; i < distances.size(); ++i) {
+            const Point3D& p = shown->pointList()[i];
+            QCOMPARE(distances[i], cs->alongLineDistance(p.x, p.y));
+            farthest = std::max(farthest, distances[i]);
+        }
+        if (cs->getAutomaticBounds())
+            QCOMPARE(cs->getXmax(), farthest);
+        const bool same = change == "drag a body" || change == "undo the reload";
+        QCOMPARE(distances == before, same);
     }
 
     void manualBoundsUseTheSectionLength() {

@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "app/failurereport.h"
 #include "app/mainwindow.h"
+#include "document/projectdocument.h"
 #include "model/displayunits.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
@@ -24,8 +25,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 using testsupport::fixture;
@@ -346,6 +349,77 @@ private slots:
         const QString badSum =
             QStringLiteral("ObservationSet::getSumGravityEffect( ) Five stations has bad index.");
         QCOMPARE(console, QStringList({badSum, badSum}));
+    }
+
+    // The sums are kept between changes; after any change they must be what summing the
+    // cache afresh, item by item in list order over the active ones, gives, to the bit.
+    void keptSumsFollowEveryChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change :
+             {"move a body", "undo the move", "scale two densities", "switch a body off",
+              "switch it on again", "add a body", "remove a body", "move a body up",
+              "reload other stations", "read stations without a new cache", "nothing"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void keptSumsFollowEveryChange() {
+        QFETCH(QString, change);
+        ProjectDocument* doc = window->document();
+        std::vector<SphereItem*> spheres;
+        // Magnitudes far apart, so that another order of the additions rounds differently.
+        for (const auto& [x, radius, density] :
+             {std::tuple{0.0, 100.0, 1000.0}, {200.0, 50.0, -400.0}, {90.0, 3.0, 2700.0}})
+            spheres.push_back(addSphere(*window, Point3D(x, 0, -120), radius, density));
+        auto* set = new ObservationSet(fixture("obs_five.txt"), 0, 0, window.get());
+        window->addObservationSet(set);
+        const std::vector<double> before = set->getSumGravityEffects();
+
+        if (change == "move a body" || change == "undo the move") {
+            spheres[1]->setPosition(Point3D(60, 5, -80));
+            if (change == "undo the move")
+                doc->undoStack()->undo();
+        } else if (change == "scale two densities") {
+            set->scaleMassItemGravityEffects({{0, 1.5}, {2, -0.25}});
+        } else if (change.startsWith("switch")) {
+            spheres[0]->setActive(false);
+            if (change == "switch it on again") {
+                QVERIFY(set->getSumGravityEffects() != before);
+                spheres[0]->setActive(true);
+            }
+        } else if (change == "add a body") {
+            addSphere(*window, Point3D(40, 0, -60), 20, 900);
+        } else if (change == "remove a body") {
+            doc->remove(1);
+        } else if (change == "move a body up") {
+            doc->moveUp(2);
+        } else if (change == "reload other stations") {
+            StationSet::Stations other = set->readStations(fixture("obs_line_a.txt"));
+            doc->swapStations(set, other);
+        } else if (change == "read stations without a new cache") {
+            QVERIFY(set->readFile(fixture("obs_line_a.txt")));
+        }
+
+        const std::vector<double>& kept = set->getSumGravityEffects();
+        const std::vector<std::vector<double>>& rows = set->effectCache();
+        const std::vector<MassItem*> items = window->getMassItems();
+        QCOMPARE(kept.size(), set->pointList().size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            double fresh = 0.0;
+            if (i < rows.size())
+                for (size_t j = 0; j < std::min(rows[i].size(), items.size()); ++j)
+                    if (items[j]->isActive())
+                        fresh += rows[i][j];
+            QVERIFY2(std::memcmp(&kept[i], &fresh, sizeof fresh) == 0,
+                     qPrintable(QStringLiteral("station %1: %2 kept, %3 afresh")
+                                    .arg(i)
+                                    .arg(kept[i], 0, 'g', 17)
+                                    .arg(fresh, 0, 'g', 17)));
+            if (i < rows.size())
+                QCOMPARE(set->getSumGravityEffect(static_cast<int>(i)), kept[i]);
+        }
+        if (change == "nothing" || change == "undo the move" || change == "switch it on again")
+            QVERIFY(kept == before);
+        else
+            QVERIFY(kept != before);
     }
 
     void modelWithoutItems() {

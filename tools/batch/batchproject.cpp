@@ -139,8 +139,7 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
         view.points = &set->pointList();
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
-        const std::vector<std::vector<double>>* cache = &set->effectCache();
-        view.effect = [cache](size_t station, size_t item) { return (*cache)[station][item]; };
+        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
         sets.push_back(std::move(view));
     }
     std::vector<DensityFitSetup::Choice> chosen;
