@@ -29,9 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -245,6 +247,34 @@ void BM_RepaintOneScene(benchmark::State& state) {
     for (auto _ : state)
         scene->repaint();
 }
+// One scene's repaint after a move of one body (its index the argument: 0 is drawn on top, 25
+// lies between others). Only the repaint is timed: the move, the model's work and the paints
+// of every other widget the move marked (which a repaint would flush too) come before it.
+void BM_RepaintOneSceneAfterMove(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSectionScene* scene = m.sections[0]->getScene();
+    MassItem* item = m.mainWindow->getMassItems().at(static_cast<std::size_t>(state.range(0)));
+    const MassItemState start = item->state();
+    const Point3D p = item->getPosition();
+    const int buildsBefore = scene->layerBuilds();
+    int step = 0;
+    for (auto _ : state) {
+        MassItemState moved = start;
+        std::visit([&](auto& kind) { kind.position = Point3D(p.x + (++step % 2) * 20, p.y, p.z); },
+                   moved.kind);
+        scene->setUpdatesEnabled(false);
+        item->setState(moved);
+        QCoreApplication::processEvents();
+        scene->setUpdatesEnabled(true);
+        const auto begin = std::chrono::steady_clock::now();
+        scene->repaint();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["layerBuilds"] = scene->layerBuilds() - buildsBefore;
+    item->setState(start);
+    QCoreApplication::processEvents();
+}
 void BM_RepaintOneGraph(benchmark::State& state) {
     QWidget* graph = DragModel::instance().sections[0]->getProfileGraph();
     for (auto _ : state)
@@ -259,6 +289,12 @@ void BM_RepaintOneStrip(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RepaintOneScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneSceneAfterMove)
+    ->Arg(0)
+    ->Arg(25)
+    ->ArgName("body")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneStrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);

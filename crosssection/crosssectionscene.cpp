@@ -15,6 +15,7 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,20 +196,258 @@ double CrossSectionScene::itemRadiusPixels(const MassItem* item) const {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
-void CrossSectionScene::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    QFont font = painter.font();
+// Everything the picture shows besides the bodies. The kept layers serve a paint only while
+// these are what they were when the layers were painted.
+struct CrossSectionScene::SceneInputs {
+    QSize size;
+    qreal ratio = 1.0;
+    QFont font;
+    SectionGeometry geometry;
+    double xmin = 0.0;
+    double tickInterval = 0.0;
+    bool zoomed = false;
+    int unit = 0;
+    bool decorations = true;
+    // The stations by identity, size and a sample of their positions: a reload or a swap
+    // back through the history replaces the whole list.
+    const ObservationSet* set = nullptr;
+    const Point3D* stations = nullptr;
+    std::size_t stationCount = 0;
+    std::vector<Point3D> stationSample;
+
+    bool operator==(const SceneInputs& o) const {
+        const SectionGeometry &a = geometry, &b = o.geometry;
+        const bool sameGeometry = a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+                                  a.xmin == b.xmin && a.xmax == b.xmax &&
+                                  a.realzoffset == b.realzoffset &&
+                                  a.exaggeration == b.exaggeration &&
+                                  a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
+                                  a.topMargin == b.topMargin && a.sceneWidth == b.sceneWidth;
+        return sameGeometry && size == o.size && ratio == o.ratio && font == o.font &&
+               xmin == o.xmin && tickInterval == o.tickInterval && zoomed == o.zoomed &&
+               unit == o.unit && decorations == o.decorations && set == o.set &&
+               stations == o.stations && stationCount == o.stationCount &&
+               stationSample == o.stationSample;
+    }
+};
+
+// A drag changes one body at a time, and repainting the stations and every other body at each
+// step would cost a full paint. So the picture is kept in two layers around the body that
+// changed: `below` holds all that is drawn before it (white ground, stations, the bodies it
+// covers), `above` the bodies and bands drawn after it, on a transparent ground. A paint then
+// draws only that body between the two.
+struct CrossSectionScene::KeptLayers {
+    SceneInputs inputs;
+    std::vector<MassItem*> items;
+    // Each body as it looked (density and activity are not drawn) and whether it was hovered.
+    std::vector<MassItemState> looks;
+    std::vector<bool> hovered;
+    // The body left out of the layers; -1 when `below` holds the whole picture.
+    int moving = -1;
+    QImage below;
+    QImage above;
+    // The parts of `above` that hold anything, in its pixels: most of it is transparent, and
+    // blending it whole at every paint would cost more than all the rest.
+    QVector<QRect> aboveTiles;
+};
+
+CrossSectionScene::~CrossSectionScene() = default;
+
+namespace {
+
+MassItemState drawnLook(const MassItem* item) {
+    if (!item)
+        return MassItemState();
+    MassItemState look = item->state();
+    look.density = 0.0;
+    look.active = true;
+    if (auto* cloud = std::get_if<CloudState>(&look.kind))
+        cloud->pointMass = 0.0;
+    return look;
+}
+
+constexpr std::size_t kStationSamples = 64;
+
+// Squares of `kTile` pixels of `layer` with any pixel that is not fully transparent, joined
+// into runs along each row of squares. The rectangles do not overlap, so blending them puts
+// each pixel down once, as blending the whole layer does; the squares left out change nothing.
+QVector<QRect> paintedTiles(const QImage& layer) {
+    constexpr int kTile = 32;
+    QVector<QRect> tiles;
+    const int w = layer.width(), h = layer.height();
+    std::vector<char> painted(static_cast<std::size_t>((w + kTile - 1) / kTile));
+    for (int top = 0; top < h; top += kTile) {
+        const int rows = std::min(kTile, h - top);
+        std::fill(painted.begin(), painted.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (line[x] >> 24)
+                    painted[static_cast<std::size_t>(x / kTile)] = 1;
+        }
+        for (std::size_t t = 0; t < painted.size();) {
+            if (!painted[t]) {
+                ++t;
+                continue;
+            }
+            std::size_t end = t;
+            while (end < painted.size() && painted[end])
+                ++end;
+            const int left = static_cast<int>(t) * kTile;
+            const int right = std::min(w, static_cast<int>(end) * kTile);
+            tiles.push_back(QRect(left, top, right - left, rows));
+            t = end;
+        }
+    }
+    return tiles;
+}
+
+} // namespace
+
+CrossSectionScene::SceneInputs CrossSectionScene::sceneInputs() const {
+    SceneInputs inputs;
+    inputs.size = size();
+    inputs.ratio = devicePixelRatioF();
+    inputs.font = font();
+    inputs.geometry = window->sectionGeometry();
+    inputs.xmin = window->getXmin();
+    inputs.tickInterval = window->getXTickInterval();
+    inputs.zoomed = window->isZoomed();
+    inputs.unit = distanceUnit;
+    inputs.decorations = decorationsVisible;
+    inputs.set = window->getObservationSet();
+    if (inputs.set) {
+        const std::vector<Point3D>& stations = inputs.set->pointList();
+        inputs.stations = stations.data();
+        inputs.stationCount = stations.size();
+        const std::size_t step = std::max<std::size_t>(1, stations.size() / kStationSamples);
+        for (std::size_t k = 0; k < stations.size(); k += step)
+            inputs.stationSample.push_back(stations[k]);
+        if (!stations.empty())
+            inputs.stationSample.push_back(stations.back());
+    }
+    return inputs;
+}
+
+int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
+    const int count = static_cast<int>(items.size());
+    std::vector<MassItemState> looks;
+    looks.reserve(items.size());
+    for (const MassItem* item : items)
+        looks.push_back(drawnLook(item));
+    const std::vector<bool> hovered(hoverFlags.begin(), hoverFlags.begin() + count);
+    SceneInputs inputs = sceneInputs();
+
+    std::vector<int> changed;
+    const bool sameScene = kept && kept->inputs == inputs && kept->items == items;
+    if (sameScene) {
+        for (int j = 0; j < count; ++j)
+            if (looks[j] != kept->looks[j] || hovered[j] != kept->hovered[j])
+                changed.push_back(j);
+        const bool onlyTheLeftOut =
+            changed.empty() || (changed.size() == 1 && changed[0] == kept->moving);
+        if (onlyTheLeftOut) {
+            if (kept->moving >= 0) {
+                kept->looks[kept->moving] = std::move(looks[kept->moving]);
+                kept->hovered[kept->moving] = hovered[kept->moving];
+            }
+            return kept->moving;
+        }
+    }
+    if (!kept)
+        kept = std::make_unique<KeptLayers>();
+    kept->inputs = std::move(inputs);
+    kept->items = items;
+    kept->looks = std::move(looks);
+    kept->hovered = hovered;
+    // One body changed alone, as in a drag step: the layers go around it, so that the next
+    // step of the same drag finds them ready.
+    kept->moving = sameScene && changed.size() == 1 ? changed[0] : -1;
+    buildLayers(items, kept->moving);
+    return kept->moving;
+}
+
+void CrossSectionScene::startPainting(QPainter& painter) const {
+    QFont font = this->font();
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    if (!window || !mainWindow)
-        return;
+}
 
-    itemRects.resize(mainWindow->getMassItems().size());
+void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int moving) {
+    ++layerBuildCount;
     labelBaselines.assign(itemRects.size(), QPointF(kPixelLimit, kPixelLimit));
-    drawStations(painter);
-    drawBodies(painter);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    const int last = static_cast<int>(items.size()) - 1;
+
+    kept->below = QImage(pixels, QImage::Format_RGB32);
+    kept->below.setDevicePixelRatio(ratio);
+    kept->below.fill(Qt::white);
+    {
+        QPainter painter(&kept->below);
+        startPainting(painter);
+        drawStations(painter);
+        drawBodies(painter, last, moving + 1);
+        if (moving < 0)
+            drawOverlay(painter);
+    }
+    if (moving < 0) {
+        kept->above = QImage();
+        return;
+    }
+    kept->above = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    kept->above.setDevicePixelRatio(ratio);
+    kept->above.fill(Qt::transparent);
+    QPainter painter(&kept->above);
+    startPainting(painter);
+    if (moving < last) {
+        // As in one pass: each body's label leaves the painter's font at normal weight.
+        QFont font = painter.font();
+        font.setWeight(50);
+        painter.setFont(font);
+    }
+    drawBodies(painter, moving - 1, 0);
+    drawOverlay(painter);
+    painter.end();
+    kept->aboveTiles = paintedTiles(kept->above);
+}
+
+void CrossSectionScene::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!window || !mainWindow) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    itemRects.resize(items.size());
+    hoverFlags.resize(items.size(), false);
+    labelBaselines.resize(items.size(), QPointF(kPixelLimit, kPixelLimit));
+
+    const int moving = prepareLayers(items);
+    painter.drawImage(QPointF(0, 0), kept->below);
+    if (moving < 0)
+        return;
+    startPainting(painter);
+    if (moving < static_cast<int>(items.size()) - 1) {
+        QFont font = painter.font();
+        font.setWeight(50);
+        painter.setFont(font);
+    }
+    labelBaselines[moving] = QPointF(kPixelLimit, kPixelLimit);
+    drawBodies(painter, moving, moving);
+    const qreal ratio = kept->above.devicePixelRatio();
+    if (ratio != std::round(ratio)) {
+        // Pieces of a layer at a fractional ratio would land on fractional positions.
+        painter.drawImage(QPointF(0, 0), kept->above);
+        return;
+    }
+    for (const QRect& tile : kept->aboveTiles)
+        painter.drawImage(QRectF(QPointF(tile.topLeft()) / ratio, QSizeF(tile.size()) / ratio),
+                          kept->above, QRectF(tile));
+}
+
+void CrossSectionScene::drawOverlay(QPainter& painter) {
     drawMarginBands(painter, true);
     drawDepthAxis(painter);
     drawMarginBands(painter, false);
@@ -277,11 +516,10 @@ void CrossSectionScene::drawStations(QPainter& painter) {
         painter.fillRect(QRect(s.x(), s.y(), 3, 3), Qt::black);
 }
 
-void CrossSectionScene::drawBodies(QPainter& painter) {
+void CrossSectionScene::drawBodies(QPainter& painter, int from, int to) {
     const std::vector<MassItem*> items = mainWindow->getMassItems();
-    hoverFlags.resize(itemRects.size(), false);
     // The first body of the list is drawn last so that it lies on top.
-    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+    for (int i = std::min(from, static_cast<int>(items.size()) - 1); i >= std::max(to, 0); --i) {
         MassItem* item = items[i];
         if (!item || !item->isVisible())
             continue;

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ class CrossSectionScene : public QWidget {
 
 public:
     CrossSectionScene(QWidget* parent, CrossSection* crossSection, MainWindow* mainWindow);
+    ~CrossSectionScene() override;
 
     void setDecorationsVisible(bool on);
     bool getDecorationsVisible() const { return decorationsVisible; }
@@ -75,6 +77,9 @@ public:
     QPointF referencePixel(const MassItem* item) const;
     // Scene pixel of corner `vertex` of `prism`, truncated as it is drawn.
     QPoint prismCornerPixel(const PolygonPrismItem* prism, int vertex) const;
+    // How often the drawing was painted whole into its kept layers. A paint after a change of
+    // one body alone draws only that body between the layers and leaves this count alone.
+    int layerBuilds() const { return layerBuildCount; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,8 +93,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct KeptLayers;
+    struct SceneInputs;
+    SceneInputs sceneInputs() const;
+    // The body the kept layers leave out for this paint (-1 when they hold the whole picture),
+    // after painting them anew if anything else in the picture has changed.
+    int prepareLayers(const std::vector<MassItem*>& items);
+    void buildLayers(const std::vector<MassItem*>& items, int moving);
+    void startPainting(QPainter& painter) const;
     void drawStations(QPainter& painter);
-    void drawBodies(QPainter& painter);
+    // Bodies `from` down to `to` in the list, which is the drawing order.
+    void drawBodies(QPainter& painter, int from, int to);
+    void drawOverlay(QPainter& painter);
     void drawBody(QPainter& painter, MassItem* item, int index);
     void drawDecorations(QPainter& painter, MassItem* item, int index);
     void drawStrikeLabel(QPainter& painter, MassItem* item, QPointF baseline);
@@ -143,4 +158,6 @@ private:
     bool spaceHeld = false;
     bool viewPanning = false;
     std::vector<QPointF> labelBaselines;
+    std::unique_ptr<KeptLayers> kept;
+    int layerBuildCount = 0;
 };

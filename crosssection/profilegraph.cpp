@@ -1,6 +1,7 @@
 #include "crosssection/profilegraph.h"
 
 #include "crosssection/axisticks.h"
+#include "crosssection/polylinethinner.h"
 #include "crosssection/profilecolors.h"
 #include "crosssection/profilemapping.h"
 #include "model/displayunits.h"
@@ -17,6 +18,9 @@ namespace {
 
 // Pixels farther out than this are never handed to the painter as integers.
 constexpr double kPixelLimit = 1.0e6;
+// How far (pixels) a drawn curve may pass from a value it stands for: a tenth of a pixel changes
+// no more than the shade of the curve's antialiased edge.
+constexpr double kStraightPixels = 0.1;
 // Pointer distance (pixels) under which a mark counts as pointed at.
 constexpr double kNearPixels = 6.0;
 const QColor kReadoutFill(253, 255, 211);
@@ -41,6 +45,10 @@ bool isDrawable(QPointF p) {
            std::fabs(p.y()) < kPixelLimit;
 }
 
+bool inside(QPointF p, const QRectF& r) {
+    return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+}
+
 QString general6(double value) {
     return QString::number(value, 'g', 6);
 }
@@ -61,6 +69,8 @@ QStringList labelsFor(const std::vector<double>& displayValues, double displayIn
 } // namespace
 
 ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
+    // Every paint covers the whole widget; clearing it first would only cost time in a drag.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     xTickInterval = 10.0;
 }
@@ -69,6 +79,7 @@ ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
 void ProfileGraph::setModeledData(std::vector<double> distances, std::vector<double> values) {
     if (distances != xs) {
         xs = std::move(distances);
+        ++distancesVersion;
         dataChanged();
     }
     modeled = std::move(values);
@@ -199,15 +210,41 @@ QPointF ProfileGraph::pixelToValue(double px, double py) const {
     return mapping().pixelToValue(px, py);
 }
 
+bool ProfileGraph::ColumnsKey::operator==(const ColumnsKey& o) const {
+    return distancesVersion == o.distancesVersion && sameValue(xmin, o.xmin) &&
+           sameValue(xmax, o.xmax) && width == o.width && leftMargin == o.leftMargin &&
+           rightMargin == o.rightMargin;
+}
+
+const std::vector<double>& ProfileGraph::stationColumns() const {
+    ColumnsKey key;
+    key.distancesVersion = distancesVersion;
+    key.xmin = xmin;
+    key.xmax = xmax;
+    key.width = width();
+    key.leftMargin = leftMargin;
+    key.rightMargin = rightMargin;
+    if (!(key == columnsKey)) {
+        const AxisScale scale = mapping().xScale();
+        columns.resize(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            columns[i] = scale.pixel(xs[i]);
+        columnRuns = columnRunsOf(columns);
+        columnsKey = key;
+    }
+    return columns;
+}
+
 // Station order is kept; stations without a value are left out (a curve bridges them).
 std::vector<QPointF> ProfileGraph::pixelsOf(const std::vector<double>& values) const {
-    const ProfileMapping m = mapping();
+    const std::vector<double>& px = stationColumns();
+    const AxisScale y = mapping().yScale();
     std::vector<QPointF> pixels;
-    const size_t n = std::min(xs.size(), values.size());
+    const size_t n = std::min(px.size(), values.size());
     pixels.reserve(n);
     for (size_t i = 0; i < n; ++i)
         if (values[i] != NODATA_VALUE)
-            pixels.push_back(m.valueToPixel(xs[i], values[i]));
+            pixels.emplace_back(px[i], y.pixel(values[i]));
     return pixels;
 }
 
@@ -255,23 +292,58 @@ double ProfileGraph::nearestEmpiricalPoint(int x, int y, int& index) const {
 }
 
 // One batch of clipped segments: painting ten thousand stations segment by segment would
-// make every drag step wait for the graph.
-void ProfileGraph::drawCurve(QPainter& painter, const std::vector<QPointF>& points) const {
-    const QRectF bounds = QRectF(rect()).adjusted(-10, -10, 10, 10);
-    const std::vector<QPointF> chain = thinnedPolyline(points);
-    QVector<QLineF> segments;
-    segments.reserve(static_cast<int>(chain.size()));
-    const QPointF* previous = nullptr;
-    for (const QPointF& p : chain) {
-        if (previous) {
-            QPointF a = *previous;
-            QPointF b = p;
-            if (clipSegment(a, b, bounds))
-                segments.append(QLineF(a, b));
+// make every drag step wait for the graph. The values are mapped and thinned in one pass into
+// buffers kept between paints.
+void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values) const {
+    const std::vector<double>& px = stationColumns();
+    const AxisScale y = mapping().yScale();
+    const size_t n = std::min(px.size(), values.size());
+    // A curve with a value at every station (the usual modeled curve) maps in one tight pass
+    // and is thinned through the runs kept with the columns.
+    bool gaps = n != px.size() || columnRuns.empty();
+    if (!gaps) {
+        pixelYBuffer.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            pixelYBuffer[i] = y.pixel(values[i]);
+            gaps |= values[i] == NODATA_VALUE || !std::isfinite(pixelYBuffer[i]);
         }
-        previous = &p;
     }
-    painter.drawLines(segments);
+    if (!gaps) {
+        thinColumnRuns(px, pixelYBuffer, columnRuns, chainBuffer);
+    } else {
+        PolylineThinner thinner(chainBuffer);
+        for (size_t i = 0; i < n; ++i)
+            if (values[i] != NODATA_VALUE)
+                thinner.add(QPointF(px[i], y.pixel(values[i])));
+        thinner.finish();
+    }
+    straightenPolyline(chainBuffer, kStraightPixels, straightBuffer);
+
+    // Stroked as polylines, so that joints are joined once and dashes run on along the
+    // curve; a segment cut at the bounds ends one and starts the next.
+    const QRectF bounds = QRectF(rect()).adjusted(-10, -10, 10, 10);
+    polylineBuffer.clear();
+    const auto flush = [&]() {
+        if (polylineBuffer.size() > 1)
+            painter.drawPolyline(polylineBuffer);
+        polylineBuffer.clear();
+    };
+    for (size_t k = 1; k < straightBuffer.size(); ++k) {
+        QPointF a = straightBuffer[k - 1];
+        QPointF b = straightBuffer[k];
+        // Most segments of a curve lie inside; only the others are cut.
+        const bool whole = inside(a, bounds) && inside(b, bounds);
+        if (!whole && !clipSegment(a, b, bounds)) {
+            flush();
+            continue;
+        }
+        if (polylineBuffer.isEmpty() || polylineBuffer.last() != a) {
+            flush();
+            polylineBuffer.append(a);
+        }
+        polylineBuffer.append(b);
+    }
+    flush();
 }
 
 QRect ProfileGraph::markRect(QPointF pixel, int size) {
@@ -387,11 +459,11 @@ void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!pinned.empty()) {
         painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
-        drawCurve(painter, pixelsOf(pinned));
+        drawCurve(painter, pinned);
     }
     if (!ghost.empty()) {
         painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
-        drawCurve(painter, pixelsOf(ghost));
+        drawCurve(painter, ghost);
     }
     painter.restore();
 }
@@ -402,7 +474,7 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.setClipRect(plotClip());
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
-    drawCurve(painter, modeledPixels());
+    drawCurve(painter, modeled);
 
     if (anchorStation >= 0 && static_cast<size_t>(anchorStation) < xs.size() &&
         static_cast<size_t>(anchorStation) < empirical.size() &&

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "crosssection/polylinethinner.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -99,6 +103,7 @@ protected:
 
 private:
     ProfileMapping mapping() const;
+    const std::vector<double>& stationColumns() const;
     std::vector<QPointF> pixelsOf(const std::vector<double>& values) const;
     std::vector<QPointF> empiricalPixels() const;
     std::vector<QPointF> modeledPixels() const;
@@ -124,7 +129,7 @@ private:
     void paintLegend(QPainter& painter) const;
     void paintEmptyText(QPainter& painter) const;
     QRect plotClip() const;
-    void drawCurve(QPainter& painter, const std::vector<QPointF>& points) const;
+    void drawCurve(QPainter& painter, const std::vector<double>& values) const;
     void drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const;
     static QRect markRect(QPointF pixel, int size);
     int markSize(size_t marks) const;
@@ -153,6 +158,22 @@ private:
     QStringList readoutLines;
     // Distances, measured values, ghost or pinned curve: bumped whenever one of them changes.
     quint64 dataVersion = 0;
+    quint64 distancesVersion = 0;
+    // The pixel x of every station, kept while the distances, the x range and the width stay:
+    // a drag moves only the modeled values.
+    struct ColumnsKey {
+        quint64 distancesVersion = ~quint64(0);
+        double xmin = 0.0, xmax = 0.0;
+        int width = -1, leftMargin = 0, rightMargin = 0;
+        bool operator==(const ColumnsKey& other) const;
+    };
+    mutable std::vector<double> columns;
+    mutable std::vector<ColumnRun> columnRuns;
+    mutable ColumnsKey columnsKey;
+    // Scratch of drawCurve, kept so that a drag step allocates nothing.
+    mutable std::vector<double> pixelYBuffer;
+    mutable std::vector<QPointF> chainBuffer, straightBuffer;
+    mutable QPolygonF polylineBuffer;
     QPixmap backgroundCache;
     BackgroundKey backgroundCacheKey;
     int backgroundPaints = 0;

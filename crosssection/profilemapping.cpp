@@ -1,6 +1,7 @@
 #include "crosssection/profilemapping.h"
 
 #include "crosssection/axisticks.h"
+#include "crosssection/polylinethinner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,28 @@ double ProfileMapping::plotHeight() const {
     return h >= 1 ? h : 1.0;
 }
 
-QPointF ProfileMapping::valueToPixel(double x, double g) const {
+AxisScale ProfileMapping::xScale() const {
+    AxisScale scale;
+    scale.origin = xmin;
+    scale.span = shownXSpan();
+    scale.length = plotWidth();
+    scale.base = leftMargin;
+    return scale;
+}
+
+AxisScale ProfileMapping::yScale() const {
     const YRange y = shownYRange(ylow, yhigh);
-    return QPointF((x - xmin) / shownXSpan() * plotWidth() + leftMargin,
-                   height - bottomMargin - (g - y.low) / (y.high - y.low) * plotHeight());
+    AxisScale scale;
+    scale.origin = y.low;
+    scale.span = y.high - y.low;
+    scale.length = plotHeight();
+    scale.base = height - bottomMargin;
+    scale.downwards = true;
+    return scale;
+}
+
+QPointF ProfileMapping::valueToPixel(double x, double g) const {
+    return QPointF(xScale().pixel(x), yScale().pixel(g));
 }
 
 QPointF ProfileMapping::pixelToValue(double px, double py) const {
@@ -71,39 +90,10 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
 }
 
 std::vector<QPointF> thinnedPolyline(const std::vector<QPointF>& points) {
-    std::vector<QPointF> finite;
-    finite.reserve(points.size());
-    for (const QPointF& p : points)
-        if (std::isfinite(p.x()) && std::isfinite(p.y()))
-            finite.push_back(p);
-
     std::vector<QPointF> kept;
-    kept.reserve(std::min<size_t>(finite.size(), 4096));
-    size_t begin = 0;
-    while (begin < finite.size()) {
-        const double column = std::floor(finite[begin].x());
-        size_t end = begin + 1;
-        while (end < finite.size() && std::floor(finite[end].x()) == column)
-            ++end;
-        if (end - begin <= 4) {
-            kept.insert(kept.end(), finite.begin() + begin, finite.begin() + end);
-        } else {
-            const auto byY = [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); };
-            const auto first = finite.begin() + begin;
-            const auto last = finite.begin() + end;
-            const auto low = std::min_element(first, last, byY);
-            const auto high = std::max_element(first, last, byY);
-            kept.push_back(*first);
-            if (low < high) {
-                kept.push_back(*low);
-                kept.push_back(*high);
-            } else {
-                kept.push_back(*high);
-                kept.push_back(*low);
-            }
-            kept.push_back(*(last - 1));
-        }
-        begin = end;
-    }
+    PolylineThinner thinner(kept);
+    for (const QPointF& p : points)
+        thinner.add(p);
+    thinner.finish();
     return kept;
 }

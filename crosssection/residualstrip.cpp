@@ -3,6 +3,7 @@
 #include "crosssection/axisticks.h"
 #include "crosssection/profilecolors.h"
 #include "crosssection/profilemapping.h"
+#include "crosssection/stemimage.h"
 #include "model/displayunits.h"
 #include "observations/offsettype.h"
 
@@ -24,10 +25,18 @@ bool isDrawable(QPointF p) {
 
 ResidualStrip::ResidualStrip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("residualstrip"));
+    // Every paint fills the whole strip; clearing it first would only cost time in a drag.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+ResidualStrip::~ResidualStrip() = default;
+
 void ResidualStrip::setResiduals(std::vector<double> distances, std::vector<double> values) {
-    xs = std::move(distances);
+    // A drag hands over the same distances at every step.
+    if (distances != xs) {
+        xs = std::move(distances);
+        columns.clear();
+    }
     residuals = std::move(values);
     half = halfRangeOf(residuals);
     update();
@@ -118,45 +127,102 @@ void ResidualStrip::drawAxes(QPainter& painter) const {
     painter.drawLine(QPointF(leftMargin, left.y()), QPointF(w - rightMargin, left.y()));
 }
 
+QRect ResidualStrip::plotArea() const {
+    return QRect(leftMargin, topMargin, width() - leftMargin - rightMargin,
+                 height() - topMargin - bottomMargin);
+}
+
 // A stem from zero to each residual: the sign and size read at once, even for a dense line.
-// The stems are translucent, so where stations crowd the strip darkens.
-void ResidualStrip::drawResiduals(QPainter& painter) const {
+// The stems are translucent, so where stations crowd the strip darkens. On top of each stem
+// a whole-pixel square of one opaque colour.
+void ResidualStrip::drawResiduals(QPainter& painter) {
+    const QRect plot = plotArea();
+    if (plot.isEmpty())
+        return;
+    // The stems are counted into an image of the plot, which only a painter that maps one
+    // pixel to one pixel may show; a scaled one (a high-density screen) strokes them itself.
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx()) ||
+        device.dy() != std::round(device.dy())) {
+        strokeResiduals(painter);
+        return;
+    }
+    if (!stems || stems->clip() != plot)
+        stems = std::make_unique<StemImage>(plot, stemColor(), ProfileColors::measured());
+    stems->clear();
+    const std::vector<StationColumn>& at = stationColumns();
+    const AxisScale y = mapping().yScale();
+    const double zero = y.pixel(0.0);
+    if (!isDrawable(QPointF(0.0, zero)))
+        return;
+    const size_t n = std::min(at.size(), residuals.size());
+    for (size_t i = 0; i < n; ++i) {
+        const StationColumn& station = at[i];
+        if (residuals[i] == NODATA_VALUE || !station.drawable)
+            continue;
+        const double tip = y.pixel(residuals[i]);
+        if (!isDrawable(QPointF(station.x, tip)))
+            continue;
+        stems->addStem(station.column, station.x, zero, tip);
+        stems->addMark(QRect(station.markLeft, qRound(tip - 1.5), 3, 3));
+    }
+    painter.drawImage(plot.topLeft(), stems->image());
+}
+
+const std::vector<ResidualStrip::StationColumn>& ResidualStrip::stationColumns() {
+    const ColumnsKey key{xmin, xmax, width(), leftMargin, rightMargin};
+    if (columns.size() != xs.size() || !(key == columnsKey)) {
+        const AxisScale x = mapping().xScale();
+        columns.resize(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i) {
+            StationColumn& c = columns[i];
+            c.x = x.pixel(xs[i]);
+            c.drawable = isDrawable(QPointF(c.x, 0.0));
+            c.column = c.drawable ? StemImage::columnOf(c.x) : 0;
+            c.markLeft = c.drawable ? qRound(c.x - 1.5) : 0;
+        }
+        columnsKey = key;
+    }
+    return columns;
+}
+
+bool ResidualStrip::ColumnsKey::operator==(const ColumnsKey& o) const {
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(xmin, o.xmin) && same(xmax, o.xmax) && width == o.width &&
+           leftMargin == o.leftMargin && rightMargin == o.rightMargin;
+}
+
+QColor ResidualStrip::stemColor() {
+    QColor stem = ProfileColors::measured();
+    stem.setAlpha(110);
+    return stem;
+}
+
+void ResidualStrip::strokeResiduals(QPainter& painter) const {
     const size_t n = std::min(xs.size(), residuals.size());
-    QVector<QLineF> stems;
+    QVector<QLineF> lines;
     QVector<QRect> marks;
-    stems.reserve(static_cast<int>(n));
+    lines.reserve(static_cast<int>(n));
     marks.reserve(static_cast<int>(n));
     const ProfileMapping m = mapping();
-    const QRect frame = rect();
-    std::vector<bool> filled(static_cast<size_t>(frame.width()) *
-                             static_cast<size_t>(frame.height()));
+    const AxisScale x = m.xScale();
+    const AxisScale y = m.yScale();
+    const double zero = y.pixel(0.0);
     for (size_t i = 0; i < n; ++i) {
         if (residuals[i] == NODATA_VALUE)
             continue;
-        const QPointF p = m.valueToPixel(xs[i], residuals[i]);
-        const QPointF zero = m.valueToPixel(xs[i], 0.0);
-        if (!isDrawable(p) || !isDrawable(zero))
+        const QPointF p(x.pixel(xs[i]), y.pixel(residuals[i]));
+        if (!isDrawable(p) || !isDrawable(QPointF(p.x(), zero)))
             continue;
-        stems.append(QLineF(zero, p));
-        // Whole-pixel squares of one opaque colour: a dense line puts many stations on the
-        // same square, which is filled once.
+        lines.append(QLineF(QPointF(p.x(), zero), p));
         const QRect mark(qRound(p.x() - 1.5), qRound(p.y() - 1.5), 3, 3);
-        if (!frame.contains(mark.topLeft())) {
+        if (marks.isEmpty() || marks.last() != mark)
             marks.append(mark);
-        } else {
-            const auto at = static_cast<size_t>(mark.y() * frame.width() + mark.x());
-            if (!filled[at])
-                marks.append(mark);
-            filled[at] = true;
-        }
     }
     painter.save();
-    painter.setClipRect(QRect(leftMargin, topMargin, width() - leftMargin - rightMargin,
-                              height() - topMargin - bottomMargin));
-    QColor stem = ProfileColors::measured();
-    stem.setAlpha(110);
-    painter.setPen(QPen(stem, 1));
-    painter.drawLines(stems);
+    painter.setClipRect(plotArea());
+    painter.setPen(QPen(stemColor(), 1));
+    painter.drawLines(lines);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ProfileColors::measured());
     painter.drawRects(marks);

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class StemImage;
 struct ProfileMapping;
 struct YRange;
 
@@ -15,6 +17,7 @@ class ResidualStrip : public QWidget {
 
 public:
     explicit ResidualStrip(QWidget* parent = nullptr);
+    ~ResidualStrip() override;
 
     // Residuals in m/s^2, NODATA_VALUE where a station has no measured value.
     void setResiduals(std::vector<double> distances, std::vector<double> values);
@@ -37,7 +40,10 @@ private:
     ProfileMapping mapping() const;
     static double halfRangeOf(const std::vector<double>& values);
     void drawAxes(QPainter& painter) const;
-    void drawResiduals(QPainter& painter) const;
+    void drawResiduals(QPainter& painter);
+    void strokeResiduals(QPainter& painter) const;
+    QRect plotArea() const;
+    static QColor stemColor();
 
     std::vector<double> xs;
     std::vector<double> residuals;
@@ -46,4 +52,21 @@ private:
     double xTickInterval = 0.0;
     int leftMargin = 100, rightMargin = 20;
     int topMargin = 18, bottomMargin = 6;
+    // Kept between paints with its buffers: a drag repaints the strip at every step.
+    std::unique_ptr<StemImage> stems;
+    // Where each station's stem stands, kept while the distances, the x range and the width
+    // stay: a drag changes only the residuals.
+    struct StationColumn {
+        double x = 0.0;
+        int column = 0, markLeft = 0;
+        bool drawable = false;
+    };
+    struct ColumnsKey {
+        double xmin = 0.0, xmax = 0.0;
+        int width = -1, leftMargin = 0, rightMargin = 0;
+        bool operator==(const ColumnsKey& other) const;
+    };
+    const std::vector<StationColumn>& stationColumns();
+    std::vector<StationColumn> columns;
+    ColumnsKey columnsKey;
 };

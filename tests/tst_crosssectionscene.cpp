@@ -5,6 +5,7 @@
 #include "crosssection/crosssection.h"
 #include "crosssection/crosssectionscene.h"
 #include "crosssection/profilegraph.h"
+#include "document/projectdocument.h"
 #include "forms/crosssectionclass.h"
 #include "model/clouditem.h"
 #include "model/cylinderitem.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -231,6 +233,8 @@ private slots:
     void exaggerationStretchesDepth();
     void labelsStayInsideTheDrawingAndOffTheHandles_data();
     void labelsStayInsideTheDrawingAndOffTheHandles();
+    void keptLayersMatchAFullRepaint_data();
+    void keptLayersMatchAFullRepaint();
 };
 
 void TestCrossSectionScene::moveHandleSlidesAlongTheLine_data() {
@@ -1365,4 +1369,195 @@ void TestCrossSectionScene::labelsStayInsideTheDrawingAndOffTheHandles() {
     const QRectF scale = move.translated(section.cross->lengthToPixels(2), 0);
     QVERIFY(!label.intersects(move));
     QVERIFY(!label.intersects(scale));
+}
+
+// The drawing keeps its picture in layers around the body that changed last, so that a drag
+// step paints that body alone. After every kind of change its picture must be pixel for pixel
+// the one a new drawing of the same section paints from scratch. The bodies overlap in the
+// order listed (0 on top), and so do some of their names.
+namespace {
+
+struct LayeredSection : Section {
+    SphereItem* top = nullptr;
+    PolygonPrismItem* prismBody = nullptr;
+    CylinderItem* middle = nullptr;
+    CloudItem* cloud = nullptr;
+    PolygonPrismItem* basement = nullptr;
+    QPoint pointer{5, 5};
+    QTemporaryDir dir;
+
+    LayeredSection() {
+        QFile file(dir.filePath("line.txt"));
+        file.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream out(&file);
+        out << "Line\n";
+        for (int k = 0; k <= 80; ++k)
+            out << 2 * k << "\t0\t" << 3 * std::sin(k / 5.0) << "\t1e-6\n";
+        file.close();
+        mainWindow.addObservationSet(new ObservationSet(file.fileName(), 0, 0, &mainWindow));
+        cross->setObservationSet(1);
+        top = sphere("Top", Point3D(46, 0, -21), 2);
+        prismBody = prism("Prism", Point3D(45, 0, -10), 0, square(20));
+        middle = cylinder("Middle", Point3D(57, 0, -20), 6, 30);
+        cloud = add<CloudItem>("Cloud");
+        cloud->setPointMass(1e6);
+        cloud->setPoints({Point3D(-4, 0, -2), Point3D(4, 0, 2), Point3D(0, 0, -3)});
+        cloud->setPosition(Point3D(64, 0, -20));
+        std::vector<Point3D> slab = {{-50, -10, 0}, {50, -10, 0}, {50, 0, 0}, {-50, 0, 0}};
+        basement = prism("Basement", Point3D(70, 0, -25), 0, slab);
+        sphere("Deep", Point3D(130, 0, -30), 4);
+        send(QEvent::MouseMove, pointer, Qt::NoButton);
+        repaint();
+    }
+
+    void moveTo(QPoint at) {
+        pointer = at;
+        send(QEvent::MouseMove, at, Qt::NoButton);
+    }
+    void press(QPoint at) {
+        moveTo(at);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    }
+    void step(QPoint way) {
+        pointer += way;
+        send(QEvent::MouseMove, pointer, Qt::LeftButton);
+    }
+    void release() { send(QEvent::MouseButtonRelease, pointer, Qt::NoButton); }
+
+    // What a new drawing of this section paints from scratch, with the same bodies under the
+    // pointer. Hover marks need a laid-out drawing, and a hover change alone would let the new
+    // drawing keep layers too; a change of size between makes its last paint a whole one.
+    QImage freshPicture() {
+        CrossSectionScene fresh(nullptr, cross, &mainWindow);
+        fresh.setFont(scene->font());
+        fresh.resize(scene->size() + QSize(1, 0));
+        fresh.setDecorationsVisible(scene->getDecorationsVisible());
+        fresh.grab();
+        fresh.updateHover(pointer.x(), pointer.y());
+        const std::vector<MassItem*> items = mainWindow.getMassItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->isVisible())
+                [&] { QCOMPARE(fresh.getHoverFlags()[i], scene->getHoverFlags()[i]); }();
+        fresh.resize(scene->size());
+        return fresh.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    QImage keptPicture() { return picture().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+};
+
+} // namespace
+
+void TestCrossSectionScene::keptLayersMatchAFullRepaint_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change :
+         {"drag between others", "drag of the top body", "drag of the lowest body",
+          "prism corner drag", "radius drag", "other body edited during a drag",
+          "undo and redo of a drag", "zoom", "pan", "exaggeration", "resize", "hover",
+          "decorations off", "colour", "name", "hidden", "removed", "stations replaced",
+          "distance unit"})
+        QTest::newRow(change) << change;
+}
+
+void TestCrossSectionScene::keptLayersMatchAFullRepaint() {
+    QFETCH(QString, change);
+    LayeredSection section;
+    QCOMPARE(section.keptPicture(), section.freshPicture());
+    const auto matches = [&section](const char* when) {
+        const QImage kept = section.keptPicture();
+        QVERIFY2(kept == section.freshPicture(), when);
+    };
+    // A drag's steps after the first one paint the dragged body alone.
+    const auto dragSteps = [&](QPoint way) {
+        section.step(way);
+        matches("first step");
+        const int builds = section.scene->layerBuilds();
+        for (int k = 0; k < 3; ++k) {
+            section.step(way);
+            matches("later step");
+        }
+        QCOMPARE(section.scene->layerBuilds(), builds);
+    };
+    const auto grip = [&section](int index) { return section.centreOf(index).toPoint(); };
+
+    // The ways keep the pointer off the other bodies, whose hover marks would change.
+    if (change == "drag between others") {
+        section.press(grip(2));
+        dragSteps(QPoint(0, -5));
+        section.release();
+    } else if (change == "drag of the top body") {
+        section.press(grip(0));
+        dragSteps(QPoint(-4, -4));
+    } else if (change == "drag of the lowest body") {
+        section.press(grip(5));
+        dragSteps(QPoint(-7, -5));
+    } else if (change == "prism corner drag") {
+        section.press(section.scene->prismCornerPixel(section.prismBody, 2));
+        QVERIFY(section.scene->isVertexDragging());
+        dragSteps(QPoint(4, -3));
+    } else if (change == "radius drag") {
+        const QRectF r = section.scene->getItemRects()[0];
+        section.press(QPointF(r.right() + 3, r.center().y()).toPoint());
+        QCOMPARE(section.scene->getDragKind(), 2);
+        dragSteps(QPoint(2, 0));
+    } else if (change == "other body edited during a drag") {
+        section.press(grip(2));
+        section.step(QPoint(0, -5));
+        matches("step");
+        section.basement->setColor(QColor(90, 160, 90));
+        matches("colour of another body");
+        section.cloud->setPosition(Point3D(75, 0, -18));
+        matches("another body moved");
+        dragSteps(QPoint(0, -5));
+    } else if (change == "undo and redo of a drag") {
+        section.press(grip(2));
+        dragSteps(QPoint(0, -5));
+        section.release();
+        section.history()->undo();
+        matches("undo");
+        section.history()->redo();
+        matches("redo");
+    } else if (change == "zoom") {
+        section.press(grip(2));
+        section.step(QPoint(0, -5));
+        matches("step");
+        section.wheel(QPoint(420, 150), 120);
+        matches("zoomed during the drag");
+        dragSteps(QPoint(0, -5));
+    } else if (change == "pan") {
+        section.cross->panView(QPointF(-25, 10));
+    } else if (change == "exaggeration") {
+        section.cross->setExaggeration(2.0);
+        matches("stretched");
+        section.press(grip(2));
+        dragSteps(QPoint(0, -5));
+    } else if (change == "resize") {
+        section.scene->resize(section.scene->width() - 60, section.scene->height() + 20);
+        matches("resized");
+        section.press(grip(2));
+        dragSteps(QPoint(0, -5));
+    } else if (change == "hover") {
+        section.moveTo(grip(1));
+        matches("prism hovered");
+        section.moveTo(grip(3));
+    } else if (change == "decorations off") {
+        section.moveTo(grip(2));
+        section.scene->setDecorationsVisible(false);
+    } else if (change == "colour") {
+        section.middle->setColor(QColor(30, 60, 200));
+    } else if (change == "name") {
+        section.top->setName("A much longer name over the others");
+    } else if (change == "hidden") {
+        section.middle->setVisible(false);
+    } else if (change == "removed") {
+        section.mainWindow.document()->remove(1);
+    } else if (change == "stations replaced") {
+        section.cross->setObservationSet(0);
+    } else if (change == "distance unit") {
+        setDistanceUnit(1);
+    }
+    matches("after the change");
+    // A paint without a change reuses the layers as they are.
+    const int builds = section.scene->layerBuilds();
+    matches("repeated");
+    QCOMPARE(section.scene->layerBuilds(), builds);
+    setDistanceUnit(0);
 }

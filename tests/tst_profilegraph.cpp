@@ -2,17 +2,20 @@
 #include "crosssection/profilecolors.h"
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
+#include "crosssection/stemimage.h"
 #include "model/displayunits.h"
 #include "observations/observationset.h"
 #include "observations/offsettype.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -294,6 +297,10 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("repaintsBackground");
         QTest::newRow("drag step") << "drag step" << false;
+        QTest::newRow("drag step leaving the plot") << "drag out" << false;
+        QTest::newRow("drag step, a station without value") << "drag gap" << false;
+        QTest::newRow("drag starts") << "drag start" << true;
+        QTest::newRow("curve pinned") << "pin" << true;
         QTest::newRow("anchor moves") << "anchor" << false;
         QTest::newRow("resize") << "resize" << true;
         QTest::newRow("gravity unit") << "gravity unit" << true;
@@ -321,6 +328,25 @@ private slots:
         if (change == "drag step") {
             state.dragStep();
             graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag out") {
+            // The peak runs far above the plot and the tail below it: the curve is cut.
+            for (double& v : state.modeled)
+                v = 4 * v - 6e-5;
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag gap") {
+            state.dragStep();
+            state.modeled[640] = NODATA_VALUE;
+            graph.setModeledData(state.xs, state.modeled);
+        } else if (change == "drag start") {
+            state.dragStep();
+            state.ghost = state.modeled;
+            graph.setModeledData(state.xs, state.modeled);
+            graph.setGhostCurve(state.ghost);
+        } else if (change == "pin") {
+            state.pinned = state.modeled;
+            for (double& v : state.pinned)
+                v = 1.2 * v;
+            graph.setPinnedCurve(state.pinned);
         } else if (change == "anchor") {
             state.anchor = 900;
             graph.setAnchorStation(state.anchor);
@@ -388,6 +414,96 @@ private slots:
         const QPointF deepest = strip.valueToPixel(31234, -4e-5);
         QVERIFY(columnSegmentHas(picture, qRound(deepest.x()), qRound(deepest.y()) - 2,
                                  qRound(deepest.y()) + 1, kMeasured));
+    }
+
+    // The strip counts its stems into an image instead of blending each with QPainter; the
+    // picture must be QPainter's own, pixel for pixel, on both kinds of window surface: many
+    // stems over one column (more than it takes the colour to saturate), stems shorter than
+    // the painter's fixed point resolves, stems of length zero, stems and marks running out
+    // of the clip on every side.
+    void stemsMatchThePainter_data() {
+        QTest::addColumn<QString>("stems");
+        QTest::addColumn<int>("format");
+        for (const QString& stems : {QStringLiteral("scattered"), QStringLiteral("crowded"),
+                                     QStringLiteral("tiny"), QStringLiteral("edges")}) {
+            QTest::newRow(qPrintable(stems + " rgb32")) << stems << int(QImage::Format_RGB32);
+            QTest::newRow(qPrintable(stems + " argb32pm"))
+                << stems << int(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    void stemsMatchThePainter() {
+        QFETCH(QString, stems);
+        QFETCH(int, format);
+        const QRect clip(30, 12, 200, 70);
+        QColor stemColor = kMeasured;
+        stemColor.setAlpha(110);
+        struct Stem {
+            double x, zero, tip;
+        };
+        std::vector<Stem> list;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> along(20, 240), height(0, 95), frac(0, 1);
+        const double zero = 47.37;
+        // Marks hide the stems' ends, so stems whose ends matter come without them.
+        const bool withMarks = stems == "scattered" || stems == "edges";
+        if (stems == "scattered") {
+            for (int i = 0; i < 600; ++i)
+                list.push_back({along(random), zero, height(random)});
+        } else if (stems == "crowded") {
+            for (int i = 0; i < 400; ++i)
+                list.push_back({100 + frac(random), zero, 20 + 40 * frac(random)});
+        } else if (stems == "tiny") {
+            for (int i = 0; i < 200; ++i) {
+                const double x = 40 + i * 0.7;
+                const double d = i % 4 == 0 ? 0.0 : i % 4 == 1 ? 1e-13 : i % 4 == 2 ? 0.01 : 0.02;
+                list.push_back({x, zero, zero + (i % 8 < 4 ? d : -d)});
+            }
+        } else {
+            for (double x : {29.0, 29.99, 30.0, 30.5, 229.2, 229.99, 230.0, -5.0, 400.0})
+                list.push_back({x, zero, 0.5});
+            for (int i = 0; i < 100; ++i)
+                list.push_back({31 + 1.9 * i, 11.0 + 0.013 * i, 81.5 + 0.017 * i});
+            list.push_back({120.25, zero, -3e5});
+            list.push_back({121.75, zero, 3e5});
+        }
+
+        QImage expected(260, 100, QImage::Format(format));
+        expected.fill(Qt::white);
+        {
+            QVector<QLineF> lines;
+            QVector<QRect> marks;
+            for (const Stem& s : list) {
+                lines.append(QLineF(QPointF(s.x, s.zero), QPointF(s.x, s.tip)));
+                if (withMarks)
+                    marks.append(QRect(qRound(s.x - 1.5), qRound(s.tip - 1.5), 3, 3));
+            }
+            QPainter painter(&expected);
+            painter.setClipRect(clip);
+            painter.setPen(QPen(stemColor, 1));
+            painter.drawLines(lines);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kMeasured);
+            painter.drawRects(marks);
+        }
+
+        StemImage image(clip, stemColor, kMeasured);
+        QImage got(260, 100, QImage::Format(format));
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass shows that nothing of the first is left over.
+            image.clear();
+            if (pass == 0)
+                image.addStem(200, 20, 60);
+            else
+                for (const Stem& s : list) {
+                    image.addStem(s.x, s.zero, s.tip);
+                    if (withMarks)
+                        image.addMark(QRect(qRound(s.x - 1.5), qRound(s.tip - 1.5), 3, 3));
+                }
+            got.fill(Qt::white);
+            QPainter painter(&got);
+            painter.drawImage(clip.topLeft(), image.image());
+        }
+        QCOMPARE(got, expected);
     }
 
     // Tick marks stand on the axis (x) and to the right of the left axis (y); counting

@@ -1,6 +1,7 @@
 // Pixel and tick arithmetic of cross sections, without any widget.
 #include "crosssection/axisticks.h"
 #include "crosssection/picturefile.h"
+#include "crosssection/polylinethinner.h"
 #include "crosssection/profilemapping.h"
 #include "crosssection/sectiongeometry.h"
 #include "model/displayunits.h"
@@ -9,11 +10,45 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+
+// Distance from p to the segment a-b.
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t =
+        length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF nearest = a + t * d;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// Polylines along x with n points, in a few shapes a profile takes.
+std::vector<QPointF> shapedPolyline(const QString& shape, int n) {
+    std::vector<QPointF> points;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-3, 3);
+    for (int i = 0; i < n; ++i) {
+        const double x = 100 + 400.0 * i / n;
+        double y = 150;
+        if (shape == "smooth")
+            y = 150 - 80 / (1 + (x - 300) * (x - 300) / 900);
+        else if (shape == "noisy")
+            y = 150 + noise(random);
+        else if (shape == "steps")
+            y = 150 + 20 * std::floor(x / 37);
+        else if (shape == "spike")
+            y = i == n / 2 ? 20 : 150;
+        points.emplace_back(x, y);
+    }
+    if (shape == "back and forth") // out along a line and back part of the way
+        points = {{0, 0}, {10, 10}, {20, 20}, {12, 12}, {5, 5}};
+    return points;
+}
 
 SectionGeometry line(double x1, double y1, double x2, double y2) {
     SectionGeometry g;
@@ -544,6 +579,75 @@ private slots:
         const std::vector<QPointF> got =
             ::thinnedPolyline(std::vector<QPointF>(points.begin(), points.end()));
         QCOMPARE(QVector<QPointF>(got.begin(), got.end()), kept);
+    }
+
+    // A curve whose stations stay put is thinned through runs found once; it keeps the very
+    // points the point-by-point thinning keeps, ties and columns entered twice included.
+    void thinnedByRunsAsPointByPoint_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("points");
+        for (const char* shape : {"smooth", "noisy", "steps", "spike"})
+            for (int n : {3, 400, 1600, 4000}) // 1, 4 and 10 points per column
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(shape).arg(n)))
+                    << QString(shape) << n;
+        QTest::newRow("back and forth") << "back and forth" << 5;
+    }
+    void thinnedByRunsAsPointByPoint() {
+        QFETCH(QString, shape);
+        QFETCH(int, points);
+        const std::vector<QPointF> polyline = shapedPolyline(shape, points);
+        std::vector<double> xs, ys;
+        for (const QPointF& p : polyline) {
+            xs.push_back(p.x());
+            ys.push_back(p.y());
+        }
+        std::vector<QPointF> kept;
+        thinColumnRuns(xs, ys, columnRunsOf(xs), kept);
+        QCOMPARE(kept, ::thinnedPolyline(polyline));
+        // Not finite x: no runs, the caller thins point by point.
+        xs[0] = kNaN;
+        QVERIFY(columnRunsOf(xs).empty());
+    }
+
+    // Straightening keeps points of the polyline in their order, its ends among them, and
+    // passes within the tolerance of every point it leaves out; it keeps what sticks out.
+    void straightenedPolylineStaysWithinTheTolerance_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("mostKept");
+        QTest::newRow("straight line") << "flat" << 1000 << 2;
+        QTest::newRow("smooth anomaly") << "smooth" << 4000 << 80;
+        QTest::newRow("noise") << "noisy" << 300 << 300;
+        QTest::newRow("steps") << "steps" << 2000 << 60;
+        QTest::newRow("one spike") << "spike" << 1001 << 5;
+        QTest::newRow("back and forth") << "back and forth" << 5 << 3;
+        QTest::newRow("one point") << "flat" << 1 << 1;
+    }
+    void straightenedPolylineStaysWithinTheTolerance() {
+        QFETCH(QString, shape);
+        QFETCH(int, points);
+        QFETCH(int, mostKept);
+        const double tolerance = 0.1;
+        const std::vector<QPointF> polyline = shapedPolyline(shape, points);
+        std::vector<QPointF> kept;
+        straightenPolyline(polyline, tolerance, kept);
+        QVERIFY2(int(kept.size()) <= mostKept, qPrintable(QString::number(kept.size())));
+        QCOMPARE(kept.front(), polyline.front());
+        QCOMPARE(kept.back(), polyline.back());
+        // Kept points appear in the polyline in the same order; each point left out lies
+        // within the tolerance of the segment that replaces it.
+        size_t k = 0;
+        for (size_t i = 0; i < polyline.size(); ++i) {
+            if (k < kept.size() && polyline[i] == kept[k]) {
+                ++k;
+                continue;
+            }
+            QVERIFY(k > 0 && k < kept.size());
+            const double d = distanceToSegment(polyline[i], kept[k - 1], kept[k]);
+            QVERIFY2(d <= tolerance + 1e-9,
+                     qPrintable(QStringLiteral("point %1 is %2 px off").arg(i).arg(d)));
+        }
+        QCOMPARE(k, kept.size());
     }
 
     // Zoom keeps the section point under the pointer where it was, at any exaggeration, and
