@@ -281,9 +281,15 @@ QVector<QRect> paintedTiles(const QImage& layer) {
         std::fill(painted.begin(), painted.end(), 0);
         for (int y = top; y < top + rows; ++y) {
             const auto* line = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                if (line[x] >> 24)
-                    painted[static_cast<std::size_t>(x / kTile)] = 1;
+            for (std::size_t t = 0; t < painted.size(); ++t) {
+                if (painted[t])
+                    continue; // the bands are opaque: one pixel settles their squares
+                const int left = static_cast<int>(t) * kTile;
+                quint32 alpha = 0;
+                for (int x = left; x < std::min(w, left + kTile); ++x)
+                    alpha |= line[x];
+                painted[t] = (alpha >> 24) != 0;
+            }
         }
         for (std::size_t t = 0; t < painted.size();) {
             if (!painted[t]) {
@@ -370,6 +376,9 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
 void CrossSectionScene::startPainting(QPainter& painter) const {
     QFont font = this->font();
     font.setPixelSize(12);
+    // Text in the kept layers, which are images, is never smoothed by subpixels; the body drawn
+    // straight onto the screen between them must not look different when a drag begins.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
     painter.setFont(font);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
 }
