@@ -10,6 +10,7 @@
 #include "crosssection/crosssectionscene.h"
 #include "crosssection/profilegraph.h"
 #include "crosssection/residualstrip.h"
+#include "document/projectdocument.h"
 #include "fitting/densityfitdialog.h"
 #include "forms/crosssectionclass.h"
 #include "model/cylinderitem.h"
@@ -195,8 +196,11 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
             ->setCheckState(row == 0 || row == 1 || row == 3 ? Qt::Checked : Qt::Unchecked);
     dialog->fitOffsetBox()->setChecked(true);
     dialog->keepFittedBox()->setChecked(true);
-    // The same drag as the plain case, so the difference is the live fit alone.
+    // The same drag as the plain case, so the difference is the live fit alone; inside one
+    // gesture, as a drag from press to release is.
+    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
     BM_DragStepSphere(state);
+    m.mainWindow->document()->endGesture();
     state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
     delete dialog;
 }
@@ -204,7 +208,10 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
 // The plain sphere drag again over the model the live fit left behind (fitted densities, a
 // manual offset), so that both draw the same curves: the live fit's cost is the difference.
 void BM_DragStepSphereFittedModel(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
     BM_DragStepSphere(state);
+    m.mainWindow->document()->endGesture();
 }
 
 void kernelAlone(benchmark::State& state, const MassItem& item) {

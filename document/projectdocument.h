@@ -192,6 +192,8 @@ public:
     // For the hook: new offset settings, stored (the chain recomputes the offset next) and
     // joining that step too.
     void followOffsetChange(const OffsetSettings& settings);
+    // True while the hook runs: a body that changes now is a value following another change.
+    bool isFollowing() const { return following; }
 
     // MassItemObserver: a listed body changed; the chain runs for its row.
     void massItemHasChanged(MassItem* item) override;

@@ -1,6 +1,7 @@
 #include "fitting/densityfit.h"
 
 #include "fitting/boundedleastsquares.h"
+#include "fitting/densityfitcolumns.h"
 
 #include <QStringList>
 
@@ -40,16 +41,14 @@ bool allFinite(const std::vector<double>& values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-QString checkShape(const DensityFitProblem& p) {
-    const size_t rows = p.measured.size();
+QString checkShape(const DensityFitProblem& p, const DensityFitReduction& reduced) {
     const size_t n = p.columns.size();
     if (p.names.size() != n || p.current.size() != n || p.lower.size() != n ||
-        p.upper.size() != n || (!p.fixed.empty() && p.fixed.size() != rows))
+        p.upper.size() != n || !reduced.consistent || reduced.finite.size() != n ||
+        reduced.coordinates.size() != (n + 2) * (n + 2))
         return QStringLiteral("The fit was given inconsistent data.");
     for (size_t j = 0; j < n; ++j) {
-        if (p.columns[j].size() != rows)
-            return QStringLiteral("The fit was given inconsistent data.");
-        if (!allFinite(p.columns[j]))
+        if (!reduced.finite[j])
             return QStringLiteral("%1 has an effect that is not a number at some station.")
                 .arg(p.names[j]);
         if (std::isnan(p.lower[j]) || std::isnan(p.upper[j]) || p.lower[j] > p.upper[j])
@@ -58,13 +57,39 @@ QString checkShape(const DensityFitProblem& p) {
         if (!std::isfinite(p.current[j]))
             return QStringLiteral("The current value of %1 is not a number.").arg(p.names[j]);
     }
-    if (!allFinite(p.measured) || !allFinite(p.fixed) || !std::isfinite(p.currentOffset))
+    if (!reduced.finiteRest || !std::isfinite(p.currentOffset))
         return QStringLiteral("The measured or modeled values hold something that is not a "
                               "number.");
     if (p.offsetRule == Rule::Anchored &&
-        (p.anchorRow < 0 || static_cast<size_t>(p.anchorRow) >= rows))
+        (p.anchorRow < 0 || static_cast<size_t>(p.anchorRow) >= p.measured.size() ||
+         reduced.anchor.size() != n + 1))
         return QStringLiteral("The anchor station has no measured value.");
     return QString();
+}
+
+// The residual measured - fixed - sum_j values_j * column_j - offset over the reduced
+// vectors, whose length is that of the residual over the stations; and the offset the rule
+// gives `values`.
+struct Misfit {
+    double rms = 0.0;
+    double offset = 0.0;
+};
+
+Misfit misfitOf(const DensityFitProblem& p, const DensityFitReduction& reduced,
+                const Eigen::Map<const MatrixXd>& vectors, const Eigen::Ref<const VectorXd>& values,
+                double fittedOffset) {
+    const Index n = values.size();
+    Misfit m;
+    m.offset = p.offsetRule == Rule::Free ? fittedOffset : p.currentOffset;
+    if (p.offsetRule == Rule::Anchored) {
+        const Eigen::Map<const VectorXd> anchor(reduced.anchor.data(), n + 1);
+        m.offset = anchor(n) - anchor.head(n).dot(values);
+    }
+    const VectorXd residual =
+        vectors.col(n + 1) - vectors.leftCols(n) * values - m.offset * vectors.col(n);
+    const auto rows = static_cast<double>(p.measured.size());
+    m.rms = rows > 0 ? std::sqrt(residual.squaredNorm() / rows) : 0.0;
+    return m;
 }
 
 // The names of the unknowns that one null vector of the scaled matrix mixes: the values the
@@ -130,7 +155,11 @@ double DensityFit::rms(const DensityFitProblem& p, const std::vector<double>& va
 }
 
 DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
-    const QString shapeError = checkShape(p);
+    return DensityFitColumns(p).solve();
+}
+
+DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitReduction& reduced) {
+    const QString shapeError = checkShape(p, reduced);
     if (!shapeError.isEmpty())
         return failure(shapeError);
     const auto rows = static_cast<Index>(p.measured.size());
@@ -143,17 +172,15 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
     if (unknowns == 0)
         return failure(QStringLiteral("Choose at least one body to fit."));
 
-    MatrixXd a(rows, unknowns);
-    VectorXd b(rows);
-    for (Index i = 0; i < rows; ++i) {
-        const auto row = static_cast<size_t>(i);
-        b(i) = p.measured[row] - (p.fixed.empty() ? 0.0 : p.fixed[row]) -
-               (p.offsetRule == Rule::Fixed ? p.currentOffset : 0.0);
-        for (Index j = 0; j < n; ++j)
-            a(i, j) = p.columns[static_cast<size_t>(j)][row];
-        if (freeOffset)
-            a(i, n) = 1.0;
-    }
+    // The least-squares system over the reduced vectors: the same answer, n + 2 rows.
+    const Eigen::Map<const MatrixXd> vectors(reduced.coordinates.data(), n + 2, n + 2);
+    MatrixXd a(n + 2, unknowns);
+    a.leftCols(n) = vectors.leftCols(n);
+    if (freeOffset)
+        a.col(n) = vectors.col(n);
+    VectorXd b = vectors.col(n + 1);
+    if (p.offsetRule == Rule::Fixed)
+        b -= p.currentOffset * vectors.col(n);
     QStringList names;
     for (const QString& name : p.names)
         names << name;
@@ -161,30 +188,33 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
         names << QStringLiteral("the offset");
 
     for (Index j = 0; j < n; ++j) {
-        if (a.col(j).cwiseAbs().maxCoeff() == 0.0)
+        if (reduced.noEffect[static_cast<size_t>(j)])
             return failure(QStringLiteral("%1 has no effect on any station with a measured value.")
                                .arg(names[static_cast<int>(j)]));
     }
     if (p.offsetRule == Rule::Anchored) {
-        // The offset ties the model to the anchor station, so only differences to it count.
-        const Eigen::RowVectorXd anchorRow = a.row(p.anchorRow);
-        const double anchorValue = b(p.anchorRow);
-        a.rowwise() -= anchorRow;
-        b.array() -= anchorValue;
+        // The offset ties the model to the anchor station, so only differences to it count:
+        // every row less the anchor row, which is the ones column times the anchor values.
+        const Eigen::Map<const VectorXd> anchorRow(reduced.anchor.data(), n + 1);
+        a.noalias() -= vectors.col(n) * anchorRow.head(n).transpose();
+        b -= anchorRow(n) * vectors.col(n);
     }
 
     // Gravity columns are of order 1e-8 per unit density: unit columns make pivots, bounds
     // and the damping weight comparable across bodies and units.
     VectorXd scale(unknowns);
     for (Index j = 0; j < unknowns; ++j) {
-        scale(j) = a.col(j).norm();
+        // A column the anchor takes up entirely is exactly zero over the stations; reduced,
+        // it would be left with rounding.
+        const bool takenUp =
+            p.offsetRule == Rule::Anchored && j < n && reduced.flat[static_cast<size_t>(j)];
+        scale(j) = takenUp ? 0.0 : a.col(j).norm();
         if (scale(j) == 0.0)
             return failure(QStringLiteral("%1 has the same effect at every station, which the "
                                           "anchored offset takes up entirely.")
                                .arg(names[static_cast<int>(j)]));
         a.col(j) /= scale(j);
     }
-
     QString caution;
     if (p.damping <= 0.0) {
         Eigen::ColPivHouseholderQR<MatrixXd> qr(a);
@@ -221,12 +251,13 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
     VectorXd rhs = b;
     if (p.damping > 0.0) {
         // Extra rows damping * (y_j - y_j,current) = 0 for the bodies; the offset is free.
-        system.conservativeResize(rows + n, Eigen::NoChange);
-        rhs.conservativeResize(rows + n);
+        const Index reducedRows = a.rows();
+        system.conservativeResize(reducedRows + n, Eigen::NoChange);
+        rhs.conservativeResize(reducedRows + n);
         system.bottomRows(n).setZero();
         for (Index j = 0; j < n; ++j) {
-            system(rows + j, j) = p.damping;
-            rhs(rows + j) = p.damping * p.current[static_cast<size_t>(j)] * scale(j);
+            system(reducedRows + j, j) = p.damping;
+            rhs(reducedRows + j) = p.damping * p.current[static_cast<size_t>(j)] * scale(j);
         }
     }
 
@@ -253,8 +284,12 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p) {
                             result.values[k] == p.lower[k] || result.values[k] == p.upper[k];
     }
     const double fittedOffset = freeOffset ? solution.x(n) / scale(n) : p.currentOffset;
-    result.rmsBefore = rms(p, p.current, p.currentOffset);
-    result.rmsAfter = rms(p, result.values, fittedOffset, &result.offset);
+    const Eigen::Map<const VectorXd> current(p.current.data(), n);
+    const Eigen::Map<const VectorXd> fitted(result.values.data(), n);
+    result.rmsBefore = misfitOf(p, reduced, vectors, current, p.currentOffset).rms;
+    const Misfit after = misfitOf(p, reduced, vectors, fitted, fittedOffset);
+    result.rmsAfter = after.rms;
+    result.offset = after.offset;
     if (!allFinite(result.values) || !std::isfinite(result.offset) ||
         !std::isfinite(result.rmsAfter))
         return failure(QStringLiteral("The fit gave no finite values; the data or the model "

@@ -57,9 +57,32 @@ struct DensityFitResult {
     bool solved() const { return outcome == Outcome::Solved; }
 };
 
+// A problem's long vectors (a row per station) told by their lengths and angles alone, which
+// is all least squares needs: the coordinates of the n unit columns, the column of ones the
+// offset multiplies and measured - fixed in an orthonormal basis of their span. The fit then
+// solves a system of n + 2 rows, however many stations there are, with the same answer
+// (Golub & Van Loan, "Matrix Computations", 4th ed., 5.3: least squares via thin QR).
+struct DensityFitReduction {
+    // Column-major, (n + 2) x (n + 2): columns 0..n-1 the unit columns, n the ones, n + 1
+    // measured - fixed.
+    std::vector<double> coordinates;
+    // Row anchorRow of the unit columns and, last, of measured - fixed; for an anchored offset.
+    std::vector<double> anchor;
+    // Per unit column: every entry finite; every entry 0; every entry the same.
+    std::vector<bool> finite;
+    std::vector<bool> noEffect;
+    std::vector<bool> flat;
+    bool finiteRest = true; // measured and fixed
+    bool consistent = true; // every long vector has one entry per row
+};
+
 class DensityFit {
 public:
     static DensityFitResult solve(const DensityFitProblem& problem);
+    // The same over the problem's long vectors reduced; `problem` gives everything else (its
+    // long vectors are not read, only how many rows they have).
+    static DensityFitResult solve(const DensityFitProblem& problem,
+                                  const DensityFitReduction& reduced);
     // The misfit of `values` with the offset the rule gives them; what rmsAfter reports.
     static double rms(const DensityFitProblem& problem, const std::vector<double>& values,
                       double fittedOffset, double* offsetUsed = nullptr);

@@ -8,6 +8,7 @@
 #include "model/displayunits.h"
 #include "model/massitem.h"
 #include "observations/observationset.h"
+#include "observations/stationset.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,11 +18,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -85,6 +89,12 @@ DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
     const ProjectDocument* doc = mainWindow->document();
     connect(doc, &ProjectDocument::contentChanged, this, &DensityFitDialog::scheduleRefresh);
     connect(doc, &ProjectDocument::offsetChanged, this, &DensityFitDialog::scheduleRefresh);
+    // The values the live fit sets arrive while the document runs its followers; they change
+    // no column of the problem.
+    connect(doc, &ProjectDocument::massItemChanged, this, [this, doc](int row) {
+        if (problemReady && keepFitted->isChecked() && !doc->isFollowing())
+            changedRows.push_back(row);
+    });
     solve();
 }
 
@@ -92,12 +102,15 @@ void DensityFitDialog::scheduleRefresh() {
     if (refreshPending)
         return;
     refreshPending = true;
-    // Once after a burst of changes (a drag step changes several bodies).
+    // Once after a burst of changes (a drag step changes several bodies), and at most once
+    // per pass of the event loop however many drag steps it holds.
     QTimer::singleShot(0, this, [this] {
         refreshPending = false;
         showCurrentValues();
-        // A live fit solved for this geometry already; its misfit stays on show.
-        if (!refitted)
+        // A live fit solved for this geometry already; its result only needs showing.
+        if (refitted)
+            showResult(false);
+        else
             solve();
         refitted = false;
     });
@@ -115,9 +128,15 @@ void DensityFitDialog::keepFittedSlot(bool on) {
 }
 
 std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
-    showCurrentValues();
-    solve();
+    if (problemReady && !reshaped()) {
+        followChanges();
+        fit = problem.solve();
+    } else {
+        solve();
+    }
+    changedRows.clear();
     refitted = true;
+    scheduleRefresh();
     if (!fit.solved())
         return std::nullopt;
     Update update;
@@ -129,15 +148,75 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     return update;
 }
 
+bool DensityFitDialog::reshaped() const {
+    const ProjectDocument* doc = mainWindow->document();
+    if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
+        return true;
+    for (int row : changedRows) {
+        const auto j = static_cast<size_t>(row);
+        if (row < 0 || j >= items.size() || items[j]->isActive() != activeWhenBuilt[j])
+            return true;
+    }
+    for (size_t s = 0; s < viewSets.size(); ++s)
+        if (viewSets[s]->stationsRevision() != stationsWhenBuilt[s])
+            return true;
+    return doc->offsetType() != offsetModeWhenBuilt || doc->anchorSet() != anchorSetWhenBuilt ||
+           doc->anchorIndex() != anchorIndexWhenBuilt;
+}
+
+void DensityFitDialog::followChanges() {
+    std::sort(changedRows.begin(), changedRows.end());
+    changedRows.erase(std::unique(changedRows.begin(), changedRows.end()), changedRows.end());
+    bool fixedChanged = false;
+    for (int row : changedRows) {
+        const auto j = static_cast<size_t>(row);
+        const auto found = std::find(chosen.begin(), chosen.end(), j);
+        if (found == chosen.end()) {
+            fixedChanged = true;
+            continue;
+        }
+        const auto k = static_cast<size_t>(found - chosen.begin());
+        DensityFitSetup::unitColumn(*items[j], j, fittedValue(*items[j]), views, rows,
+                                    problem.column(k));
+    }
+    if (fixedChanged) {
+        for (size_t s = 0; s < views.size(); ++s)
+            views[s].sums = viewSets[s]->getSumGravityEffects();
+        const std::vector<const MassItem*> constItems(items.begin(), items.end());
+        DensityFitSetup::fixedPart(constItems, views, rows, choices, problem.fixed());
+    }
+    DensityFitProblem& p = problem.problem();
+    for (size_t k = 0; k < chosen.size(); ++k)
+        p.current[k] = fittedValue(*items[chosen[k]]);
+    p.currentOffset = mainWindow->getGravityOffset();
+}
+
 void DensityFitDialog::showCurrentValues() {
     // A changed list of bodies is shown afresh by solve().
-    if (items != mainWindow->getMassItems())
+    if (items != mainWindow->document()->massItems())
         return;
     const QSignalBlocker quiet(bodies);
-    for (size_t j = 0; j < items.size(); ++j)
-        bodies->item(static_cast<int>(j), CurrentColumn)
-            ->setText(valueText(*items[j], fittedValue(*items[j])));
-    bodies->resizeColumnToContents(CurrentColumn);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const double value = fittedValue(*items[j]);
+        if (value == shownCurrent[j])
+            continue;
+        shownCurrent[j] = value;
+        setCellText(static_cast<int>(j), CurrentColumn, valueText(*items[j], value));
+    }
+}
+
+void DensityFitDialog::setCellText(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = bodies->item(row, column);
+    if (cell->text() == text)
+        return;
+    cell->setText(text);
+    // Wider only, and only when the text needs it: measuring every row at every step of a
+    // drag would cost more than the fit.
+    const QFontMetrics metrics(bodies->font());
+    const int margin =
+        2 * (bodies->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, bodies) + 1);
+    if (metrics.horizontalAdvance(text) + margin > bodies->columnWidth(column))
+        bodies->resizeColumnToContents(column);
 }
 
 double DensityFitDialog::dampingAt(int position) {
@@ -165,6 +244,7 @@ void DensityFitDialog::fillBodies() {
                                        QStringLiteral("Upper"), QStringLiteral("Fitted"),
                                        QStringLiteral("Unit")});
     bodies->setRowCount(static_cast<int>(items.size()));
+    shownCurrent.assign(items.size(), 0.0);
     for (size_t j = 0; j < items.size(); ++j) {
         const MassItem& item = *items[j];
         const int row = static_cast<int>(j);
@@ -178,6 +258,7 @@ void DensityFitDialog::fillBodies() {
         bodies->setItem(row, FitColumn, tick);
         bodies->setItem(row, NameColumn, readOnly(item.getName()));
         bodies->setItem(row, CurrentColumn, readOnly(valueText(item, fittedValue(item))));
+        shownCurrent[j] = fittedValue(item);
         bodies->setItem(row, LowerColumn, new QTableWidgetItem(QString()));
         bodies->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
         bodies->setItem(row, FittedColumn, readOnly(QString()));
@@ -195,19 +276,9 @@ void DensityFitDialog::fillSets() {
     listSetsToFit(sets, setPointers);
 }
 
-void DensityFitDialog::solve() {
-    // The dialog stays open while the user edits the model: follow the lists as they are.
-    if (items != mainWindow->getMassItems()) {
-        items = mainWindow->getMassItems();
-        fillBodies();
-    }
-    if (setPointers != mainWindow->getObservationSets())
-        fillSets();
-    const double weight = dampingAt(damping->value());
-    dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
-
+QString DensityFitDialog::readChoices() {
     chosen.clear();
-    std::vector<DensityFitSetup::Choice> choices;
+    choices.clear();
     QString inputError;
     for (size_t j = 0; j < items.size(); ++j) {
         const int row = static_cast<int>(j);
@@ -232,49 +303,100 @@ void DensityFitDialog::solve() {
         chosen.push_back(j);
         choices.push_back(choice);
     }
+    return inputError;
+}
 
-    const std::vector<ObservationSet*>& all = setPointers;
-    std::vector<DensityFitSetup::StationSet> views;
+void DensityFitDialog::solve() {
+    // The dialog stays open while the user edits the model: follow the lists as they are.
+    if (items != mainWindow->getMassItems()) {
+        items = mainWindow->getMassItems();
+        fillBodies();
+    }
+    if (setPointers != mainWindow->getObservationSets())
+        fillSets();
+    const double weight = dampingAt(damping->value());
+    dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
+    const QString inputError = readChoices();
+
+    const ProjectDocument* doc = mainWindow->document();
+    views.clear();
+    viewSets.clear();
     DensityFitSetup::Offset offset;
     offset.fit = fitOffset->isChecked();
-    offset.mode = mainWindow->getOffsetType();
-    offset.current = mainWindow->getGravityOffset();
+    offset.mode = doc->offsetType();
+    offset.current = doc->gravityOffset();
+    const std::vector<ObservationSet*>& all = setPointers;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
         const ObservationSet* set = all[s];
-        if (set == mainWindow->getAnchorSet()) {
+        if (set == doc->anchorSet()) {
             offset.anchorSet = static_cast<int>(views.size());
-            offset.anchorStation = mainWindow->getAnchorIndex();
+            offset.anchorStation = doc->anchorIndex();
         }
         DensityFitSetup::StationSet view;
         view.points = &set->pointList();
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
         view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
+        view.gather = [set](size_t item, const std::vector<size_t>& stations, double* out) {
+            const std::vector<double>& column = set->effectColumn(static_cast<int>(item));
+            for (size_t i : stations)
+                *out++ = i < column.size() ? column[i] : 0.0;
+        };
         views.push_back(std::move(view));
+        viewSets.push_back(set);
     }
 
-    if (inputError.isEmpty()) {
-        std::vector<const MassItem*> constItems(items.begin(), items.end());
-        fit =
-            DensityFit::solve(DensityFitSetup::problem(constItems, views, choices, offset, weight));
+    problemReady = inputError.isEmpty();
+    changedRows.clear();
+    if (problemReady) {
+        const std::vector<const MassItem*> constItems(items.begin(), items.end());
+        problem = DensityFitColumns(
+            DensityFitSetup::problem(constItems, views, choices, offset, weight, &rows));
+        fit = problem.solve();
+        activeWhenBuilt.clear();
+        for (const MassItem* item : items)
+            activeWhenBuilt.push_back(item->isActive());
+        setsWhenBuilt = doc->stationSets();
+        stationsWhenBuilt.clear();
+        for (const StationSet* set : viewSets)
+            stationsWhenBuilt.push_back(set->stationsRevision());
+        offsetModeWhenBuilt = doc->offsetType();
+        anchorSetWhenBuilt = doc->anchorSet();
+        anchorIndexWhenBuilt = doc->anchorIndex();
     } else {
+        problem = DensityFitColumns();
         fit = DensityFitResult();
         fit.message = inputError;
     }
+    showResult(true);
+}
 
+void DensityFitDialog::showResult(bool fitColumns) {
     const QSignalBlocker quiet(bodies);
-    for (int row = 0; row < bodies->rowCount(); ++row)
-        bodies->item(row, FittedColumn)->setText(QString());
+    std::vector<QString> texts(items.size());
+    if (fit.solved())
+        for (size_t k = 0; k < chosen.size(); ++k)
+            texts[chosen[k]] = valueText(*items[chosen[k]], fit.values[k]);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const int row = static_cast<int>(j);
+        QTableWidgetItem* cell = bodies->item(row, FittedColumn);
+        if (fitColumns)
+            cell->setText(texts[j]);
+        else
+            setCellText(row, FittedColumn, texts[j]);
+    }
     if (fit.solved()) {
         for (size_t k = 0; k < chosen.size(); ++k) {
             QTableWidgetItem* cell = bodies->item(static_cast<int>(chosen[k]), FittedColumn);
-            cell->setText(valueText(*items[chosen[k]], fit.values[k]));
-            cell->setToolTip(fit.onBound[k] ? QStringLiteral("On its bound") : QString());
+            const QString tip = fit.onBound[k] ? QStringLiteral("On its bound") : QString();
+            if (cell->toolTip() != tip)
+                cell->setToolTip(tip);
         }
         // Wide enough for the numbers, which were not there when the table was laid out.
-        bodies->resizeColumnToContents(FittedColumn);
+        if (fitColumns)
+            bodies->resizeColumnToContents(FittedColumn);
         const QString unit = gravityUnitLabel();
         misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   offset: %4 %3")
                             .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
@@ -284,7 +406,11 @@ void DensityFitDialog::solve() {
         misfit->setText(QStringLiteral("No fit."));
     }
     message->setText(fit.message);
-    message->setStyleSheet(fit.solved() ? QString() : QStringLiteral("color: #b00000"));
+    // A new style sheet restyles the label; only a change of colour is worth that.
+    if (showingError != !fit.solved()) {
+        showingError = !fit.solved();
+        message->setStyleSheet(showingError ? QStringLiteral("color: #b00000") : QString());
+    }
     apply->setEnabled(fit.solved());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fitting/densityfit.h"
+#include "fitting/densityfitcolumns.h"
+#include "fitting/densityfitsetup.h"
 #include "fitting/livedensityfit.h"
 
 #include <QDialog>
@@ -10,6 +12,7 @@
 class MainWindow;
 class MassItem;
 class ObservationSet;
+class StationSet;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -66,6 +69,16 @@ private:
     void fillBodies();
     void fillSets();
     void showCurrentValues();
+    // The fit on show; `fitColumns` lays the fitted column out anew, which a refresh during a
+    // drag skips unless a number has grown too wide for it.
+    void showResult(bool fitColumns);
+    void setCellText(int row, int column, const QString& text);
+    // Reads the ticks and bounds into `chosen` and `choices`; what is wrong with them, if anything.
+    QString readChoices();
+    // The live fit: whether the model changed in a way that needs the problem built anew,
+    // and else the columns that changed since the last solve.
+    bool reshaped() const;
+    void followChanges();
     QString valueText(const MassItem& item, double value) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
@@ -85,4 +98,25 @@ private:
     QPushButton* apply;
     bool refreshPending = false;
     bool refitted = false;
+    bool showingError = false;
+
+    // What the last full solve was built from, kept so that the live fit solves again after
+    // a change of one body by replacing that body's column (or the fixed part) alone.
+    DensityFitColumns problem;
+    bool problemReady = false;
+    std::vector<DensityFitSetup::StationSet> views;
+    std::vector<const StationSet*> viewSets;
+    DensityFitSetup::Rows rows;
+    std::vector<DensityFitSetup::Choice> choices;
+    std::vector<bool> activeWhenBuilt;
+    std::vector<StationSet*> setsWhenBuilt;
+    // The stations each set had (a reload or a change of frame brings others).
+    std::vector<unsigned> stationsWhenBuilt;
+    int offsetModeWhenBuilt = -1;
+    const StationSet* anchorSetWhenBuilt = nullptr;
+    int anchorIndexWhenBuilt = -1;
+    // Rows of bodies changed since the last solve, other than by the live fit's own values.
+    std::vector<int> changedRows;
+    // The values the Current column shows, so a refresh rewrites only what moved.
+    std::vector<double> shownCurrent;
 };

@@ -1,5 +1,7 @@
 #include "fitting/boundedleastsquares.h"
+#include "fitting/columnbasis.h"
 #include "fitting/densityfit.h"
+#include "fitting/densityfitcolumns.h"
 #include "fitting/densityfitsetup.h"
 #include "fitting/fitbody.h"
 #include "model/clouditem.h"
@@ -534,6 +536,156 @@ private slots:
         for (size_t j = 0; j < 4; ++j)
             closeRelative(r.values[j], fittedValue(*truth.items[j]), 1e-9, "value");
         QVERIFY(std::fabs(r.offset - 1e-5) < 1e-12);
+    }
+    // The reduced vectors keep every length and every angle of the long ones, also for
+    // vectors nearly or wholly in the span of the others, and after the last vectors were
+    // replaced again and again as a drag replaces its body's column.
+    void basisKeepsLengthsAndAngles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("independent") << "independent";
+        QTest::newRow("nearly dependent") << "nearly";
+        QTest::newRow("repeated") << "repeated";
+        QTest::newRow("zero") << "zero";
+        QTest::newRow("more vectors than entries") << "short";
+    }
+    void basisKeepsLengthsAndAngles() {
+        QFETCH(QString, kind);
+        const size_t length = kind == "short" ? 3 : 500;
+        std::mt19937 random(23);
+        std::normal_distribution<double> gauss;
+        const auto randomVector = [&](double size) {
+            std::vector<double> v(length);
+            for (double& x : v)
+                x = size * gauss(random);
+            return v;
+        };
+        // Sizes as different as gravity columns, a column of ones and measured values.
+        std::vector<std::vector<double>> vectors{randomVector(1e-8),
+                                                 std::vector<double>(length, 1.0),
+                                                 randomVector(1e-5), randomVector(3e-9)};
+        std::vector<double> extra = vectors[0];
+        if (kind == "nearly")
+            for (size_t i = 0; i < length; ++i)
+                extra[i] += 1e-9 * vectors[2][i] + 1e-12 * vectors[1][i];
+        else if (kind == "zero")
+            extra.assign(length, 0.0);
+        else if (kind != "repeated")
+            extra = randomVector(2e-8);
+        vectors.push_back(extra);
+
+        ColumnBasis basis;
+        basis.reset(length);
+        for (const std::vector<double>& v : vectors)
+            basis.append(v.data());
+        // A drag: the last two vectors replaced at every step, the last one most often.
+        for (int step = 0; step < 6; ++step) {
+            const size_t keep = vectors.size() - (step % 3 == 0 ? 2 : 1);
+            for (double& x : vectors.back())
+                x *= 1.0 + 1e-3 * gauss(random);
+            basis.truncate(keep);
+            for (size_t k = keep; k < vectors.size(); ++k)
+                basis.append(vectors[k].data());
+        }
+        QCOMPARE(basis.size(), vectors.size());
+
+        const auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+            long double sum = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                sum += static_cast<long double>(a[i]) * b[i];
+            return static_cast<double>(sum);
+        };
+        for (size_t a = 0; a < vectors.size(); ++a) {
+            for (size_t b = 0; b <= a; ++b) {
+                double reduced = 0;
+                for (size_t row = 0; row < vectors.size(); ++row)
+                    reduced += basis.coordinate(row, a) * basis.coordinate(row, b);
+                const double exact = dot(vectors[a], vectors[b]);
+                const double size =
+                    std::sqrt(dot(vectors[a], vectors[a]) * dot(vectors[b], vectors[b]));
+                QVERIFY2(std::fabs(reduced - exact) <= 1e-13 * size,
+                         qPrintable(QStringLiteral("vectors %1 and %2: %3 against %4")
+                                        .arg(a)
+                                        .arg(b)
+                                        .arg(reduced, 0, 'g', 17)
+                                        .arg(exact, 0, 'g', 17)));
+            }
+        }
+        if (kind == "zero")
+            for (size_t row = 0; row < vectors.size(); ++row)
+                QCOMPARE(basis.coordinate(row, vectors.size() - 1), 0.0);
+    }
+
+    // A problem kept between changes gives what a problem built afresh gives, step after
+    // step: a fitted body moved, a body that is not fitted moved (the fixed part), both, and
+    // changes that make the problem unsolvable and solvable again.
+    void keptProblemSolvesAsAFreshOne_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("offsetMode");
+        QTest::newRow("fitted sphere dragged") << "sphere" << int(bestfit);
+        QTest::newRow("unfitted cylinder dragged") << "cylinder" << int(bestfit);
+        QTest::newRow("both, manual offset") << "both" << int(manual);
+        QTest::newRow("both, anchored offset") << "both" << int(anchor);
+        QTest::newRow("sphere without effect and back") << "empty" << int(bestfit);
+    }
+    void keptProblemSolvesAsAFreshOne() {
+        QFETCH(QString, change);
+        QFETCH(int, offsetMode);
+        const Scene truth;
+        Scene model(0.8);
+        std::mt19937 random(29);
+        std::normal_distribution<double> noise(0.0, 2e-7);
+        std::vector<double> empirical = truth.sums();
+        for (double& e : empirical)
+            e += 1e-5 + noise(random);
+        empirical[11] = NODATA_VALUE;
+        DensityFitSetup::Offset offset;
+        offset.mode = offsetMode;
+        offset.current = 2e-6;
+        offset.anchorSet = 0;
+        offset.anchorStation = 30;
+        // The cylinder stays out of the fit, so moving it changes the fixed part.
+        const std::vector<DensityFitSetup::Choice> chosen{{0}, {2}, {3}};
+        DensityFitColumns kept(problemFor(model, empirical, chosen, offset));
+        kept.solve();
+
+        auto* sphere = static_cast<SphereItem*>(model.items[0].get());
+        auto* cylinder = static_cast<CylinderItem*>(model.items[1].get());
+        const auto shifted = [](const MassItem& item, double dx, double dz) {
+            const Point3D at = item.getPosition();
+            return Point3D(at.x + dx, at.y, at.z + dz);
+        };
+        for (int step = 1; step <= 8; ++step) {
+            const bool odd = step % 2 == 1;
+            if (change == "sphere" || change == "both")
+                sphere->setPosition(shifted(*sphere, 37.0, odd ? -11.0 : 5.0));
+            if (change == "cylinder" || change == "both")
+                cylinder->setPosition(shifted(*cylinder, -23.0, 13.0));
+            if (change == "empty")
+                sphere->setRadius(odd ? 0.0 : 150.0);
+            // The fitted values change between steps, as the live fit sets them.
+            setFittedValue(*model.items[2], -320.0 * (0.8 + 0.01 * step));
+
+            const DensityFitProblem fresh = problemFor(model, empirical, chosen, offset);
+            for (size_t k = 0; k < chosen.size(); ++k)
+                if (chosen[k].item == 0 && change != "cylinder")
+                    kept.column(k) = fresh.columns[k];
+            if (change == "cylinder" || change == "both")
+                kept.fixed() = fresh.fixed;
+            kept.problem().current = fresh.current;
+
+            const DensityFitResult expected = DensityFit::solve(fresh);
+            const DensityFitResult actual = kept.solve();
+            const QString where = QStringLiteral("step %1").arg(step);
+            QVERIFY2(actual.solved() == expected.solved(), qPrintable(where));
+            QCOMPARE(actual.message, expected.message);
+            if (!expected.solved())
+                continue;
+            for (size_t k = 0; k < chosen.size(); ++k)
+                closeRelative(actual.values[k], expected.values[k], 1e-10, "value");
+            closeRelative(actual.offset, expected.offset, 1e-10, "offset");
+            closeRelative(actual.rmsBefore, expected.rmsBefore, 1e-10, "misfit before");
+            closeRelative(actual.rmsAfter, expected.rmsAfter, 1e-10, "misfit after");
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include "model/cylinderitem.h"
 #include "model/displayunits.h"
 #include "model/massitem.h"
+#include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
 #include "observations/stationset.h"
@@ -22,6 +23,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -198,6 +200,94 @@ private slots:
         QCOMPARE(history->count(), 2);
         history->redo();
         QVERIFY(Snapshot(*example.window) == dragged);
+    }
+
+    // After any run of changes with the live fit on, its values are the ones a fit made
+    // afresh for the final geometry gives, whatever moved (a fitted body, one not fitted) and
+    // whatever came between (an undo, a body switched off); the table shows them once the
+    // event loop has run.
+    void liveFitEqualsAFreshFit_data() {
+        QTest::addColumn<QString>("story");
+        QTest::addColumn<bool>("fitTheOffset");
+        QTest::newRow("fitted body dragged") << "drag fitted" << true;
+        QTest::newRow("body not fitted dragged") << "drag fixed" << true;
+        QTest::newRow("best-fit offset left to the program") << "drag fitted" << false;
+        QTest::newRow("undo, then another body dragged") << "undo" << true;
+        QTest::newRow("a body switched off, then a drag") << "switch off" << true;
+    }
+    void liveFitEqualsAFreshFit() {
+        QFETCH(QString, story);
+        QFETCH(bool, fitTheOffset);
+        Example example;
+        DensityFitDialog* dialog = example.openDialog();
+        QVERIFY(dialog);
+        QTableWidget* table = dialog->bodyTable();
+        const std::vector<MassItem*> items = example.window->getMassItems();
+        auto* basin = dynamic_cast<PolygonPrismItem*>(items[0]);
+        QVERIFY(basin);
+        // The basin is the body dragged; in one story it stays out of the fit.
+        std::vector<int> fitted{0, 1, 2};
+        if (story == "drag fixed") {
+            table->item(0, DensityFitDialog::FitColumn)->setCheckState(Qt::Unchecked);
+            fitted = {1, 2};
+        }
+        if (fitTheOffset)
+            dialog->fitOffsetBox()->click();
+        dialog->keepFittedBox()->click();
+        const auto drag = [&](auto* body, int steps) {
+            example.window->document()->beginGesture(QStringLiteral("Move"));
+            for (int step = 0; step < steps; ++step) {
+                Point3D at = body->getPosition();
+                at.x += 40;
+                at.z -= step % 2 ? 20 : 35;
+                body->setPosition(at);
+            }
+            example.window->document()->endGesture();
+        };
+        drag(basin, 5);
+        if (story == "undo") {
+            // The undo moves the basin back without the live fit; the next change is another
+            // body's, so only the undo can have told the fit where the basin is.
+            example.window->undoStack()->undo();
+            auto* gabbro = dynamic_cast<CylinderItem*>(items[1]);
+            QVERIFY(gabbro);
+            drag(gabbro, 2);
+        } else if (story == "switch off") {
+            items[2]->setActive(false);
+            fitted = {0, 1};
+            drag(basin, 3);
+        }
+
+        const DensityFitResult live = dialog->result();
+        QVERIFY2(live.solved(), qPrintable(live.message));
+        QCOMPARE(live.values.size(), fitted.size());
+        for (size_t k = 0; k < fitted.size(); ++k)
+            QCOMPARE(fittedValue(*items[static_cast<size_t>(fitted[k])]), live.values[k]);
+        QCoreApplication::processEvents();
+        for (int row : {0, 1}) {
+            const QString shown =
+                QString::number(densityToDisplay(fittedValue(*items[row])), 'g', 6);
+            QCOMPARE(table->item(row, DensityFitDialog::CurrentColumn)->text(), shown);
+            const bool isFitted = std::find(fitted.begin(), fitted.end(), row) != fitted.end();
+            QCOMPARE(table->item(row, DensityFitDialog::FittedColumn)->text(),
+                     isFitted ? shown : QString());
+        }
+
+        dialog->solve();
+        const DensityFitResult fresh = dialog->result();
+        QVERIFY2(fresh.solved(), qPrintable(fresh.message));
+        const auto close = [](double a, double b, double scale) {
+            return std::fabs(a - b) <= 1e-9 * scale;
+        };
+        for (size_t k = 0; k < fitted.size(); ++k)
+            QVERIFY2(close(live.values[k], fresh.values[k], std::fabs(fresh.values[k])),
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(live.values[k], 0, 'g', 17)
+                                    .arg(fresh.values[k], 0, 'g', 17)));
+        QVERIFY(close(live.offset, fresh.offset, fresh.rmsBefore + std::fabs(fresh.offset)));
+        QVERIFY(close(live.rmsAfter, fresh.rmsAfter, fresh.rmsAfter));
+        // The model holds the live fit already: nothing is left to gain.
+        QVERIFY(close(fresh.rmsBefore, fresh.rmsAfter, fresh.rmsAfter));
     }
 
     // Escape in the section drawing during a drag with the live fit on puts back everything
