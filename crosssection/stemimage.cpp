@@ -8,19 +8,6 @@
 #include <cmath>
 #include <map>
 
-namespace {
-
-// Painter coordinates become 26.6 fixed point by truncation, and pixels are whole multiples of 64.
-int toFixed(double v) {
-    return static_cast<int>(v * 64.0);
-}
-
-int fixedFloor(int v) {
-    return v >= 0 ? v / 64 : -((-v + 63) / 64);
-}
-
-} // namespace
-
 StemImage::StemImage(QRect clip, QColor stemColor, QColor markColor)
     : area(clip.normalized()), markRgb(markColor.rgb()), shades(blendedColours(stemColor)) {
     if (area.isEmpty())
@@ -54,55 +41,28 @@ std::vector<QRgb> StemImage::blendedColours(QColor stemColor) {
     return colours;
 }
 
-void StemImage::clear() {
-    std::fill(edges.begin(), edges.end(), 0);
-    marks.clear();
-}
-
-// The rules of the painter's aliased 1-pixel lines for a vertical line: a line shorter than
-// a 64th of a pixel draws nothing, one of length zero draws the pixel its start rounds to, any
-// other covers, in the column of its truncated x, the rows from its top to its bottom, both
-// ends included (square caps reach half a pixel beyond each end).
 int StemImage::columnOf(double x) {
     // Far outside any clip: kept from overflowing the fixed point.
     return fixedFloor(toFixed(std::clamp(x, -1e6, 1e6)));
 }
 
-void StemImage::addStem(int column, double x, double y0, double y1) {
-    if (column < area.left() - 1 || column > area.right() + 1 || !std::isfinite(y0) ||
-        !std::isfinite(y1))
+void StemImage::clear() {
+    std::fill(edges.begin(), edges.end(), 0);
+    marks.clear();
+}
+
+void StemImage::addShortStem(int column, double x, double y0, double y1) {
+    if (!std::isfinite(y0) || !std::isfinite(y1))
         return;
     // The painter takes nearly equal ends (a fuzzy comparison) for a point.
-    if (std::fabs(y0 - y1) < 1e-6 && QPointF(x, y0) == QPointF(x, y1)) {
+    if (QPointF(x, y0) == QPointF(x, y1)) {
         if (std::fabs(y0) < 1e6) {
             const int row = qRound(y0);
             addColumnRun(qRound(x), row, row + 1);
         }
         return;
     }
-    // Beyond the clip every row is cut off anyway; this keeps the fixed point within range.
-    const double top = area.top() - 2.0;
-    const double bottom = area.bottom() + 3.0;
-    int a = toFixed(std::clamp(y0, top, bottom));
-    int b = toFixed(std::clamp(y1, top, bottom));
-    if (a == b)
-        return;
-    if (a > b)
-        std::swap(a, b);
-    addColumnRun(column, fixedFloor(a), fixedFloor(b) + 1);
-}
-
-void StemImage::addMark(const QRect& mark) {
-    const int left = std::max(mark.left(), area.left());
-    const int right = std::min(mark.right(), area.right());
-    const int top = std::max(mark.top(), area.top());
-    const int bottom = std::min(mark.bottom(), area.bottom());
-    if (left > right || top > bottom)
-        return;
-    // Dense lines put many stations on the same square one after the other.
-    const QRect visible(QPoint(left, top), QPoint(right, bottom));
-    if (marks.empty() || marks.back() != visible)
-        marks.push_back(visible);
+    addLine(column, y0, y1);
 }
 
 const QImage& StemImage::image() {

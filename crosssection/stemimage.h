@@ -5,7 +5,9 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The residual strip's stems and marks, rasterised here instead of by QPainter: thousands of
@@ -25,8 +27,33 @@ public:
     // A vertical stem from (x, y0) to (x, y1), in the painter's coordinates.
     void addStem(double x, double y0, double y1) { addStem(columnOf(x), x, y0, y1); }
     // The same with the column of x known (columnOf(x)): a strip keeps its stations' columns.
-    void addStem(int column, double x, double y0, double y1);
-    void addMark(const QRect& mark);
+    // Called for every station at every drag step, hence here.
+    //
+    // The painter's rules for an aliased 1-pixel line that stands upright: it turns the ends
+    // into 26.6 fixed point by truncation; a line shorter than a 64th of a pixel draws nothing,
+    // one of length zero draws the pixel its start rounds to, any other covers, in the column
+    // of its x, the rows from its top to its bottom, both ends included (square caps reach
+    // half a pixel beyond each end).
+    void addStem(int column, double x, double y0, double y1) {
+        if (column < area.left() - 1 || column > area.right() + 1)
+            return;
+        if (std::fabs(y0 - y1) >= kShortStem && std::isfinite(y0) && std::isfinite(y1))
+            addLine(column, y0, y1);
+        else
+            addShortStem(column, x, y0, y1);
+    }
+    void addMark(const QRect& mark) {
+        const int left = std::max(mark.left(), area.left());
+        const int right = std::min(mark.right(), area.right());
+        const int top = std::max(mark.top(), area.top());
+        const int bottom = std::min(mark.bottom(), area.bottom());
+        if (left > right || top > bottom)
+            return;
+        // Dense lines put many stations on the same square one after the other.
+        const QRect visible(QPoint(left, top), QPoint(right, bottom));
+        if (marks.empty() || marks.back() != visible)
+            marks.push_back(visible);
+    }
     // The pixel column the painter draws a vertical line at x in.
     static int columnOf(double x);
     // The clip's pixels, to be drawn at clip.topLeft().
@@ -34,6 +61,23 @@ public:
     QRect clip() const { return area; }
 
 private:
+    // Below this length the painter may take the ends for one point (it compares them fuzzily).
+    static constexpr double kShortStem = 1e-6;
+    static int toFixed(double v) { return static_cast<int>(v * 64.0); }
+    static int fixedFloor(int v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
+    void addLine(int column, double y0, double y1) {
+        // Beyond the clip every row is cut off anyway; this keeps the fixed point in range.
+        const double top = area.top() - 2.0;
+        const double bottom = area.bottom() + 3.0;
+        int a = toFixed(std::clamp(y0, top, bottom));
+        int b = toFixed(std::clamp(y1, top, bottom));
+        if (a == b)
+            return;
+        if (a > b)
+            std::swap(a, b);
+        addColumnRun(column, fixedFloor(a), fixedFloor(b) + 1);
+    }
+    void addShortStem(int column, double x, double y0, double y1);
     void addColumnRun(int column, int rowBegin, int rowEnd) {
         if (column < area.left() || column > area.right())
             return;

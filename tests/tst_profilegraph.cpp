@@ -266,6 +266,37 @@ private slots:
         }
     }
 
+    // A curve over thousands of stations is drawn with the same pen as one over a few: a
+    // sloping straight line of 4 000 stations paints the very pixels its two ends alone
+    // paint, not a heavier line, and a dashed curve keeps its dashes instead of restarting
+    // them at every station.
+    void denseCurvesDrawLikeSparseOnes_data() {
+        QTest::addColumn<QString>("curve");
+        QTest::newRow("modeled") << "modeled";
+        QTest::newRow("ghost, dashed") << "ghost";
+        QTest::newRow("pinned, dash-dotted") << "pinned";
+    }
+    void denseCurvesDrawLikeSparseOnes() {
+        QFETCH(QString, curve);
+        const auto picture = [&](int stations) {
+            ProfileGraph graph;
+            setUpGraph(graph);
+            std::vector<double> xs, values;
+            for (int i = 0; i < stations; ++i) {
+                xs.push_back(100.0 * i / (stations - 1));
+                values.push_back(2e-5 + 6e-5 * i / (stations - 1));
+            }
+            std::vector<double> flat(xs.size(), 9e-5);
+            graph.setModeledData(xs, curve == "modeled" ? values : flat);
+            if (curve == "ghost")
+                graph.setGhostCurve(values);
+            if (curve == "pinned")
+                graph.setPinnedCurve(values);
+            return graph.grab().toImage();
+        };
+        QCOMPARE(picture(4001), picture(2));
+    }
+
     // Curves are cut at the left, bottom and right margins, but not at the top one.
     void marginBandsCoverCurves() {
         ProfileGraph graph;
