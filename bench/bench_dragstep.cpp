@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -69,10 +70,13 @@ struct DragModel {
             section->setObservationSet(1);
             sections.push_back(section);
         }
-        // Twice: the first pass lays out and starts the log's end-of-burst timer, which the
-        // second runs, so that no case pays for the set's echo in the log.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // Until the log has laid out the set's echo (its end-of-burst timer fires only after
+        // the pass that started it) and the windows their first layouts, so that no case pays
+        // for the set-up.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
     // A surveyed line from west to east with some topography and a few off-line stations.
