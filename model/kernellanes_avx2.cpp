@@ -20,6 +20,9 @@ struct Isa {
     // Without fused multiply-adds, as finitestrikekernels.cpp has them.
     static V asinh(V v) { return Sleef_asinhd4_u10avx(v); }
     static V atan(V v) { return Sleef_atand4_u10avx(v); }
+    // Leaves no upper vector halves dirty: code after the kernel, built for the baseline
+    // instruction set, would otherwise run much slower on some processors.
+    static void clearUpperHalves() { _mm256_zeroupper(); }
 };
 #include "model/kernellanes_impl.h"
 } // namespace lanes_avx2

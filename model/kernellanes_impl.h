@@ -6,6 +6,9 @@
 //   productError(a, b, p)         a * b - p exactly, where p is the rounded a * b
 //   atan2(y, x), log(v)           SLEEF within 1 ulp
 //   asinh(v), atan(v)             SLEEF within 1 ulp
+//   clearUpperHalves()            called where a kernel that calls out-of-line vector
+//                                 helpers returns, since the compiler leaves those halves
+//                                 dirty across such calls
 // The translation units are compiled with -ffp-contract=off: every product and sum here must
 // round exactly as the scalar kernel's do.
 
@@ -173,6 +176,7 @@ void prismLanes(const Point3D* stations, std::size_t n, const Point3D& centre, d
         if (critical)
             storeCritical(critical + first, lanes, criticalCount);
     }
+    Isa::clearUpperHalves();
 }
 
 // The closed-form line integral K(u) of one edge at strike offset y; edgePrimitive() in
@@ -242,6 +246,7 @@ void finitePrismLanes(const Point3D* stations, std::size_t n, const Point3D& cen
         if (critical)
             storeCritical(critical + first, lanes, criticalAhead + criticalBehind);
     }
+    Isa::clearUpperHalves();
 }
 
 // lineMassEnd() of finitestrikekernels.cpp: y / sqrt(r^2 + y^2), +-1 for an infinite side.
