@@ -122,8 +122,12 @@ DensityFitDialog::~DensityFitDialog() {
 
 void DensityFitDialog::keepFittedSlot(bool on) {
     mainWindow->setLiveDensityFit(on ? this : nullptr, this);
+    if (!on)
+        return;
+    // Changes made while it was off were not followed: the kept problem starts afresh.
+    solve();
     // Ticking it brings the model to the fit at once, as every later change will.
-    if (on && fit.solved())
+    if (fit.solved())
         applySlot();
 }
 
