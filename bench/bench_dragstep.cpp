@@ -18,10 +18,12 @@
 #include "model/polygonprismitem.h"
 #include "model/sphereitem.h"
 #include "observations/observationset.h"
+#include "observations/observationsettable.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -67,6 +69,9 @@ struct DragModel {
             section->setObservationSet(1);
             sections.push_back(section);
         }
+        // Twice: the first pass lays out and starts the log's end-of-burst timer, which the
+        // second runs, so that no case pays for the set's echo in the log.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 
@@ -148,6 +153,25 @@ QPointF pointer(const QPointF& start, int step) {
     return start + QPointF((step % 2) ? 4 : 0, (step % 2) ? 2 : 0);
 }
 
+// The steps of a drag as the section drawing frames them: one step on the history for the
+// whole drag, and the curve at the press kept as a ghost until the release.
+class Drag {
+public:
+    Drag(DragModel& m, CrossSection* section) : m(m), section(section) {
+        m.mainWindow->document()->beginGesture(QStringLiteral("Drag"));
+        section->beginModelDrag();
+    }
+    ~Drag() {
+        section->endModelDrag();
+        m.mainWindow->document()->endGesture();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    DragModel& m;
+    CrossSection* section;
+};
+
 void BM_DragStepSphere(benchmark::State& state) {
     DragModel& m = DragModel::instance();
     CrossSection* section = m.sections[0];
@@ -155,15 +179,31 @@ void BM_DragStepSphere(benchmark::State& state) {
     const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
     const bool repaint = state.range(0) != 0;
     int step = 0;
-    for (auto _ : state) {
-        const QPointF at = pointer(start, ++step);
-        section->updateMassItemFromPosition(0, at.x(), at.y());
-        if (repaint)
-            QCoreApplication::processEvents();
+    {
+        const Drag drag(m, section);
+        for (auto _ : state) {
+            const QPointF at = pointer(start, ++step);
+            section->updateMassItemFromPosition(0, at.x(), at.y());
+            if (repaint)
+                QCoreApplication::processEvents();
+        }
     }
     m.sphere->setPosition(p);
     QCoreApplication::processEvents();
     state.counters["stations"] = kStations;
+}
+
+// The sphere drag with the set's data table open beside the sections: the table shows the
+// modeled value and the residual of every station.
+void BM_DragStepSphereTableOpen(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    m.mainWindow->getObservationSetList()->setCurrentRow(0);
+    m.mainWindow->openObservationSetTable();
+    QCoreApplication::processEvents();
+    BM_DragStepSphere(state);
+    state.counters["table"] = m.set->getTable() ? 1 : 0;
+    m.set->closeTable();
+    QCoreApplication::processEvents();
 }
 
 void BM_DragStepPrismCorner(benchmark::State& state) {
@@ -173,11 +213,14 @@ void BM_DragStepPrismCorner(benchmark::State& state) {
     const Point3D corner = m.prism->getVertices()[5];
     const bool repaint = state.range(0) != 0;
     int step = 0;
-    for (auto _ : state) {
-        const QPointF at = pointer(start, ++step);
-        section->updateVertexFromPosition(m.prism, 5, at.x(), at.y());
-        if (repaint)
-            QCoreApplication::processEvents();
+    {
+        const Drag drag(m, section);
+        for (auto _ : state) {
+            const QPointF at = pointer(start, ++step);
+            section->updateVertexFromPosition(m.prism, 5, at.x(), at.y());
+            if (repaint)
+                QCoreApplication::processEvents();
+        }
     }
     m.prism->setVertex(5, corner.x, corner.y);
     QCoreApplication::processEvents();
@@ -299,6 +342,11 @@ BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneStrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphere)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereTableOpen)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelPrism)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepPrismCorner)
     ->Arg(0)

@@ -121,6 +121,11 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
             &CrossSection::customProfileMenuSlot);
 
     form.splitter->addWidget(scene);
+    // The three drawings cover every pixel they own, so the sub-window under them need not
+    // paint its background again whenever one of them repaints during a drag.
+    for (QWidget* drawing : {static_cast<QWidget*>(scene), static_cast<QWidget*>(form.profilegraph),
+                             static_cast<QWidget*>(form.residualstrip)})
+        drawing->setAttribute(Qt::WA_OpaquePaintEvent);
     scene->setMinimumHeight(150);
     form.splitter->setStretchFactor(0, 1);
     form.splitter->setStretchFactor(1, 1);

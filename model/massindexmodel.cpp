@@ -66,6 +66,7 @@ QString MassIndexModel::getTypeName(const QModelIndex& index) const {
 }
 
 void MassIndexModel::beginRemoveAllItems() {
+    shown.clear();
     // An empty list has no range to announce; the matching end must then stay silent too.
     removingAll = !items->empty();
     if (removingAll)
@@ -78,14 +79,29 @@ void MassIndexModel::endRemoveAllItems() {
     removingAll = false;
 }
 
+MassIndexModel::RowLook MassIndexModel::lookOf(int row) const {
+    const MassItem* item = (*items)[static_cast<size_t>(row)];
+    if (!item)
+        return RowLook();
+    return {item, item->getName(), item->isActive(), item->isVisible(), item->getColor()};
+}
+
 void MassIndexModel::itemChanged(int row) {
     if (row < 0 || row >= rowCount())
         return;
+    RowLook look = lookOf(row);
+    const auto at = static_cast<size_t>(row);
+    if (at < shown.size() && shown[at].item && shown[at] == look)
+        return;
+    if (shown.size() != items->size())
+        shown.assign(items->size(), RowLook());
+    shown[at] = std::move(look);
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
 }
 
 void MassIndexModel::allItemsChanged() {
+    shown.clear();
     if (rowCount() == 0)
         return;
     emit dataChanged(index(0), index(rowCount() - 1));

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QString>
 
 #include <vector>
 
@@ -32,19 +33,45 @@ public:
 
     // The main window brackets each change of its list with these, so that views and
     // persistent indexes see the rows before and after the change, never in between.
-    void beginInsertItem(int row) { beginInsertRows(QModelIndex(), row, row); }
+    void beginInsertItem(int row) {
+        shown.clear();
+        beginInsertRows(QModelIndex(), row, row);
+    }
     void endInsertItem() { endInsertRows(); }
-    void beginRemoveItem(int row) { beginRemoveRows(QModelIndex(), row, row); }
+    void beginRemoveItem(int row) {
+        shown.clear();
+        beginRemoveRows(QModelIndex(), row, row);
+    }
     void endRemoveItem() { endRemoveRows(); }
     void beginRemoveAllItems();
     void endRemoveAllItems();
-    void beginResetItems() { beginResetModel(); }
+    void beginResetItems() {
+        shown.clear();
+        beginResetModel();
+    }
     void endResetItems() { endResetModel(); }
-    // A row's name, marks or colour changed (or two rows swapped their items).
+    // Something about a row's item changed; the row is announced when what it shows (its
+    // item, name, marks or colour) differs from when it was last announced. A body dragged
+    // in a section changes at every step, and its row looks the same throughout.
     void itemChanged(int row);
     void allItemsChanged();
 
 private:
+    struct RowLook {
+        const MassItem* item = nullptr;
+        QString name;
+        bool active = false;
+        bool visible = false;
+        QColor color;
+        bool operator==(const RowLook& o) const {
+            return item == o.item && name == o.name && active == o.active && visible == o.visible &&
+                   color == o.color;
+        }
+    };
+    RowLook lookOf(int row) const;
+
     const std::vector<MassItem*>* items;
     bool removingAll = false;
+    // What each row showed when last announced; empty after any change of the rows.
+    std::vector<RowLook> shown;
 };

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidgetItem>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
@@ -56,11 +57,6 @@ void fillUnitList(QComboBox* list, const QString& si, const QString& alternative
     list->setCurrentIndex(current == 1 ? 1 : 0);
 }
 
-QTableWidgetItem* readOnlyCell(const QString& text) {
-    auto* cell = new QTableWidgetItem(text);
-    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-    return cell;
-}
 } // namespace
 
 ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
@@ -130,6 +126,7 @@ void ObservationSet::nameChanged() {
 // ---- Table link ----
 
 void ObservationSet::setTable(ObservationSetTable* newTable, QWidget* window) {
+    tableShape = TableShape();
     if (table) {
         if (!newTable) {
             table = nullptr;
@@ -155,42 +152,84 @@ void ObservationSet::closeTable() {
     if (table)
         table->setObservationSet(nullptr);
     table = nullptr;
+    tableShape = TableShape();
     if (tableWindow)
         tableWindow->close();
     tableWindow = nullptr;
 }
 
+namespace {
+// A cell of the data table that takes its text from the set whenever it is shown or read. A
+// drag step changes every modeled value; the table then repaints the rows in view instead of
+// writing new text into every cell of every station.
+class StationCell : public QTableWidgetItem {
+public:
+    enum Column { Location, Empirical, Modeled, Residual };
+    StationCell(const ObservationSet* set, size_t station, Column column)
+        : set(set), station(station), column(column) {
+        setFlags(flags() & ~Qt::ItemIsEditable);
+    }
+    QVariant data(int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTableWidgetItem::data(role);
+        // A set gone before its table (a project closing) leaves blank cells.
+        return set ? text(*set) : QString();
+    }
+
+private:
+    QString text(const ObservationSet& stations) const {
+        const std::vector<Point3D>& points = stations.pointList();
+        const std::vector<double>& empirical = stations.empiricalList();
+        if (station >= points.size() || station >= empirical.size())
+            return QString();
+        if (column == Location) {
+            const Point3D& p = points[station];
+            return QStringLiteral("(%0, %1, %2)")
+                .arg(distanceToDisplay(p.x))
+                .arg(distanceToDisplay(p.y))
+                .arg(distanceToDisplay(p.z));
+        }
+        const double e = empirical[station];
+        if (column == Empirical)
+            return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
+        const std::vector<double>& sums = stations.getSumGravityEffects();
+        const double sum = station < sums.size() ? sums[station] : 0.0;
+        const ProjectDocument* document = stations.getDocument();
+        const double modeled = sum + (document ? document->gravityOffset() : 0.0);
+        if (column == Modeled)
+            return QString::number(gravityToDisplay(modeled), 'g', 6);
+        return e == NODATA_VALUE ? QString()
+                                 : QString::number(gravityToDisplay(e - modeled), 'g', 6);
+    }
+
+    QPointer<const ObservationSet> set;
+    size_t station;
+    Column column;
+};
+} // namespace
+
 void ObservationSet::updateTable() {
     if (!table)
         return;
+    // The cells read the values themselves; only other stations or other units need new
+    // cells, headers and a new width of the location column.
+    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(),
+                     gravityUnitLabel()};
+    if (tableShape == shape) {
+        table->tableWidget()->viewport()->update();
+        return;
+    }
+    tableShape = std::move(shape);
     table->clearContents();
     table->setTableSize(getNumberOfPoints(), 4);
     if (getNumberOfPoints() == 0)
         return;
 
-    const std::vector<Point3D>& points = pointList();
-    const std::vector<double>& empiricalData = empiricalList();
-    const std::vector<double> sums = getSumGravityEffects();
-    const double offset = getDocument() ? getDocument()->gravityOffset() : 0.0;
-    for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t i = 0; i < pointList().size(); ++i) {
         const int row = static_cast<int>(i);
-        const Point3D& p = points[i];
-        table->setItem(row, 0,
-                       readOnlyCell(QStringLiteral("(%0, %1, %2)")
-                                        .arg(distanceToDisplay(p.x))
-                                        .arg(distanceToDisplay(p.y))
-                                        .arg(distanceToDisplay(p.z))));
-        const double e = empiricalData[i];
-        table->setItem(row, 1,
-                       readOnlyCell(e == NODATA_VALUE
-                                        ? QString()
-                                        : QString::number(gravityToDisplay(e), 'g', 6)));
-        const double modeled = sums[i] + offset;
-        table->setItem(row, 2, readOnlyCell(QString::number(gravityToDisplay(modeled), 'g', 6)));
-        table->setItem(row, 3,
-                       readOnlyCell(e == NODATA_VALUE
-                                        ? QString()
-                                        : QString::number(gravityToDisplay(e - modeled), 'g', 6)));
+        for (StationCell::Column column : {StationCell::Location, StationCell::Empirical,
+                                           StationCell::Modeled, StationCell::Residual})
+            table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
                                       QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),

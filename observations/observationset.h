@@ -3,6 +3,8 @@
 #include "app/projectrecords.h"
 #include "observations/stationset.h"
 
+#include <QString>
+
 class MainWindow;
 class ObservationSetTable;
 class QListWidgetItem;
@@ -39,6 +41,17 @@ private:
     void importColumns(const QString& path, MainWindow* mainWindow);
 
     ObservationSetTable* table = nullptr;
+    // What the table's cells were made for; new values at the same stations need no new cells.
+    struct TableShape {
+        unsigned stationsRevision = 0;
+        int rows = -1;
+        QString distanceUnit, gravityUnit;
+        bool operator==(const TableShape& o) const {
+            return stationsRevision == o.stationsRevision && rows == o.rows &&
+                   distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit;
+        }
+    };
+    TableShape tableShape;
     QWidget* tableWindow = nullptr;
     QListWidgetItem* listItem = nullptr;
     QString importFrame;

@@ -146,6 +146,68 @@ private slots:
         f.model.endRemoveAllItems();
     }
 
+    // A row is announced when what it shows changes, and only then: a body dragged in a
+    // section changes at every step, and repainting its unchanged row each time is waste.
+    void rowAnnouncedOnlyWhenItsLookChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("announced");
+        QTest::newRow("move") << "move" << QList<int>{};
+        QTest::newRow("density") << "density" << QList<int>{};
+        QTest::newRow("rename") << "rename" << QList<int>{0};
+        QTest::newRow("switch off") << "switch off" << QList<int>{0};
+        QTest::newRow("hide") << "hide" << QList<int>{0};
+        QTest::newRow("recolour") << "recolour" << QList<int>{0};
+        QTest::newRow("swap rows") << "swap rows" << QList<int>{0, 1};
+        QTest::newRow("swap rows back and forth") << "swap twice" << QList<int>{0, 1, 0, 1};
+        QTest::newRow("row inserted above") << "insert" << QList<int>{0, 1};
+    }
+    void rowAnnouncedOnlyWhenItsLookChanges() {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, announced);
+        ModelFixture f;
+        SphereItem* a = f.append(QStringLiteral("alpha"));
+        f.append(QStringLiteral("beta"));
+        // What the rows show now is known to the model once they were announced.
+        f.model.itemChanged(0);
+        f.model.itemChanged(1);
+        QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+        const auto swapRows = [&f] {
+            std::swap(f.items[0], f.items[1]);
+            f.model.itemChanged(0);
+            f.model.itemChanged(1);
+        };
+        if (change == "move")
+            a->setPosition(Point3D(10, 0, -50));
+        else if (change == "density")
+            a->setDensity(-123);
+        else if (change == "rename")
+            a->setName(QStringLiteral("renamed"));
+        else if (change == "switch off")
+            a->setActive(false);
+        else if (change == "hide")
+            a->setVisible(false);
+        else if (change == "recolour")
+            a->setColor(Qt::red);
+        if (change.startsWith("swap")) {
+            swapRows();
+            if (change == "swap twice")
+                swapRows();
+        } else if (change == "insert") {
+            f.model.beginInsertItem(0);
+            f.items.insert(f.items.begin(), f.items[1]);
+            f.model.endInsertItem();
+            f.model.itemChanged(0);
+            f.model.itemChanged(1);
+        } else {
+            f.model.itemChanged(0);
+            f.model.itemChanged(1);
+        }
+        QList<int> rows;
+        for (const QList<QVariant>& signal : changed)
+            rows << signal.at(0).toModelIndex().row();
+        QCOMPARE(rows, announced);
+    }
+
     void rowOperationsAndDefaults() {
         ModelFixture f;
         SphereItem* sphere = f.append(QStringLiteral("s"));

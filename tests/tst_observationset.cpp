@@ -498,6 +498,72 @@ private slots:
         set->closeTable();
     }
 
+    // A change of values keeps the table's cells and only shows the new values; other
+    // stations or units bring new cells. Either way every cell reads what the set holds now.
+    void tableFollowsEveryChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sameCells");
+        QTest::newRow("move a body") << "move a body" << true;
+        QTest::newRow("offset") << "offset" << true;
+        QTest::newRow("switch a body off") << "switch a body off" << true;
+        QTest::newRow("display units") << "display units" << false;
+        QTest::newRow("reload other stations") << "reload other stations" << false;
+    }
+    void tableFollowsEveryChange() {
+        QFETCH(QString, change);
+        QFETCH(bool, sameCells);
+        setGravityUnit(1);
+        auto* sphere = addSphere(*window, Point3D(0, 0, -500), 100, 1000);
+        auto* set = new ObservationSet(fixture("obs_line_a.txt"), 0, 0, window.get());
+        window->addObservationSet(set);
+        window->setOffsetType(manual);
+        window->getObservationSetList()->setCurrentRow(0);
+        window->openObservationSetTable();
+        QTableWidget* cells = set->getTable()->tableWidget();
+        QTableWidgetItem* const firstModeled = cells->item(1, 2);
+        const QString textBefore = firstModeled->text();
+
+        if (change == "move a body") {
+            sphere->setPosition(Point3D(50, 0, -300));
+        } else if (change == "offset") {
+            window->setOffsetType(bestfit);
+        } else if (change == "switch a body off") {
+            sphere->setActive(false);
+        } else if (change == "display units") {
+            setGravityUnit(0);
+            setDistanceUnit(1);
+            window->pushUiGravityUpdate();
+        } else if (change == "reload other stations") {
+            StationSet::Stations other = set->readStations(fixture("obs_five.txt"));
+            window->document()->swapStations(set, other);
+        }
+
+        QCOMPARE(cells->rowCount(), set->getNumberOfPoints());
+        QCOMPARE(cells->item(1, 2) == firstModeled, sameCells);
+        QCOMPARE(cells->horizontalHeaderItem(2)->text(),
+                 QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()));
+        for (int i = 0; i < set->getNumberOfPoints(); ++i) {
+            const Point3D& p = set->pointList()[static_cast<size_t>(i)];
+            const double e = set->empiricalList()[static_cast<size_t>(i)];
+            const double modeled = set->getModeledGravity(i);
+            const auto number = [](double g) {
+                return QString::number(gravityToDisplay(g), 'g', 6);
+            };
+            QCOMPARE(cells->item(i, 0)->text(), QStringLiteral("(%0, %1, %2)")
+                                                    .arg(distanceToDisplay(p.x))
+                                                    .arg(distanceToDisplay(p.y))
+                                                    .arg(distanceToDisplay(p.z)));
+            QCOMPARE(cells->item(i, 1)->text(), e == NODATA_VALUE ? QString() : number(e));
+            QCOMPARE(cells->item(i, 2)->text(), number(modeled));
+            QCOMPARE(cells->item(i, 3)->text(),
+                     e == NODATA_VALUE ? QString() : number(e - modeled));
+        }
+        if (sameCells)
+            QVERIFY(firstModeled->text() != textBefore);
+        setDistanceUnit(0);
+        setGravityUnit(0);
+    }
+
     void secondTableOverwritesWithAWarning() {
         auto set = lineWithTwoSpheres();
         ObservationSetTable first;
