@@ -447,6 +447,30 @@ private slots:
                                  qRound(deepest.y()) + 1, kMeasured));
     }
 
+    // On a high-density screen the painter scales, and the strip strokes its stems itself:
+    // a residual's stem and mark still stand at its place, twice as many pixels out.
+    void residualStripOnAHighDensityScreen() {
+        ResidualStrip strip;
+        strip.resize(400, 110);
+        strip.setXRange(0, 100, 10);
+        strip.setResiduals({10, 50, 90}, {2e-5, -4e-5, 1e-5});
+        QImage picture(strip.size() * 2, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::black);
+        strip.render(&picture);
+        for (double x : {10.0, 50.0, 90.0}) {
+            const double residual = x == 10 ? 2e-5 : x == 50 ? -4e-5 : 1e-5;
+            const QPointF tip = strip.valueToPixel(x, residual) * 2;
+            const QPointF zero = strip.valueToPixel(x, 0.0) * 2;
+            QVERIFY(columnSegmentHas(picture, qRound(tip.x()), qRound(tip.y()) - 2,
+                                     qRound(tip.y()) + 2, kMeasured));
+            // Halfway down the stem: translucent, lighter than a mark, darker than paper.
+            const QColor middle =
+                picture.pixelColor(qRound(tip.x()), qRound((tip.y() + zero.y()) / 2));
+            QVERIFY(middle != QColor(Qt::white) && middle != kMeasured);
+        }
+    }
+
     // The strip counts its stems into an image instead of blending each with QPainter; the
     // picture must be QPainter's own, pixel for pixel, on both kinds of window surface: many
     // stems over one column (more than it takes the colour to saturate), stems shorter than
