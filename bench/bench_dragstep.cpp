@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -182,6 +183,8 @@ void BM_DragStepSphere(benchmark::State& state) {
     const Point3D p = m.sphere->getPosition();
     const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
     const bool repaint = state.range(0) != 0;
+    const ProfileGraph* graph = section->getProfileGraph();
+    const int backgroundsBefore = graph->backgroundRepaints();
     int step = 0;
     {
         const Drag drag(m, section);
@@ -192,6 +195,9 @@ void BM_DragStepSphere(benchmark::State& state) {
                 QCoreApplication::processEvents();
         }
     }
+    // A graph whose axis follows the modeled curve paints its background anew at every step.
+    state.counters["graph backgrounds/step"] =
+        static_cast<double>(graph->backgroundRepaints() - backgroundsBefore) / std::max(step, 1);
     m.sphere->setPosition(p);
     QCoreApplication::processEvents();
     state.counters["stations"] = kStations;
