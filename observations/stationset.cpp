@@ -52,7 +52,6 @@ const std::vector<MassItem*>& StationSet::massItems() const {
 
 void StationSet::effectsChanged() {
     sumsValid = false;
-    rowCopyValid = false;
     cacheChanged();
 }
 
@@ -143,15 +142,12 @@ void StationSet::calculateGravityEffects() {
     effectsChanged();
 }
 
-const std::vector<std::vector<double>>& StationSet::effectCache() const {
-    if (!rowCopyValid) {
-        rowCopy.assign(cacheRows, std::vector<double>(effectColumns.size()));
-        for (size_t j = 0; j < effectColumns.size(); ++j)
-            for (size_t i = 0; i < cacheRows; ++i)
-                rowCopy[i][j] = effectColumns[j][i];
-        rowCopyValid = true;
-    }
-    return rowCopy;
+std::vector<std::vector<double>> StationSet::effectCache() const {
+    std::vector<std::vector<double>> rows(cacheRows, std::vector<double>(effectColumns.size()));
+    for (size_t j = 0; j < effectColumns.size(); ++j)
+        for (size_t i = 0; i < cacheRows; ++i)
+            rows[i][j] = effectColumns[j][i];
+    return rows;
 }
 
 double StationSet::getSumGravityEffect(int index) const {

@@ -113,7 +113,7 @@ public:
     }
     // The cache in rows (one per station), copied out on demand; loops that run at every
     // change read effectColumn or effectAt instead.
-    const std::vector<std::vector<double>>& effectCache() const;
+    std::vector<std::vector<double>> effectCache() const;
     // Changes with the stations themselves (a read or a swap), and differs between sets, so
     // a view can tell a new list of stations from new values at the same stations.
     unsigned stationsRevision() const { return stationsVersion; }
@@ -149,8 +149,6 @@ private:
     mutable std::vector<double> sums;
     mutable std::vector<std::pair<const MassItem*, bool>> summedItems;
     mutable bool sumsValid = false;
-    mutable std::vector<std::vector<double>> rowCopy;
-    mutable bool rowCopyValid = false;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
