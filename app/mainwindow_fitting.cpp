@@ -16,6 +16,22 @@ OffsetSettings fittedOffsetSettings(const ProjectDocument& doc, double value) {
     settings.manualOffset = value;
     return settings;
 }
+
+// A fit's result as one step of the history; a body removed since the fit was made is left
+// out.
+template <typename Fitted, typename StateOf>
+void applyFitted(ProjectDocument& doc, const QString& text, const std::vector<MassItem*>& targets,
+                 const std::vector<Fitted>& fitted, StateOf stateOf,
+                 std::optional<double> fittedOffset) {
+    std::vector<std::pair<MassItem*, MassItemState>> states;
+    const size_t count = std::min(targets.size(), fitted.size());
+    for (size_t k = 0; k < count; ++k) {
+        if (doc.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateOf(*targets[k], fitted[k]));
+    }
+    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
+    doc.applyModelState(text, states, fittedOffset ? &settings : nullptr);
+}
 } // namespace
 
 void MainWindow::fitDensitiesSlot() {
@@ -34,28 +50,15 @@ void MainWindow::fitGeometrySlot() {
 void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
                                    const std::vector<double>& values,
                                    std::optional<double> fittedOffset) {
-    std::vector<std::pair<MassItem*, MassItemState>> states;
-    const size_t count = std::min(targets.size(), values.size());
-    for (size_t k = 0; k < count; ++k) {
-        if (doc.rowOf(targets[k]) >= 0)
-            states.emplace_back(targets[k], stateWithFittedValue(*targets[k], values[k]));
-    }
-    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
-    doc.applyModelState(QStringLiteral("Fit densities"), states,
-                        fittedOffset ? &settings : nullptr);
+    applyFitted(doc, QStringLiteral("Fit densities"), targets, values, stateWithFittedValue,
+                fittedOffset);
 }
 
 void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
                                      const std::vector<FitBody>& bodies,
                                      std::optional<double> fittedOffset) {
-    std::vector<std::pair<MassItem*, MassItemState>> states;
-    const size_t count = std::min(targets.size(), bodies.size());
-    for (size_t k = 0; k < count; ++k) {
-        if (doc.rowOf(targets[k]) >= 0)
-            states.emplace_back(targets[k], stateWithGeometry(*targets[k], bodies[k]));
-    }
-    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
-    doc.applyModelState(QStringLiteral("Fit geometry"), states, fittedOffset ? &settings : nullptr);
+    applyFitted(doc, QStringLiteral("Fit geometry"), targets, bodies, stateWithGeometry,
+                fittedOffset);
 }
 
 void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {
