@@ -1,5 +1,5 @@
-#include "app/mainwindow.h"
-#include "app/version.h"
+#include "core/support/version.h"
+#include "gui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -5,20 +5,20 @@
 //
 // Needs widgets; run offscreen: QT_QPA_PLATFORM=offscreen ./bench_dragstep
 
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "crosssection/crosssectionscene.h"
-#include "crosssection/profilegraph.h"
-#include "crosssection/residualstrip.h"
-#include "document/projectdocument.h"
-#include "fitting/densityfitdialog.h"
-#include "forms/crosssectionclass.h"
-#include "model/cylinderitem.h"
-#include "model/effectevaluation.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
-#include "observations/observationsettable.h"
+#include "core/document/projectdocument.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/crosssectionscene.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/crosssection/residualstrip.h"
+#include "gui/fitting/densityfitdialog.h"
+#include "gui/forms/crosssectionclass.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/observationsettable.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 // finite prism's library calls (per edge and strike end: the primitive at both corners, four
 // inverse hyperbolic sines, two arctangents and seven square roots in all). The items run in
 // SIMD lanes; read the ratios to the scalar kernels in the same run.
-#include "model/cylinderitem.h"
-#include "model/effectevaluation.h"
-#include "model/finitestrikekernels.h"
-#include "model/kernellanes.h"
-#include "model/polygonprismitem.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/kernels/finitestrikekernels.h"
+#include "core/kernels/kernellanes.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,15 +3,15 @@
 // Each kernel over many stations beside a plain reference loop in the same binary, so the
 // ratio of the two shows what the program's path costs. The reference loops are compiled for
 // the widest instruction set the machine runs, as the lanes are; read the ratios, not the times.
-#include "app/mainwindow.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/effectevaluation.h"
-#include "model/gravitykernels.h"
-#include "model/kernellanes.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/kernels/gravitykernels.h"
+#include "core/kernels/kernellanes.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Needs widgets for the whole-set case; runs offscreen unless told otherwise.
-#include "app/mainwindow.h"
-#include "observations/gravityoffset.h"
-#include "observations/observationfilereader.h"
-#include "observations/observationset.h"
-#include "observations/offsettype.h"
+#include "core/files/observationfilereader.h"
+#include "core/observations/gravityoffset.h"
+#include "core/observations/offsettype.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/console.h"
-#include "model/massitemobserver.h"
+#include "core/model/massitemobserver.h"
+#include "core/support/console.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/console.h"
-#include "app/mainwindow.h"
-#include "model/displayunits.h"
-#include "observations/observationset.h"
+#include "core/model/displayunits.h"
+#include "core/support/console.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 #include "tests/testsupport.h"
 #include "tools/batch/batchproject.h"
 

@@ -1,10 +1,10 @@
-#include "app/console.h"
-#include "app/failurereport.h"
-#include "model/clouditem.h"
-#include "model/displayunits.h"
-#include "model/massitemobserver.h"
-#include "model/pointfilereader.h"
-#include "model/sphereitem.h"
+#include "core/files/pointfilereader.h"
+#include "core/model/clouditem.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitemobserver.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
+#include "core/support/failurereport.h"
 #include "tests/testsupport.h"
 
 #include <QTemporaryDir>

@@ -1,16 +1,16 @@
 #include "testsupport.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow/mainwindow.h"
 
-#include "geo/crstransform.h"
-#include "geo/utmzone.h"
-#include "model/displayunits.h"
-#include "observations/columnfilereader.h"
-#include "observations/columnimportdialog.h"
-#include "observations/importedstations.h"
-#include "observations/observationfilereader.h"
-#include "observations/observationset.h"
-#include "observations/offsettype.h"
+#include "core/files/columnfilereader.h"
+#include "core/files/observationfilereader.h"
+#include "core/geo/crstransform.h"
+#include "core/geo/utmzone.h"
+#include "core/model/displayunits.h"
+#include "core/observations/importedstations.h"
+#include "core/observations/offsettype.h"
+#include "gui/observations/columnimportdialog.h"
+#include "gui/observations/observationset.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

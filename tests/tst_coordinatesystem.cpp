@@ -1,14 +1,14 @@
 // The project's coordinate system after the first import: what may change it, what a change
 // does to the stations, its undo, its dialog and its line in the project file.
 
-#include "app/mainwindow.h"
-#include "document/projectdocument.h"
-#include "geo/coordinatesystemdialog.h"
-#include "model/displayunits.h"
-#include "model/massitem.h"
-#include "observations/columnlayout.h"
-#include "observations/importedstations.h"
-#include "observations/observationset.h"
+#include "core/document/projectdocument.h"
+#include "core/files/columnlayout.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/importedstations.h"
+#include "gui/geo/coordinatesystemdialog.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 #include "testsupport.h"
 
 #include <QAction>

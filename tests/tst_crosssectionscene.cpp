@@ -1,18 +1,18 @@
 // The section drawing of a cross section, driven with real widgets: mouse editing of bodies
 // and prism corners, the context menu, panning, and pixels of the picture itself.
 
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "crosssection/crosssectionscene.h"
-#include "crosssection/profilegraph.h"
-#include "document/projectdocument.h"
-#include "forms/crosssectionclass.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/displayunits.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
+#include "core/document/projectdocument.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/displayunits.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/crosssectionscene.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/forms/crosssectionclass.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 
 #include <QAction>
 #include <QCheckBox>

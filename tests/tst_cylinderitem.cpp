@@ -1,5 +1,5 @@
-#include "model/cylinderitem.h"
-#include "model/massitemobserver.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/massitemobserver.h"
 #include "tests/testsupport.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "model/displayunits.h"
+#include "core/model/displayunits.h"
 
 #include <QtTest>
 

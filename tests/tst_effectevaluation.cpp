@@ -1,10 +1,10 @@
-#include "app/console.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/effectevaluation.h"
-#include "model/gravitykernels.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/kernels/gravitykernels.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
 
 #include <QtTest>
 

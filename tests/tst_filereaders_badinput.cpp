@@ -1,10 +1,10 @@
-#include "app/console.h"
-#include "app/projectfilereader.h"
-#include "app/projectreadersink.h"
-#include "model/massitem.h"
-#include "model/massitemobserver.h"
-#include "model/pointfilereader.h"
-#include "observations/observationfilereader.h"
+#include "core/files/observationfilereader.h"
+#include "core/files/pointfilereader.h"
+#include "core/files/projectfilereader.h"
+#include "core/files/projectreadersink.h"
+#include "core/model/massitem.h"
+#include "core/model/massitemobserver.h"
+#include "core/support/console.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "fitting/fitbody.h"
-#include "fitting/geometryfit.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
+#include "core/fitting/fitbody.h"
+#include "core/fitting/geometryfit.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "app/mainwindow.h"
-#include "document/projectdocument.h"
-#include "fitting/geometryfitdialog.h"
-#include "model/displayunits.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
+#include "core/document/projectdocument.h"
+#include "core/model/displayunits.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "gui/fitting/geometryfitdialog.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

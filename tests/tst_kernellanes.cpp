@@ -1,6 +1,6 @@
-#include "model/finitestrikekernels.h"
-#include "model/gravitykernels.h"
-#include "model/kernellanes.h"
+#include "core/kernels/finitestrikekernels.h"
+#include "core/kernels/gravitykernels.h"
+#include "core/kernels/kernellanes.h"
 
 #include <QtTest>
 

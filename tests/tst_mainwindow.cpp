@@ -1,8 +1,8 @@
-#include "app/console.h"
-#include "app/consolepane.h"
-#include "app/mainwindow.h"
-#include "app/userguidewindow.h"
-#include "model/displayunits.h"
+#include "core/model/displayunits.h"
+#include "core/support/console.h"
+#include "gui/mainwindow/consolepane.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/userguidewindow.h"
 
 #include <QAction>
 #include <QDir>

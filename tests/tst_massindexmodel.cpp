@@ -1,9 +1,9 @@
-#include "app/mainwindow.h"
-#include "model/massindexitemdelegate.h"
-#include "model/massindexmodel.h"
-#include "model/massitemobserver.h"
-#include "model/massrowgeometry.h"
-#include "model/sphereitem.h"
+#include "core/model/massitemobserver.h"
+#include "core/model/massrowgeometry.h"
+#include "core/model/sphereitem.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/model/massindexitemdelegate.h"
+#include "gui/model/massindexmodel.h"
 #include "tests/testsupport.h"
 
 #include <QAbstractItemModelTester>

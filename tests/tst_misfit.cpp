@@ -1,8 +1,8 @@
 // The misfit of a model against one set's measurements: the figures and their one-line text.
-#include "app/recentprojects.h"
-#include "model/displayunits.h"
-#include "observations/misfit.h"
-#include "observations/offsettype.h"
+#include "core/model/displayunits.h"
+#include "core/observations/misfit.h"
+#include "core/observations/offsettype.h"
+#include "core/support/recentprojects.h"
 
 #include <QDir>
 #include <QtTest>

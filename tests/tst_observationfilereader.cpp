@@ -1,6 +1,6 @@
-#include "model/displayunits.h"
-#include "observations/observationfilereader.h"
-#include "observations/offsettype.h"
+#include "core/files/observationfilereader.h"
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
 #include "tests/testsupport.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "app/console.h"
-#include "model/cylinderitem.h"
-#include "model/gravitykernels.h"
-#include "model/massitemobserver.h"
-#include "model/polygonprismitem.h"
+#include "core/kernels/gravitykernels.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/massitemobserver.h"
+#include "core/model/polygonprismitem.h"
+#include "core/support/console.h"
 #include "tests/testsupport.h"
 
 #include <QtTest>

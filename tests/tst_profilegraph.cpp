@@ -1,11 +1,11 @@
 // The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
-#include "crosssection/profilecolors.h"
-#include "crosssection/profilegraph.h"
-#include "crosssection/residualstrip.h"
-#include "crosssection/stemimage.h"
-#include "model/displayunits.h"
-#include "observations/observationset.h"
-#include "observations/offsettype.h"
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
+#include "gui/crosssection/profilecolors.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/crosssection/residualstrip.h"
+#include "gui/crosssection/stemimage.h"
+#include "gui/observations/observationset.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

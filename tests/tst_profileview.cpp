@@ -2,19 +2,19 @@
 // pinned curve, graph colours and legend, readable axes in every unit, station read-out,
 // window titles, the Window menu, recent projects, the table's residuals and the offset
 // dialog.
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "crosssection/profilecolors.h"
-#include "crosssection/profilegraph.h"
-#include "crosssection/residualstrip.h"
-#include "forms/offsetuiclass.h"
-#include "model/displayunits.h"
-#include "model/sphereitem.h"
-#include "observations/misfit.h"
-#include "observations/observationset.h"
-#include "observations/observationsettable.h"
-#include "observations/offsettype.h"
-#include "observations/offsetui.h"
+#include "core/model/displayunits.h"
+#include "core/model/sphereitem.h"
+#include "core/observations/misfit.h"
+#include "core/observations/offsettype.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/profilecolors.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/crosssection/residualstrip.h"
+#include "gui/forms/offsetuiclass.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/observationsettable.h"
+#include "gui/observations/offsetui.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

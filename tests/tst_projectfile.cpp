@@ -1,13 +1,13 @@
-#include "app/projectfilereader.h"
-#include "app/projectfilewriter.h"
-#include "app/projectreadersink.h"
-#include "app/realtext.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/displayunits.h"
-#include "model/massitemobserver.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
+#include "core/files/projectfilereader.h"
+#include "core/files/projectfilewriter.h"
+#include "core/files/projectreadersink.h"
+#include "core/files/realtext.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitemobserver.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
 
 #include <QDir>
 #include <QElapsedTimer>

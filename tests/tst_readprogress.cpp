@@ -1,8 +1,8 @@
-#include "app/mainwindow.h"
-#include "app/readprogress.h"
-#include "model/clouditem.h"
-#include "observations/observationfilereader.h"
-#include "observations/observationset.h"
+#include "core/files/observationfilereader.h"
+#include "core/files/readprogress.h"
+#include "core/model/clouditem.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
 #include "testsupport.h"
 
 #include <QProgressDialog>

@@ -1,11 +1,11 @@
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "model/displayunits.h"
-#include "model/massrowgeometry.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
-#include "observations/observationsettable.h"
-#include "observations/offsettype.h"
+#include "core/model/displayunits.h"
+#include "core/model/massrowgeometry.h"
+#include "core/model/sphereitem.h"
+#include "core/observations/offsettype.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/observationsettable.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
-#include "model/displayunits.h"
-#include "observations/offsettype.h"
-#include "observations/resultsformatter.h"
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
+#include "core/observations/resultsformatter.h"
 
 #include <QtTest>
 

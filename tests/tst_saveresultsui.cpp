@@ -1,10 +1,10 @@
-#include "app/console.h"
-#include "app/mainwindow.h"
-#include "model/displayunits.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
-#include "observations/offsettype.h"
-#include "observations/saveresultsui.h"
+#include "core/model/displayunits.h"
+#include "core/model/sphereitem.h"
+#include "core/observations/offsettype.h"
+#include "core/support/console.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/saveresultsui.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

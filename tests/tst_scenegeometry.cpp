@@ -1,6 +1,6 @@
 // Hit testing, obliquity and axis arithmetic of the section drawing, without widgets.
 
-#include "crosssection/scenegeometry.h"
+#include "core/section/scenegeometry.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // Pixel and tick arithmetic of cross sections, without any widget.
-#include "crosssection/axisticks.h"
-#include "crosssection/picturefile.h"
-#include "crosssection/polylinethinner.h"
-#include "crosssection/profilemapping.h"
-#include "crosssection/sectiongeometry.h"
-#include "model/displayunits.h"
+#include "core/model/displayunits.h"
+#include "core/section/axisticks.h"
+#include "core/section/polylinethinner.h"
+#include "core/section/profilemapping.h"
+#include "core/section/sectiongeometry.h"
+#include "gui/crosssection/picturefile.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
-#include "app/console.h"
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/displayunits.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
-#include "observations/observationsettable.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/displayunits.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/observationsettable.h"
 
 #include <QAbstractButton>
 #include <QApplication>

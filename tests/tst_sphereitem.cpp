@@ -1,6 +1,6 @@
-#include "model/gravitykernels.h"
-#include "model/massitemobserver.h"
-#include "model/sphereitem.h"
+#include "core/kernels/gravitykernels.h"
+#include "core/model/massitemobserver.h"
+#include "core/model/sphereitem.h"
 #include "tests/testsupport.h"
 
 #include <QtTest>

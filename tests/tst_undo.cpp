@@ -1,16 +1,16 @@
 // Undo and redo of every edit: snapshots of bodies, the document's steps, the window's Edit
 // menu, History dock and unsaved marker.
 
-#include "app/mainwindow.h"
-#include "crosssection/crosssection.h"
-#include "crosssection/crosssectionscene.h"
-#include "document/projectdocument.h"
-#include "model/clouditem.h"
-#include "model/cylinderitem.h"
-#include "model/polygonprismitem.h"
-#include "model/sphereitem.h"
-#include "observations/observationset.h"
-#include "observations/observationsettable.h"
+#include "core/document/projectdocument.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/crosssectionscene.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "gui/observations/observationsettable.h"
 #include "testsupport.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "observations/columnfilereader.h"
+#include "core/files/columnfilereader.h"
 
 #include <QTextStream>
 

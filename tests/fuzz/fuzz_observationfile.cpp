@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "observations/observationfilereader.h"
+#include "core/files/observationfilereader.h"
 
 #include <QTextStream>
 

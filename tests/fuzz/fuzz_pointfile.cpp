@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "model/pointfilereader.h"
+#include "core/files/pointfilereader.h"
 
 #include <QFile>
 #include <QString>

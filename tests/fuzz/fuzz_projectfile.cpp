@@ -1,9 +1,9 @@
 #include "fuzzsupport.h"
 
-#include "app/projectfilereader.h"
-#include "app/projectreadersink.h"
-#include "model/massitem.h"
-#include "model/massitemobserver.h"
+#include "core/files/projectfilereader.h"
+#include "core/files/projectreadersink.h"
+#include "core/model/massitem.h"
+#include "core/model/massitemobserver.h"
 
 #include <QTextStream>
 

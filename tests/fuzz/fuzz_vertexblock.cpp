@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "app/projectfilereader.h"
+#include "core/files/projectfilereader.h"
 
 #include <QTextStream>
 

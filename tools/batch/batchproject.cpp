@@ -1,16 +1,16 @@
 #include "tools/batch/batchproject.h"
 
-#include "app/console.h"
-#include "app/projectfilereader.h"
-#include "app/projectfilewriter.h"
-#include "fitting/densityfitsetup.h"
-#include "fitting/fitbody.h"
-#include "model/clouditem.h"
-#include "model/displayunits.h"
-#include "model/massitem.h"
-#include "observations/observationfilereader.h"
-#include "observations/resultsformatter.h"
-#include "observations/stationset.h"
+#include "core/files/observationfilereader.h"
+#include "core/files/projectfilereader.h"
+#include "core/files/projectfilewriter.h"
+#include "core/fitting/densityfitsetup.h"
+#include "core/fitting/fitbody.h"
+#include "core/model/clouditem.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/resultsformatter.h"
+#include "core/observations/stationset.h"
+#include "core/support/console.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/projectreadersink.h"
-#include "document/projectdocument.h"
-#include "fitting/densityfit.h"
-#include "model/point3d.h"
-#include "observations/misfit.h"
+#include "core/document/projectdocument.h"
+#include "core/files/projectreadersink.h"
+#include "core/fitting/densityfit.h"
+#include "core/model/point3d.h"
+#include "core/observations/misfit.h"
 
 #include <QString>
 

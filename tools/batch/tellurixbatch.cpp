@@ -1,9 +1,9 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
-#include "app/console.h"
-#include "app/version.h"
-#include "model/displayunits.h"
-#include "model/massitem.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/support/console.h"
+#include "core/support/version.h"
 #include "tools/batch/batchproject.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,8 @@ const char* const usageText =
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
-    "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the project\n"
+    "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the "
+    "project\n"
     "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
     "written, 2 usage error.\n";
 

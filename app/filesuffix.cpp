@@ -1,5 +1,0 @@
-#include "app/filesuffix.h"
-
-QString withSuffix(const QString& name, const QString& suffix) {
-    return name.endsWith(suffix, Qt::CaseSensitive) ? name : name + suffix;
-}

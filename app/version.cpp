@@ -1,5 +1,0 @@
-#include "app/version.h"
-
-const char* tellurixVersion() {
-    return TELLURIX_VERSION_TEXT;
-}

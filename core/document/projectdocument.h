@@ -1,0 +1,267 @@
+#pragma once
+
+#include "core/model/massitemobserver.h"
+#include "core/model/massitemstate.h"
+#include "core/observations/offsettype.h"
+#include "core/observations/stationset.h"
+
+#include <QObject>
+// QUndoStack and QUndoCommand are no widgets, yet Qt 5 ships them in the QtWidgets library
+// (Qt 6 moved them to QtGui); the core links that library for them alone and uses no widget.
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class MassItem;
+class StationSet;
+
+// The gravity offset as the user set it up; the offset itself follows from it and the model.
+// The anchor is a set of the document (or one a command keeps alive to put back).
+struct OffsetSettings {
+    Offsettype type = bestfit;
+    StationSet* anchorSet = nullptr;
+    int anchorIndex = 0;
+    double manualOffset = 0.0;
+
+    bool operator==(const OffsetSettings& o) const {
+        return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
+               manualOffset == o.manualOffset;
+    }
+    bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
+};
+
+// The model of one project, free of widgets: the bodies in list order, the station sets with
+// their effect caches (one column per body), the offset settings and the offset they give,
+// and the history of the user's edits. Every change runs the recalculation chain here (cache
+// columns, then the offset) and is announced through the signals below; windows, tables and
+// the batch tool all follow it.
+//
+// Two layers of operations: the user's edits (add, remove, duplicate, move, reload,
+// changeOffset, applyModelState, and any mutator called on a listed body) become one undoable
+// command each while recording is on; the plain operations below them (appendMassItem,
+// insertMassItem, takeMassItem, ...) change the model without history, for a project being
+// read, for the batch tool and for the commands themselves.
+class ProjectDocument : public QObject, public MassItemObserver {
+    Q_OBJECT
+
+public:
+    explicit ProjectDocument(QObject* parent = nullptr);
+    ~ProjectDocument() override;
+
+    // ---- Bodies (owned) ----
+    const std::vector<MassItem*>& massItems() const { return items; }
+    int rowOf(const MassItem* item) const;
+    // Appends while a project is built up: one cache column, no offset or view refresh.
+    void appendMassItem(MassItem* item);
+    // Inserts at `row` with the whole chain run (duplicate, undo of a removal).
+    void insertMassItem(int row, MassItem* item);
+    std::unique_ptr<MassItem> takeMassItem(int row);
+    void swapMassItems(int upper, int lower);
+
+    // ---- Station sets (owned) ----
+    const std::vector<StationSet*>& stationSets() const { return sets; }
+    int indexOf(const StationSet* set) const;
+    // Whether adding a set works out the offset at once, or leaves that to the caller (a
+    // project read does it once at its end, so that an anchor warning comes once).
+    enum class OffsetUpdate { now, later };
+    void addStationSet(StationSet* set, OffsetUpdate update = OffsetUpdate::now);
+    // Puts a set back at `index` (undo of a removal); its cache is recomputed.
+    void insertStationSet(int index, StationSet* set);
+    // Nothing when the set is not listed. An anchor on it is forgotten.
+    std::unique_ptr<StationSet> takeStationSet(StationSet* set);
+
+    // ---- Offset ----
+    const OffsetSettings& offsetSettings() const { return offset; }
+    Offsettype offsetType() const { return offset.type; }
+    StationSet* anchorSet() const { return offset.anchorSet; }
+    int anchorIndex() const { return offset.anchorIndex; }
+    double manualOffset() const { return offset.manualOffset; }
+    double gravityOffset() const { return currentOffset; }
+    // Stores without computing; a project being read settles the offset once at its end.
+    void setOffsetSettings(const OffsetSettings& settings);
+    void calculateGravityOffset();
+    // Recomputes the offset; when it moved, announces offsetMoved and returns true.
+    bool recalculateOffset();
+
+    // ---- Map frame ----
+    // The projected CRS ("EPSG:NNNN") the model lives in; empty for a local metric frame.
+    // Imported sets given in another CRS are moved into it when read.
+    const QString& projectCrs() const { return crs; }
+    // Stores the code, no more (a project being read, the frame commands).
+    void setProjectCrs(const QString& code);
+    // Sets read from map coordinates (a file CRS other than the project's own frame): the only
+    // ones a change of the frame can place anew.
+    std::vector<StationSet*> mapCoordinateSets() const;
+    // Why the frame cannot become `code` (empty: a local metric frame); empty when it can.
+    // Bodies and stations given in the frame's own numbers cannot be re-projected, so the
+    // frame of a project holding any of them may be named or dropped, never exchanged.
+    QString frameChangeProblem(const QString& code) const;
+
+    // Releases every set and body and the history: views are told first (aboutToClear) and
+    // last (cleared).
+    void clear();
+
+    // ---- The user's edits, undoable while recording ----
+    QUndoStack* undoStack() { return &history; }
+    const QUndoStack* undoStack() const { return &history; }
+    // Off by default (a batch run keeps no history); a window turns it on.
+    void setRecording(bool on) { recording = on; }
+    bool isRecording() const { return recording && !replaying; }
+    // Edits made meanwhile become no steps (a project being read); restores the previous mode.
+    class RecordingPause {
+    public:
+        explicit RecordingPause(ProjectDocument& document)
+            : document(document), was(document.recording) {
+            document.recording = false;
+        }
+        ~RecordingPause() { document.recording = was; }
+        RecordingPause(const RecordingPause&) = delete;
+        RecordingPause& operator=(const RecordingPause&) = delete;
+
+    private:
+        ProjectDocument& document;
+        bool was;
+    };
+
+    void add(MassItem* item);
+    void duplicate(int row);
+    void remove(int row);
+    // Exchanges the body at `row` with its upper or lower neighbour.
+    void moveUp(int row);
+    void moveDown(int row);
+    void add(StationSet* set);
+    void remove(StationSet* set);
+    // False, with no step and the set as it was, when the file yields no usable stations.
+    bool reload(StationSet* set);
+    void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Gives the project the frame `code`, re-projecting every set read from map coordinates,
+    // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
+    // placed in the new frame); empty when done or when `code` already is the frame.
+    QString changeProjectCrs(const QString& code);
+    // The text of the step that makes `code` the frame.
+    QString frameChangeText(const QString& code) const;
+    // Adds a set whose stations were read in `frame` and gives the project that frame, as one
+    // step (a first import in map coordinates). Returns why not, and the set is then not
+    // taken; empty when the set now belongs to the document.
+    QString addInFrame(StationSet* set, const QString& frame);
+    // Groups several edits into one step with the given text (QUndoStack macros).
+    void beginMacro(const QString& text);
+    void endMacro();
+
+    // One step that gives several listed bodies new parameters and, if given, the offset new
+    // settings: fitted densities, a fitted geometry. False, with no step, when nothing changes.
+    bool applyModelState(const QString& text,
+                         const std::vector<std::pair<MassItem*, MassItemState>>& states,
+                         const OffsetSettings* settings = nullptr);
+
+    // A gesture (a drag from press to release, an editor from open to close): every change
+    // of a body meanwhile merges into one step with this text. Gestures may nest; the
+    // outermost one counts.
+    void beginGesture(const QString& text);
+    void endGesture();
+    // Escape in a drag: puts back, bit for bit, everything changed since the outermost gesture
+    // began (the bodies, the values that followed them, the offset settings and value, the
+    // cached effects), without running the followers, and closes the gesture like endGesture.
+    // Its step thereby changes nothing and leaves the history.
+    void cancelGesture();
+
+    // The plain replay behind undo and redo: puts snapshots back on listed bodies and, if
+    // given, the offset settings, running the chain once per body.
+    void replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
+                     const OffsetSettings* settings);
+    // Exchanges a listed set's stations (a reload and its undo) and runs the chain.
+    void swapStations(StationSet* set, StationSet::Stations& stations);
+    // The name a step shows for a body: its name, or its kind while it has none.
+    static QString displayName(const MassItem* item);
+
+    // ---- Values that follow every change (a live density fit) ----
+    // Runs inside the chain of a change of a listed body, after its cache columns and before
+    // the offset and the views follow, so that what it sets shows in the same refresh and
+    // joins the same step: a drag and the densities it moved are undone together. It never
+    // runs while undo or redo put snapshots back, which hold the followed values already.
+    void setAfterCacheUpdate(std::function<void()> hook) { afterCacheUpdate = std::move(hook); }
+    // For the hook: `item` has just been given a new density (a cloud a new mass per point),
+    // `before` being the old one. Its cache columns are scaled, not evaluated again (an effect
+    // is linear in it), all followed bodies at once when the hook returns; the change joins
+    // the step of the change that ran the hook.
+    void followValueChange(MassItem* item, double before, double after);
+    // For the hook: new offset settings, stored (the chain recomputes the offset next) and
+    // joining that step too.
+    void followOffsetChange(const OffsetSettings& settings);
+    // True while the hook runs: a body that changes now is a value following another change.
+    bool isFollowing() const { return following; }
+
+    // MassItemObserver: a listed body changed; the chain runs for its row.
+    void massItemHasChanged(MassItem* item) override;
+    void massItemNameHasChanged(MassItem* item) override;
+
+signals:
+    void massItemAboutToBeInserted(int row);
+    void massItemInserted(int row);
+    void massItemAboutToBeRemoved(int row);
+    void massItemRemoved(int row);
+    // What a row shows changed (name, marks, colour, or another body swapped in).
+    void massItemChanged(int row);
+    void stationSetAdded(StationSet* set);
+    // Sent after the set left the list, while the set itself is still alive.
+    void stationSetRemoved(StationSet* set);
+    // The offset moved after a change of the caches; tables show the old one until refilled.
+    void offsetMoved();
+    // The offset settings changed and the offset was recomputed.
+    void offsetChanged();
+    // Bodies or their effects changed: drawings and curves are to be redrawn.
+    void contentChanged();
+    // Anything that a saved project would show differently.
+    void modified();
+    // The project's coordinate system changed (not sent while a project is cleared).
+    void projectCrsChanged();
+    void aboutToClear();
+    void cleared();
+
+private:
+    void noteChange(MassItem* item);
+    // The step that makes `code` the frame, with every map-coordinate set read in it; or why
+    // there is none.
+    QString frameChangeCommand(const QString& code, std::unique_ptr<QUndoCommand>& command);
+    QString changeText(const MassItem* item) const;
+    void runFollowers();
+    void push(QUndoCommand* command);
+
+    QUndoStack history;
+    bool recording = false;
+    bool replaying = false;
+    int gestureDepth = 0;
+    int gestureSerial = 0;
+    QString gestureText;
+    // Each listed body's parameters as last seen: the "before" of its next step.
+    std::unordered_map<const MassItem*, MassItemState> known;
+    std::vector<MassItem*> items;
+    std::vector<StationSet*> sets;
+    OffsetSettings offset;
+    double currentOffset = 0.0;
+    QString crs;
+    std::function<void()> afterCacheUpdate;
+    // Set while the hook runs: what it sets arrives through followValueChange.
+    bool following = false;
+    // Columns the hook rescaled (row, factor) and those to evaluate afresh (from 0).
+    std::vector<std::pair<int, double>> followedScales;
+    std::vector<int> followedRows;
+    // What the open gesture found before it first changed each body, and the offset as it
+    // began: a cancelled gesture puts these back instead of computing them again, since a
+    // refit or a rescaled column for the old geometry need not come out to the same bits.
+    struct GestureBefore {
+        MassItem* item = nullptr;
+        MassItemState state;
+        std::vector<std::pair<StationSet*, std::vector<double>>> columns;
+    };
+    void rememberBeforeGesture(MassItem* item);
+    std::vector<GestureBefore> gestureBefore;
+    OffsetSettings gestureOffset;
+    double gestureOffsetValue = 0.0;
+    // Set while a cancelled gesture puts bodies back: no cache update, no followers.
+    bool cancelling = false;
+};

@@ -1,0 +1,5 @@
+#include "core/files/filesuffix.h"
+
+QString withSuffix(const QString& name, const QString& suffix) {
+    return name.endsWith(suffix, Qt::CaseSensitive) ? name : name + suffix;
+}

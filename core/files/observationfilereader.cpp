@@ -1,0 +1,152 @@
+#include "core/files/observationfilereader.h"
+
+#include "core/files/readprogress.h"
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringRef>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+// An infinite or NaN station would poison every sum and the best-fit offset, so such a
+// field counts as unreadable even though toDouble accepts "inf" and "nan".
+bool parseField(const QStringRef& field, double& value) {
+    bool ok = false;
+    value = field.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+// Splits a station line into its four fields; anything but exactly three tabs fails.
+// Scanning for the tabs first keeps lines with thousands of fields from allocating.
+bool splitStation(const QString& line, QStringRef fields[4]) {
+    int start = 0;
+    for (int f = 0; f < 3; ++f) {
+        const int tab = line.indexOf(QLatin1Char('\t'), start);
+        if (tab < 0)
+            return false;
+        fields[f] = line.midRef(start, tab - start);
+        start = tab + 1;
+    }
+    if (line.indexOf(QLatin1Char('\t'), start) >= 0)
+        return false;
+    fields[3] = line.midRef(start);
+    return true;
+}
+
+void report(const ObservationFileReader::LineSink& sink, const QString& text) {
+    if (sink)
+        sink(text);
+}
+
+void readStation(const QString& line, ObservationFileContent& content,
+                 const ObservationFileReader::LineSink& sink) {
+    QStringRef fields[4];
+    if (!splitStation(line, fields)) {
+        report(sink,
+               QStringLiteral("\tObservationSet read from file: 4 data expected. Line skipped."));
+        ++content.skippedLines;
+        return;
+    }
+    Point3D point;
+    const bool pointParsed = parseField(fields[0], point.x) && parseField(fields[1], point.y) &&
+                             parseField(fields[2], point.z);
+    if (!pointParsed)
+        report(sink, QStringLiteral("\tObservationSet read from file: \"%1 %2 %3\" Not all point "
+                                    "components could be converted to double.")
+                         .arg(fields[0].toString(), fields[1].toString(), fields[2].toString()));
+
+    double gravity = 0.0;
+    const bool gravityParsed = parseField(fields[3], gravity);
+    if (!gravityParsed)
+        report(sink, QStringLiteral("\tObservationSet read from file: empirical gravity value "
+                                    "\"%1\" could not be converted to double.")
+                         .arg(fields[3].toString()));
+
+    // A station keeps its place when only its gravity is unreadable: it still gets a modeled
+    // value. A line without a position contributes nothing, so values never drift onto the
+    // wrong station.
+    if (!pointParsed) {
+        ++content.skippedLines;
+        return;
+    }
+    if (!gravityParsed)
+        ++content.stationsWithoutValue;
+    content.points.push_back(point);
+    content.empiricalData.push_back(gravityParsed ? gravity : NODATA_VALUE);
+}
+} // namespace
+
+ObservationFileContent ObservationFileReader::readFile(const QString& path, const LineSink& sink) {
+    report(sink,
+           QStringLiteral("Reading Observation Set from file ") + path + QStringLiteral(" ..."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        report(sink, QStringLiteral("Observation Set file could not be opened: %1").arg(path));
+        return {};
+    }
+    // Whether the name line is UTF-8 is a question about its bytes: once decoded, a stray byte
+    // may have become a perfectly printable character.
+    const QByteArray nameBytes = file.readLine();
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(nameBytes.constData(), nameBytes.size(), &state);
+    file.seek(0);
+    QTextStream in(&file);
+    ObservationFileContent content = readStream(in, sink, QFileInfo(path).fileName());
+    content.nameIsText = content.nameIsText && state.invalidChars == 0;
+    return content;
+}
+
+namespace {
+// A tab counts as a blank here: names with tabs have always been accepted.
+bool isText(const QString& name) {
+    for (const QChar c : name)
+        if ((c.category() == QChar::Other_Control && c != QLatin1Char('\t')) ||
+            c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+} // namespace
+
+ObservationFileContent ObservationFileReader::readStream(QTextStream& in, const LineSink& sink,
+                                                         const QString& what) {
+    ObservationFileContent content;
+    content.opened = true;
+    QString line;
+    bool nameRead = false;
+    ReadProgress progress(what, in.device());
+    while (in.readLineInto(&line)) {
+        if (!progress.proceed()) {
+            content.cancelled = true;
+            break;
+        }
+        if (sink)
+            sink(line, ConsoleLine::echo);
+        if (!nameRead) {
+            content.name = line;
+            content.nameIsText = isText(line);
+            nameRead = true;
+            continue;
+        }
+        readStation(line, content, sink);
+    }
+    return content;
+}
+
+void ObservationFileReader::convertToSI(ObservationFileContent& content, int gravityUnit,
+                                        int distanceUnit) {
+    const ScopedDistanceUnit distanceGuard(distanceUnit);
+    const ScopedGravityUnit gravityGuard(gravityUnit);
+    for (Point3D& p : content.points) {
+        p.x = distanceFromDisplay(p.x);
+        p.y = distanceFromDisplay(p.y);
+        p.z = distanceFromDisplay(p.z);
+    }
+    for (double& g : content.empiricalData)
+        if (g != NODATA_VALUE)
+            g = gravityFromDisplay(g);
+}

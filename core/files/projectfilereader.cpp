@@ -1,0 +1,555 @@
+#include "core/files/projectfilereader.h"
+
+#include "core/files/projectreadersink.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+
+#include <QColor>
+#include <QTextStream>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+const QChar tab = QLatin1Char('\t');
+
+std::optional<int> toInteger(const QString& field) {
+    bool ok = false;
+    const int value = field.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// A NaN or infinite value would poison every gravity sum it reaches, so it counts as a
+// value that could not be converted.
+std::optional<double> toReal(const QString& field) {
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A strike length: "inf", or metres from 0 up to StrikeExtent::maximumLength.
+std::optional<double> toStrikeLength(const QString& field) {
+    if (field == QLatin1String("inf"))
+        return StrikeExtent::infinite;
+    const auto value = toReal(field);
+    if (!value || !StrikeExtent::isValidLength(*value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Point3D> toPoint(const QString& x, const QString& y, const QString& z) {
+    const auto px = toReal(x), py = toReal(y), pz = toReal(z);
+    if (!px || !py || !pz)
+        return std::nullopt;
+    return Point3D(*px, *py, *pz);
+}
+
+bool toBoolean(const QString& field) {
+    return field == QLatin1String("true");
+}
+
+QString fieldOrEmpty(const QStringList& fields, int i) {
+    return i < fields.size() ? fields.at(i) : QString();
+}
+
+// Name, marks and colour, shared by all four kinds.
+void readCommonFields(MassItem& item, const QString& kind, const QStringList& fields,
+                      const std::function<void(const QString&)>& complain) {
+    item.setName(fields.at(1));
+    item.setActive(toBoolean(fields.at(2)));
+    item.setVisible(toBoolean(fields.at(3)));
+    QColor color(fields.at(4));
+    if (color.isValid()) {
+        color.setAlpha(255);
+        item.setColor(color);
+    } else {
+        complain(QStringLiteral("\t%1 %2: Color could not be parsed.").arg(kind, item.getName()));
+        item.setColor(QColor(170, 170, 170, 255));
+    }
+}
+
+// The kind's message prefix: a tab, the kind, a blank and the item's name.
+QString prefix(const QString& kind, const QString& name) {
+    return QStringLiteral("\t") + kind + QLatin1Char(' ') + name;
+}
+} // namespace
+
+ProjectFileReader::ProjectFileReader(ProjectReaderSink& sink) : sink(sink) {}
+
+void ProjectFileReader::read(QTextStream& in) {
+    read([&in](QString& line) { return in.readLineInto(&line); });
+}
+
+void ProjectFileReader::read(const LineSource& nextLine) {
+    state = State::expectHeader;
+    pendingOffset = ProjectOffsetRecord();
+    problemLines = 0;
+    pushedBack.reset();
+    const LineSource next = [this, &nextLine](QString& line) {
+        if (!pushedBack)
+            return nextLine(line);
+        line = *pushedBack;
+        pushedBack.reset();
+        return true;
+    };
+    QString line;
+    while (state != State::finished && next(line)) {
+        sink.echo(line);
+        lineHasProblem = false;
+        handleLine(line, next);
+        sink.applyPendingOffset(pendingOffset);
+    }
+    addPendingItem();
+    // A file cut short (a full disk, an interrupted copy) is read as far as it goes, but the
+    // user must know that what follows is missing.
+    if (state != State::finished)
+        sink.log(QStringLiteral("\tWarning: missing END: the project file ends before its last "
+                                "section is complete"));
+}
+
+void ProjectFileReader::complain(const QString& text) {
+    sink.log(text);
+    if (!lineHasProblem)
+        ++problemLines;
+    lineHasProblem = true;
+}
+
+namespace {
+bool isSectionKeyword(const QString& line) {
+    static const QStringList keywords = {QStringLiteral("HEADER"), QStringLiteral("MASS"),
+                                         QStringLiteral("OBSERVATION SETS"),
+                                         QStringLiteral("CROSS SECTIONS"), QStringLiteral("END")};
+    return keywords.contains(line);
+}
+} // namespace
+
+bool ProjectFileReader::looksLikeProject(QTextStream& in) {
+    QString line;
+    while (in.readLineInto(&line))
+        if (isSectionKeyword(line))
+            return true;
+    return false;
+}
+
+QString ProjectFileReader::notAProjectMessage(const QString& path) {
+    return QStringLiteral("%1 is not a project file: none of its lines is HEADER, MASS, "
+                          "OBSERVATION SETS, CROSS SECTIONS or END.")
+        .arg(path);
+}
+
+void ProjectFileReader::addPendingItem() {
+    if (pendingItem)
+        sink.addMassItem(std::move(pendingItem));
+}
+
+void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLine) {
+    switch (state) {
+    case State::expectHeader:
+        if (line != QLatin1String("HEADER"))
+            complain(QStringLiteral("\tWarning: missing HEADER section"));
+        state = State::header;
+        return;
+    case State::header:
+        if (line == QLatin1String("MASS"))
+            state = State::mass;
+        else
+            handleHeaderLine(line.split(tab));
+        return;
+    case State::mass:
+        if (line == QLatin1String("OBSERVATION SETS")) {
+            addPendingItem();
+            state = State::observationSets;
+        } else {
+            handleMassLine(line.split(tab), nextLine);
+        }
+        return;
+    case State::observationSets:
+        if (line == QLatin1String("CROSS SECTIONS"))
+            state = State::crossSections;
+        else
+            handleObservationSetLine(line.split(tab), nextLine);
+        return;
+    case State::crossSections:
+        if (line == QLatin1String("END"))
+            state = State::finished;
+        else
+            handleCrossSectionLine(line.split(tab));
+        return;
+    case State::finished:
+        return;
+    }
+}
+
+void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
+    const QString& keyword = fields.at(0);
+    if (keyword == QLatin1String("displayunits")) {
+        if (auto code = toInteger(fieldOrEmpty(fields, 1)))
+            sink.setGravityDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 2)))
+            sink.setDistanceDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 3)))
+            sink.setDensityDisplayUnit(*code);
+        if (auto code = toInteger(fieldOrEmpty(fields, 4)))
+            sink.setMassDisplayUnit(*code);
+    } else if (keyword == QLatin1String("offset")) {
+        // Only the three known modes are taken: any other number has no meaning for the
+        // offset calculation.
+        if (auto mode = toInteger(fieldOrEmpty(fields, 1)); mode && *mode >= 0 && *mode <= 2)
+            pendingOffset.mode = *mode;
+        if (auto index = toInteger(fieldOrEmpty(fields, 2)))
+            pendingOffset.anchorSetIndex = *index;
+        if (auto index = toInteger(fieldOrEmpty(fields, 3)))
+            pendingOffset.anchorPointIndex = *index;
+        if (auto value = toReal(fieldOrEmpty(fields, 4)))
+            pendingOffset.manualOffset = *value;
+    } else if (keyword == QLatin1String("crs")) {
+        if (fields.size() == 2 && isEpsgCode(fields.at(1)))
+            sink.setProjectCrs(fields.at(1));
+        else
+            complain(QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. The "
+                                    "project keeps a local frame."));
+    }
+}
+
+void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSource& nextLine) {
+    const QString& keyword = fields.at(0);
+    if (keyword == QLatin1String("strike")) {
+        readStrike(fields);
+        return;
+    }
+    addPendingItem();
+    const int count = fields.size();
+    if (keyword == QLatin1String("SphereItem")) {
+        if (count != 10)
+            complain(QStringLiteral(
+                "\tSphereItem must have 9 parameters. This item could not be added."));
+        else
+            readSphere(fields);
+    } else if (keyword == QLatin1String("CylinderItem")) {
+        if (count != 11)
+            complain(QStringLiteral(
+                "\tCylinderItem must have 10 parameters. This item could not be added."));
+        else
+            readCylinder(fields);
+    } else if (keyword == QLatin1String("CloudItem")) {
+        if (count != 11)
+            complain(QStringLiteral(
+                "\tCloudItem must have 10 parameters. This item could not be added."));
+        else
+            readCloud(fields);
+    } else if (keyword == QLatin1String("PolygonPrismItem")) {
+        if (count != 10)
+            complain(QStringLiteral(
+                "PolygonPrismItem must have 9 parameters. This item could not be added."));
+        else
+            readPrism(fields, nextLine);
+    }
+}
+
+void ProjectFileReader::readSphere(const QStringList& f) {
+    const QString kind = QStringLiteral("SphereItem");
+    auto sphere = std::make_unique<SphereItem>(sink.massItemObserver());
+    readCommonFields(*sphere, kind, f, [this](const QString& t) { complain(t); });
+    const QString name = sphere->getName();
+    if (auto density = toReal(f.at(5))) {
+        sphere->setDensity(*density);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Density could not be converted to double."));
+        sphere->setDensity(0.0);
+    }
+    if (auto centre = toPoint(f.at(6), f.at(7), f.at(8))) {
+        sphere->setPosition(*centre);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        sphere->setPosition(Point3D());
+    }
+    if (auto radius = toReal(f.at(9))) {
+        sphere->setRadius(*radius);
+    } else {
+        complain(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
+        sphere->setRadius(0.0);
+    }
+    sink.addMassItem(std::move(sphere));
+}
+
+void ProjectFileReader::readCylinder(const QStringList& f) {
+    const QString kind = QStringLiteral("CylinderItem");
+    auto cylinder = std::make_unique<CylinderItem>(sink.massItemObserver());
+    readCommonFields(*cylinder, kind, f, [this](const QString& t) { complain(t); });
+    const QString name = cylinder->getName();
+    // These two messages have always been worded without the colon; logs are compared
+    // against them, so they stay as they are.
+    if (auto density = toReal(f.at(5))) {
+        cylinder->setDensity(*density);
+    } else {
+        complain(prefix(kind, name) + QStringLiteral(" Density could not be converted to double."));
+        cylinder->setDensity(0.0);
+    }
+    if (auto axis = toPoint(f.at(6), f.at(7), f.at(8))) {
+        cylinder->setPosition(*axis);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral("Center coordinate could not be converted to doubles."));
+        cylinder->setPosition(Point3D());
+    }
+    if (auto azimuth = toReal(f.at(9))) {
+        cylinder->setAzimuth(*azimuth);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Azimuth could not be converted to double."));
+        cylinder->setAzimuth(0.0);
+    }
+    if (auto radius = toReal(f.at(10))) {
+        cylinder->setRadius(*radius);
+    } else {
+        complain(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
+        cylinder->setRadius(0.0);
+    }
+    pendingItem = std::move(cylinder);
+}
+
+void ProjectFileReader::readCloud(const QStringList& f) {
+    const QString kind = QStringLiteral("CloudItem");
+    auto cloud = std::make_unique<CloudItem>(sink.massItemObserver());
+    readCommonFields(*cloud, kind, f, [this](const QString& t) { complain(t); });
+    const QString name = cloud->getName();
+    // The unit must be known before the source, whose setter loads the point file at once.
+    if (auto unit = toInteger(f.at(6)))
+        cloud->setSourceUnit(*unit);
+    else
+        complain(prefix(kind, name) + QStringLiteral(": Distance unit could not be parsed."));
+    cloud->setSource(f.at(5));
+    if (auto mass = toReal(f.at(7)))
+        cloud->setPointMass(*mass);
+    else
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Point mass could not be converted to double."));
+    if (auto centre = toPoint(f.at(8), f.at(9), f.at(10))) {
+        cloud->setPosition(*centre);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        cloud->setPosition(Point3D());
+    }
+    sink.addMassItem(std::move(cloud));
+}
+
+void ProjectFileReader::readPrism(const QStringList& f, const LineSource& nextLine) {
+    const QString kind = QStringLiteral("PolygonPrismItem");
+    auto prism = std::make_unique<PolygonPrismItem>(sink.massItemObserver());
+    readCommonFields(*prism, kind, f, [this](const QString& t) { complain(t); });
+    const QString name = prism->getName();
+    if (auto density = toReal(f.at(5))) {
+        prism->setDensity(*density);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Density could not be converted to double."));
+        prism->setDensity(0.0);
+    }
+    if (auto axis = toPoint(f.at(6), f.at(7), f.at(8))) {
+        prism->setPosition(*axis);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Center coordinate could not be converted to doubles."));
+        prism->setPosition(Point3D());
+    }
+    if (auto azimuth = toReal(f.at(9))) {
+        prism->setAzimuth(*azimuth);
+    } else {
+        complain(prefix(kind, name) +
+                 QStringLiteral(": Azimuth could not be converted to double."));
+        prism->setAzimuth(0.0);
+    }
+    prism->setVertices(readVertexBlock(nextLine, name, [this](const QString& text) {
+        // Each complaint is about a vertex line of its own.
+        sink.log(text);
+        ++problemLines;
+    }));
+    if (prism->isCounterClockwise())
+        sink.log(PolygonPrismItem::counterClockwiseWarning(name));
+    pendingItem = std::move(prism);
+}
+
+// The strike line of the cylinder or prism read just before; a side that does not read stays
+// infinite, as the body was before the line.
+void ProjectFileReader::readStrike(const QStringList& f) {
+    auto* cylinder = dynamic_cast<CylinderItem*>(pendingItem.get());
+    auto* prism = dynamic_cast<PolygonPrismItem*>(pendingItem.get());
+    if (!cylinder && !prism) {
+        complain(QStringLiteral("\tA strike line must follow a CylinderItem or a PolygonPrismItem. "
+                                "It was ignored."));
+        return;
+    }
+    const QString where = prefix(pendingItem->getTypeName(), pendingItem->getName());
+    if (f.size() != 3) {
+        complain(where + QStringLiteral(
+                             ": strike must have 2 parameters. The body stays infinitely long."));
+        addPendingItem();
+        return;
+    }
+    const auto ahead = toStrikeLength(f.at(1)), behind = toStrikeLength(f.at(2));
+    if (!ahead || !behind)
+        complain(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
+                                        "to 1e+12 metres. That side stays infinitely long."));
+    StrikeExtent extent;
+    extent.ahead = ahead.value_or(StrikeExtent::infinite);
+    extent.behind = behind.value_or(StrikeExtent::infinite);
+    if (cylinder)
+        cylinder->setStrikeExtent(extent);
+    else
+        prism->setStrikeExtent(extent);
+    addPendingItem();
+}
+
+std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLine,
+                                                        const QString& itemName, const Log& log) {
+    const QString where = prefix(QStringLiteral("PolygonPrismItem"), itemName);
+    std::vector<Point3D> vertices;
+    QString line;
+    while (nextLine(line) && line != QLatin1String("endvertices")) {
+        const QStringList fields = line.split(tab);
+        if (fields.size() != 3) {
+            log(where +
+                QStringLiteral(":Vertex could not be read. Vertices must be formatted like this: "
+                               "\"vertex[tab]x[tab]z\".  Don't forget that your vertex list should "
+                               "end with a single line that says \"endvertices\"."));
+        } else if (fields.at(0) != QLatin1String("vertex")) {
+            log(where + QStringLiteral(": vertex keyword expected. Don't forget that your vertex "
+                                       "list should end with a single line that says "
+                                       "\"endvertices\"."));
+        } else {
+            const auto x = toReal(fields.at(1)), z = toReal(fields.at(2));
+            if (x && z)
+                vertices.emplace_back(*x, *z, 0.0);
+            else
+                log(where + QStringLiteral(": Vertex could not be converted to doubles."));
+        }
+    }
+    return vertices;
+}
+
+void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
+                                                 const LineSource& nextLine) {
+    if (fields.at(0) != QLatin1String("ObservationSet"))
+        return;
+    if (fields.size() != 5) {
+        complain(QStringLiteral("\tObservationSet must have 4 parameters. This Observation Set "
+                                "could not be added."));
+        return;
+    }
+    ProjectObservationSetRecord record;
+    record.name = fields.at(1);
+    record.source = fields.at(2);
+    const auto gravity = toInteger(fields.at(3));
+    const auto distance = toInteger(fields.at(4));
+    if (!gravity || !distance) {
+        complain(QStringLiteral("\tImproper units in observation set ") + record.source);
+        return;
+    }
+    record.fileGravityUnit = *gravity;
+    record.fileDistanceUnit = *distance;
+
+    // Whether the set is imported shows only on the next line; anything else is handled as
+    // if it had not been looked at.
+    QString following;
+    if (nextLine(following)) {
+        const QStringList next = following.split(tab);
+        if (next.at(0) == QLatin1String("columns")) {
+            sink.echo(following);
+            lineHasProblem = false;
+            record.columns = readColumnsLine(next);
+            if (!record.columns) {
+                complain(QStringLiteral("\tObservation set could not be loaded from ") +
+                         record.source);
+                return;
+            }
+        } else {
+            pushedBack = following;
+        }
+    }
+    const bool added = record.columns ? sink.addImportedObservationSet(record)
+                                      : sink.addObservationSet(record.source, *gravity, *distance);
+    if (!added)
+        complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+}
+
+std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {
+    if (f.size() != 8) {
+        complain(QStringLiteral("\tcolumns must have 7 parameters."));
+        return std::nullopt;
+    }
+    ColumnLayout layout;
+    const auto delimiter = delimiterFromName(f.at(1));
+    const auto headerRows = toInteger(f.at(2));
+    const auto x = toInteger(f.at(3)), y = toInteger(f.at(4)), z = toInteger(f.at(5)),
+               g = toInteger(f.at(6));
+    if (!delimiter) {
+        complain(
+            QStringLiteral("\tcolumns: the delimiter must be tab, comma, semicolon or space."));
+        return std::nullopt;
+    }
+    if (!headerRows || *headerRows < 0) {
+        complain(QStringLiteral("\tcolumns: the header rows must be a number from 0 up."));
+        return std::nullopt;
+    }
+    if (!x || !y || !z || !g || *x < 1 || *y < 1 || *z < 1 || *g < 1) {
+        complain(
+            QStringLiteral("\tcolumns: x, y, z and gravity must be column numbers from 1 up."));
+        return std::nullopt;
+    }
+    if (f.at(7) != QLatin1String("-") && !isEpsgCode(f.at(7))) {
+        complain(QStringLiteral("\tcolumns: the coordinate system must be an EPSG code or -."));
+        return std::nullopt;
+    }
+    layout.delimiter = *delimiter;
+    layout.headerRows = *headerRows;
+    layout.x = *x;
+    layout.y = *y;
+    layout.z = *z;
+    layout.g = *g;
+    layout.crs = f.at(7) == QLatin1String("-") ? QString() : f.at(7);
+    return layout;
+}
+
+void ProjectFileReader::handleCrossSectionLine(const QStringList& f) {
+    if (f.at(0) != QLatin1String("CrossSection"))
+        return;
+    if (f.size() != 15) {
+        complain(QStringLiteral(
+            "CrossSection must have 14 parameters. This cross section could not be added."));
+        return;
+    }
+    ProjectCrossSectionRecord record;
+    record.observationSetIndex = toInteger(f.at(1));
+    if (!record.observationSetIndex)
+        complain(
+            QStringLiteral("CrossSection: The ObservationSet index could not be read as an int."));
+    auto real = [this, &f](int i, const char* name) {
+        auto value = toReal(f.at(i));
+        if (!value)
+            complain(QStringLiteral("CrossSection: %1 could not be converted to double.")
+                         .arg(QLatin1String(name)));
+        return value;
+    };
+    record.automaticBounds = toBoolean(f.at(2));
+    record.x1 = real(3, "x1");
+    record.x2 = real(4, "x2");
+    record.y1 = real(5, "y1");
+    record.y2 = real(6, "y2");
+    record.automaticYAxis = toBoolean(f.at(7));
+    record.ylow = real(8, "ylow");
+    record.yhigh = real(9, "yhigh");
+    record.ytick0 = real(10, "ytick0");
+    record.ytickinterval = real(11, "ytickinterval");
+    record.xmin = real(12, "xmin");
+    record.xmax = real(13, "xmax");
+    record.realzoffset = real(14, "realzoffset");
+    sink.addCrossSection(record);
+}

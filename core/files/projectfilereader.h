@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/files/projectrecords.h"
+#include "core/model/massitem.h"
+#include "core/model/point3d.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ProjectReaderSink;
+class QTextStream;
+
+// Interprets a project file line by line and builds the model through a sink. Reading never
+// stops on a bad line: it reports and goes on, and never fails as a whole.
+class ProjectFileReader {
+public:
+    // Hands out the next line (without its line end); false once the input is exhausted.
+    using LineSource = std::function<bool(QString& line)>;
+    using Log = std::function<void(const QString& text)>;
+
+    explicit ProjectFileReader(ProjectReaderSink& sink);
+
+    // Reads until the end of the input or the "END" line of the last section.
+    void read(QTextStream& in);
+    void read(const LineSource& nextLine);
+
+    // Whether some line of the input is a section keyword ("HEADER", "MASS", ...). A file
+    // without one is no project, however lenient the reading; reads the input to the first
+    // such line.
+    static bool looksLikeProject(QTextStream& in);
+    static QString notAProjectMessage(const QString& path);
+
+    // Lines that were skipped or read only in part (a value replaced by its default).
+    int problemLineCount() const { return problemLines; }
+    // Whether the input ended before the "END" line.
+    bool endMissing() const { return state != State::finished; }
+
+    // The lines after a prism line up to "endvertices" or the end of the input; bad lines are
+    // reported and skipped. Each vertex is (horizontal, vertical, 0) in metres.
+    static std::vector<Point3D> readVertexBlock(const LineSource& nextLine, const QString& itemName,
+                                                const Log& log);
+
+private:
+    enum class State { expectHeader, header, mass, observationSets, crossSections, finished };
+
+    void handleLine(const QString& line, const LineSource& nextLine);
+    // Reports a problem with the current line; the line counts once however many it has.
+    void complain(const QString& text);
+    void handleHeaderLine(const QStringList& fields);
+    void handleMassLine(const QStringList& fields, const LineSource& nextLine);
+    void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
+    std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
+    void handleCrossSectionLine(const QStringList& fields);
+
+    void readSphere(const QStringList& fields);
+    void readCylinder(const QStringList& fields);
+    void readCloud(const QStringList& fields);
+    void readPrism(const QStringList& fields, const LineSource& nextLine);
+    void readStrike(const QStringList& fields);
+    void addPendingItem();
+
+    ProjectReaderSink& sink;
+    State state = State::expectHeader;
+    ProjectOffsetRecord pendingOffset;
+    int problemLines = 0;
+    bool lineHasProblem = false;
+    // A cylinder or prism just read waits here for the strike line that may follow it, so the
+    // sink always receives a complete item.
+    std::unique_ptr<MassItem> pendingItem;
+    // A line read ahead to see whether a "columns" line follows a set; handled next.
+    std::optional<QString> pushedBack;
+};

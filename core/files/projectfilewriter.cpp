@@ -1,0 +1,157 @@
+#include "core/files/projectfilewriter.h"
+
+#include "core/files/realtext.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+// Item values keep 12 significant digits so a saved body reads back as it was.
+QString itemReal(double value) {
+    return realText(value, 12);
+}
+
+// Offset and cross-section values are view settings; 6 digits have always sufficed for them.
+QString viewReal(double value) {
+    return realText(value, 6);
+}
+
+QString boolean(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString line(const QStringList& fields) {
+    return fields.join(QLatin1Char('\t')) + '\n';
+}
+
+QStringList commonFields(const char* keyword, const MassItem& item) {
+    return {QLatin1String(keyword), item.getName(), boolean(item.isActive()),
+            boolean(item.isVisible()), item.getColor().name()};
+}
+
+QStringList positionFields(const Point3D& p) {
+    return {itemReal(p.x), itemReal(p.y), itemReal(p.z)};
+}
+
+QString strikeLength(double metres) {
+    return std::isinf(metres) ? QStringLiteral("inf") : itemReal(metres);
+}
+
+// A finite body's strike line follows its record. A body infinite both ways has none, so a
+// project of two-dimensional bodies is written exactly as it always was.
+QString strikeLine(const StrikeExtent& extent) {
+    if (extent.isInfinite())
+        return QString();
+    return line(
+        {QStringLiteral("strike"), strikeLength(extent.ahead), strikeLength(extent.behind)});
+}
+} // namespace
+
+QString ProjectFileWriter::massItemLines(const MassItem& item) {
+    if (auto* sphere = dynamic_cast<const SphereItem*>(&item)) {
+        QStringList fields = commonFields("SphereItem", item);
+        fields << itemReal(sphere->getDensity()) << positionFields(sphere->getPosition())
+               << itemReal(sphere->getRadius());
+        return line(fields);
+    }
+    if (auto* cylinder = dynamic_cast<const CylinderItem*>(&item)) {
+        QStringList fields = commonFields("CylinderItem", item);
+        fields << itemReal(cylinder->getDensity()) << positionFields(cylinder->getPosition())
+               << itemReal(cylinder->getAzimuth()) << itemReal(cylinder->getRadius());
+        return line(fields) + strikeLine(cylinder->getStrikeExtent());
+    }
+    if (auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
+        QStringList fields = commonFields("CloudItem", item);
+        fields << cloud->getSource() << QString::number(cloud->getSourceUnit())
+               << itemReal(cloud->getPointMass()) << positionFields(cloud->getPosition());
+        return line(fields);
+    }
+    if (auto* prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        QStringList fields = commonFields("PolygonPrismItem", item);
+        fields << itemReal(prism->getDensity()) << positionFields(prism->getPosition())
+               << itemReal(prism->getAzimuth());
+        QString text = line(fields);
+        for (const Point3D& vertex : prism->vertexList())
+            text += line({QStringLiteral("vertex"), itemReal(vertex.x), itemReal(vertex.y)});
+        return text + QStringLiteral("endvertices\n") + strikeLine(prism->getStrikeExtent());
+    }
+    return QString();
+}
+
+QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord& set) {
+    QString text =
+        line({QStringLiteral("ObservationSet"), set.name, set.source,
+              QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+    if (!set.columns)
+        return text;
+    const ColumnLayout& c = *set.columns;
+    return text + line({QStringLiteral("columns"), delimiterName(c.delimiter),
+                        QString::number(c.headerRows), QString::number(c.x), QString::number(c.y),
+                        QString::number(c.z), QString::number(c.g),
+                        c.crs.isEmpty() ? QStringLiteral("-") : c.crs});
+}
+
+QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
+    return line({QStringLiteral("CrossSection"),
+                 QString::number(r.observationSetIndex.value_or(-1)), boolean(r.automaticBounds),
+                 viewReal(r.x1.value_or(0)), viewReal(r.x2.value_or(0)), viewReal(r.y1.value_or(0)),
+                 viewReal(r.y2.value_or(0)), boolean(r.automaticYAxis),
+                 viewReal(r.ylow.value_or(0)), viewReal(r.yhigh.value_or(0)),
+                 viewReal(r.ytick0.value_or(0)), viewReal(r.ytickinterval.value_or(0)),
+                 viewReal(r.xmin.value_or(0)), viewReal(r.xmax.value_or(0)),
+                 viewReal(r.realzoffset.value_or(0))});
+}
+
+QString ProjectFileWriter::projectText(const ProjectContent& content) {
+    const ProjectDisplayUnitsRecord& units = content.displayUnits;
+    const ProjectOffsetRecord& offset = content.offset;
+    QString text = QStringLiteral("HEADER\n");
+    text += line({QStringLiteral("displayunits"), QString::number(units.gravity),
+                  QString::number(units.distance), QString::number(units.density),
+                  QString::number(units.mass)});
+    text += line({QStringLiteral("offset"), QString::number(offset.mode),
+                  QString::number(offset.anchorSetIndex), QString::number(offset.anchorPointIndex),
+                  viewReal(offset.manualOffset)});
+    if (!content.crs.isEmpty())
+        text += line({QStringLiteral("crs"), content.crs});
+    text += QStringLiteral("MASS\n");
+    for (const MassItem* item : content.massItems)
+        text += massItemLines(*item);
+    text += QStringLiteral("OBSERVATION SETS\n");
+    for (const ProjectObservationSetRecord& set : content.observationSets)
+        text += observationSetLines(set);
+    text += QStringLiteral("CROSS SECTIONS\n");
+    for (const ProjectCrossSectionRecord& section : content.crossSections)
+        text += crossSectionLine(section);
+    return text + QStringLiteral("END\n");
+}
+
+QString ProjectFileWriter::rebasedSource(const QString& source, const QDir& from, const QDir& to) {
+    if (source.isEmpty() || QDir::isAbsolutePath(source) ||
+        source == QLatin1String("[invalid source]"))
+        return source;
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(to.absolutePath()))
+        return source;
+    return to.relativeFilePath(QDir::cleanPath(from.absoluteFilePath(source)));
+}
+
+bool ProjectFileWriter::writeFile(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << text;
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/files/projectrecords.h"
+#include "core/model/displayunits.h"
+
+#include <QString>
+
+#include <memory>
+
+class MassItem;
+class MassItemObserver;
+
+// What the project reader hands its results to. The main window implements it for the GUI; a
+// command-line tool implements it without widgets; both then report the same messages.
+class ProjectReaderSink {
+public:
+    virtual ~ProjectReaderSink() = default;
+
+    // Every message of the reader.
+    virtual void log(const QString& text) = 0;
+    // Every line of the file as it is read; owners that tell echoes from messages override it.
+    virtual void echo(const QString& line) { log(line); }
+
+    // Display units take effect at once, in file order; most owners want just the globals.
+    virtual void setGravityDisplayUnit(int code) { setGravityUnit(code); }
+    virtual void setDistanceDisplayUnit(int code) { setDistanceUnit(code); }
+    virtual void setDensityDisplayUnit(int code) { setDensityUnit(code); }
+    virtual void setMassDisplayUnit(int code) { setMassUnit(code); }
+
+    // Called after every line; the anchor is to be taken only if
+    // offset.anchorTakesHold(...) says the named set and point exist by now.
+    virtual void applyPendingOffset(const ProjectOffsetRecord& offset) = 0;
+
+    // The observer new items report to while the reader fills them in.
+    virtual MassItemObserver* massItemObserver() = 0;
+    // A complete item, every value already set; the sink takes ownership.
+    virtual void addMassItem(std::unique_ptr<MassItem> item) = 0;
+    // Creates the set from its file (a relative path against the current directory); false,
+    // with nothing added, when the file could not be loaded.
+    virtual bool addObservationSet(const QString& source, int fileGravityUnit,
+                                   int fileDistanceUnit) = 0;
+    // A set read from a column file by its layout, named by the record; same contract as
+    // addObservationSet. An owner that cannot place such stations refuses them.
+    virtual bool addImportedObservationSet(const ProjectObservationSetRecord& record) {
+        (void)record;
+        return false;
+    }
+    // The model's map frame from the header's "crs" line, before any set is read.
+    virtual void setProjectCrs(const QString& code) { (void)code; }
+    // Opens a cross section and sets every value the record holds, end points in metres.
+    virtual void addCrossSection(const ProjectCrossSectionRecord& record) = 0;
+};

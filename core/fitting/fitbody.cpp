@@ -1,0 +1,131 @@
+#include "core/fitting/fitbody.h"
+
+#include "core/kernels/kernellanes.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+
+#include <cmath>
+
+namespace {
+// The constants every body's kernels are called with.
+constexpr double kGravitationalConstant = 6.67408e-11;
+constexpr double kPi = 3.141592653589793;
+} // namespace
+
+FitBody FitBody::fromItem(const MassItem& item) {
+    FitBody body;
+    body.name = item.getName();
+    body.position = item.getPosition();
+    body.value = fittedValue(item);
+    body.G = kGravitationalConstant;
+    body.pi = kPi;
+    if (auto* sphere = dynamic_cast<const SphereItem*>(&item)) {
+        body.kind = Kind::Sphere;
+        body.radius = sphere->getRadius();
+    } else if (auto* cylinder = dynamic_cast<const CylinderItem*>(&item)) {
+        body.kind = Kind::Cylinder;
+        body.radius = cylinder->getRadius();
+        body.azimuthRadians = cylinder->getAzimuthRadians();
+        body.strike = cylinder->getStrikeExtent();
+    } else if (auto* prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        body.kind = Kind::Prism;
+        body.azimuthRadians = prism->getAzimuthRadians();
+        body.strike = prism->getStrikeExtent();
+        body.vertices = prism->vertexList();
+    } else if (auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
+        body.kind = Kind::Cloud;
+        body.points = cloud->pointList();
+    }
+    return body;
+}
+
+// The same kernels and arguments as the items' own evaluations, so a copy evaluates to the bit.
+void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, double* out) const {
+    const KernelLanes& lanes = kernelLanes();
+    switch (kind) {
+    case Kind::Sphere: {
+        const double r = std::fabs(radius);
+        const double volume = ((1.3333333333333333 * pi) * r) * r * r;
+        lanes.sphere(stations, n, position, r, volume, withValue, G, pi, out);
+        break;
+    }
+    case Kind::Cylinder:
+        if (strike.isInfinite())
+            lanes.cylinder(stations, n, position, std::sin(azimuthRadians),
+                           std::cos(azimuthRadians), radius, withValue, G, pi, out);
+        else
+            lanes.finiteCylinder(stations, n, position, std::sin(azimuthRadians),
+                                 std::cos(azimuthRadians), radius, strike.ahead, strike.behind,
+                                 withValue, G, pi, out);
+        break;
+    case Kind::Prism:
+        if (strike.isInfinite())
+            lanes.prism(stations, n, position, std::sin(azimuthRadians), std::cos(azimuthRadians),
+                        vertices.data(), vertices.size(), pi, 2 * G * withValue, out, nullptr);
+        else
+            lanes.finitePrism(stations, n, position, std::sin(azimuthRadians),
+                              std::cos(azimuthRadians), vertices.data(), vertices.size(),
+                              strike.ahead, strike.behind, withValue, G, pi, out, nullptr);
+        break;
+    case Kind::Cloud:
+        lanes.cloud(stations, n, position, points.data(), points.size(), withValue, G, out);
+        break;
+    }
+}
+
+double FitBody::effect(const Point3D& station, double withValue) const {
+    double g = 0.0;
+    effects(&station, 1, withValue, &g);
+    return g;
+}
+
+bool fitsMassPerPoint(const MassItem& item) {
+    return dynamic_cast<const CloudItem*>(&item) != nullptr;
+}
+
+double fittedValue(const MassItem& item) {
+    if (auto* cloud = dynamic_cast<const CloudItem*>(&item))
+        return cloud->getPointMass();
+    return item.getDensity();
+}
+
+void setFittedValue(MassItem& item, double value) {
+    if (auto* cloud = dynamic_cast<CloudItem*>(&item))
+        cloud->setPointMass(value);
+    else
+        item.setDensity(value);
+}
+
+MassItemState stateWithFittedValue(const MassItem& item, double value) {
+    MassItemState s = item.state();
+    if (auto* cloud = std::get_if<CloudState>(&s.kind))
+        cloud->pointMass = value;
+    else
+        s.density = value;
+    return s;
+}
+
+// Derived values (a sphere's volume) are worked out as the items' setters work them out, so the
+// state equals what the setters would have left.
+MassItemState stateWithGeometry(const MassItem& item, const FitBody& body) {
+    MassItemState s = item.state();
+    if (auto* sphere = std::get_if<SphereState>(&s.kind)) {
+        sphere->position = body.position;
+        if (sphere->radius != body.radius) {
+            sphere->radius = std::fabs(body.radius);
+            sphere->volume =
+                ((1.3333333333333333 * body.pi) * sphere->radius) * sphere->radius * sphere->radius;
+        }
+    } else if (auto* cylinder = std::get_if<CylinderState>(&s.kind)) {
+        cylinder->position = body.position;
+        cylinder->radius = body.radius;
+    } else if (auto* prism = std::get_if<PolygonPrismState>(&s.kind)) {
+        prism->position = body.position;
+        prism->vertices = body.vertices;
+    } else if (auto* cloud = std::get_if<CloudState>(&s.kind)) {
+        cloud->position = body.position;
+    }
+    return s;
+}

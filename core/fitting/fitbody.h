@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/model/massitemstate.h"
+#include "core/model/point3d.h"
+#include "core/model/strikeextent.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+class MassItem;
+
+// A copy of one body's geometry as plain numbers, evaluated with the same kernels and
+// constants as the item, so fits can vary it freely (and on another thread) without touching
+// the item or notifying anyone.
+struct FitBody {
+    enum class Kind { Sphere, Cylinder, Prism, Cloud };
+
+    Kind kind = Kind::Sphere;
+    QString name;
+    Point3D position;
+    double radius = 0.0;
+    double azimuthRadians = 0.0;
+    // A cylinder's or prism's reach along its strike: a finite one uses the finite kernels,
+    // as the item does.
+    StrikeExtent strike;
+    std::vector<Point3D> vertices; // prism corners (x across, y up), relative to position
+    std::vector<Point3D> points;   // cloud offsets from position
+    // Density in kg/m^3, or a cloud's mass per point in kg: the value the effect is linear in.
+    double value = 0.0;
+    double G = 0.0;
+    double pi = 0.0;
+
+    static FitBody fromItem(const MassItem& item);
+
+    // Effect at the station in m/s^2 with the body's value replaced by `withValue`.
+    double effect(const Point3D& station, double withValue) const;
+    // The same at n stations at once.
+    void effects(const Point3D* stations, std::size_t n, double withValue, double* out) const;
+    double effect(const Point3D& station) const { return effect(station, value); }
+};
+
+// The value a density fit changes: the density, or a cloud's mass per point.
+double fittedValue(const MassItem& item);
+void setFittedValue(MassItem& item, double value);
+bool fitsMassPerPoint(const MassItem& item);
+// The item's parameters with the value a density fit changes replaced: what an undoable step
+// gives it.
+MassItemState stateWithFittedValue(const MassItem& item, double value);
+// The item's parameters with the copy's position, radius or corners (the value and everything
+// else as the item has them).
+MassItemState stateWithGeometry(const MassItem& item, const FitBody& body);

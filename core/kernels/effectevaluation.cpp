@@ -1,0 +1,116 @@
+#include "core/kernels/effectevaluation.h"
+
+#include "core/kernels/kernellanes.h"
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/massitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+
+namespace {
+// Below this many edge or point evaluations handing work to the pool costs more than it saves.
+constexpr double minimumWorkForThreads = 20000.0;
+
+// Work per station in units of one kernel step, and whether the kind can run on worker
+// threads at all (only kinds known not to log from inside their evaluation).
+struct Workload {
+    double perStation = 1.0;
+    bool threadSafe = false;
+};
+
+Workload workloadOf(const MassItem& item) {
+    if (auto cloud = dynamic_cast<const CloudItem*>(&item))
+        return {static_cast<double>(cloud->pointList().size()) + 1.0, true};
+    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        // A finite end costs about four times an infinite side per edge.
+        const double perEdge = prism->getStrikeExtent().isInfinite() ? 4.0 : 16.0;
+        return {perEdge * static_cast<double>(prism->vertexList().size()) + 1.0, true};
+    }
+    if (dynamic_cast<const SphereItem*>(&item) || dynamic_cast<const CylinderItem*>(&item))
+        return {1.0, true};
+    return {};
+}
+
+int chooseThreadCount(const Workload& load, std::size_t stationCount, int requested) {
+    if (stationCount < 2 || !load.threadSafe)
+        return 1;
+    int threads = requested;
+    if (threads <= 0) {
+        if (load.perStation * static_cast<double>(stationCount) < minimumWorkForThreads)
+            return 1;
+        threads = std::max(1, tbb::this_task_arena::max_concurrency());
+    }
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), stationCount));
+}
+
+// Evaluates stations [begin, end); prisms count their critical edge terms per station
+// instead of logging, since a worker must not write to the GUI's console.
+void evaluateRange(const MassItem& item, const std::vector<Point3D>& stations, std::size_t begin,
+                   std::size_t end, std::vector<double>& effects, std::vector<int>& criticalTerms) {
+    const Point3D* at = stations.data() + begin;
+    double* out = effects.data() + begin;
+    const std::size_t n = end - begin;
+    if (auto cloud = dynamic_cast<const CloudItem*>(&item))
+        cloud->gravityEffects(at, n, out);
+    else if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item))
+        prism->gravityEffects(at, n, out, criticalTerms.data() + begin);
+    else if (auto sphere = dynamic_cast<const SphereItem*>(&item))
+        sphere->gravityEffects(at, n, out);
+    else if (auto cylinder = dynamic_cast<const CylinderItem*>(&item))
+        cylinder->gravityEffects(at, n, out);
+    else
+        for (std::size_t i = begin; i < end; ++i)
+            effects[i] = item.getGravityEffect(stations[i].x, stations[i].y, stations[i].z);
+}
+
+// Station i of `parts` equal shares, rounded to whole lane blocks so no block is split.
+std::size_t partBoundary(std::size_t n, std::size_t part, std::size_t parts) {
+    const std::size_t blocks = (n + kernelLaneBlock - 1) / kernelLaneBlock;
+    return std::min(n, blocks * part / parts * kernelLaneBlock);
+}
+} // namespace
+
+std::vector<double> evaluateGravityEffects(const MassItem& item,
+                                           const std::vector<Point3D>& stations, int threadCount) {
+    const std::size_t n = stations.size();
+    std::vector<double> effects(n);
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
+    std::vector<int> criticalTerms(prism ? n : 0, 0);
+
+    const int threads = chooseThreadCount(workloadOf(item), n, threadCount);
+    if (threads <= 1) {
+        evaluateRange(item, stations, 0, n, effects, criticalTerms);
+    } else {
+        // One fixed share per thread of oneTBB's persistent pool; every station is still
+        // summed on its own, so the split never shows in the bits.
+        const auto parts = static_cast<std::size_t>(threads);
+        const auto body = [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t part = range.begin(); part != range.end(); ++part)
+                evaluateRange(item, stations, partBoundary(n, part, parts),
+                              partBoundary(n, part + 1, parts), effects, criticalTerms);
+        };
+        const auto run = [&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, parts, 1), body,
+                              tbb::static_partitioner());
+        };
+        if (threadCount > 0)
+            tbb::task_arena(threads).execute(run);
+        else
+            run();
+    }
+
+    if (prism) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (int k = 0; k < criticalTerms[i]; ++k)
+                logToConsole(prism->criticalTermMessage());
+    }
+    return effects;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/model/point3d.h"
+
+#include <vector>
+
+class MassItem;
+
+// One item's effect at every station, in station order (m/s^2). The observation-set cache
+// fills one column from it; the batch tool sums over it.
+//
+// Every kind evaluates its stations in SIMD lanes (kernellanes.h). Large evaluations are split
+// by station over oneTBB's persistent worker pool; each station's value is computed by exactly
+// the same code whatever the split, so the result is bit-identical for every thread count. The call
+// returns when all stations are done. Console messages of the kernels are written afterwards from
+// the calling thread, in station order. threadCount 0 picks the machine's cores for large jobs and
+// one thread for small ones; a positive value forces that many threads (tests use it).
+std::vector<double> evaluateGravityEffects(const MassItem& item,
+                                           const std::vector<Point3D>& stations,
+                                           int threadCount = 0);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/model/point3d.h"
+
+#include <cstddef>
+#include <vector>
+
+// The gravity kernels evaluated for many stations at once, one station per SIMD lane. Every
+// lane does exactly the arithmetic of the scalar kernel in gravitykernels.h, in the same order
+// (for a cloud, the sum over its points in list order), so sphere, cylinder and cloud results
+// and the finite bodies are bit-identical to the scalar kernels on every instruction set (the
+// finite prism's inverse hyperbolic sines and arctangents are SLEEF's on both sides, without
+// fused multiply-adds). The two-dimensional prism's arctangents and logarithms come from SLEEF
+// (within 1 ulp, like the C library's the scalar kernel calls), so its values may differ from
+// the scalar kernel in the last bits, but never between one evaluation and the next.
+//
+// Each instruction set is compiled in its own translation unit; kernelLanes() picks the widest
+// one the processor and the operating system support, once.
+struct KernelLanes {
+    const char* name;
+
+    // out[i] = sphereGravity(station i - centre, ...).
+    void (*sphere)(const Point3D* stations, std::size_t n, const Point3D& centre, double radius,
+                   double volume, double density, double G, double pi, double* out);
+
+    // out[i] = cylinderGravity(station i - centre, ...), with the azimuth's sine and cosine
+    // taken once by the caller.
+    void (*cylinder)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                     double sinAzimuth, double cosAzimuth, double radius, double density, double G,
+                     double pi, double* out);
+
+    // out[i] = scale * polygonEdgeSum(s, h, ...) with s = cos(az) (x - cx) - (y - cy) sin(az)
+    // and h = z - cz; critical[i] (when not null) receives the count of -999 edge terms.
+    void (*prism)(const Point3D* stations, std::size_t n, const Point3D& centre, double sinAzimuth,
+                  double cosAzimuth, const Point3D* vertices, std::size_t count, double pi,
+                  double scale, double* out, int* critical);
+
+    // out[i] = pointCloudGravity(station i - centre, ...).
+    void (*cloud)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                  const Point3D* points, std::size_t count, double pointMass, double G,
+                  double* out);
+
+    // Bodies of finite strike length (finitestrikekernels.h), the strike along
+    // (sin azimuth, cos azimuth) and a length +infinity for a side that never ends.
+    // out[i] = finitePrismGravity(s, h, along, ...) with s and h as for the prism and
+    // along = sin(az) (x - cx) + cos(az) (y - cy); critical[i] (when not null) receives the
+    // count of -999 terms of the infinite sides.
+    void (*finitePrism)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                        double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                        std::size_t count, double lengthAhead, double lengthBehind, double density,
+                        double G, double pi, double* out, int* critical);
+
+    // out[i] = finiteCylinderGravity(station i - centre, ...).
+    void (*finiteCylinder)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                           double sinAzimuth, double cosAzimuth, double radius, double lengthAhead,
+                           double lengthBehind, double density, double G, double pi, double* out);
+};
+
+// The widest instruction set this machine runs.
+const KernelLanes& kernelLanes();
+
+// Every compiled instruction set this machine runs, narrowest first.
+std::vector<const KernelLanes*> supportedKernelLanes();
+
+// How many stations one cloud lane block holds; evaluations split work at multiples of it.
+constexpr std::size_t kernelLaneBlock = 16;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/model/point3d.h"
+
+#include <QString>
+
+#include <vector>
+
+// Builds the delimited text of an observation set's results in the current display units.
+class ResultsFormatter {
+public:
+    // points and empirical in SI as the set holds them (empirical may be NODATA_VALUE),
+    // modeled in m/s^2; one row per point, rows beyond the shortest vector are not written.
+    static QString format(const QString& header, const QString& delimiter,
+                          const QString& nodataText, const std::vector<Point3D>& points,
+                          const std::vector<double>& empirical, const std::vector<double>& modeled);
+};

@@ -1,0 +1,350 @@
+#include "core/observations/stationset.h"
+
+#include "core/document/projectdocument.h"
+#include "core/files/observationfilereader.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/model/massitem.h"
+#include "core/observations/importedstations.h"
+#include "core/support/console.h"
+#include "core/support/failurereport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+const std::vector<MassItem*>& noItems() {
+    static const std::vector<MassItem*> empty;
+    return empty;
+}
+
+// Unique over all sets, so that a view that kept work for one set's stations cannot take a
+// set made later at the same address for it.
+unsigned nextStationsRevision() {
+    static unsigned counter = 0;
+    return ++counter;
+}
+} // namespace
+
+StationSet::StationSet(ProjectDocument* document, const QString& source)
+    : document(document), source(source), stationsVersion(nextStationsRevision()) {}
+
+StationSet::~StationSet() = default;
+
+void StationSet::setName(const QString& newName) {
+    name = newName;
+    nameChanged();
+}
+
+double StationSet::getAzimuth() const {
+    if (points.empty())
+        return 0.0;
+    const Point3D& first = points.front();
+    const Point3D& last = points.back();
+    return std::atan2(last.x - first.x, last.y - first.y) * 180.0 / 3.14159265359;
+}
+
+// ---- Effect cache ----
+
+const std::vector<MassItem*>& StationSet::massItems() const {
+    return document ? document->massItems() : noItems();
+}
+
+void StationSet::effectsChanged() {
+    sumsValid = false;
+    cacheChanged();
+}
+
+void StationSet::logPerRow(const QString& text) const {
+    for (size_t i = 0; i < cacheRows; ++i)
+        logToConsole(text);
+}
+
+void StationSet::addMassItemGravityEffect(int index) {
+    // Nothing to open a column in without rows; the next full computation sizes the cache.
+    if (cacheRows > 0) {
+        if (index >= 0 && static_cast<size_t>(index) <= effectColumns.size())
+            effectColumns.insert(effectColumns.begin() + index, std::vector<double>(cacheRows));
+        else
+            logPerRow(QStringLiteral("ObservationSet::addMassItemGravityEffect( ) ") + name +
+                      QStringLiteral(" bad add index."));
+    }
+    updateMassItemGravityEffect(index);
+}
+
+void StationSet::removeMassItemGravityEffect(int index) {
+    if (cacheRows > 0) {
+        if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
+            effectColumns.erase(effectColumns.begin() + index);
+        else
+            logPerRow(QStringLiteral("ObservationSet::removeMassItemGravityEffect( ) ") + name +
+                      QStringLiteral(" bad remove index."));
+    }
+    effectsChanged();
+}
+
+void StationSet::updateMassItemGravityEffect(int index) {
+    const std::vector<MassItem*>& items = massItems();
+    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
+        static_cast<size_t>(index) < effectColumns.size()) {
+        const auto column = static_cast<size_t>(index);
+        const std::vector<double> effects = evaluateGravityEffects(*items[column], points);
+        const size_t rows = std::min(effects.size(), cacheRows);
+        std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+    }
+    effectsChanged();
+}
+
+const std::vector<double>& StationSet::effectColumn(int index) const {
+    static const std::vector<double> none;
+    return index >= 0 && static_cast<size_t>(index) < effectColumns.size()
+               ? effectColumns[static_cast<size_t>(index)]
+               : none;
+}
+
+std::vector<double> StationSet::massItemGravityEffect(int index) const {
+    if (index < 0)
+        return {};
+    if (static_cast<size_t>(index) < effectColumns.size())
+        return effectColumns[static_cast<size_t>(index)];
+    return std::vector<double>(cacheRows, 0.0);
+}
+
+void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& column) {
+    if (index < 0)
+        return;
+    if (static_cast<size_t>(index) < effectColumns.size())
+        std::copy_n(column.begin(), std::min(column.size(), cacheRows),
+                    effectColumns[static_cast<size_t>(index)].begin());
+    effectsChanged();
+}
+
+void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
+    // In the order given, so that an item named twice is scaled twice, as it would be row by
+    // row.
+    for (const auto& [index, factor] : factors)
+        if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
+            for (double& value : effectColumns[static_cast<size_t>(index)])
+                value *= factor;
+    effectsChanged();
+}
+
+void StationSet::calculateGravityEffects() {
+    const std::vector<MassItem*>& items = massItems();
+    cacheRows = points.size();
+    effectColumns.clear();
+    effectColumns.reserve(items.size());
+    for (const MassItem* item : items) {
+        std::vector<double> effects = evaluateGravityEffects(*item, points);
+        effects.resize(cacheRows, 0.0);
+        effectColumns.push_back(std::move(effects));
+    }
+    effectsChanged();
+}
+
+std::vector<std::vector<double>> StationSet::effectCache() const {
+    std::vector<std::vector<double>> rows(cacheRows, std::vector<double>(effectColumns.size()));
+    for (size_t j = 0; j < effectColumns.size(); ++j)
+        for (size_t i = 0; i < cacheRows; ++i)
+            rows[i][j] = effectColumns[j][i];
+    return rows;
+}
+
+double StationSet::getSumGravityEffect(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= cacheRows) {
+        logToConsole(QStringLiteral("ObservationSet::getSumGravityEffect( ) ") + name +
+                     QStringLiteral(" has bad index."));
+        return 0.0;
+    }
+    const std::vector<double>& all = getSumGravityEffects();
+    return static_cast<size_t>(index) < all.size() ? all[static_cast<size_t>(index)] : 0.0;
+}
+
+double StationSet::getModeledGravity(int index) const {
+    const double offset = document ? document->gravityOffset() : 0.0;
+    return getSumGravityEffect(index) + offset;
+}
+
+std::vector<double> StationSet::getModeledGravities() const {
+    std::vector<double> modeled = getSumGravityEffects();
+    const double offset = document ? document->gravityOffset() : 0.0;
+    for (double& g : modeled)
+        g += offset;
+    return modeled;
+}
+
+// The items are not asked to tell of a change of their marks, so the kept sums remember what
+// they were made from and are made again when that differs.
+bool StationSet::sumsAreCurrent() const {
+    if (!sumsValid || sums.size() != points.size())
+        return false;
+    const std::vector<MassItem*>& items = massItems();
+    if (items.size() != summedItems.size())
+        return false;
+    for (size_t j = 0; j < items.size(); ++j)
+        if (summedItems[j].first != items[j] || summedItems[j].second != items[j]->isActive())
+            return false;
+    return true;
+}
+
+// Every station's sum is 0 plus the active items' entries in list order, each rounded in
+// turn: the order of the additions fixes every bit. Stations are independent, so blocks of
+// stations take the columns one after the other while their partial sums stay in the
+// nearest cache, and the additions within a column run in parallel lanes.
+const std::vector<double>& StationSet::getSumGravityEffects() const {
+    if (sumsAreCurrent())
+        return sums;
+    const std::vector<MassItem*>& items = massItems();
+    summedItems.clear();
+    summedItems.reserve(items.size());
+    for (const MassItem* item : items)
+        summedItems.emplace_back(item, item->isActive());
+    // An entry beyond the item list (halfway through a change of the list) has no item to
+    // ask about, and a column beyond the cache has nothing to add.
+    std::vector<const double*> active;
+    for (size_t j = 0; j < std::min(items.size(), effectColumns.size()); ++j)
+        if (summedItems[j].second)
+            active.push_back(effectColumns[j].data());
+    sums.assign(points.size(), 0.0);
+    const size_t rows = std::min(points.size(), cacheRows);
+    constexpr size_t kBlock = 2048;
+    double* out = sums.data();
+    for (size_t begin = 0; begin < rows; begin += kBlock) {
+        const size_t end = std::min(rows, begin + kBlock);
+        for (const double* column : active)
+            for (size_t i = begin; i < end; ++i)
+                out[i] += column[i];
+    }
+    sumsValid = true;
+    return sums;
+}
+
+// ---- File ----
+
+namespace {
+// Why the content cannot become a set's stations; empty when it can.
+QString unusable(const ObservationFileContent& content, const QString& path) {
+    if (!content.opened)
+        return QStringLiteral("The station file %1 could not be opened.").arg(path);
+    if (!content.nameIsText)
+        return QStringLiteral("The first line of the station file %1 is not a name: it holds "
+                              "control characters or bytes that are not UTF-8 text.")
+            .arg(path);
+    if (content.points.empty())
+        return QStringLiteral("The station file %1 holds no station.").arg(path);
+    return QString();
+}
+
+QString lines(int count) {
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+} // namespace
+
+QString StationSet::projectFrame() const {
+    return document ? document->projectCrs() : QString();
+}
+
+StationSet::Stations StationSet::readStations(const QString& path) const {
+    return readStations(path, projectFrame());
+}
+
+StationSet::Stations StationSet::readStations(const QString& path, const QString& frame) const {
+    Stations stations;
+    if (columns) {
+        ObservationFileContent content = readImportedStations(
+            path, *columns, fileGravityUnit, fileDistanceUnit, frame, logToConsole);
+        stations.problem = unusable(content, path);
+        stations.name = name;
+        stations.points = std::move(content.points);
+        stations.empiricalData = std::move(content.empiricalData);
+        stations.loaded = !stations.points.empty();
+        return stations;
+    }
+    ObservationFileContent content = ObservationFileReader::readFile(path, sendToConsole);
+    if (content.cancelled) {
+        stations.cancelled = true;
+        return stations;
+    }
+    stations.problem = unusable(content, path);
+    stations.skippedLines = content.skippedLines;
+    if (!stations.problem.isEmpty()) {
+        if (content.nameIsText)
+            stations.name = content.name;
+        return stations;
+    }
+    if (content.skippedLines > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 gave no station and were skipped.")
+                          .arg(lines(content.skippedLines), path),
+                      content.skippedLines);
+    if (content.stationsWithoutValue > 0)
+        reportFailure(QStringLiteral("%1 of the station file %2 had no readable gravity value; "
+                                     "their stations have no empirical value.")
+                          .arg(lines(content.stationsWithoutValue), path));
+    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
+    stations.name = content.name;
+    stations.points = std::move(content.points);
+    stations.empiricalData = std::move(content.empiricalData);
+    stations.loaded = true;
+    return stations;
+}
+
+bool StationSet::readFile(const QString& path) {
+    Stations stations = readStations(path);
+    if (stations.cancelled)
+        return false;
+    return takeStations(stations);
+}
+
+bool StationSet::takeStations(Stations& stations) {
+    if (stations.loaded) {
+        exchangeStations(stations);
+        return true;
+    }
+    // A reload that finds nothing usable must not cost the user the stations on screen.
+    QString problem = stations.problem;
+    if (!points.empty())
+        problem += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
+    logToConsole(QLatin1Char('\t') + problem);
+    reportFailure(problem, stations.skippedLines);
+    // A set that never had stations still shows what the file calls it.
+    if (points.empty()) {
+        loaded = false;
+        setName(stations.name);
+    }
+    return false;
+}
+
+void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit) {
+    loadFile(path, gravityUnit, distanceUnit, projectFrame());
+}
+
+void StationSet::loadFile(const QString& path, int gravityUnit, int distanceUnit,
+                          const QString& frame) {
+    initialized = true;
+    fileGravityUnit = gravityUnit;
+    fileDistanceUnit = distanceUnit;
+    Stations stations = readStations(path, frame);
+    if (stations.cancelled) {
+        initialized = false;
+        loaded = false;
+        return;
+    }
+    takeStations(stations);
+    calculateGravityEffects();
+}
+
+void StationSet::exchangeStations(Stations& other) {
+    std::swap(points, other.points);
+    stationsVersion = nextStationsRevision();
+    sumsValid = false;
+    std::swap(empiricalData, other.empiricalData);
+    std::swap(loaded, other.loaded);
+    QString previousName = name;
+    setName(other.name);
+    other.name = std::move(previousName);
+}
+
+void StationSet::swapStations(Stations& other) {
+    exchangeStations(other);
+    calculateGravityEffects();
+}

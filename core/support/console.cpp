@@ -1,0 +1,36 @@
+#include "core/support/console.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+ConsoleSink& sink() {
+    static ConsoleSink instance;
+    return instance;
+}
+std::mutex& sinkMutex() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+void sendToConsole(const QString& text, ConsoleLine kind) {
+    // Kernels may report from worker threads during a parallel evaluation.
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    if (sink())
+        sink()(text, kind);
+}
+
+void logToConsole(const QString& text) {
+    sendToConsole(text, ConsoleLine::message);
+}
+
+void echoToConsole(const QString& text) {
+    sendToConsole(text, ConsoleLine::echo);
+}
+
+ConsoleSink setConsoleSink(ConsoleSink newSink) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    return std::exchange(sink(), std::move(newSink));
+}

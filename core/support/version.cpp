@@ -1,0 +1,5 @@
+#include "core/support/version.h"
+
+const char* tellurixVersion() {
+    return TELLURIX_VERSION_TEXT;
+}

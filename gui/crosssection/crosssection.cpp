@@ -1,0 +1,753 @@
+#include "gui/crosssection/crosssection.h"
+
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/offsettype.h"
+#include "core/section/axisticks.h"
+#include "core/section/scenegeometry.h"
+#include "core/support/console.h"
+#include "gui/crosssection/crosssectionsettingscommand.h"
+#include "gui/crosssection/picturefile.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/crosssection/residualstrip.h"
+#include "gui/crosssection/yaxisui.h"
+#include "gui/mainwindow/failurenotice.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kNoSet = QStringLiteral("[Select Observation Set]");
+const QString kChooseSet =
+    QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
+const QString kNoStations = QStringLiteral("This observation set has no stations to plot.");
+const QStringList kPictureFilters = {QStringLiteral("*.jpg"), QStringLiteral("*.png"),
+                                     QStringLiteral("*.tif")};
+
+// Smallest and largest finite value of a list; values that are not finite say nothing
+// about where the data lies and would spoil the range.
+void widenByFinite(const std::vector<double>& values, double& low, double& high, bool skipNoData) {
+    for (double v : values) {
+        if (!std::isfinite(v) || (skipNoData && v == NODATA_VALUE))
+            continue;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+}
+
+// Steps of one kind on one section in a row merge into one.
+constexpr int kEndPointsStep = 0x4353;
+constexpr int kBoundsStep = 0x4354;
+constexpr int kYAxisStep = 0x4355;
+
+} // namespace
+
+CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
+    scene = new CrossSectionScene(this, this, mainWindow);
+
+    form.setupUi(this);
+    updateObservationSetCombo();
+
+    connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            QOverload<int>::of(&CrossSection::setObservationSet));
+    const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
+        {form.x1, &CrossSection::setX1},
+        {form.x2, &CrossSection::setX2},
+        {form.y1, &CrossSection::setY1},
+        {form.y2, &CrossSection::setY2}};
+    for (const auto& [box, set] : endPoints) {
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                [this, set = set](double value) {
+                    const Settings before = settings();
+                    (this->*set)(value);
+                    recordSettings(before, QStringLiteral("Move the section's end points"),
+                                   kEndPointsStep);
+                });
+    }
+    connect(form.automaticcrossbounds, &QCheckBox::clicked, this, [this] {
+        const Settings before = settings();
+        automaticCheck();
+        recordSettings(before,
+                       automaticBounds ? QStringLiteral("Section bounds from the set")
+                                       : QStringLiteral("Section bounds by hand"),
+                       kBoundsStep);
+    });
+    connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
+    connect(form.pincurve, &QPushButton::clicked, this, [this] {
+        if (isCurvePinned())
+            clearPinnedCurve();
+        else
+            pinCurve();
+    });
+
+    scene->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(scene, &QWidget::customContextMenuRequested, this,
+            &CrossSection::customCrossSectionMenuSlot);
+
+    saveCrossSectionAction = new QAction(QStringLiteral("Save..."), this);
+    connect(saveCrossSectionAction, &QAction::triggered, this,
+            &CrossSection::saveCrossSectionImage);
+    anchorProfileAction = new QAction(QStringLiteral("Anchor profile here"), this);
+    connect(anchorProfileAction, &QAction::triggered, this, &CrossSection::anchorProfileHere);
+    saveProfileAction = new QAction(QStringLiteral("Save..."), this);
+    connect(saveProfileAction, &QAction::triggered, this, &CrossSection::saveProfileImage);
+    pinCurveAction = new QAction(QStringLiteral("Pin curve"), this);
+    pinCurveAction->setToolTip(
+        QStringLiteral("Keep the current modeled curve as a reference to compare models"));
+    connect(pinCurveAction, &QAction::triggered, this, &CrossSection::pinCurve);
+    clearPinAction = new QAction(QStringLiteral("Clear pinned curve"), this);
+    connect(clearPinAction, &QAction::triggered, this, &CrossSection::clearPinnedCurve);
+    form.profilegraph->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(form.profilegraph, &QWidget::customContextMenuRequested, this,
+            &CrossSection::customProfileMenuSlot);
+
+    form.splitter->addWidget(scene);
+    // The three drawings cover every pixel they own, so the sub-window under them need not
+    // paint its background again whenever one of them repaints during a drag.
+    for (QWidget* drawing : {static_cast<QWidget*>(scene), static_cast<QWidget*>(form.profilegraph),
+                             static_cast<QWidget*>(form.residualstrip)})
+        drawing->setAttribute(Qt::WA_OpaquePaintEvent);
+    scene->setMinimumHeight(150);
+    form.splitter->setStretchFactor(0, 1);
+    form.splitter->setStretchFactor(1, 1);
+    form.residualstrip->setMargins(leftMargin, rightMargin);
+    connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const double factor = text.trimmed().toDouble(&ok);
+        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration)
+            setExaggeration(factor);
+    });
+
+    updateCrossSection();
+    automaticCheck();
+}
+
+CrossSection::~CrossSection() {
+    if (mainWindow)
+        mainWindow->removeCrossSection(this);
+}
+
+void CrossSection::closeContainerWindow() {
+    if (containerWindow)
+        containerWindow->close();
+    containerWindow = nullptr;
+}
+
+QByteArray CrossSection::saveSplitterState() const {
+    return form.splitter->saveState();
+}
+
+void CrossSection::restoreSplitterState(const QByteArray& state) {
+    form.splitter->restoreState(state);
+}
+
+int CrossSection::getObservationSetIndex() const {
+    if (!mainWindow || !observationSet)
+        return -1;
+    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
+    const auto it = std::find(sets.begin(), sets.end(), observationSet);
+    return it == sets.end() ? -1 : static_cast<int>(it - sets.begin());
+}
+
+double CrossSection::getXTickInterval() const {
+    return form.profilegraph ? form.profilegraph->getXTickInterval() : 10.0;
+}
+
+void CrossSection::clearGraphData() {
+    form.profilegraph->setModeledData({}, {});
+    form.profilegraph->setEmpiricalData({});
+    form.profilegraph->clearGhostCurve();
+    form.residualstrip->setResiduals({}, {});
+}
+
+QString CrossSection::titleText() const {
+    const QString base = QStringLiteral("Cross section");
+    return observationSet ? base + QStringLiteral(" \u2013 ") + observationSet->getName() : base;
+}
+
+void CrossSection::updateTitle() {
+    const QString title = titleText();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+int CrossSection::anchorStationShown() const {
+    if (!mainWindow || !observationSet || mainWindow->getOffsetType() != anchor ||
+        mainWindow->getAnchorSet() != observationSet)
+        return -1;
+    return mainWindow->getAnchorIndex();
+}
+
+// The label, the residual strip and the status bar all read the same figures.
+void CrossSection::showMisfit(const std::vector<double>& distances,
+                              const std::vector<double>& modeled) {
+    const std::vector<double>& measured = observationSet->empiricalList();
+    misfit = misfitOf(measured, modeled);
+    form.misfitLabel->setText(misfitText(*misfit));
+    form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
+    emit misfitChanged();
+}
+
+bool CrossSection::isCurvePinned() const {
+    return !form.profilegraph->getPinnedCurve().empty();
+}
+
+void CrossSection::pinCurve() {
+    form.profilegraph->setPinnedCurve(form.profilegraph->getModeled());
+    updatePinButton();
+}
+
+void CrossSection::clearPinnedCurve() {
+    form.profilegraph->clearPinnedCurve();
+    updatePinButton();
+}
+
+void CrossSection::updatePinButton() {
+    form.pincurve->setText(isCurvePinned() ? QStringLiteral("Clear pinned curve")
+                                           : QStringLiteral("Pin curve"));
+    form.pincurve->setEnabled(isCurvePinned() || !form.profilegraph->getModeled().empty());
+}
+
+void CrossSection::beginModelDrag() {
+    form.profilegraph->setGhostCurve(form.profilegraph->getModeled());
+}
+
+void CrossSection::endModelDrag() {
+    form.profilegraph->clearGhostCurve();
+}
+
+void CrossSection::updateCrossSection() {
+    ProfileGraph* graph = form.profilegraph;
+    const bool automaticRange = form.automaticcrossbounds->isChecked();
+    if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
+        std::vector<double> ymod = observationSet->getModeledGravities();
+        const StationLayout& stations = stationLayout();
+        const std::vector<double>& xmod = stations.distances;
+        if (xmod.size() != ymod.size())
+            logToConsole(QStringLiteral(
+                "CrossSection::updateCrossSection(): xmod and ymod are different sizes."));
+
+        xmin = 0.0;
+        if (automaticRange)
+            xmax = std::isfinite(stations.farthest) ? stations.farthest : 1.0;
+        else
+            xmax = geometry().sectionLength();
+
+        const std::vector<double>& empirical = observationSet->empiricalList();
+        if (automaticYAxis) {
+            double modLow = std::numeric_limits<double>::infinity();
+            double modHigh = -std::numeric_limits<double>::infinity();
+            widenByFinite(ymod, modLow, modHigh, false);
+            const double low = std::min(modLow, stations.measuredLow);
+            const double high = std::max(modHigh, stations.measuredHigh);
+            // Without any finite value there is nothing to follow; the axis stays.
+            if (low <= high) {
+                ylow = low;
+                yhigh = high;
+                ytick0 = 0.0;
+                ytickinterval = automaticYTickInterval(ylow, yhigh);
+            }
+        }
+
+        showMisfit(xmod, ymod);
+        graph->setModeledData(xmod, std::move(ymod));
+        graph->setEmpiricalData(empirical);
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAutomaticYAxis(automaticYAxis);
+        graph->setYRange(ylow, yhigh);
+        graph->setYTick0(ytick0);
+        graph->setYTickInterval(ytickinterval);
+        graph->setAnchorStation(anchorStationShown());
+        form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
+        if (mainWindow)
+            mainWindow->setSaved(false);
+    } else {
+        xmin = 0.0;
+        xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        clearGraphData();
+        graph->setXRange(shownXmin(), shownXmax());
+        graph->setAnchorStation(-1);
+        graph->setEmptyText(observationSet ? kNoStations : kChooseSet);
+        form.misfitLabel->setText(observationSet ? misfitText(Misfit()) : QString());
+        if (misfit) {
+            misfit.reset();
+            emit misfitChanged();
+        }
+        updateEndPointBoxes();
+        if (mainWindow)
+            mainWindow->setSaved(false);
+    }
+    updateTitle();
+    updatePinButton();
+    scene->update();
+}
+
+const CrossSection::StationLayout& CrossSection::stationLayout() {
+    const bool current = layout.set == observationSet &&
+                         layout.stationsRevision == observationSet->stationsRevision() &&
+                         layout.x1 == x1 && layout.y1 == y1 && layout.x2 == x2 && layout.y2 == y2;
+    if (current)
+        return layout;
+    layout.set = observationSet;
+    layout.stationsRevision = observationSet->stationsRevision();
+    layout.x1 = x1;
+    layout.y1 = y1;
+    layout.x2 = x2;
+    layout.y2 = y2;
+    const SectionGeometry g = geometry();
+    layout.distances.clear();
+    layout.distances.reserve(observationSet->pointList().size());
+    for (const Point3D& p : observationSet->pointList())
+        layout.distances.push_back(g.alongLineDistance(p.x, p.y));
+    double low = std::numeric_limits<double>::infinity();
+    layout.farthest = -low;
+    widenByFinite(layout.distances, low, layout.farthest, false);
+    // The measured values widen the y axis from an empty range that any value overrides.
+    layout.measuredLow = 1e9;
+    layout.measuredHigh = -1e9;
+    widenByFinite(observationSet->empiricalList(), layout.measuredLow, layout.measuredHigh, true);
+    return layout;
+}
+
+void CrossSection::automaticCheck() {
+    const bool automatic = form.automaticcrossbounds->isChecked();
+    automaticBounds = automatic;
+    for (QDoubleSpinBox* box : {form.x1, form.y1, form.x2, form.y2})
+        box->setEnabled(!automatic);
+    if (automatic && observationSet) {
+        const std::vector<Point3D>& points = observationSet->pointList();
+        if (observationSet->isLoaded() && !points.empty()) {
+            x1 = points.front().x;
+            y1 = points.front().y;
+            x2 = points.back().x;
+            y2 = points.back().y;
+        }
+        updateEndPointBoxes();
+    }
+    updateCrossSection();
+}
+
+void CrossSection::updateEndPointBoxes() {
+    const std::pair<QDoubleSpinBox*, double> boxes[] = {
+        {form.x1, x1}, {form.y1, y1}, {form.x2, x2}, {form.y2, y2}};
+    for (const auto& [box, value] : boxes) {
+        const QSignalBlocker blocker(box);
+        box->setValue(distanceToDisplay(value));
+    }
+}
+
+void CrossSection::updateControls() {
+    form.automaticcrossbounds->setChecked(automaticBounds);
+    // The boxes only show the end points. Handing their two-decimal values back would move
+    // the stored end points at every change of the display unit and every project read, so
+    // a saved project would not read back to the same section.
+    updateEndPointBoxes();
+    automaticCheck();
+}
+
+void CrossSection::setObservationSet(int comboIndex) {
+    viewRange.reset();
+    // A pinned curve belongs to the stations of the set it was taken from.
+    clearPinnedCurve();
+    if (comboIndex != 0) {
+        const std::vector<ObservationSet*> sets =
+            mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
+        const int listIndex = comboIndex - 1;
+        if (listIndex >= 0 && listIndex < static_cast<int>(sets.size())) {
+            observationSet = sets[static_cast<size_t>(listIndex)];
+            form.profilegraph->setObservationSet(observationSet);
+        }
+    } else {
+        observationSet = nullptr;
+        form.profilegraph->setObservationSet(nullptr);
+        clearGraphData();
+    }
+    {
+        const QSignalBlocker blocker(form.obscombo);
+        // An index outside the list leaves the combo where it was.
+        if (comboIndex >= 0 && comboIndex < form.obscombo->count())
+            form.obscombo->setCurrentIndex(comboIndex);
+    }
+    automaticCheck();
+    updateCrossSection();
+}
+
+void CrossSection::updateObservationSetCombo() {
+    if (!mainWindow) {
+        logToConsole(QStringLiteral(
+            "CrossSection::updateObservationSetCombo() without mainwindow pointer."));
+        return;
+    }
+    const QSignalBlocker blocker(form.obscombo);
+    form.obscombo->clear();
+    form.obscombo->addItem(kNoSet);
+    for (ObservationSet* set : mainWindow->getObservationSets()) {
+        form.obscombo->addItem(set->getName());
+        if (set == observationSet)
+            form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
+    }
+    // A renamed set renames the window.
+    updateTitle();
+}
+
+void CrossSection::observationSetRemoved(ObservationSet* set) {
+    updateObservationSetCombo();
+    if (set && set == observationSet) {
+        observationSet = nullptr;
+        form.profilegraph->setObservationSet(nullptr);
+        clearGraphData();
+        {
+            const QSignalBlocker blocker(form.obscombo);
+            form.obscombo->setCurrentIndex(0);
+        }
+        updateObservationSetCombo();
+        clearPinnedCurve();
+        form.profilegraph->setEmptyText(kChooseSet);
+        form.misfitLabel->clear();
+        misfit.reset();
+        emit misfitChanged();
+    }
+    updateTitle();
+}
+
+void CrossSection::setX1(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
+    x1 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setY1(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
+    y1 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setX2(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
+    x2 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setY2(double displayValue) {
+    viewRange.reset(); // another line has other along-line distances
+    y2 = distanceFromDisplay(displayValue);
+    updateCrossSection();
+}
+void CrossSection::setAutomaticYAxis(bool automatic) {
+    automaticYAxis = automatic;
+    updateCrossSection();
+}
+void CrossSection::setYlow(double v) {
+    ylow = v;
+    updateCrossSection();
+}
+void CrossSection::setYhigh(double v) {
+    yhigh = v;
+    updateCrossSection();
+}
+void CrossSection::setYtick0(double v) {
+    ytick0 = v;
+    updateCrossSection();
+}
+void CrossSection::setYtickinterval(double v) {
+    ytickinterval = v;
+    updateCrossSection();
+}
+void CrossSection::setXmin(double v) {
+    xmin = v;
+    updateCrossSection();
+}
+void CrossSection::setXmax(double v) {
+    xmax = v;
+    updateCrossSection();
+}
+void CrossSection::setRealzoffset(double v) {
+    realzoffset = v;
+    updateCrossSection();
+}
+
+void CrossSection::openYAxisDialog() {
+    YAxisUI dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const Settings before = settings();
+    if (dialog.ui.automatic->isChecked()) {
+        automaticYAxis = true;
+    } else if (dialog.ui.manual->isChecked()) {
+        automaticYAxis = false;
+        const auto number = [](const QLineEdit* edit) {
+            return gravityFromDisplay(edit->text().toDouble()); // no number reads as 0
+        };
+        YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
+        const YAxisValues chosen =
+            applyManualYAxis(current, number(dialog.ui.ymin), number(dialog.ui.ymax),
+                             number(dialog.ui.tick0), number(dialog.ui.tickinterval));
+        ylow = chosen.ylow;
+        yhigh = chosen.yhigh;
+        ytick0 = chosen.ytick0;
+        ytickinterval = chosen.ytickinterval;
+    }
+    updateCrossSection();
+    recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+}
+
+CrossSection::Settings CrossSection::settings() const {
+    return {x1, y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval};
+}
+
+void CrossSection::applySettings(const Settings& s) {
+    // Following the history is no change of its own.
+    const MainWindow::QuietViews quiet(mainWindow);
+    x1 = s.x1;
+    y1 = s.y1;
+    x2 = s.x2;
+    y2 = s.y2;
+    automaticBounds = s.automaticBounds;
+    automaticYAxis = s.automaticYAxis;
+    ylow = s.ylow;
+    yhigh = s.yhigh;
+    ytick0 = s.ytick0;
+    ytickinterval = s.ytickinterval;
+    {
+        const QSignalBlocker blocker(form.automaticcrossbounds);
+        form.automaticcrossbounds->setChecked(automaticBounds);
+    }
+    for (QDoubleSpinBox* box : {form.x1, form.y1, form.x2, form.y2})
+        box->setEnabled(!automaticBounds);
+    updateEndPointBoxes();
+    updateCrossSection();
+}
+
+void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
+    const Settings after = settings();
+    if (!mainWindow || after == before || !mainWindow->document()->isRecording())
+        return;
+    mainWindow->undoStack()->push(new CrossSectionSettingsCommand(this, before, after, text, kind));
+}
+
+QMenu* CrossSection::buildProfileMenu(QPoint position) {
+    menuPosition = position;
+    auto* menu = new QMenu(QStringLiteral("Menu"), form.profilegraph);
+    int index = anchorPointIndex;
+    if (form.profilegraph->nearestEmpiricalPoint(position.x(), position.y(), index) < 6.0) {
+        menu->addAction(anchorProfileAction);
+        anchorPointIndex = index;
+    }
+    menu->addSeparator();
+    pinCurveAction->setEnabled(!form.profilegraph->getModeled().empty());
+    menu->addAction(pinCurveAction);
+    if (isCurvePinned())
+        menu->addAction(clearPinAction);
+    menu->addSeparator();
+    menu->addAction(saveProfileAction);
+    return menu;
+}
+
+void CrossSection::customProfileMenuSlot(QPoint position) {
+    QMenu* menu = buildProfileMenu(position);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void CrossSection::anchorProfileHere() {
+    if (!mainWindow || !observationSet)
+        return;
+    mainWindow->setOffsetType(anchor);
+    mainWindow->setOffsetAnchor(observationSet, anchorPointIndex);
+}
+
+bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
+                               const QString& nameFilter, const QString& failurePrefix) {
+    const QString fileName = pictureFileName(chosenName, nameFilter);
+    if (fileName.isEmpty() || !source)
+        return false;
+    QPixmap pixmap(source->size());
+    source->render(&pixmap, QPoint(0, 0), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (writePicture(pixmap.toImage(), fileName))
+        return true;
+    logToConsole(failurePrefix + fileName);
+    FailureNotice::post(this, QStringLiteral("The picture could not be saved."),
+                        {{QStringLiteral("%1 could not be written.").arg(fileName)}});
+    return false;
+}
+
+void CrossSection::saveImageThroughDialog(QWidget* source, const QString& caption,
+                                          const QString& failurePrefix) {
+    QFileDialog dialog(this, caption);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(kPictureFilters);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    savePicture(source, dialog.selectedFiles().first(), dialog.selectedNameFilter(), failurePrefix);
+}
+
+void CrossSection::saveCrossSectionImage() {
+    scene->setDecorationsVisible(false);
+    saveImageThroughDialog(scene, QStringLiteral("Save Cross Section"),
+                           QStringLiteral("Unable to save Cross Section to "));
+}
+
+void CrossSection::saveProfileImage() {
+    saveImageThroughDialog(form.profilepanel, QStringLiteral("Save Profile"),
+                           QStringLiteral("Unable to save Profile to "));
+}
+
+namespace {
+// Share of the station range added on each side of an automatic x axis.
+constexpr double kXPadding = 0.02;
+
+double xPadding(bool automatic, double xmin, double xmax) {
+    const double span = xmax - xmin;
+    return automatic && std::isfinite(span) && span > 0.0 ? span * kXPadding : 0.0;
+}
+} // namespace
+
+double CrossSection::shownXmin() const {
+    if (viewRange)
+        return viewRange->first;
+    return xmin - xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+double CrossSection::shownXmax() const {
+    if (viewRange)
+        return viewRange->second;
+    return xmax + xPadding(automaticBounds && observationSet, xmin, xmax);
+}
+
+void CrossSection::applyView(const SectionGeometry& view) {
+    if (!std::isfinite(view.xmin) || !std::isfinite(view.xmax) || !(view.xmax > view.xmin) ||
+        !std::isfinite(view.realzoffset))
+        return;
+    viewRange = std::make_pair(view.xmin, view.xmax);
+    realzoffset = view.realzoffset;
+    updateCrossSection();
+}
+
+void CrossSection::zoomView(QPointF pixel, double factor) {
+    applyView(geometry().zoomedAbout(pixel, factor));
+}
+
+void CrossSection::panView(QPointF pixels) {
+    applyView(geometry().pannedBy(pixels));
+}
+
+void CrossSection::showEverything() {
+    // Bodies are found where the present view drew them; the stations' range is the one
+    // shown without any zoom.
+    const SectionGeometry g = geometry();
+    viewRange.reset();
+    const SectionGeometry plain = geometry();
+    double sLow = std::numeric_limits<double>::infinity(), sHigh = -sLow;
+    double zLow = sLow, zHigh = -sLow;
+    const auto widen = [](double v, double& low, double& high) {
+        if (std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    };
+    const bool stations =
+        observationSet && observationSet->isLoaded() && !observationSet->pointList().empty();
+    if (stations) {
+        // The profile sets the width; bodies under it add their depth.
+        sLow = plain.xmin;
+        sHigh = plain.xmax;
+        for (const Point3D& p : observationSet->pointList())
+            widen(p.z, zLow, zHigh);
+    }
+    const std::vector<MassItem*> items =
+        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+    const std::vector<QRectF>& rects = scene->getItemRects();
+    for (std::size_t i = 0; i < std::min(items.size(), rects.size()); ++i) {
+        const QRectF r = rects[i].normalized();
+        if (!items[i] || !items[i]->isVisible() || r.isEmpty() ||
+            std::fabs(r.left()) >= scenegeometry::kPixelLimit)
+            continue;
+        const QPointF topLeft = g.pixelToSection(r.left(), r.top());
+        const QPointF bottomRight = g.pixelToSection(r.right(), r.bottom());
+        if (stations && (bottomRight.x() < sLow || topLeft.x() > sHigh))
+            continue;
+        if (!stations) {
+            widen(topLeft.x(), sLow, sHigh);
+            widen(bottomRight.x(), sLow, sHigh);
+        }
+        widen(topLeft.y(), zLow, zHigh);
+        widen(bottomRight.y(), zLow, zHigh);
+    }
+    if (sLow <= sHigh && zLow <= zHigh) {
+        // With stations the profile keeps its whole width, so that the graph above stays
+        // readable at any exaggeration; depth that does not fit then runs off the bottom.
+        applyView(g.fitted(sLow, sHigh, zLow, zHigh, scene->height(), 4, stations));
+        return;
+    }
+    updateCrossSection();
+}
+
+void CrossSection::setExaggeration(double factor) {
+    if (!std::isfinite(factor))
+        return;
+    factor = std::clamp(factor, kMinExaggeration, kMaxExaggeration);
+    if (factor == exaggeration)
+        return;
+    exaggeration = factor;
+    {
+        const QSignalBlocker blocker(form.exaggeration);
+        const int listed = form.exaggeration->findData(factor);
+        if (listed >= 0)
+            form.exaggeration->setCurrentIndex(listed);
+        else
+            form.exaggeration->setEditText(QString::number(factor, 'g', 4));
+    }
+    scene->update();
+}
+
+SectionGeometry CrossSection::geometry() const {
+    SectionGeometry g;
+    g.x1 = x1;
+    g.y1 = y1;
+    g.x2 = x2;
+    g.y2 = y2;
+    g.xmin = shownXmin();
+    g.xmax = shownXmax();
+    g.realzoffset = realzoffset;
+    g.exaggeration = exaggeration;
+    g.leftMargin = leftMargin;
+    g.rightMargin = rightMargin;
+    g.topMargin = topMargin;
+    g.sceneWidth = scene ? scene->width() : width();
+    return g;
+}
+
+double CrossSection::alongLineDistance(double x, double y) const {
+    return geometry().alongLineDistance(x, y);
+}
+QPointF CrossSection::sectionToPixel(double s, double z) const {
+    return geometry().sectionToPixel(s, z);
+}
+QPointF CrossSection::pixelToSection(double px, double py) const {
+    return geometry().pixelToSection(px, py);
+}
+double CrossSection::lengthToPixels(double metres) const {
+    return geometry().lengthToPixels(metres);
+}
+double CrossSection::pixelsToLength(double pixels) const {
+    return geometry().pixelsToLength(pixels);
+}

@@ -1,0 +1,297 @@
+// The cross-section window's part of the mouse editing in its section drawing: pointer pixels
+// become model values here, and every change goes through the bodies' own setters.
+
+#include "gui/crosssection/crosssection.h"
+
+#include "core/model/clouditem.h"
+#include "core/model/cylinderitem.h"
+#include "core/model/massitem.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
+#include "gui/crosssection/crosssectionscene.h"
+#include "gui/mainwindow/mainwindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kNoMatch = QStringLiteral("CrossSection::updateMassItemFromPosition( ) could not "
+                                        "match a crosssectionitem to corresponding massitem.");
+const QString kNoCast =
+    QStringLiteral("CrossSection::updateMassItemFromPosition( ) couldn't cast the massitem.");
+
+// A corner sent "far" away jumps this many metres along the section line.
+constexpr double kFarAway = 10000.0;
+
+bool allFinite(double a, double b = 0.0, double c = 0.0) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+template <typename Item> bool moveTo(MassItem* item, const Point3D& p) {
+    auto* typed = dynamic_cast<Item*>(item);
+    if (!typed)
+        return false;
+    typed->setPosition(p);
+    return true;
+}
+
+QString withPrismName(const QString& text, const PolygonPrismItem* prism) {
+    return text + QLatin1Char('"') + prism->getName() + QStringLiteral("\")");
+}
+
+} // namespace
+
+// A candidate list outlives its menu, and the prism it names may have been removed from the
+// model since; acting on it then would touch a deleted body.
+static bool isListed(const MainWindow* mainWindow, const MassItem* item) {
+    if (!mainWindow || !item)
+        return false;
+    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+void CrossSection::updateMassItemFromPosition(int index, double tx, double ty) {
+    const std::vector<MassItem*> items =
+        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+    if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) {
+        logToConsole(kNoMatch);
+        return;
+    }
+    MassItem* item = items[index];
+    const Point3D p = item->getPosition();
+    const QPointF target = pixelToSection(tx, ty);
+    const double length = alongLineDistance(x2, y2);
+    // Without a line direction there is nowhere to slide to; the body keeps its map position
+    // and only takes the pointer's elevation.
+    const double shift = length > 0 ? target.x() - alongLineDistance(p.x, p.y) : 0.0;
+    const double ux = length > 0 ? (x2 - x1) / length : 0.0;
+    const double uy = length > 0 ? (y2 - y1) / length : 0.0;
+    const Point3D moved(p.x + shift * ux, p.y + shift * uy, target.y());
+    if (!allFinite(moved.x, moved.y, moved.z))
+        return; // never write an undefined position into the model
+    if (moveTo<SphereItem>(item, moved) || moveTo<CylinderItem>(item, moved) ||
+        moveTo<CloudItem>(item, moved) || moveTo<PolygonPrismItem>(item, moved))
+        return;
+    logToConsole(kNoCast);
+}
+
+void CrossSection::updateMassItemFromPosition(int index, double dx) {
+    const std::vector<MassItem*> items =
+        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+    if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) {
+        logToConsole(kNoMatch);
+        return;
+    }
+    const double value = pixelsToLength(dx);
+    if (auto* sphere = dynamic_cast<SphereItem*>(items[index])) {
+        if (allFinite(value))
+            sphere->setRadius(value);
+    } else if (auto* cylinder = dynamic_cast<CylinderItem*>(items[index])) {
+        if (allFinite(value))
+            cylinder->setRadius(value);
+    } else {
+        logToConsole(kNoCast);
+    }
+}
+
+void CrossSection::updateVertexFromPosition(PolygonPrismItem* prism, int vertex, double px,
+                                            double py) {
+    if (!prism || !isListed(mainWindow, prism) || !scene)
+        return;
+    const QPointF target = pixelToSection(px, py);
+    const Point3D p = prism->getPosition();
+    const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double b = target.y() - p.z;
+    if (allFinite(a, b))
+        prism->setVertex(vertex, a, b);
+}
+
+void CrossSection::moveMassItemBy(MassItem* item, const Point3D& start, QPointF pixels) {
+    if (!isListed(mainWindow, item))
+        return;
+    const SectionGeometry g = geometry();
+    // A zero way is kept a zero shift, so a level drag leaves the elevation bit for bit.
+    const double shift = pixels.x() == 0 ? 0.0 : g.pixelsToLength(pixels.x());
+    const double rise = pixels.y() == 0 ? 0.0 : -g.pixelsToDepth(pixels.y());
+    const double length = g.sectionLength();
+    const double ux = length > 0 ? (x2 - x1) / length : 0.0;
+    const double uy = length > 0 ? (y2 - y1) / length : 0.0;
+    const Point3D moved = shift == 0
+                              ? Point3D(start.x, start.y, start.z + rise)
+                              : Point3D(start.x + shift * ux, start.y + shift * uy, start.z + rise);
+    if (!allFinite(moved.x, moved.y, moved.z))
+        return;
+    if (moveTo<SphereItem>(item, moved) || moveTo<CylinderItem>(item, moved) ||
+        moveTo<CloudItem>(item, moved) || moveTo<PolygonPrismItem>(item, moved))
+        return;
+    logToConsole(kNoCast);
+}
+
+void CrossSection::dragVertex(PolygonPrismItem* prism, int vertex, const Point3D& start,
+                              QPointF pointer, QPointF way) {
+    if (!prism || !isListed(mainWindow, prism) || !scene)
+        return;
+    const QPointF target = pixelToSection(pointer.x(), pointer.y());
+    const Point3D p = prism->getPosition();
+    const double a =
+        way.x() == 0 ? start.x
+                     : scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double b = way.y() == 0 ? start.y : target.y() - p.z;
+    if (allFinite(a, b))
+        prism->setVertex(vertex, a, b);
+}
+
+bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel) {
+    if (!scene || !isListed(mainWindow, prism) || edge < 0 ||
+        edge >= static_cast<int>(prism->vertexList().size()))
+        return false;
+    const QPointF target = pixelToSection(pixel.x(), pixel.y());
+    const Point3D p = prism->getPosition();
+    const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double b = target.y() - p.z;
+    if (!allFinite(a, b))
+        return false;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(prism)));
+    prism->insertVertexAfter(edge, a, b);
+    document->endGesture();
+    return true;
+}
+
+bool CrossSection::deleteCorner(PolygonPrismItem* prism, int vertex) {
+    if (!isListed(mainWindow, prism) || vertex < 0 ||
+        vertex >= static_cast<int>(prism->vertexList().size()) ||
+        static_cast<int>(prism->vertexList().size()) <= kMinCorners)
+        return false;
+    ProjectDocument* document = mainWindow->document();
+    document->beginGesture(QStringLiteral("Delete a corner of \u201c%1\u201d")
+                               .arg(ProjectDocument::displayName(prism)));
+    prism->removeVertex(vertex);
+    document->endGesture();
+    return true;
+}
+
+QMenu* CrossSection::buildSceneMenu(QPoint position) {
+    menuPosition = position;
+    auto* menu = new QMenu(QStringLiteral("Menu"), scene);
+    if (scene) {
+        vertexMenuCandidates = scene->vertexCandidates(position.x(), position.y());
+        edgeMenuCandidates = scene->edgeCandidates(position.x(), position.y());
+    } else {
+        vertexMenuCandidates.clear();
+        edgeMenuCandidates.clear();
+    }
+    const auto nearer = [](const std::vector<PrismCandidate>& list, int pixels) {
+        return std::any_of(list.begin(), list.end(),
+                           [pixels](const PrismCandidate& c) { return c.distance < pixels; });
+    };
+    const auto addEntries = [&](const std::vector<PrismCandidate>& list, int within,
+                                const QString& text, void (CrossSection::*slot)(int)) {
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (list[i].distance > within)
+                continue;
+            QAction* entry = menu->addAction(withPrismName(text, list[i].prism));
+            connect(entry, &QAction::triggered, this, [this, slot, i]() { (this->*slot)(i); });
+        }
+    };
+    // The corner entries name their prism only when more than one is in reach.
+    const auto addCornerEntries = [&](const std::vector<PrismCandidate>& list, int within,
+                                      const QString& text, void (CrossSection::*slot)(int)) {
+        const auto reached = std::count_if(
+            list.begin(), list.end(), [within](const auto& c) { return c.distance <= within; });
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (list[i].distance > within)
+                continue;
+            const QString named =
+                reached > 1 ? withPrismName(text + QStringLiteral(" ("), list[i].prism) : text;
+            QAction* entry = menu->addAction(named);
+            connect(entry, &QAction::triggered, this, [this, slot, i]() { (this->*slot)(i); });
+            if (slot == &CrossSection::removeThisVertexSlot &&
+                static_cast<int>(list[i].prism->vertexList().size()) <= kMinCorners) {
+                entry->setEnabled(false);
+                entry->setStatusTip(QStringLiteral("A prism keeps at least 3 corners."));
+            }
+        }
+    };
+    if (nearer(vertexMenuCandidates, 5)) {
+        addCornerEntries(vertexMenuCandidates, 4, QStringLiteral("Delete corner"),
+                         &CrossSection::removeThisVertexSlot);
+        addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far left ("),
+                   &CrossSection::sendThisVertexLeftSlot);
+        addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far right ("),
+                   &CrossSection::sendThisVertexRightSlot);
+    } else if (nearer(edgeMenuCandidates, 10)) {
+        addCornerEntries(edgeMenuCandidates, 9, QStringLiteral("Insert corner here"),
+                         &CrossSection::addVertexHereSlot);
+    }
+    menu->addSeparator();
+    menu->addAction(saveCrossSectionAction);
+    return menu;
+}
+
+void CrossSection::customCrossSectionMenuSlot(QPoint position) {
+    if (scene)
+        scene->endDrag();
+    QMenu* menu = buildSceneMenu(position);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+namespace {
+
+// The corner that vertex-menu candidate i names, when the candidate and its prism still exist.
+struct ChosenCorner {
+    PolygonPrismItem* prism = nullptr;
+    int vertex = 0;
+    Point3D corner;
+};
+
+} // namespace
+
+static bool chooseCorner(const MainWindow* mainWindow, const std::vector<PrismCandidate>& list,
+                         int i, ChosenCorner& chosen) {
+    if (i < 0 || i >= static_cast<int>(list.size()) || !isListed(mainWindow, list[i].prism))
+        return false;
+    chosen.prism = list[i].prism;
+    chosen.vertex = list[i].index;
+    const std::vector<Point3D>& corners = chosen.prism->vertexList();
+    if (chosen.vertex < 0 || chosen.vertex >= static_cast<int>(corners.size()))
+        return false;
+    chosen.corner = corners[chosen.vertex];
+    return true;
+}
+
+void CrossSection::removeThisVertexSlot(int i) {
+    ChosenCorner c;
+    if (chooseCorner(mainWindow, vertexMenuCandidates, i, c))
+        deleteCorner(c.prism, c.vertex);
+}
+
+void CrossSection::sendThisVertexLeftSlot(int i) {
+    ChosenCorner c;
+    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c) || !scene)
+        return;
+    const int sigma = scene->orientationSign(c.prism);
+    c.prism->setVertex(c.vertex, c.corner.x - kFarAway * sigma, c.corner.y);
+}
+
+void CrossSection::sendThisVertexRightSlot(int i) {
+    ChosenCorner c;
+    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c) || !scene)
+        return;
+    const int sigma = scene->orientationSign(c.prism);
+    c.prism->setVertex(c.vertex, c.corner.x + kFarAway * sigma, c.corner.y);
+}
+
+void CrossSection::addVertexHereSlot(int j) {
+    if (j < 0 || j >= static_cast<int>(edgeMenuCandidates.size()))
+        return;
+    insertCornerAt(edgeMenuCandidates[j].prism, edgeMenuCandidates[j].index, menuPosition);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QUndoCommand>
+
+#include "gui/crosssection/crosssection.h"
+
+// A cross section's end points, bounds mode or y-axis options, as the user set them in its
+// window. A closed section leaves its steps behind as steps that do nothing.
+class CrossSectionSettingsCommand : public QUndoCommand {
+public:
+    // Steps of the same kind on the same section in a row merge (typing into the end-point
+    // boxes, one digit after another, is one step). `applied`: the section shows `after`.
+    CrossSectionSettingsCommand(CrossSection* section, const CrossSection::Settings& before,
+                                const CrossSection::Settings& after, const QString& text, int kind);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return kind; }
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    QPointer<CrossSection> section;
+    CrossSection::Settings before;
+    CrossSection::Settings after;
+    int kind;
+    bool skipRedo = true;
+};

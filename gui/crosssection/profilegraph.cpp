@@ -1,0 +1,726 @@
+#include "gui/crosssection/profilegraph.h"
+
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
+#include "core/section/axisticks.h"
+#include "core/section/polylinethinner.h"
+#include "core/section/profilemapping.h"
+#include "gui/crosssection/profilecolors.h"
+#include "gui/observations/observationset.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels farther out than this are never handed to the painter as integers.
+constexpr double kPixelLimit = 1.0e6;
+// How far (pixels) a drawn curve may pass from a value it stands for: a tenth of a pixel changes
+// no more than the shade of the curve's antialiased edge.
+constexpr double kStraightPixels = 0.1;
+// Pointer distance (pixels) under which a mark counts as pointed at.
+constexpr double kNearPixels = 6.0;
+const QColor kReadoutFill(253, 255, 211);
+// Closest spacing of y labels (pixels) an automatic axis accepts before it takes a wider step.
+constexpr double kLabelPixels = 18.0;
+
+QPen solidPen(const QColor& color, double width) {
+    return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QPen dashedPen(const QColor& color, double width, Qt::PenStyle style) {
+    return QPen(color, width, style, Qt::FlatCap, Qt::RoundJoin);
+}
+
+// Equal, or both not a number: an axis left at NaN must not repaint the background forever.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool isDrawable(QPointF p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::fabs(p.x()) < kPixelLimit &&
+           std::fabs(p.y()) < kPixelLimit;
+}
+
+bool inside(QPointF p, const QRectF& r) {
+    return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+}
+
+QString general6(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+QString gravityText(double metresPerSecondSquared) {
+    return QStringLiteral("%1 %2").arg(general6(gravityToDisplay(metresPerSecondSquared)),
+                                       gravityUnitLabel());
+}
+
+QStringList labelsFor(const std::vector<double>& displayValues, double displayInterval) {
+    const AxisLabelFormat format = axisLabelFormat(displayValues, displayInterval);
+    QStringList labels;
+    for (double v : displayValues)
+        labels << axisLabel(v, format);
+    return labels;
+}
+
+} // namespace
+
+ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
+    // Every paint covers the whole widget; clearing it first would only cost time in a drag.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    xTickInterval = 10.0;
+}
+
+// A drag hands over the same distances at every step; only new ones repaint the background.
+void ProfileGraph::setModeledData(std::vector<double> distances, std::vector<double> values) {
+    if (distances != xs) {
+        xs = std::move(distances);
+        ++distancesVersion;
+        dataChanged();
+    }
+    modeled = std::move(values);
+    update();
+}
+
+void ProfileGraph::setEmpiricalData(std::vector<double> values) {
+    if (values != empirical) {
+        empirical = std::move(values);
+        dataChanged();
+    }
+    update();
+}
+
+void ProfileGraph::dataChanged() {
+    ++dataVersion;
+}
+
+void ProfileGraph::setXRange(double newXmin, double newXmax) {
+    xmin = newXmin;
+    xmax = newXmax;
+    xTickInterval = xTickIntervalFor(xmin, xmax);
+    update();
+}
+
+void ProfileGraph::setYRange(double newYlow, double newYhigh) {
+    ylow = newYlow;
+    yhigh = newYhigh;
+    update();
+}
+
+void ProfileGraph::setAutomaticYAxis(bool automatic) {
+    automaticYAxis = automatic;
+    update();
+}
+
+void ProfileGraph::setAnchorStation(int station) {
+    anchorStation = station;
+    update();
+}
+
+void ProfileGraph::setGhostCurve(std::vector<double> values) {
+    ghost = std::move(values);
+    dataChanged();
+    update();
+}
+
+void ProfileGraph::clearGhostCurve() {
+    ghost.clear();
+    dataChanged();
+    update();
+}
+
+void ProfileGraph::setPinnedCurve(std::vector<double> values) {
+    pinned = std::move(values);
+    dataChanged();
+    update();
+}
+
+void ProfileGraph::clearPinnedCurve() {
+    pinned.clear();
+    dataChanged();
+    update();
+}
+
+void ProfileGraph::setEmptyText(const QString& text) {
+    emptyText = text;
+    update();
+}
+
+YRange ProfileGraph::shownYRange() const {
+    return automaticYAxis ? paddedYRange(ylow, yhigh) : ::shownYRange(ylow, yhigh);
+}
+
+double ProfileGraph::shownYTickInterval() const {
+    const YRange shown = shownYRange();
+    if (!automaticYAxis)
+        return usableYTickInterval(shown.low, shown.high, yTickInterval);
+    // Round steps in the unit on screen, whatever the unit.
+    const double a = gravityToDisplay(shown.low);
+    const double b = gravityToDisplay(shown.high);
+    const double readable = readableTickInterval(a, b, decadeTickInterval(b - a, 0.6));
+    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels);
+    return usableYTickInterval(shown.low, shown.high, gravityFromDisplay(step));
+}
+
+std::vector<double> ProfileGraph::yTicks() const {
+    const YRange shown = shownYRange();
+    const double anchor = automaticYAxis || !std::isfinite(yTick0) ? 0.0 : yTick0;
+    return yTickValues(shown.low, shown.high, anchor, shownYTickInterval());
+}
+
+QStringList ProfileGraph::yTickLabels() const {
+    std::vector<double> values;
+    for (double v : yTicks())
+        values.push_back(gravityToDisplay(v));
+    return labelsFor(values, gravityToDisplay(shownYTickInterval()));
+}
+
+QStringList ProfileGraph::xTickLabels() const {
+    std::vector<double> values;
+    for (double x : xTickValues(xmin, xmin + mapping().shownXSpan(), xTickInterval))
+        values.push_back(distanceToDisplay(x));
+    return labelsFor(values, distanceToDisplay(xTickInterval));
+}
+
+ProfileMapping ProfileGraph::mapping() const {
+    const YRange shown = shownYRange();
+    ProfileMapping m;
+    m.xmin = xmin;
+    m.xmax = xmax;
+    m.ylow = shown.low;
+    m.yhigh = shown.high;
+    m.width = width();
+    m.height = height();
+    m.leftMargin = leftMargin;
+    m.rightMargin = rightMargin;
+    m.bottomMargin = bottomMargin;
+    m.topMargin = topMargin;
+    return m;
+}
+
+QPointF ProfileGraph::valueToPixel(double x, double g) const {
+    return mapping().valueToPixel(x, g);
+}
+
+QPointF ProfileGraph::pixelToValue(double px, double py) const {
+    return mapping().pixelToValue(px, py);
+}
+
+bool ProfileGraph::ColumnsKey::operator==(const ColumnsKey& o) const {
+    return distancesVersion == o.distancesVersion && sameValue(xmin, o.xmin) &&
+           sameValue(xmax, o.xmax) && width == o.width && leftMargin == o.leftMargin &&
+           rightMargin == o.rightMargin;
+}
+
+const std::vector<double>& ProfileGraph::stationColumns() const {
+    ColumnsKey key;
+    key.distancesVersion = distancesVersion;
+    key.xmin = xmin;
+    key.xmax = xmax;
+    key.width = width();
+    key.leftMargin = leftMargin;
+    key.rightMargin = rightMargin;
+    if (!(key == columnsKey)) {
+        const AxisScale scale = mapping().xScale();
+        columns.resize(xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            columns[i] = scale.pixel(xs[i]);
+        columnRuns = columnRunsOf(columns);
+        columnsKey = key;
+    }
+    return columns;
+}
+
+// Station order is kept; stations without a value are left out (a curve bridges them).
+std::vector<QPointF> ProfileGraph::pixelsOf(const std::vector<double>& values) const {
+    const std::vector<double>& px = stationColumns();
+    const AxisScale y = mapping().yScale();
+    std::vector<QPointF> pixels;
+    const size_t n = std::min(px.size(), values.size());
+    pixels.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (values[i] != NODATA_VALUE)
+            pixels.emplace_back(px[i], y.pixel(values[i]));
+    return pixels;
+}
+
+std::vector<QPointF> ProfileGraph::empiricalPixels() const {
+    return pixelsOf(empirical);
+}
+
+std::vector<QPointF> ProfileGraph::modeledPixels() const {
+    return pixelsOf(modeled);
+}
+
+double ProfileGraph::nearestModeledPoint(int x, int y, int& index) const {
+    const std::vector<QPointF> pixels = modeledPixels();
+    double best = 1e8;
+    index = 0;
+    for (size_t j = 0; j < pixels.size(); ++j) {
+        const double d = std::hypot(pixels[j].x() - x, pixels[j].y() - y);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(j);
+        }
+    }
+    return best;
+}
+
+double ProfileGraph::nearestEmpiricalPoint(int x, int y, int& index) const {
+    if (!observationSet)
+        return 1e7;
+    const std::vector<QPointF> pixels = empiricalPixels();
+    const std::vector<double>& values = observationSet->empiricalList();
+    double best = 1e8;
+    index = 0;
+    size_t j = 0;
+    for (size_t i = 0; i < values.size() && j < pixels.size(); ++i) {
+        if (values[i] == NODATA_VALUE)
+            continue;
+        const double d = std::hypot(pixels[j].x() - x, pixels[j].y() - y);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+        ++j;
+    }
+    return best;
+}
+
+// One batch of clipped segments: painting ten thousand stations segment by segment would
+// make every drag step wait for the graph. The values are mapped and thinned in one pass into
+// buffers kept between paints.
+void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values) const {
+    const std::vector<double>& px = stationColumns();
+    const AxisScale y = mapping().yScale();
+    const size_t n = std::min(px.size(), values.size());
+    // A curve with a value at every station (the usual modeled curve) maps in one tight pass
+    // and is thinned through the runs kept with the columns.
+    bool gaps = n != px.size() || columnRuns.empty();
+    if (!gaps) {
+        pixelYBuffer.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            pixelYBuffer[i] = y.pixel(values[i]);
+            gaps |= values[i] == NODATA_VALUE || !std::isfinite(pixelYBuffer[i]);
+        }
+    }
+    if (!gaps) {
+        thinColumnRuns(px, pixelYBuffer, columnRuns, chainBuffer);
+    } else {
+        PolylineThinner thinner(chainBuffer);
+        for (size_t i = 0; i < n; ++i)
+            if (values[i] != NODATA_VALUE)
+                thinner.add(QPointF(px[i], y.pixel(values[i])));
+        thinner.finish();
+    }
+    straightenPolyline(chainBuffer, kStraightPixels, straightBuffer);
+
+    // Stroked as polylines, so that joints are joined once and dashes run on along the
+    // curve; a segment cut at the bounds ends one and starts the next.
+    const QRectF bounds = QRectF(rect()).adjusted(-10, -10, 10, 10);
+    polylineBuffer.clear();
+    const auto flush = [&]() {
+        if (polylineBuffer.size() > 1)
+            painter.drawPolyline(polylineBuffer);
+        polylineBuffer.clear();
+    };
+    for (size_t k = 1; k < straightBuffer.size(); ++k) {
+        QPointF a = straightBuffer[k - 1];
+        QPointF b = straightBuffer[k];
+        // Most segments of a curve lie inside; only the others are cut.
+        const bool whole = inside(a, bounds) && inside(b, bounds);
+        if (!whole && !clipSegment(a, b, bounds)) {
+            flush();
+            continue;
+        }
+        if (polylineBuffer.isEmpty() || polylineBuffer.last() != a) {
+            flush();
+            polylineBuffer.append(a);
+        }
+        polylineBuffer.append(b);
+    }
+    flush();
+}
+
+QRect ProfileGraph::markRect(QPointF pixel, int size) {
+    const int half = size / 2;
+    return QRect(static_cast<int>(pixel.x() - half), static_cast<int>(pixel.y() - half), size,
+                 size);
+}
+
+// Stations closer together than a few pixels would run into a thick band of large marks.
+int ProfileGraph::markSize(size_t marks) const {
+    return static_cast<double>(marks) * 4.0 > mapping().plotWidth() ? 3 : 5;
+}
+
+// Squares, filled in one batch; stations that land on the same pixel as the one before
+// them are filled once.
+void ProfileGraph::drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const {
+    QVector<QRect> marks;
+    marks.reserve(static_cast<int>(pixels.size()));
+    const QRect visible = rect().adjusted(-3, -3, 3, 3);
+    const int size = markSize(pixels.size());
+    for (const QPointF& p : pixels) {
+        if (!isDrawable(p))
+            continue;
+        const QRect mark = markRect(p, size);
+        if (visible.intersects(mark) && (marks.isEmpty() || marks.last() != mark))
+            marks.append(mark);
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ProfileColors::measured());
+    painter.drawRects(marks);
+    painter.restore();
+}
+
+void ProfileGraph::drawTicks(QPainter& painter) const {
+    const ProfileMapping m = mapping();
+    const QFontMetrics metrics = painter.fontMetrics();
+    const YRange shown = shownYRange();
+
+    const std::vector<double> xTicks = xTickValues(xmin, xmin + m.shownXSpan(), xTickInterval);
+    const QStringList xLabels = xTickLabels();
+    for (size_t k = 0; k < xTicks.size(); ++k) {
+        const QPointF p = m.valueToPixel(xTicks[k], shown.low);
+        if (!isDrawable(p))
+            continue;
+        painter.drawLine(p, QPointF(p.x(), p.y() - 4));
+        const QString& label = xLabels.at(static_cast<int>(k));
+        const int w = metrics.horizontalAdvance(label);
+        const QRect box(static_cast<int>(p.x() - w / 2 + 1), static_cast<int>(p.y() + 3), w, 12);
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
+
+    const std::vector<double> ticks = yTicks();
+    const QStringList yLabels = yTickLabels();
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        const QPointF p = m.valueToPixel(xmin, ticks[k]);
+        if (!isDrawable(p))
+            continue;
+        painter.drawLine(p, QPointF(p.x() + 4, p.y()));
+        painter.drawText(QRectF(0, p.y() - 7, leftMargin - 4, 11),
+                         Qt::AlignRight | Qt::AlignVCenter, yLabels.at(static_cast<int>(k)));
+    }
+}
+
+void ProfileGraph::drawAxisTitles(QPainter& painter) const {
+    painter.drawText(QRect(5, 5, 60, 12), Qt::AlignLeft | Qt::AlignVCenter, gravityUnitLabel());
+    const QString title = QStringLiteral("Distance along line (%1)").arg(distanceUnitLabel());
+    painter.drawText(QRect(leftMargin, height() - 14, width() - leftMargin - rightMargin, 13),
+                     Qt::AlignHCenter | Qt::AlignVCenter, title);
+}
+
+// Curves may run above the plot into the top margin (values above a manual range stay in
+// sight) but never into the axes' margins, nor over the axis lines themselves.
+QRect ProfileGraph::plotClip() const {
+    return QRect(leftMargin + 1, 0, width() - leftMargin - rightMargin - 2,
+                 height() - bottomMargin - 1);
+}
+
+void ProfileGraph::paintEmptyText(QPainter& painter) const {
+    painter.setPen(ProfileColors::hint());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText);
+}
+
+// Axes, labels and measured marks: what stays put while a body is dragged.
+void ProfileGraph::paintStaticLayer(QPainter& painter) const {
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), Qt::white);
+
+    painter.save();
+    painter.setClipRect(plotClip());
+    const std::vector<QPointF> marks = empiricalPixels();
+    drawMarks(painter, marks);
+    painter.restore();
+
+    painter.setPen(solidPen(Qt::black, 2));
+    painter.drawLine(leftMargin, topMargin, leftMargin, h - bottomMargin);
+    painter.drawLine(leftMargin, h - bottomMargin, w - rightMargin, h - bottomMargin);
+    painter.drawLine(w - rightMargin, h - bottomMargin, w - rightMargin, topMargin);
+
+    painter.setPen(solidPen(Qt::black, 1));
+    drawTicks(painter);
+    drawAxisTitles(painter);
+}
+
+// The curves that hold still while a body is dragged: the pinned reference and the ghost of
+// the press, under the model.
+void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
+    if (pinned.empty() && ghost.empty())
+        return;
+    painter.save();
+    painter.setClipRect(plotClip());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!pinned.empty()) {
+        painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
+        drawCurve(painter, pinned);
+    }
+    if (!ghost.empty()) {
+        painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
+        drawCurve(painter, ghost);
+    }
+    painter.restore();
+}
+
+// What follows the model at every drag step: the modeled curve and the anchor's ring.
+void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
+    painter.save();
+    painter.setClipRect(plotClip());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(solidPen(ProfileColors::modeled(), 2));
+    drawCurve(painter, modeled);
+
+    if (anchorStation >= 0 && static_cast<size_t>(anchorStation) < xs.size() &&
+        static_cast<size_t>(anchorStation) < empirical.size() &&
+        empirical[static_cast<size_t>(anchorStation)] != NODATA_VALUE) {
+        const auto i = static_cast<size_t>(anchorStation);
+        const QPointF p = valueToPixel(xs[i], empirical[i]);
+        if (isDrawable(p)) {
+            painter.setPen(solidPen(Qt::black, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(p, 6, 6);
+        }
+    }
+    painter.restore();
+}
+
+// Right-aligned in the top margin, so it never hides data; only what is drawn is listed.
+void ProfileGraph::paintLegend(QPainter& painter) const {
+    struct Entry {
+        QString text;
+        QColor color;
+        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
+        bool ring;
+    };
+    std::vector<Entry> entries;
+    const bool anyMeasured =
+        std::any_of(empirical.begin(), empirical.end(), [](double v) { return v != NODATA_VALUE; });
+    if (anyMeasured)
+        entries.push_back(
+            {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
+    entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+    if (!ghost.empty())
+        entries.push_back(
+            {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
+    if (!pinned.empty())
+        entries.push_back(
+            {QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine, false});
+    if (anchorStation >= 0 && anyMeasured)
+        entries.push_back({QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true});
+
+    const QFontMetrics metrics = painter.fontMetrics();
+    constexpr int sample = 18;
+    constexpr int gap = 12;
+    int total = 0;
+    for (const Entry& e : entries)
+        total += sample + 4 + metrics.horizontalAdvance(e.text) + gap;
+    int x = std::max(leftMargin + 60, width() - rightMargin - total + gap);
+    const int y = std::max(2, topMargin / 2 - 6);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const Entry& e : entries) {
+        const QPointF middle(x + sample / 2.0, y + 6.5);
+        if (e.ring) {
+            painter.setPen(solidPen(e.color, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(middle, 5, 5);
+        } else if (e.style == Qt::NoPen) {
+            painter.fillRect(QRectF(middle.x() - 2.5, middle.y() - 2.5, 5, 5), e.color);
+        } else {
+            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, 2)
+                                                    : dashedPen(e.color, 2, e.style));
+            painter.drawLine(QPointF(x, middle.y()), QPointF(x + sample, middle.y()));
+        }
+        painter.setPen(Qt::black);
+        const int textWidth = metrics.horizontalAdvance(e.text);
+        painter.drawText(QRect(x + sample + 4, y, textWidth + 2, 13),
+                         Qt::AlignLeft | Qt::AlignVCenter, e.text);
+        x += sample + 4 + textWidth + gap;
+    }
+    painter.restore();
+}
+
+bool ProfileGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
+    return size == o.size && pixelRatio == o.pixelRatio && font == o.font &&
+           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit &&
+           sameValue(xmin, o.xmin) && sameValue(xmax, o.xmax) &&
+           sameValue(xTickInterval, o.xTickInterval) && sameValue(ylow, o.ylow) &&
+           sameValue(yhigh, o.yhigh) && sameValue(yTick0, o.yTick0) &&
+           sameValue(yTickInterval, o.yTickInterval) && automaticYAxis == o.automaticYAxis &&
+           dataVersion == o.dataVersion;
+}
+
+ProfileGraph::BackgroundKey ProfileGraph::backgroundKey() const {
+    BackgroundKey key;
+    key.size = size();
+    key.pixelRatio = devicePixelRatioF();
+    key.font = font();
+    key.distanceUnit = ::distanceUnit;
+    key.gravityUnit = ::gravityUnit;
+    key.xmin = xmin;
+    key.xmax = xmax;
+    key.xTickInterval = xTickInterval;
+    key.ylow = ylow;
+    key.yhigh = yhigh;
+    key.yTick0 = yTick0;
+    key.yTickInterval = yTickInterval;
+    key.automaticYAxis = automaticYAxis;
+    key.dataVersion = dataVersion;
+    return key;
+}
+
+// Painted at the screen's resolution, so a high-density screen gets sharp marks and text.
+const QPixmap& ProfileGraph::background() {
+    const BackgroundKey key = backgroundKey();
+    if (!backgroundCache.isNull() && key == backgroundCacheKey)
+        return backgroundCache;
+    const qreal ratio = key.pixelRatio;
+    backgroundCache = QPixmap(size() * ratio);
+    backgroundCache.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&backgroundCache);
+        useGraphFont(painter);
+        paintStaticLayer(painter);
+        paintReferenceCurves(painter);
+    }
+    backgroundCacheKey = key;
+    ++backgroundPaints;
+    return backgroundCache;
+}
+
+void ProfileGraph::useGraphFont(QPainter& painter) const {
+    QFont graphFont = font();
+    graphFont.setPixelSize(12);
+    painter.setFont(graphFont);
+}
+
+void ProfileGraph::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0)
+        return;
+    QPainter painter(this);
+    useGraphFont(painter);
+    if (xs.empty() && !emptyText.isEmpty()) {
+        painter.fillRect(rect(), Qt::white);
+        paintEmptyText(painter);
+    } else {
+        painter.drawPixmap(0, 0, background());
+        paintDynamicLayer(painter);
+        paintLegend(painter);
+    }
+    if (underMouse() && !readoutImage.isNull())
+        painter.drawImage(0, 0, readoutImage);
+}
+
+void ProfileGraph::mouseMoveEvent(QMouseEvent* event) {
+    lastMousePosition = event->pos();
+    updateReadout(event->pos().x(), event->pos().y());
+    update();
+}
+
+// A box left behind by a pointer that has gone would name a station nobody points at.
+void ProfileGraph::leaveEvent(QEvent* event) {
+    readoutImage = QImage();
+    readoutLines.clear();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+// The station of the n-th plotted modeled point (stations without a modeled value are
+// skipped in the plotted list, so they cannot shift the others).
+int ProfileGraph::stationOfModeledPosition(int position) const {
+    int seen = -1;
+    const size_t n = std::min(xs.size(), modeled.size());
+    for (size_t i = 0; i < n; ++i)
+        if (modeled[i] != NODATA_VALUE && ++seen == position)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) const {
+    const QPointF value = pixelToValue(a, b);
+    QStringList lines;
+    lines << QStringLiteral("graph x:%1 y:%2")
+                 .arg(general6(distanceToDisplay(value.x())),
+                      general6(gravityToDisplay(value.y())));
+    if (!observationSet)
+        return lines;
+
+    int ie = 0;
+    int im = 0;
+    const bool nearEmpirical = nearestEmpiricalPoint(a, b, ie) < kNearPixels;
+    const bool nearModeled = nearestModeledPoint(a, b, im) < kNearPixels;
+    const int count = observationSet->getNumberOfPoints();
+    const int station = nearModeled ? stationOfModeledPosition(im) : (nearEmpirical ? ie : -1);
+    if (station < 0 || station >= count)
+        return lines;
+
+    const auto i = static_cast<size_t>(station);
+    const Point3D& where = observationSet->pointList()[i];
+    const double measured = observationSet->empiricalList()[i];
+    const double model = observationSet->getModeledGravity(station);
+    lines << QStringLiteral("Station %1 at (%2, %3, %4) %5")
+                 .arg(station + 1)
+                 .arg(general6(distanceToDisplay(where.x)), general6(distanceToDisplay(where.y)),
+                      general6(distanceToDisplay(where.z)), distanceUnitLabel());
+    const bool hasMeasured = measured != NODATA_VALUE;
+    lines << QStringLiteral("  Measured: %1")
+                 .arg(hasMeasured ? gravityText(measured) : QStringLiteral("none"));
+    lines << QStringLiteral("  Modeled: %1").arg(gravityText(model));
+    if (hasMeasured)
+        lines << QStringLiteral("  Residual: %1").arg(gravityText(measured - model));
+
+    // Ring the station's points so the box and the graph visibly agree.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(solidPen(Qt::black, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    if (i < xs.size() && i < empirical.size() && empirical[i] != NODATA_VALUE)
+        painter.drawEllipse(valueToPixel(xs[i], empirical[i]), 4.5, 4.5);
+    if (i < xs.size() && i < modeled.size() && modeled[i] != NODATA_VALUE)
+        painter.drawEllipse(valueToPixel(xs[i], modeled[i]), 4.5, 4.5);
+    painter.restore();
+    return lines;
+}
+
+void ProfileGraph::updateReadout(int a, int b) {
+    const int w = width();
+    const int h = height();
+    QImage image(QSize(std::max(w, 1), std::max(h, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStringList lines;
+    const bool showsHint = xs.empty() && !emptyText.isEmpty();
+    if (!showsHint && leftMargin < a && a < w - rightMargin && topMargin - 14 <= b &&
+        b < h - bottomMargin) {
+        QPainter painter(&image);
+        useGraphFont(painter);
+        lines = readoutTextAndMarks(painter, a, b);
+
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int lineHeight = metrics.height();
+        int m = 0;
+        for (const QString& line : lines)
+            m = std::max(metrics.horizontalAdvance(line), m) + 1;
+        const int boxWidth = m + 6;
+        const int boxHeight = (lineHeight + 1) * lines.size() + 2;
+        int boxLeft = a + 13;
+        if (!(a < w - boxWidth - 18))
+            boxLeft = a - boxWidth - 14;
+        const int top = b < h - 1 - boxHeight ? b : b - boxHeight;
+        painter.setPen(solidPen(Qt::black, 1));
+        painter.setBrush(kReadoutFill);
+        painter.drawRect(boxLeft, top, boxWidth, boxHeight);
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(
+                QRectF(boxLeft + 4, top + 1 + i * (lineHeight + 1), boxWidth, lineHeight + 1),
+                lines[i]);
+    }
+    readoutImage = image;
+    readoutLines = lines;
+    update();
+}

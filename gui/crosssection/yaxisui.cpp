@@ -1,0 +1,83 @@
+#include "gui/crosssection/yaxisui.h"
+
+#include "core/model/displayunits.h"
+#include "gui/crosssection/crosssection.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+YAxisUI::YAxisUI(CrossSection* window) : QDialog(window), window(window) {
+    ui.setupUi(this);
+    connect(ui.applybutton, &QPushButton::clicked, this, &YAxisUI::applySlot);
+    connect(ui.cancelbutton, &QPushButton::clicked, this, &YAxisUI::reject);
+    connect(ui.automatic, &QRadioButton::clicked, this, &YAxisUI::automaticClicked);
+    connect(ui.manual, &QRadioButton::clicked, this, &YAxisUI::manualClicked);
+    connect(ui.ymin, &QLineEdit::editingFinished, this, &YAxisUI::setYMinFromLineEdit);
+    connect(ui.ymax, &QLineEdit::editingFinished, this, &YAxisUI::setYMaxFromLineEdit);
+    connect(ui.tick0, &QLineEdit::editingFinished, this, &YAxisUI::setTick0FromLineEdit);
+    connect(ui.tickinterval, &QLineEdit::editingFinished, this,
+            &YAxisUI::setTickIntervalFromLineEdit);
+
+    const bool automaticAxis = !window || window->getAutomaticYAxis();
+    if (automaticAxis) {
+        ui.automatic->setChecked(true);
+        automaticClicked();
+    } else {
+        ui.manual->setChecked(true);
+        manualClicked();
+    }
+    if (window) {
+        lastYMin = gravityToDisplay(window->getYlow());
+        lastYMax = gravityToDisplay(window->getYhigh());
+        lastTick0 = gravityToDisplay(window->getYtick0());
+        lastTickInterval = gravityToDisplay(window->getYtickinterval());
+    }
+    ui.ymin->setText(QString::number(lastYMin, 'g', 6));
+    ui.ymax->setText(QString::number(lastYMax, 'g', 6));
+    ui.tick0->setText(QString::number(lastTick0, 'g', 6));
+    ui.tickinterval->setText(QString::number(lastTickInterval, 'g', 6));
+    for (QLabel* unit : {ui.rangeu, ui.tick0u, ui.tickintervalu})
+        unit->setText(gravityUnitLabel());
+}
+
+void YAxisUI::applySlot() {
+    accept();
+}
+
+void YAxisUI::setManualWidgetsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui.ymin, ui.ymax, ui.tick0, ui.tickinterval, ui.tolabel, ui.tick0label,
+             ui.tickintervallabel, ui.rangeu, ui.tick0u, ui.tickintervalu})
+        w->setEnabled(enabled);
+}
+
+void YAxisUI::automaticClicked() {
+    setManualWidgetsEnabled(false);
+}
+void YAxisUI::manualClicked() {
+    setManualWidgetsEnabled(true);
+}
+
+void YAxisUI::validate(QLineEdit* edit, double& remembered) {
+    bool ok = false;
+    const double value = edit->text().toDouble(&ok);
+    if (ok)
+        remembered = value;
+    else
+        edit->setText(QString::number(remembered, 'g', 6));
+}
+
+void YAxisUI::setYMinFromLineEdit() {
+    validate(ui.ymin, lastYMin);
+}
+void YAxisUI::setYMaxFromLineEdit() {
+    validate(ui.ymax, lastYMax);
+}
+void YAxisUI::setTick0FromLineEdit() {
+    validate(ui.tick0, lastTick0);
+}
+void YAxisUI::setTickIntervalFromLineEdit() {
+    validate(ui.tickinterval, lastTickInterval);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "gui/forms/yaxisclass.h"
+
+#include <QDialog>
+
+class CrossSection;
+class QLineEdit;
+
+// Modal dialog choosing an automatic or a manual y axis for a cross section's profile.
+// It changes nothing itself: the window reads the form once the dialog is accepted.
+class YAxisUI : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit YAxisUI(CrossSection* window);
+
+    YAxisClass ui;
+
+public slots:
+    void applySlot();
+    void automaticClicked();
+    void manualClicked();
+    void setYMinFromLineEdit();
+    void setYMaxFromLineEdit();
+    void setTick0FromLineEdit();
+    void setTickIntervalFromLineEdit();
+
+private:
+    void setManualWidgetsEnabled(bool enabled);
+    static void validate(QLineEdit* edit, double& remembered);
+
+    CrossSection* window;
+    double lastYMin = 0.0;
+    double lastYMax = 0.0;
+    double lastTick0 = 0.0;
+    double lastTickInterval = 0.0;
+};

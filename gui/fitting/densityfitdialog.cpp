@@ -1,0 +1,433 @@
+#include "gui/fitting/densityfitdialog.h"
+
+#include "core/document/projectdocument.h"
+#include "core/fitting/densityfitsetup.h"
+#include "core/fitting/fitbody.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/stationset.h"
+#include "gui/fitting/setchecklist.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+constexpr int kDampingSteps = 100;
+
+QTableWidgetItem* readOnly(const QString& text) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    return cell;
+}
+} // namespace
+
+DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
+    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
+      bodies(new QTableWidget(this)), sets(new QListWidget(this)),
+      fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
+      keepFitted(new QCheckBox(QStringLiteral("Keep fitted while I drag"), this)),
+      damping(new QSlider(Qt::Horizontal, this)), dampingValue(new QLabel(this)),
+      misfit(new QLabel(this)), message(new QLabel(this)),
+      apply(new QPushButton(QStringLiteral("Apply"), this)) {
+    setWindowTitle(QStringLiteral("Fit densities"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Bodies (empty bounds are none):"), this));
+    layout->addWidget(bodies, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Fit over the measured values of:"), this));
+    layout->addWidget(sets, 1);
+    layout->addWidget(fitOffset);
+    auto* dampingRow = new QHBoxLayout;
+    dampingRow->addWidget(new QLabel(QStringLiteral("Damping towards the current values:"), this));
+    dampingRow->addWidget(damping, 1);
+    dampingRow->addWidget(dampingValue);
+    layout->addLayout(dampingRow);
+    layout->addWidget(keepFitted);
+    layout->addWidget(misfit);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(apply, QDialogButtonBox::ApplyRole);
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    layout->addWidget(buttons);
+
+    damping->setRange(0, kDampingSteps);
+    damping->setValue(0);
+    fitOffset->setToolTip(QStringLiteral("The offset becomes a manual offset with the fitted "
+                                         "value"));
+    keepFitted->setToolTip(QStringLiteral("While this is ticked, every change of a body's "
+                                          "shape or place fits the ticked values again and "
+                                          "sets them"));
+    fillBodies();
+    fillSets();
+    resize(720, 520);
+
+    connect(bodies, &QTableWidget::itemChanged, this, &DensityFitDialog::solve);
+    connect(sets, &QListWidget::itemChanged, this, &DensityFitDialog::solve);
+    connect(fitOffset, &QCheckBox::toggled, this, &DensityFitDialog::solve);
+    connect(damping, &QSlider::valueChanged, this, &DensityFitDialog::solve);
+    connect(apply, &QPushButton::clicked, this, &DensityFitDialog::applySlot);
+    connect(keepFitted, &QCheckBox::toggled, this, &DensityFitDialog::keepFittedSlot);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog stays open while the user edits, undoes and redoes: it follows the model.
+    const ProjectDocument* doc = mainWindow->document();
+    connect(doc, &ProjectDocument::contentChanged, this, &DensityFitDialog::scheduleRefresh);
+    connect(doc, &ProjectDocument::offsetChanged, this, &DensityFitDialog::scheduleRefresh);
+    // The values the live fit sets arrive while the document runs its followers; they change
+    // no column of the problem.
+    connect(doc, &ProjectDocument::massItemChanged, this, [this, doc](int row) {
+        if (problemReady && keepFitted->isChecked() && !doc->isFollowing())
+            changedRows.push_back(row);
+    });
+    solve();
+}
+
+void DensityFitDialog::scheduleRefresh() {
+    if (refreshPending)
+        return;
+    refreshPending = true;
+    // Once after a burst of changes (a drag step changes several bodies), and at most once
+    // per pass of the event loop however many drag steps it holds.
+    QTimer::singleShot(0, this, [this] {
+        refreshPending = false;
+        showCurrentValues();
+        // A live fit solved for this geometry already; its result only needs showing.
+        if (refitted)
+            showResult(false);
+        else
+            solve();
+        refitted = false;
+    });
+}
+
+DensityFitDialog::~DensityFitDialog() {
+    mainWindow->setLiveDensityFit(nullptr, this);
+}
+
+void DensityFitDialog::keepFittedSlot(bool on) {
+    mainWindow->setLiveDensityFit(on ? this : nullptr, this);
+    if (!on)
+        return;
+    // Changes made while it was off were not followed: the kept problem starts afresh.
+    solve();
+    // Ticking it brings the model to the fit at once, as every later change will.
+    if (fit.solved())
+        applySlot();
+}
+
+std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
+    if (problemReady && !reshaped()) {
+        followChanges();
+        fit = problem.solve();
+    } else {
+        solve();
+    }
+    changedRows.clear();
+    refitted = true;
+    scheduleRefresh();
+    if (!fit.solved())
+        return std::nullopt;
+    Update update;
+    for (size_t j : chosen)
+        update.items.push_back(items[j]);
+    update.values = fit.values;
+    if (fitOffset->isChecked())
+        update.offset = fit.offset;
+    return update;
+}
+
+bool DensityFitDialog::reshaped() const {
+    const ProjectDocument* doc = mainWindow->document();
+    if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
+        return true;
+    for (int row : changedRows) {
+        const auto j = static_cast<size_t>(row);
+        if (row < 0 || j >= items.size() || items[j]->isActive() != activeWhenBuilt[j])
+            return true;
+    }
+    for (size_t s = 0; s < viewSets.size(); ++s)
+        if (viewSets[s]->stationsRevision() != stationsWhenBuilt[s])
+            return true;
+    return doc->offsetType() != offsetModeWhenBuilt || doc->anchorSet() != anchorSetWhenBuilt ||
+           doc->anchorIndex() != anchorIndexWhenBuilt;
+}
+
+void DensityFitDialog::followChanges() {
+    std::sort(changedRows.begin(), changedRows.end());
+    changedRows.erase(std::unique(changedRows.begin(), changedRows.end()), changedRows.end());
+    bool fixedChanged = false;
+    for (int row : changedRows) {
+        const auto j = static_cast<size_t>(row);
+        const auto found = std::find(chosen.begin(), chosen.end(), j);
+        if (found == chosen.end()) {
+            fixedChanged = true;
+            continue;
+        }
+        const auto k = static_cast<size_t>(found - chosen.begin());
+        DensityFitSetup::unitColumn(*items[j], j, fittedValue(*items[j]), views, rows,
+                                    problem.column(k));
+    }
+    if (fixedChanged) {
+        for (size_t s = 0; s < views.size(); ++s)
+            views[s].sums = viewSets[s]->getSumGravityEffects();
+        const std::vector<const MassItem*> constItems(items.begin(), items.end());
+        DensityFitSetup::fixedPart(constItems, views, rows, choices, problem.fixed());
+    }
+    DensityFitProblem& p = problem.problem();
+    for (size_t k = 0; k < chosen.size(); ++k)
+        p.current[k] = fittedValue(*items[chosen[k]]);
+    p.currentOffset = mainWindow->getGravityOffset();
+}
+
+void DensityFitDialog::showCurrentValues() {
+    // A changed list of bodies is shown afresh by solve().
+    if (items != mainWindow->document()->massItems())
+        return;
+    const QSignalBlocker quiet(bodies);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const double value = fittedValue(*items[j]);
+        if (value == shownCurrent[j])
+            continue;
+        shownCurrent[j] = value;
+        setCellText(static_cast<int>(j), CurrentColumn, valueText(*items[j], value));
+    }
+}
+
+void DensityFitDialog::setCellText(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = bodies->item(row, column);
+    if (cell->text() == text)
+        return;
+    cell->setText(text);
+    // Wider only, and only when the text needs it: measuring every row at every step of a
+    // drag would cost more than the fit.
+    const QFontMetrics metrics(bodies->font());
+    const int margin =
+        2 * (bodies->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, bodies) + 1);
+    if (metrics.horizontalAdvance(text) + margin > bodies->columnWidth(column))
+        bodies->resizeColumnToContents(column);
+}
+
+double DensityFitDialog::dampingAt(int position) {
+    if (position <= 0)
+        return 0.0;
+    return std::pow(10.0, -4.0 + 5.0 * (position - 1) / (kDampingSteps - 1));
+}
+
+QString DensityFitDialog::valueText(const MassItem& item, double value) const {
+    return QString::number(fitsMassPerPoint(item) ? massToDisplay(value) : densityToDisplay(value),
+                           'g', 6);
+}
+
+double DensityFitDialog::valueFromText(const MassItem& item, const QString& text, bool& ok) const {
+    const double shown = text.trimmed().toDouble(&ok);
+    ok = ok && std::isfinite(shown);
+    return fitsMassPerPoint(item) ? massFromDisplay(shown) : densityFromDisplay(shown);
+}
+
+void DensityFitDialog::fillBodies() {
+    const QSignalBlocker quiet(bodies);
+    bodies->setColumnCount(ColumnCount);
+    bodies->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Body"),
+                                       QStringLiteral("Current"), QStringLiteral("Lower"),
+                                       QStringLiteral("Upper"), QStringLiteral("Fitted"),
+                                       QStringLiteral("Unit")});
+    bodies->setRowCount(static_cast<int>(items.size()));
+    shownCurrent.assign(items.size(), 0.0);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const MassItem& item = *items[j];
+        const int row = static_cast<int>(j);
+        QTableWidgetItem* tick = readOnly(QString());
+        tick->setFlags(tick->flags() | Qt::ItemIsUserCheckable);
+        tick->setCheckState(item.isActive() ? Qt::Checked : Qt::Unchecked);
+        if (!item.isActive()) {
+            tick->setFlags(tick->flags() & ~Qt::ItemIsEnabled);
+            tick->setToolTip(QStringLiteral("An inactive body adds nothing to the model."));
+        }
+        bodies->setItem(row, FitColumn, tick);
+        bodies->setItem(row, NameColumn, readOnly(item.getName()));
+        bodies->setItem(row, CurrentColumn, readOnly(valueText(item, fittedValue(item))));
+        shownCurrent[j] = fittedValue(item);
+        bodies->setItem(row, LowerColumn, new QTableWidgetItem(QString()));
+        bodies->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
+        bodies->setItem(row, FittedColumn, readOnly(QString()));
+        bodies->setItem(row, UnitColumn,
+                        readOnly(fitsMassPerPoint(item)
+                                     ? massUnitLabel() + QStringLiteral(" per point")
+                                     : densityUnitLabel()));
+    }
+    bodies->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    bodies->resizeColumnsToContents();
+}
+
+void DensityFitDialog::fillSets() {
+    setPointers = mainWindow->getObservationSets();
+    listSetsToFit(sets, setPointers);
+}
+
+QString DensityFitDialog::readChoices() {
+    chosen.clear();
+    choices.clear();
+    QString inputError;
+    for (size_t j = 0; j < items.size(); ++j) {
+        const int row = static_cast<int>(j);
+        if (bodies->item(row, FitColumn)->checkState() != Qt::Checked || !items[j]->isActive())
+            continue;
+        DensityFitSetup::Choice choice;
+        choice.item = j;
+        const QString lower = bodies->item(row, LowerColumn)->text();
+        const QString upper = bodies->item(row, UpperColumn)->text();
+        bool ok = true;
+        if (!lower.trimmed().isEmpty())
+            choice.lower = valueFromText(*items[j], lower, ok);
+        if (!ok && inputError.isEmpty())
+            inputError =
+                QStringLiteral("The lower bound of %1 is not a number.").arg(items[j]->getName());
+        ok = true;
+        if (!upper.trimmed().isEmpty())
+            choice.upper = valueFromText(*items[j], upper, ok);
+        if (!ok && inputError.isEmpty())
+            inputError =
+                QStringLiteral("The upper bound of %1 is not a number.").arg(items[j]->getName());
+        chosen.push_back(j);
+        choices.push_back(choice);
+    }
+    return inputError;
+}
+
+void DensityFitDialog::solve() {
+    // The dialog stays open while the user edits the model: follow the lists as they are.
+    if (items != mainWindow->getMassItems()) {
+        items = mainWindow->getMassItems();
+        fillBodies();
+    }
+    if (setPointers != mainWindow->getObservationSets())
+        fillSets();
+    const double weight = dampingAt(damping->value());
+    dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
+    const QString inputError = readChoices();
+
+    const ProjectDocument* doc = mainWindow->document();
+    views.clear();
+    viewSets.clear();
+    DensityFitSetup::Offset offset;
+    offset.fit = fitOffset->isChecked();
+    offset.mode = doc->offsetType();
+    offset.current = doc->gravityOffset();
+    const std::vector<ObservationSet*>& all = setPointers;
+    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
+        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
+            continue;
+        const ObservationSet* set = all[s];
+        if (set == doc->anchorSet()) {
+            offset.anchorSet = static_cast<int>(views.size());
+            offset.anchorStation = doc->anchorIndex();
+        }
+        DensityFitSetup::StationSet view;
+        view.points = &set->pointList();
+        view.empirical = &set->empiricalList();
+        view.sums = set->getSumGravityEffects();
+        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
+        view.gather = [set](size_t item, const std::vector<size_t>& stations, double* out) {
+            const std::vector<double>& column = set->effectColumn(static_cast<int>(item));
+            for (size_t i : stations)
+                *out++ = i < column.size() ? column[i] : 0.0;
+        };
+        views.push_back(std::move(view));
+        viewSets.push_back(set);
+    }
+
+    problemReady = inputError.isEmpty();
+    changedRows.clear();
+    if (problemReady) {
+        const std::vector<const MassItem*> constItems(items.begin(), items.end());
+        problem = DensityFitColumns(
+            DensityFitSetup::problem(constItems, views, choices, offset, weight, &rows));
+        fit = problem.solve();
+        activeWhenBuilt.clear();
+        for (const MassItem* item : items)
+            activeWhenBuilt.push_back(item->isActive());
+        setsWhenBuilt = doc->stationSets();
+        stationsWhenBuilt.clear();
+        for (const StationSet* set : viewSets)
+            stationsWhenBuilt.push_back(set->stationsRevision());
+        offsetModeWhenBuilt = doc->offsetType();
+        anchorSetWhenBuilt = doc->anchorSet();
+        anchorIndexWhenBuilt = doc->anchorIndex();
+    } else {
+        problem = DensityFitColumns();
+        fit = DensityFitResult();
+        fit.message = inputError;
+    }
+    showResult(true);
+}
+
+void DensityFitDialog::showResult(bool fitColumns) {
+    const QSignalBlocker quiet(bodies);
+    std::vector<QString> texts(items.size());
+    if (fit.solved())
+        for (size_t k = 0; k < chosen.size(); ++k)
+            texts[chosen[k]] = valueText(*items[chosen[k]], fit.values[k]);
+    for (size_t j = 0; j < items.size(); ++j) {
+        const int row = static_cast<int>(j);
+        QTableWidgetItem* cell = bodies->item(row, FittedColumn);
+        if (fitColumns)
+            cell->setText(texts[j]);
+        else
+            setCellText(row, FittedColumn, texts[j]);
+    }
+    if (fit.solved()) {
+        for (size_t k = 0; k < chosen.size(); ++k) {
+            QTableWidgetItem* cell = bodies->item(static_cast<int>(chosen[k]), FittedColumn);
+            const QString tip = fit.onBound[k] ? QStringLiteral("On its bound") : QString();
+            if (cell->toolTip() != tip)
+                cell->setToolTip(tip);
+        }
+        // Wide enough for the numbers, which were not there when the table was laid out.
+        if (fitColumns)
+            bodies->resizeColumnToContents(FittedColumn);
+        const QString unit = gravityUnitLabel();
+        misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   offset: %4 %3")
+                            .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
+                                 QString::number(gravityToDisplay(fit.rmsAfter), 'g', 5), unit,
+                                 QString::number(gravityToDisplay(fit.offset), 'g', 6)));
+    } else {
+        misfit->setText(QStringLiteral("No fit."));
+    }
+    message->setText(fit.message);
+    // A new style sheet restyles the label; only a change of colour is worth that.
+    if (showingError != !fit.solved()) {
+        showingError = !fit.solved();
+        message->setStyleSheet(showingError ? QStringLiteral("color: #b00000") : QString());
+    }
+    apply->setEnabled(fit.solved());
+}
+
+void DensityFitDialog::applySlot() {
+    if (!fit.solved())
+        return;
+    std::vector<MassItem*> targets;
+    for (size_t j : chosen)
+        targets.push_back(items[j]);
+    std::optional<double> offset;
+    if (fitOffset->isChecked())
+        offset = fit.offset;
+    mainWindow->applyFittedValues(targets, fit.values, offset);
+    showCurrentValues();
+    solve();
+}

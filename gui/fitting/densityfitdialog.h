@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/fitting/densityfit.h"
+#include "core/fitting/densityfitcolumns.h"
+#include "core/fitting/densityfitsetup.h"
+#include "core/fitting/livedensityfit.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class MainWindow;
+class MassItem;
+class ObservationSet;
+class StationSet;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QTableWidget;
+
+// Model -> Fit densities...: the bodies to fit with their bounds, the sets to fit over, the
+// offset and the damping. Every change solves again at once (a few unknowns), so the fitted
+// values and the misfit always match the form; Apply sets them all as one step.
+class DensityFitDialog : public QDialog, public LiveDensityFit {
+    Q_OBJECT
+
+public:
+    explicit DensityFitDialog(MainWindow* mainWindow);
+    ~DensityFitDialog() override;
+
+    // Columns of the body table.
+    enum Column {
+        FitColumn,
+        NameColumn,
+        CurrentColumn,
+        LowerColumn,
+        UpperColumn,
+        FittedColumn,
+        UnitColumn,
+        ColumnCount
+    };
+
+    QTableWidget* bodyTable() const { return bodies; }
+    QListWidget* setList() const { return sets; }
+    QCheckBox* fitOffsetBox() const { return fitOffset; }
+    QCheckBox* keepFittedBox() const { return keepFitted; }
+    QSlider* dampingSlider() const { return damping; }
+    QPushButton* applyButton() const { return apply; }
+    QLabel* misfitLabel() const { return misfit; }
+    QLabel* messageLabel() const { return message; }
+    const DensityFitResult& result() const { return fit; }
+
+    // The damping weight a slider position stands for: 0 off, then 1e-4 to 10 in even
+    // steps of the logarithm.
+    static double dampingAt(int position);
+
+    // LiveDensityFit
+    std::optional<Update> refit() override;
+
+public slots:
+    void solve();
+    void applySlot();
+    void keepFittedSlot(bool on);
+
+private:
+    void scheduleRefresh();
+    void fillBodies();
+    void fillSets();
+    void showCurrentValues();
+    // The fit on show; `fitColumns` lays the fitted column out anew, which a refresh during a
+    // drag skips unless a number has grown too wide for it.
+    void showResult(bool fitColumns);
+    void setCellText(int row, int column, const QString& text);
+    // Reads the ticks and bounds into `chosen` and `choices`; what is wrong with them, if anything.
+    QString readChoices();
+    // The live fit: whether the model changed in a way that needs the problem built anew,
+    // and else the columns that changed since the last solve.
+    bool reshaped() const;
+    void followChanges();
+    QString valueText(const MassItem& item, double value) const;
+    double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
+
+    MainWindow* mainWindow;
+    std::vector<MassItem*> items;
+    std::vector<ObservationSet*> setPointers;
+    std::vector<size_t> chosen;
+    DensityFitResult fit;
+    QTableWidget* bodies;
+    QListWidget* sets;
+    QCheckBox* fitOffset;
+    QCheckBox* keepFitted;
+    QSlider* damping;
+    QLabel* dampingValue;
+    QLabel* misfit;
+    QLabel* message;
+    QPushButton* apply;
+    bool refreshPending = false;
+    bool refitted = false;
+    bool showingError = false;
+
+    // What the last full solve was built from, kept so that the live fit solves again after
+    // a change of one body by replacing that body's column (or the fixed part) alone.
+    DensityFitColumns problem;
+    bool problemReady = false;
+    std::vector<DensityFitSetup::StationSet> views;
+    std::vector<const StationSet*> viewSets;
+    DensityFitSetup::Rows rows;
+    std::vector<DensityFitSetup::Choice> choices;
+    std::vector<bool> activeWhenBuilt;
+    std::vector<StationSet*> setsWhenBuilt;
+    // The stations each set had (a reload or a change of frame brings others).
+    std::vector<unsigned> stationsWhenBuilt;
+    int offsetModeWhenBuilt = -1;
+    const StationSet* anchorSetWhenBuilt = nullptr;
+    int anchorIndexWhenBuilt = -1;
+    // Rows of bodies changed since the last solve, other than by the live fit's own values.
+    std::vector<int> changedRows;
+    // The values the Current column shows, so a refresh rewrites only what moved.
+    std::vector<double> shownCurrent;
+};

@@ -1,0 +1,367 @@
+#include "gui/fitting/geometryfitdialog.h"
+
+#include "core/fitting/fitbody.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "gui/fitting/setchecklist.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+using What = GeometryFitProblem::What;
+
+QTableWidgetItem* readOnly(const QString& text) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    return cell;
+}
+
+QString number(double v) {
+    return QString::number(v, 'g', 7);
+}
+} // namespace
+
+GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
+    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
+      table(new QTableWidget(this)), sets(new QListWidget(this)),
+      fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
+      misfit(new QLabel(this)), message(new QLabel(this)),
+      fit(new QPushButton(QStringLiteral("Fit"), this)),
+      apply(new QPushButton(QStringLiteral("Apply"), this)) {
+    setWindowTitle(QStringLiteral("Fit geometry"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Values to fit (%1; depths downward; empty bounds are none):")
+                       .arg(distanceUnitLabel()),
+                   this));
+    layout->addWidget(table, 3);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Fit over the measured values of (the first ticked set's "
+                                  "line gives the direction along the line):"),
+                   this));
+    layout->addWidget(sets, 1);
+    layout->addWidget(fitOffset);
+    layout->addWidget(misfit);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(fit, QDialogButtonBox::ActionRole);
+    buttons->addButton(apply, QDialogButtonBox::ApplyRole);
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    layout->addWidget(buttons);
+    apply->setEnabled(false);
+    fillParameters();
+    fillSets();
+    resize(720, 560);
+
+    connect(fit, &QPushButton::clicked, this, &GeometryFitDialog::startSlot);
+    connect(apply, &QPushButton::clicked, this, &GeometryFitDialog::applySlot);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Any change of the form makes the last result stale.
+    auto stale = [this] { apply->setEnabled(false); };
+    connect(table, &QTableWidget::itemChanged, this, stale);
+    connect(sets, &QListWidget::itemChanged, this, stale);
+    connect(fitOffset, &QCheckBox::toggled, this, stale);
+}
+
+GeometryFitDialog::~GeometryFitDialog() {
+    cancel = true;
+    joinWorker();
+}
+
+void GeometryFitDialog::joinWorker() {
+    if (worker && worker->joinable())
+        worker->join();
+    worker.reset();
+}
+
+double GeometryFitDialog::shown(const Candidate& c, double value) const {
+    const MassItem& item = *items[c.item];
+    switch (c.what) {
+    case What::AlongLine:
+    case What::Radius:
+        return distanceToDisplay(value);
+    case What::Elevation:
+        return distanceToDisplay(-value);
+    case What::CornerHeight:
+        return distanceToDisplay(-(item.getPosition().z + value));
+    }
+    return value;
+}
+
+double GeometryFitDialog::stored(const Candidate& c, double shownValue) const {
+    const MassItem& item = *items[c.item];
+    switch (c.what) {
+    case What::AlongLine:
+    case What::Radius:
+        return distanceFromDisplay(shownValue);
+    case What::Elevation:
+        return -distanceFromDisplay(shownValue);
+    case What::CornerHeight:
+        return -distanceFromDisplay(shownValue) - item.getPosition().z;
+    }
+    return shownValue;
+}
+
+void GeometryFitDialog::fillParameters() {
+    for (size_t j = 0; j < items.size(); ++j) {
+        if (!items[j]->isActive())
+            continue;
+        const FitBody body = FitBody::fromItem(*items[j]);
+        if (body.kind == FitBody::Kind::Prism) {
+            for (size_t k = 0; k < body.vertices.size(); ++k)
+                candidates.push_back({j, What::CornerHeight, static_cast<int>(k)});
+            continue;
+        }
+        candidates.push_back({j, What::AlongLine, -1});
+        candidates.push_back({j, What::Elevation, -1});
+        if (body.kind != FitBody::Kind::Cloud)
+            candidates.push_back({j, What::Radius, -1});
+    }
+    table->setColumnCount(ColumnCount);
+    table->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Value"),
+                                      QStringLiteral("Current"), QStringLiteral("Lower"),
+                                      QStringLiteral("Upper"), QStringLiteral("Fitted")});
+    table->setRowCount(static_cast<int>(candidates.size()));
+    for (size_t r = 0; r < candidates.size(); ++r) {
+        const Candidate& c = candidates[r];
+        const int row = static_cast<int>(r);
+        QTableWidgetItem* tick = readOnly(QString());
+        tick->setFlags(tick->flags() | Qt::ItemIsUserCheckable);
+        tick->setCheckState(Qt::Unchecked);
+        table->setItem(row, FitColumn, tick);
+        const QString name = items[c.item]->getName();
+        QString label;
+        switch (c.what) {
+        case What::AlongLine:
+            label = QStringLiteral("%1: position along the line").arg(name);
+            break;
+        case What::Elevation:
+            label = QStringLiteral("%1: depth").arg(name);
+            break;
+        case What::Radius:
+            label = QStringLiteral("%1: radius").arg(name);
+            break;
+        case What::CornerHeight:
+            label = QStringLiteral("%1: depth of corner %2").arg(name).arg(c.corner + 1);
+            break;
+        }
+        table->setItem(row, NameColumn, readOnly(label));
+        table->setItem(row, CurrentColumn, readOnly(QString()));
+        table->setItem(row, LowerColumn, new QTableWidgetItem(QString()));
+        table->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
+        table->setItem(row, FittedColumn, readOnly(QString()));
+    }
+    // The labels take the room the numbers leave.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+}
+
+void GeometryFitDialog::fillSets() {
+    setPointers = mainWindow->getObservationSets();
+    listSetsToFit(sets, setPointers);
+}
+
+bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
+    p = GeometryFitProblem();
+    problemItems.clear();
+    std::vector<int> bodyOf(items.size(), -1);
+    for (size_t j = 0; j < items.size(); ++j) {
+        if (!items[j]->isActive())
+            continue;
+        bodyOf[j] = static_cast<int>(p.bodies.size());
+        p.bodies.push_back(FitBody::fromItem(*items[j]));
+        problemItems.push_back(items[j]);
+    }
+
+    const std::vector<ObservationSet*>& all = setPointers;
+    bool lineSet = false;
+    const bool anchored = mainWindow->getOffsetType() == anchor;
+    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
+        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
+            continue;
+        const ObservationSet* set = all[s];
+        if (!lineSet) {
+            const double azimuth = set->getAzimuth() * 3.141592653589793 / 180.0;
+            p.lineX = std::sin(azimuth);
+            p.lineY = std::cos(azimuth);
+            lineSet = true;
+        }
+        const std::vector<Point3D>& points = set->pointList();
+        const std::vector<double>& empirical = set->empiricalList();
+        for (size_t i = 0; i < points.size() && i < empirical.size(); ++i) {
+            if (empirical[i] == NODATA_VALUE)
+                continue;
+            if (anchored && set == mainWindow->getAnchorSet() &&
+                static_cast<int>(i) == mainWindow->getAnchorIndex())
+                p.anchorRow = static_cast<int>(p.measured.size());
+            p.stations.push_back(points[i]);
+            p.measured.push_back(empirical[i]);
+        }
+    }
+    p.currentOffset = mainWindow->getGravityOffset();
+    if (fitOffset->isChecked() || mainWindow->getOffsetType() == bestfit)
+        p.offsetRule = GeometryFitProblem::OffsetRule::Free;
+    else if (anchored && p.anchorRow >= 0)
+        p.offsetRule = GeometryFitProblem::OffsetRule::Anchored;
+
+    chosenRows.clear();
+    for (size_t r = 0; r < candidates.size(); ++r) {
+        const int row = static_cast<int>(r);
+        table->item(row, CurrentColumn)->setText(QString());
+        if (table->item(row, FitColumn)->checkState() != Qt::Checked)
+            continue;
+        const Candidate& c = candidates[r];
+        GeometryFitProblem::Parameter q;
+        q.body = static_cast<size_t>(bodyOf[c.item]);
+        q.what = c.what;
+        q.corner = c.corner;
+        // Bounds are typed as shown; a depth's lower bound is the shallower, highest z.
+        const bool depth = c.what == What::Elevation || c.what == What::CornerHeight;
+        for (int side = 0; side < 2; ++side) {
+            const QString text =
+                table->item(row, side == 0 ? LowerColumn : UpperColumn)->text().trimmed();
+            if (text.isEmpty())
+                continue;
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok || !std::isfinite(v)) {
+                error = QStringLiteral("A bound of %1 is not a number.")
+                            .arg(table->item(row, NameColumn)->text());
+                return false;
+            }
+            const bool toLower = (side == 0) != depth;
+            (toLower ? q.lower : q.upper) = stored(c, v);
+        }
+        if (c.what == What::Radius)
+            q.lower = std::max(q.lower, 1e-3);
+        p.parameters.push_back(q);
+        chosenRows.push_back(r);
+        table->item(row, CurrentColumn)
+            ->setText(number(shown(c, p.value(p.bodies, p.parameters.size() - 1))));
+    }
+    return true;
+}
+
+void GeometryFitDialog::startSlot() {
+    if (worker)
+        return;
+    // The dialog stays open while the user edits the model; a changed list of bodies or sets
+    // means the rows no longer say what they did.
+    if (items != mainWindow->getMassItems() || setPointers != mainWindow->getObservationSets()) {
+        items = mainWindow->getMassItems();
+        candidates.clear();
+        {
+            const QSignalBlocker quiet(table);
+            table->clearContents();
+            fillParameters();
+        }
+        fillSets();
+        message->setText(QStringLiteral("The model has changed: choose the values to fit again."));
+        return;
+    }
+    QString error;
+    if (!buildProblem(running, error)) {
+        message->setText(error);
+        return;
+    }
+    cancel = false;
+    apply->setEnabled(false);
+    fit->setEnabled(false);
+    message->clear();
+    progress = new QProgressDialog(QStringLiteral("Fitting geometry..."), QStringLiteral("Cancel"),
+                                   0, running.maxIterations, this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    connect(progress, &QProgressDialog::canceled, this, [this] { cancel = true; });
+    progress->show();
+
+    // The worker reads only its own copy of the problem and posts back to this thread.
+    worker = std::make_unique<std::thread>([this] {
+        GeometryFitResult r =
+            GeometryFit::solve(running, &cancel, [this](int iteration, double rms) {
+                QMetaObject::invokeMethod(
+                    this, [this, iteration, rms] { showProgress(iteration, rms); },
+                    Qt::QueuedConnection);
+            });
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)]() mutable { takeResult(std::move(r)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void GeometryFitDialog::showProgress(int iteration, double rms) {
+    if (!progress)
+        return;
+    progress->setLabelText(
+        QStringLiteral("Fitting geometry... iteration %1, RMS misfit %2 %3")
+            .arg(iteration)
+            .arg(QString::number(gravityToDisplay(rms), 'g', 5), gravityUnitLabel()));
+    // Last: a window-modal progress dialog runs the event loop inside setValue, where the
+    // result may arrive and take the progress dialog away.
+    progress->setValue(std::min(iteration, progress->maximum()));
+}
+
+void GeometryFitDialog::takeResult(GeometryFitResult r) {
+    joinWorker();
+    outcome = std::move(r);
+    if (progress) {
+        progress->close();
+        progress->deleteLater();
+        progress = nullptr;
+    }
+    fit->setEnabled(true);
+    {
+        const QSignalBlocker quiet(table);
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->item(row, FittedColumn)->setText(QString());
+        if (outcome.outcome != GeometryFitResult::Outcome::Failed) {
+            for (size_t k = 0; k < chosenRows.size() && k < outcome.values.size(); ++k)
+                table->item(static_cast<int>(chosenRows[k]), FittedColumn)
+                    ->setText(number(shown(candidates[chosenRows[k]], outcome.values[k])));
+        }
+    }
+    if (outcome.outcome == GeometryFitResult::Outcome::Failed) {
+        misfit->setText(QStringLiteral("No fit."));
+    } else {
+        const QString unit = gravityUnitLabel();
+        misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   (%4 iterations)")
+                            .arg(QString::number(gravityToDisplay(outcome.rmsBefore), 'g', 5),
+                                 QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), unit)
+                            .arg(outcome.iterations));
+    }
+    message->setText(outcome.message);
+    message->setStyleSheet(outcome.outcome == GeometryFitResult::Outcome::Converged
+                               ? QString()
+                               : QStringLiteral("color: #b00000"));
+    apply->setEnabled(outcome.usable());
+    emit finished();
+}
+
+void GeometryFitDialog::applySlot() {
+    if (!outcome.usable() || worker)
+        return;
+    std::optional<double> offset;
+    if (fitOffset->isChecked())
+        offset = outcome.offset;
+    mainWindow->applyFittedGeometry(problemItems, outcome.bodies, offset);
+    apply->setEnabled(false);
+    QString unused;
+    buildProblem(running, unused);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/fitting/geometryfit.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class MainWindow;
+class MassItem;
+class ObservationSet;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressDialog;
+class QPushButton;
+class QTableWidget;
+
+// Model -> Fit geometry...: positions along the line, depths and radii of spheres,
+// cylinders and clouds, and depths of prism corners, fitted by Levenberg-Marquardt on a
+// worker thread over copies of the bodies while a progress dialog offers Cancel.
+class GeometryFitDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit GeometryFitDialog(MainWindow* mainWindow);
+    ~GeometryFitDialog() override;
+
+    enum Column {
+        FitColumn,
+        NameColumn,
+        CurrentColumn,
+        LowerColumn,
+        UpperColumn,
+        FittedColumn,
+        ColumnCount
+    };
+
+    QTableWidget* parameterTable() const { return table; }
+    QListWidget* setList() const { return sets; }
+    QCheckBox* fitOffsetBox() const { return fitOffset; }
+    QPushButton* fitButton() const { return fit; }
+    QPushButton* applyButton() const { return apply; }
+    QLabel* misfitLabel() const { return misfit; }
+    QLabel* messageLabel() const { return message; }
+    QProgressDialog* progressDialog() const { return progress; }
+    const GeometryFitResult& result() const { return outcome; }
+    bool isRunning() const { return worker != nullptr; }
+
+signals:
+    void finished();
+
+public slots:
+    void startSlot();
+    void applySlot();
+
+private:
+    struct Candidate {
+        size_t item;
+        GeometryFitProblem::What what;
+        int corner;
+    };
+    void fillParameters();
+    void fillSets();
+    bool buildProblem(GeometryFitProblem& problem, QString& error);
+    void showProgress(int iteration, double rms);
+    void takeResult(GeometryFitResult result);
+    void joinWorker();
+    // What the user reads: depths positive downward in the display distance unit.
+    double shown(const Candidate& c, double value) const;
+    double stored(const Candidate& c, double shownValue) const;
+
+    MainWindow* mainWindow;
+    std::vector<MassItem*> items;
+    std::vector<ObservationSet*> setPointers;
+    std::vector<Candidate> candidates;
+    std::vector<size_t> chosenRows;
+    // Bodies in the problem are the active items, in list order.
+    std::vector<MassItem*> problemItems;
+    GeometryFitProblem running;
+    GeometryFitResult outcome;
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<std::thread> worker;
+    QTableWidget* table;
+    QListWidget* sets;
+    QCheckBox* fitOffset;
+    QLabel* misfit;
+    QLabel* message;
+    QPushButton* fit;
+    QPushButton* apply;
+    QProgressDialog* progress = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "gui/forms/offsetuiclass.h"
+
+#include "gui/forms/formrows.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+void OffsetUIClass::setupUi(QDialog* dialog) {
+    dialog->setObjectName(QStringLiteral("OffsetUIClass"));
+    dialog->setWindowTitle(QStringLiteral("Offset options"));
+    dialog->resize(468, 299);
+    dialog->setMinimumSize(371, 231);
+
+    auto* layout = new QVBoxLayout(dialog);
+    label =
+        named(new QLabel(QStringLiteral("For relative gravity surveys, it may be useful to add a "
+                                        "constant to all modeled values to better match empirical "
+                                        "profiles."),
+                         dialog),
+              "label");
+    label->setWordWrap(true);
+    layout->addWidget(label);
+
+    auto* grid = new QGridLayout();
+    bestfit = named(new QRadioButton(QStringLiteral("Best fit"), dialog), "bestfit");
+    label_2 =
+        named(new QLabel(QStringLiteral("Least-squares fit based on all observation sets"), dialog),
+              "label_2");
+    label_2->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+    grid->addWidget(bestfit, 0, 0);
+    grid->addWidget(label_2, 0, 1);
+
+    anchor = named(new QRadioButton(QStringLiteral("Anchor point"), dialog), "anchor");
+    label_3 =
+        named(new QLabel(QStringLiteral("Tie calculated profile to a specific observation point"),
+                         dialog),
+              "label_3");
+    grid->addWidget(anchor, 1, 0);
+    grid->addWidget(label_3, 1, 1);
+
+    anchorset = named(new QComboBox(dialog), "anchorset");
+    anchorset->addItem(QStringLiteral("[Select observation set]"));
+    grid->addWidget(anchorset, 2, 0, 1, 2);
+
+    anchorpoint = named(new QComboBox(dialog), "anchorpoint");
+    anchorpoint->addItem(QStringLiteral("[Select anchor point]"));
+    grid->addWidget(anchorpoint, 3, 0, 1, 2);
+
+    manual = named(new QRadioButton(QStringLiteral("Manual offset"), dialog), "manual");
+    label_4 =
+        named(new QLabel(QStringLiteral("Specify an offset value manually"), dialog), "label_4");
+    grid->addWidget(manual, 4, 0);
+    grid->addWidget(label_4, 4, 1);
+
+    manualoffset = named(new QLineEdit(dialog), "manualoffset");
+    manualoffsetu = named(new QLabel(QString(), dialog), "manualoffsetu");
+    grid->addWidget(manualoffset, 5, 0);
+    grid->addWidget(manualoffsetu, 5, 1);
+    layout->addLayout(grid);
+    offsetinuse = named(new QLabel(QString(), dialog), "offsetinuse");
+    layout->addWidget(offsetinuse);
+
+    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    cancelbutton = named(new QPushButton(QStringLiteral("Cancel"), dialog), "cancelbutton");
+    applybutton = named(new QPushButton(QStringLiteral("Apply"), dialog), "applybutton");
+    buttons->addWidget(cancelbutton);
+    buttons->addWidget(applybutton);
+    layout->addLayout(buttons);
+
+    growToFitText(dialog, layout);
+}

@@ -1,0 +1,95 @@
+#include "gui/model/editclouditemui.h"
+
+#include "core/model/clouditem.h"
+#include "core/model/displayunits.h"
+#include "core/support/failurereport.h"
+#include "gui/mainwindow/failurenotice.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/model/commonitemfields.h"
+#include "gui/model/sourcepathdialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window)
+    : QDialog(parent), item(item), window(window) {
+    ui.setupUi(this);
+    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::accepted, this, &EditCloudItemUI::applySlot);
+    if (!item)
+        return;
+
+    ui.pointmassu->setText(massUnitLabel());
+    for (QLabel* unit : {ui.xu, ui.yu, ui.zu})
+        unit->setText(distanceUnitLabel());
+    fillCommonFields(ui, *item);
+    workingColor = item->getColor();
+    connect(ui.color, &QPushButton::clicked, this, &EditCloudItemUI::selectColorSlot);
+
+    ui.source->setText(item->getSource());
+    connect(ui.browse, &QPushButton::clicked, this, &EditCloudItemUI::setSourceSlot);
+    // The file's unit is independent of the display units.
+    ui.unit->clear();
+    ui.unit->addItems({QStringLiteral("m"), QStringLiteral("ft")});
+    ui.unit->setCurrentIndex(item->getSourceUnit());
+
+    ui.pointmass->setValue(massToDisplay(item->getPointMass()));
+    const Point3D centre = item->getPosition();
+    ui.x->setValue(distanceToDisplay(centre.x));
+    ui.y->setValue(distanceToDisplay(centre.y));
+    ui.z->setValue(distanceToDisplay(centre.z));
+}
+
+// The chooser always starts from the stored colour.
+void EditCloudItemUI::selectColorSlot() {
+    chooseSwatchColor(item ? item->getColor() : workingColor, workingColor, ui.color);
+}
+
+void EditCloudItemUI::setSourceSlot() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Set Point Cloud source"), QString(),
+                                     QStringLiteral("Text files (*.txt)"));
+    if (file.isEmpty())
+        return;
+    useSourceFile(file);
+}
+
+void EditCloudItemUI::useSourceFile(const QString& absolutePath) {
+    if (!window || window->getCurrentProjectFile().isEmpty()) {
+        ui.source->setText(absolutePath);
+        return;
+    }
+    SourcePathDialog question(this);
+    question.exec();
+    // The process's current folder is the project's folder, against which relative
+    // sources are opened.
+    ui.source->setText(question.relativeChosen() ? QDir::current().relativeFilePath(absolutePath)
+                                                 : absolutePath);
+}
+
+void EditCloudItemUI::applySlot() {
+    if (!item)
+        return;
+    writeCommonFields(ui, workingColor, *item);
+    // A unit code the combo box does not offer (from a hand-edited project) is kept.
+    if (ui.unit->currentIndex() >= 0)
+        item->setSourceUnit(ui.unit->currentIndex());
+    {
+        FailureCollector failures;
+        item->setSource(ui.source->text());
+        QWidget* owner = window ? static_cast<QWidget*>(window) : parentWidget();
+        FailureNotice::post(
+            owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
+            failures);
+    }
+    item->setPointMass(massFromDisplay(ui.pointmass->value()));
+    item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
+                              distanceFromDisplay(ui.y->value()),
+                              distanceFromDisplay(ui.z->value())));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "gui/forms/editclouduiclass.h"
+
+#include <QColor>
+#include <QDialog>
+
+class CloudItem;
+class MainWindow;
+
+// The modal editor of a point cloud; Apply rereads the point file.
+class EditCloudItemUI : public QDialog {
+    Q_OBJECT
+
+public:
+    EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window);
+
+    // What the browse button does once a file is chosen: puts the file's path into the
+    // source field, relative to the project folder if the user asks for it.
+    void useSourceFile(const QString& absolutePath);
+
+public slots:
+    void selectColorSlot();
+    void setSourceSlot();
+    void applySlot();
+
+private:
+    CloudItem* item;
+    MainWindow* window;
+    QColor workingColor;
+    EditCloudUIClass ui;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gui/forms/editcylinderuiclass.h"
+
+#include <QColor>
+#include <QDialog>
+
+class CylinderItem;
+class MainWindow;
+
+// The modal editor of a cylinder: every field at once, written back on Apply.
+class EditCylinderItemUI : public QDialog {
+    Q_OBJECT
+
+public:
+    EditCylinderItemUI(QWidget* parent, CylinderItem* item, MainWindow* window);
+
+public slots:
+    void selectColorSlot();
+    void snapAzimuthSlot();
+    void applySlot();
+
+private:
+    CylinderItem* item;
+    MainWindow* window;
+    QColor workingColor;
+    EditCylinderUIClass ui;
+};

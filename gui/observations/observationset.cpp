@@ -1,0 +1,239 @@
+#include "gui/observations/observationset.h"
+
+#include "core/document/projectdocument.h"
+#include "core/files/columnfilereader.h"
+#include "core/files/observationfilereader.h"
+#include "core/kernels/effectevaluation.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/offsettype.h"
+#include "core/support/console.h"
+#include "gui/forms/observationsetunitsuiclass.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/columnimportdialog.h"
+#include "gui/observations/observationsettable.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// Asks whether the project should refer to the file by a path relative to the project's
+// folder. There is no cancel: closing the box keeps whatever radio button is selected.
+bool askForRelativePath(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Choose path type"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(
+        QStringLiteral("Refer to this source file by its absolute path or its relative path?"),
+        &dialog));
+    auto* absolute = new QRadioButton(QStringLiteral("Absolute path"), &dialog);
+    absolute->setObjectName(QStringLiteral("absolutepath"));
+    absolute->setChecked(true);
+    auto* relative = new QRadioButton(QStringLiteral("Relative path"), &dialog);
+    relative->setObjectName(QStringLiteral("relativepath"));
+    layout->addWidget(absolute);
+    layout->addWidget(relative);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    return relative->isChecked();
+}
+
+void fillUnitList(QComboBox* list, const QString& si, const QString& alternative, int current) {
+    list->clear();
+    list->addItem(si);
+    list->addItem(alternative);
+    list->setCurrentIndex(current == 1 ? 1 : 0);
+}
+
+} // namespace
+
+ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(path);
+    if (mainWindow && !mainWindow->getCurrentProjectFile().isEmpty() &&
+        askForRelativePath(mainWindow))
+        setSource(QDir(QDir::currentPath()).relativeFilePath(path));
+
+    // Only a file that is not in the tab-separated format needs to be asked how to read it.
+    if (!ColumnFileReader::looksLikeObservationFile(ColumnFileReader::headLines(path, 20))) {
+        importColumns(path, mainWindow);
+        return;
+    }
+    QDialog unitsDialog(mainWindow);
+    ObservationSetUnitsUIClass unitsForm;
+    unitsForm.setupUi(&unitsDialog);
+    fillUnitList(unitsForm.acceleration, QStringLiteral("m/s^2"), QStringLiteral("mGal"),
+                 gravityUnit);
+    fillUnitList(unitsForm.distance, QStringLiteral("m"), QStringLiteral("ft"), distanceUnit);
+    if (unitsDialog.exec() == QDialog::Accepted)
+        loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
+}
+
+ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
+                               MainWindow* mainWindow)
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(source);
+    setInitialized(true);
+    loadFile(source, gravityUnit, distanceUnit);
+}
+
+ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow)
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(record.source);
+    setInitialized(true);
+    setName(record.name);
+    setColumns(record.columns);
+    loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+}
+
+ObservationSet::~ObservationSet() = default;
+
+void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) {
+    ProjectDocument* document = getDocument();
+    const QString projectCrs = document ? document->projectCrs() : QString();
+    ColumnImportDialog dialog(path, projectCrs, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The first set given in map coordinates settles the project's frame, but only once it
+    // is added: an import that fails or is dropped leaves the project as it was.
+    const QString frame = projectCrs.isEmpty() ? dialog.projectCrs() : projectCrs;
+    if (frame != projectCrs)
+        importFrame = frame;
+    setColumns(dialog.layout());
+    setName(dialog.setName());
+    loadFile(path, dialog.gravityUnit(), dialog.distanceUnit(), frame);
+}
+
+void ObservationSet::nameChanged() {
+    if (listItem)
+        listItem->setText(getName());
+    if (table)
+        table->setTitle(getName());
+}
+
+// ---- Table link ----
+
+void ObservationSet::setTable(ObservationSetTable* newTable, QWidget* window) {
+    tableShape = TableShape();
+    if (table) {
+        if (!newTable) {
+            table = nullptr;
+            tableWindow = window;
+            return;
+        }
+        logToConsole(QStringLiteral("Observation set ") + getName() +
+                     QStringLiteral(" overwriting its table."));
+        table = newTable;
+        tableWindow = window;
+    } else {
+        table = newTable;
+        tableWindow = window;
+        if (!table)
+            return;
+    }
+    table->setTitle(getName());
+    updateTable();
+}
+
+void ObservationSet::closeTable() {
+    // The set may be destroyed before the deferred deletion of the window reaches the table.
+    if (table)
+        table->setObservationSet(nullptr);
+    table = nullptr;
+    tableShape = TableShape();
+    if (tableWindow)
+        tableWindow->close();
+    tableWindow = nullptr;
+}
+
+namespace {
+// A cell of the data table that takes its text from the set whenever it is shown or read. A
+// drag step changes every modeled value; the table then repaints the rows in view instead of
+// writing new text into every cell of every station.
+class StationCell : public QTableWidgetItem {
+public:
+    enum Column { Location, Empirical, Modeled, Residual };
+    StationCell(const ObservationSet* set, size_t station, Column column)
+        : set(set), station(station), column(column) {
+        setFlags(flags() & ~Qt::ItemIsEditable);
+    }
+    QVariant data(int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTableWidgetItem::data(role);
+        // A set gone before its table (a project closing) leaves blank cells.
+        return set ? text(*set) : QString();
+    }
+
+private:
+    QString text(const ObservationSet& stations) const {
+        const std::vector<Point3D>& points = stations.pointList();
+        const std::vector<double>& empirical = stations.empiricalList();
+        if (station >= points.size() || station >= empirical.size())
+            return QString();
+        if (column == Location) {
+            const Point3D& p = points[station];
+            return QStringLiteral("(%0, %1, %2)")
+                .arg(distanceToDisplay(p.x))
+                .arg(distanceToDisplay(p.y))
+                .arg(distanceToDisplay(p.z));
+        }
+        const double e = empirical[station];
+        if (column == Empirical)
+            return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
+        const std::vector<double>& sums = stations.getSumGravityEffects();
+        const double sum = station < sums.size() ? sums[station] : 0.0;
+        const ProjectDocument* document = stations.getDocument();
+        const double modeled = sum + (document ? document->gravityOffset() : 0.0);
+        if (column == Modeled)
+            return QString::number(gravityToDisplay(modeled), 'g', 6);
+        return e == NODATA_VALUE ? QString()
+                                 : QString::number(gravityToDisplay(e - modeled), 'g', 6);
+    }
+
+    QPointer<const ObservationSet> set;
+    size_t station;
+    Column column;
+};
+} // namespace
+
+void ObservationSet::updateTable() {
+    if (!table)
+        return;
+    // The cells read the values themselves; only other stations or other units need new
+    // cells, headers and a new width of the location column.
+    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(),
+                     gravityUnitLabel()};
+    if (tableShape == shape) {
+        table->tableWidget()->viewport()->update();
+        return;
+    }
+    tableShape = std::move(shape);
+    table->clearContents();
+    table->setTableSize(getNumberOfPoints(), 4);
+    if (getNumberOfPoints() == 0)
+        return;
+
+    for (size_t i = 0; i < pointList().size(); ++i) {
+        const int row = static_cast<int>(i);
+        for (StationCell::Column column : {StationCell::Location, StationCell::Empirical,
+                                           StationCell::Modeled, StationCell::Residual})
+            table->setItem(row, column, new StationCell(this, i, column));
+    }
+    table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
+                                      QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
+                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
+                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+    table->fitLocationColumn();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/files/projectrecords.h"
+#include "core/observations/stationset.h"
+
+#include <QString>
+
+class MainWindow;
+class ObservationSetTable;
+class QListWidgetItem;
+class QWidget;
+
+// A station set as the window shows it: its entry in the set index and its open table follow
+// every change of its name and cache.
+class ObservationSet : public StationSet {
+public:
+    // Interactive: asks for the path type and the file units, then reads the file.
+    ObservationSet(const QString& path, MainWindow* mainWindow);
+    // From a project line: reads the file at once in the given units.
+    ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
+                   MainWindow* mainWindow);
+    // From a project line with its "columns" line: an imported set, named by the project.
+    ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
+    ~ObservationSet() override;
+
+    void setListItem(QListWidgetItem* item) { listItem = item; }
+    QListWidgetItem* getListItem() const { return listItem; }
+    void setTable(ObservationSetTable* newTable, QWidget* window);
+    ObservationSetTable* getTable() const { return table; }
+    void closeTable();
+    void updateTable();
+    // The frame an import read the set in when the project had none yet: adding the set is to
+    // give the project that frame. Empty otherwise.
+    const QString& frameToSet() const { return importFrame; }
+
+protected:
+    void nameChanged() override;
+    void cacheChanged() override { updateTable(); }
+
+private:
+    void importColumns(const QString& path, MainWindow* mainWindow);
+
+    ObservationSetTable* table = nullptr;
+    // What the table's cells were made for; new values at the same stations need no new cells.
+    struct TableShape {
+        unsigned stationsRevision = 0;
+        int rows = -1;
+        QString distanceUnit, gravityUnit;
+        bool operator==(const TableShape& o) const {
+            return stationsRevision == o.stationsRevision && rows == o.rows &&
+                   distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit;
+        }
+    };
+    TableShape tableShape;
+    QWidget* tableWindow = nullptr;
+    QListWidgetItem* listItem = nullptr;
+    QString importFrame;
+};

@@ -1,0 +1,122 @@
+#include "gui/observations/saveresultsui.h"
+
+#include "core/files/filesuffix.h"
+#include "core/observations/resultsformatter.h"
+#include "core/support/console.h"
+#include "gui/observations/observationset.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTextStream>
+
+SaveResultsUI::SaveResultsUI(QWidget* parent, ObservationSet* set)
+    : QDialog(parent), observationSet(set) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    form.setupUi(this);
+    connect(form.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(form.savebutton, &QPushButton::clicked, this, &SaveResultsUI::saveSlot);
+    for (QLineEdit* field : {form.header, form.otherstring, form.nodata})
+        connect(field, &QLineEdit::textChanged, this, &SaveResultsUI::updatePreview);
+    for (QRadioButton* button : {form.tab, form.semicolon, form.comma, form.space, form.other})
+        connect(button, &QRadioButton::clicked, this, &SaveResultsUI::updatePreview);
+    if (set) {
+        // The dialog shows nothing worth keeping once its set is gone; closing it also ends
+        // any chance of reading the destroyed set.
+        connect(set, &QObject::destroyed, this, &QDialog::close);
+        form.header->setText(QStringLiteral("Gravity results for \"%1\"").arg(set->getName()));
+    }
+    form.nodata->setText(QStringLiteral("-999999"));
+    updatePreview();
+}
+
+QString SaveResultsUI::currentDelimiter() const {
+    if (form.tab->isChecked())
+        return QStringLiteral("\t");
+    if (form.semicolon->isChecked())
+        return QStringLiteral(";");
+    if (form.comma->isChecked())
+        return QStringLiteral(",");
+    if (form.space->isChecked())
+        return QStringLiteral(" ");
+    if (form.other->isChecked())
+        return form.otherstring->text();
+    return QStringLiteral("\t");
+}
+
+void SaveResultsUI::updatePreview() {
+    outputText.clear();
+    std::vector<double> modeled;
+    std::vector<Point3D> points;
+    std::vector<double> empirical;
+    if (observationSet) {
+        points = observationSet->pointList();
+        empirical = observationSet->empiricalList();
+        modeled.reserve(points.size());
+        for (int i = 0; i < static_cast<int>(points.size()); ++i)
+            modeled.push_back(observationSet->getModeledGravity(i));
+    }
+    outputText = ResultsFormatter::format(form.header->text(), currentDelimiter(),
+                                          form.nodata->text(), points, empirical, modeled);
+    form.preview->setPlainText(outputText);
+}
+
+QString SaveResultsUI::withTxtSuffix(const QString& fileName) {
+    return withSuffix(fileName, QStringLiteral(".txt"));
+}
+
+bool SaveResultsUI::writeResults(const QString& fileName) const {
+    QSaveFile file(withTxtSuffix(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << outputText;
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void SaveResultsUI::saveSlot() {
+    if (!observationSet)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save Results"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (!saveResultsTo(chosen))
+        return;
+    // The job is done: the dialog goes, and the main window keeps a word of what was written.
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget())) {
+        const int stations = observationSet->getNumberOfPoints();
+        mainWindow->statusBar()->showMessage(
+            QStringLiteral("%1 written to %2")
+                .arg(stations == 1 ? QStringLiteral("1 station")
+                                   : QStringLiteral("%1 stations").arg(stations),
+                     withTxtSuffix(chosen)));
+    }
+    accept();
+}
+
+bool SaveResultsUI::saveResultsTo(const QString& fileName) {
+    if (writeResults(fileName))
+        return true;
+    // The user is looking at this dialog, not at the log, so a failed write is said here.
+    const QString message =
+        QStringLiteral("Could not save results to %1").arg(withTxtSuffix(fileName));
+    logToConsole(message);
+    QMessageBox::warning(this, QStringLiteral("Save Results"), message);
+    return false;
+}
