@@ -5,7 +5,8 @@ set -eu
 PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5svg5 \
 qt5-image-formats-plugins fonts-dejavu-core xvfb xauth imagemagick libbenchmark-dev \
 dpkg-dev file appstream desktop-file-utils man-db libsleef-dev libtbb-dev libproj-dev \
-proj-bin libeigen3-dev libceres-dev"
+proj-bin libeigen3-dev libceres-dev pybind11-dev python3-dev python3-numpy \
+openmpi-bin libopenmpi-dev gmt"
 
 missing=""
 for p in $PACKAGES; do
