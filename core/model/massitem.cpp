@@ -16,6 +16,11 @@ void MassItem::setDensity(double newDensity) {
     notifyChanged();
 }
 
+void MassItem::setMagnetization(const Magnetization& newMagnetization) {
+    magnetization = newMagnetization;
+    notifyChanged();
+}
+
 void MassItem::setActive(bool isActive) {
     active = isActive;
     notifyChanged();
@@ -35,6 +40,7 @@ MassItemState MassItem::state() const {
     MassItemState s;
     s.name = name;
     s.density = density;
+    s.magnetization = magnetization;
     s.active = active;
     s.visible = visible;
     s.color = color;
@@ -47,6 +53,7 @@ bool MassItem::setState(const MassItemState& snapshot) {
         return false;
     name = snapshot.name;
     density = snapshot.density;
+    magnetization = snapshot.magnetization;
     active = snapshot.active;
     visible = snapshot.visible;
     color = snapshot.color;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/magnetization.h"
 #include "core/model/massitemstate.h"
 #include "core/model/point3d.h"
 
@@ -28,6 +29,8 @@ public:
     void setActive(bool isActive);
     bool isVisible() const { return visible; }
     void setVisible(bool isVisible);
+    const Magnetization& getMagnetization() const { return magnetization; }
+    void setMagnetization(const Magnetization& newMagnetization);
     QColor getColor() const { return color; }
     void setColor(const QColor& newColor);
     QString getTypeName() const { return typeName; }
@@ -54,6 +57,7 @@ protected:
     double pi = 3.141592653589793;
     QString name;
     double density = 0.0;
+    Magnetization magnetization;
     bool active = true;
     bool visible = true;
     QColor color = QColor(170, 170, 170, 255);

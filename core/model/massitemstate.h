@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/magnetization.h"
 #include "core/model/point3d.h"
 #include "core/model/strikeextent.h"
 
@@ -67,14 +68,15 @@ struct CloudState {
 struct MassItemState {
     QString name;
     double density = 0.0;
+    Magnetization magnetization;
     bool active = true;
     bool visible = true;
     QColor color;
     std::variant<SphereState, CylinderState, PolygonPrismState, CloudState> kind;
 
     bool operator==(const MassItemState& o) const {
-        return name == o.name && density == o.density && active == o.active &&
-               visible == o.visible && color == o.color && kind == o.kind;
+        return name == o.name && density == o.density && magnetization == o.magnetization &&
+               active == o.active && visible == o.visible && color == o.color && kind == o.kind;
     }
     bool operator!=(const MassItemState& o) const { return !(*this == o); }
 };
