@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cross-section window inside a real main window: bounds, y axis, set selection,
 // profile context menu, offset anchor, picture files and the y-axis dialog.
 #include "core/document/projectdocument.h"

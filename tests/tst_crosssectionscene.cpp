@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The section drawing of a cross section, driven with real widgets: mouse editing of bodies
 // and prism corners, the context menu, panning, and pixels of the picture itself.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a cross section tells about the fit: misfit label and status bar, residual strip,
 // pinned curve, graph colours and legend, readable axes in every unit, station read-out,
 // window titles, the Window menu, recent projects, the table's residuals and the offset

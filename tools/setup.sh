@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever Tellurix needs to build and test that is not on this Debian machine yet.
 set -eu
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cross-section window's part of the mouse editing in its section drawing: pointer pixels
 // become model values here, and every change goes through the bodies' own setters.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
 #include "core/model/displayunits.h"
