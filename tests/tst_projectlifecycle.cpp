@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -868,6 +869,12 @@ private slots:
                      QStringLiteral("v") + QLatin1String(tellurixVersion()) +
                          QStringLiteral("<br>Full text documentation is "
                                         "available in the download package."));
+            // The licence the program is given under, with its warranty disclaimer.
+            const QString terms =
+                dialog->findChild<QPlainTextEdit*>("plainTextEdit")->toPlainText();
+            QVERIFY(terms.contains("GPL-3.0-or-later"));
+            QVERIFY(terms.contains("GNU General Public License"));
+            QVERIFY(terms.contains("WITHOUT ANY WARRANTY"));
             for (const char* name : {"label_8", "label_4", "label_6"}) {
                 auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
                 QVERIFY(label->openExternalLinks());
