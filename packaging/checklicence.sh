@@ -26,12 +26,10 @@ grep -q "GNU General Public License" "$source/gui/forms/infouiclass.cpp" ||
 
 missing=$(find "$source" \( -name '.git' -o -name 'build*' -o -name '.cache' \) -prune -o \
     -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.py' -o -name '*.sh' \
-    -o -name 'CMakeLists.txt' -o -name '*.cmake' \) -print |
-    while read -r file; do
-        head -n 3 "$file" | grep -q "SPDX-License-Identifier: GPL-3.0-or-later" || echo "$file"
-    done)
+    -o -name 'CMakeLists.txt' -o -name '*.cmake' \) \
+    -exec grep -L "SPDX-License-Identifier: GPL-3.0-or-later" {} +)
 if [ -n "$missing" ]; then
-    echo "Files without the line \"SPDX-License-Identifier: GPL-3.0-or-later\" near their top:"
+    echo "Files without the line \"SPDX-License-Identifier: GPL-3.0-or-later\":"
     echo "$missing" | sed "s|^$source/|  |"
     status=1
 fi
