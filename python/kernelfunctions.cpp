@@ -32,6 +32,14 @@ void requireFinite(const Point3D& p, const char* what) {
         throw py::value_error(std::string(what) + " must hold finite numbers");
 }
 
+// A body's corners or points: only numbers, unlike stations, where NaN gives NaN.
+std::vector<Point3D> finiteRows(const InputArray& array, py::ssize_t columns, const char* what) {
+    std::vector<Point3D> rows = rowsFrom(array, columns, what);
+    for (const Point3D& row : rows)
+        requireFinite(row, what);
+    return rows;
+}
+
 void requireRadius(double radius) {
     if (!std::isfinite(radius) || radius < 0.0)
         throw py::value_error("radius must be a finite number of metres, 0 or more");
@@ -86,11 +94,8 @@ py::array_t<double> prismGz(const InputArray& stations, const std::array<double,
     requireFinite(prism.getPosition(), "axis");
     requireFinite(azimuth, "azimuth_deg");
     requireFinite(density, "density");
-    const std::vector<Point3D> corners = rowsFrom(vertices, 2, "vertices");
-    for (const Point3D& corner : corners)
-        requireFinite(corner, "vertices");
     prism.setAzimuth(azimuth);
-    prism.setVertices(corners);
+    prism.setVertices(finiteRows(vertices, 2, "vertices"));
     prism.setStrikeExtent(strikeFrom(strike));
     prism.setDensity(density);
     // The program evaluates such a prism as it stands and says so; so does the module.
@@ -107,10 +112,7 @@ py::array_t<double> cloudGz(const InputArray& stations, const std::array<double,
     cloud.setPosition(pointFrom(centre));
     requireFinite(cloud.getPosition(), "centre");
     requireFinite(pointMass, "point_mass");
-    const std::vector<Point3D> offsets = rowsFrom(points, 3, "points");
-    for (const Point3D& offset : offsets)
-        requireFinite(offset, "points");
-    cloud.setPoints(offsets);
+    cloud.setPoints(finiteRows(points, 3, "points"));
     cloud.setPointMass(pointMass);
     return gravityAt(cloud, stationsFrom(stations));
 }

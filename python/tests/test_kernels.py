@@ -146,10 +146,19 @@ class Conventions(unittest.TestCase):
                 with self.assertRaisesRegex(error, words):
                     kernel(**{**arguments, **bad})
 
-    def test_no_stations_no_values(self):
+    def test_empty_and_unknown_stations(self):
+        # No station, no value; a station with a coordinate that is no number has no value
+        # either, and the others keep theirs.
         self.assertEqual(tellurix.sphere_gz(np.zeros((0, 3)), (0.0, 0.0, -1.0), 1.0, 1.0).shape,
                          (0,))
-
+        stations = STATIONS.copy()
+        stations[3, 2] = math.nan
+        for _, _, kernel, arguments in BODIES:
+            with self.subTest(kernel=kernel.__name__):
+                values = kernel(stations, **arguments)
+                self.assertTrue(math.isnan(values[3]))
+                np.testing.assert_array_equal(np.delete(values, 3),
+                                              np.delete(kernel(STATIONS, **arguments), 3))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
