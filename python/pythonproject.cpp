@@ -62,30 +62,18 @@ bool PythonProject::readProject(const QString& path, QString& problem) {
     in.seek(0);
     const ScopedCurrentDirectory inFolder(folder);
     const ScopedDisplayUnits displayUnits(units);
-    LogCapture capture([this] { return currentLine; });
-    ProjectFileReader(*this).read([this, &in](QString& line) { return nextLine(in, line); });
+    {
+        ProjectFileReader reader(*this);
+        LogCapture capture([&reader] { return reader.currentLineNumber(); });
+        reader.read(in);
+        readMessages = capture.take();
+    }
+    // What the offset finds wrong belongs to no line.
+    LogCapture capture;
     document().calculateGravityOffset();
-    readMessages = capture.take();
+    for (LoggedMessage& message : capture.take())
+        readMessages.push_back(std::move(message));
     return true;
-}
-
-// A message belongs to the line the reader is handling. The reader looks one line past a set's
-// line (for a "columns" line) before it loads the set, so that look-ahead keeps the set's line
-// until the reader takes it up; the corners of a prism are read without an echo, so every
-// line handed out counts otherwise.
-bool PythonProject::nextLine(QTextStream& in, QString& line) {
-    if (!in.readLineInto(&line))
-        return false;
-    ++handedLines;
-    if (!previousWasSetLine)
-        currentLine = handedLines;
-    previousWasSetLine = line.startsWith(QLatin1String("ObservationSet\t"));
-    return true;
-}
-
-void PythonProject::echo(const QString& line) {
-    (void)line;
-    currentLine = handedLines;
 }
 
 void PythonProject::setGravityDisplayUnit(int code) {

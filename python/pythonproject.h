@@ -4,7 +4,6 @@
 #include "tools/batch/batchproject.h"
 
 #include <QString>
-#include <QTextStream>
 
 #include <vector>
 
@@ -34,21 +33,14 @@ public:
     const QString& path() const { return source; }
 
     // ProjectReaderSink
-    void echo(const QString& line) override;
     void setGravityDisplayUnit(int code) override;
     void setDistanceDisplayUnit(int code) override;
     void setDensityDisplayUnit(int code) override;
     void setMassDisplayUnit(int code) override;
 
 private:
-    // The next line of the file for the reader, counted.
-    bool nextLine(QTextStream& in, QString& line);
-
     QString source;
     QString folder;
     DisplayUnitCodes units;
     std::vector<LoggedMessage> readMessages;
-    int handedLines = 0;
-    int currentLine = 0;
-    bool previousWasSetLine = false;
 };

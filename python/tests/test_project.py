@@ -201,6 +201,8 @@ class ReadingProblems(ScratchFolder):
              "ObservationSet\tGone\tno-such-file.txt\t1\t0", 8, "no-such-file.txt"),
             ("strike without a body", ["strike\t100\t100", self.SPHERE], None, 5,
              "strike line must follow"),
+            ("unknown line after a body", [self.SPHERE, "shade\tdark"], None, 6,
+             "no line known to follow"),
         ]
         for label, mass_lines, extra_set, line, words in cases:
             with self.subTest(label):
