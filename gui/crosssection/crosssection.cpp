@@ -9,6 +9,7 @@
 #include "core/section/scenegeometry.h"
 #include "core/support/console.h"
 #include "gui/crosssection/crosssectionsettingscommand.h"
+#include "gui/crosssection/figuredialog.h"
 #include "gui/crosssection/picturefile.h"
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
@@ -558,6 +559,8 @@ QMenu* CrossSection::buildProfileMenu(QPoint position) {
         menu->addAction(clearPinAction);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
+    connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
+            [this] { saveFigureThroughDialog(this); });
     return menu;
 }
 

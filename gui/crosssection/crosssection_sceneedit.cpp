@@ -12,6 +12,7 @@
 #include "core/model/sphereitem.h"
 #include "core/support/console.h"
 #include "gui/crosssection/crosssectionscene.h"
+#include "gui/crosssection/figuredialog.h"
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
@@ -235,6 +236,8 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
     }
     menu->addSeparator();
     menu->addAction(saveCrossSectionAction);
+    connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
+            [this] { saveFigureThroughDialog(this); });
     return menu;
 }
 

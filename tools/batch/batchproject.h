@@ -52,6 +52,10 @@ public:
     Statistics statistics(const Set& set) const;
 
     const std::vector<MassItem*>& items() const { return doc.massItems(); }
+    // The project's cross sections as read, in file order.
+    const std::vector<ProjectCrossSectionRecord>& crossSectionRecords() const {
+        return crossSections;
+    }
     // The density fit of the given bodies over the given sets, with the offset as the project
     // sets it unless fitOffset.
     DensityFitProblem densityFitProblem(const std::vector<size_t>& bodies,

@@ -6,6 +6,7 @@
 #include "core/model/massitem.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
+#include "tools/batch/batchfigure.h"
 #include "tools/batch/batchproject.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --figure OUT.{pdf,svg,png,jpg,tif} [--set N] [--title TEXT]\n"
+    "                      [--size WxH] [--dpi N] [--exaggeration F] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
@@ -41,6 +44,14 @@ const char* const usageText =
     "  --fit-offset  fit the offset too; it becomes a manual offset\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
+    "  --figure OUT  draw the cross section of set N (without --set: the set of the\n"
+    "            project's first cross section) as a report figure: profile, residuals\n"
+    "            and section on one distance axis; written instead of the results text\n"
+    "  --title TEXT  the figure's title (default: the set's name)\n"
+    "  --size WxH    the figure's size in mm (default 297x210, A4 landscape)\n"
+    "  --dpi N       resolution of a picture (default 300)\n"
+    "  --exaggeration F  vertical exaggeration of the section (default: a round value\n"
+    "            that shows every body and station)\n"
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
@@ -59,6 +70,8 @@ struct Options {
     bool fitOffset = false;
     QString writePath;
     bool version = false;
+    std::optional<BatchFigureRequest> figure;
+    bool figureOptions = false; // --title, --size, --dpi or --exaggeration given
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -70,6 +83,47 @@ bool optionValue(const QStringList& args, int& i, QString& value, QString& error
     }
     value = args.at(++i);
     return true;
+}
+
+// The figure's own options; false with `error` set when one is wrong, and also false (error
+// empty) when `arg` is none of them.
+bool parseFigureOption(const QStringList& args, int& i, Options& options, QString& error) {
+    const QString& arg = args.at(i);
+    QString value;
+    if (arg == QLatin1String("--figure")) {
+        if (!optionValue(args, i, value, error, QStringLiteral("--figure needs a file name")))
+            return false;
+        if (figureFormatOf(value) == FigureFormat::unknown) {
+            error = QStringLiteral("--figure writes .pdf, .svg, .png, .jpg or .tif files");
+            return false;
+        }
+        if (!options.figure)
+            options.figure.emplace();
+        options.figure->path = value;
+        return true;
+    }
+    const bool known = arg == QLatin1String("--title") || arg == QLatin1String("--size") ||
+                       arg == QLatin1String("--dpi") || arg == QLatin1String("--exaggeration");
+    if (!known)
+        return false;
+    if (!optionValue(args, i, value, error, arg + QStringLiteral(" needs a value")))
+        return false;
+    if (!options.figure)
+        options.figure.emplace();
+    options.figureOptions = true;
+    FigurePage& page = options.figure->page;
+    bool ok = true;
+    if (arg == QLatin1String("--title"))
+        options.figure->title = value;
+    else if (arg == QLatin1String("--size"))
+        ok = parseFigureSize(value, page.size);
+    else if (arg == QLatin1String("--dpi"))
+        page.dpi = value.toDouble(&ok);
+    else
+        page.exaggeration = value.toDouble(&ok);
+    if (!ok)
+        error = QStringLiteral("%1 cannot be %2").arg(arg, value);
+    return ok;
 }
 
 std::optional<Options> parse(const QStringList& args, QString& error) {
@@ -105,6 +159,9 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, options.writePath, error,
                              QStringLiteral("--write needs a file name")))
                 return std::nullopt;
+        } else if (parseFigureOption(args, i, options, error)) {
+        } else if (!error.isEmpty()) {
+            return std::nullopt;
         } else if (arg.startsWith(QLatin1String("-")) && arg.size() > 1) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
@@ -122,6 +179,10 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
     const bool fitting = !options.fitNames.isEmpty();
     if (!fitting && (options.fitOffset || !options.writePath.isEmpty())) {
         error = QStringLiteral("--fit-offset and --write go with --fit-density");
+        return std::nullopt;
+    }
+    if (options.figureOptions && options.figure && options.figure->path.isEmpty()) {
+        error = QStringLiteral("--title, --size, --dpi and --exaggeration go with --figure");
         return std::nullopt;
     }
     if (fitting && options.stats) {
@@ -192,7 +253,7 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeBatchApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -240,6 +301,21 @@ int main(int argc, char* argv[]) {
             chosen.push_back(i);
     }
 
+    if (options->figure) {
+        if (!options->fitNames.isEmpty()) {
+            const int status = fitDensities(project, *options, chosen, out, err);
+            if (status != exitSuccess)
+                return status;
+        }
+        if (options->stats)
+            out << statisticsText(project, chosen);
+        const QString problem = writeBatchFigure(project, *options->figure, options->set);
+        if (!problem.isEmpty()) {
+            err << "tellurix-batch: " << problem << '\n';
+            return exitFailure;
+        }
+        return exitSuccess;
+    }
     if (!options->fitNames.isEmpty())
         return fitDensities(project, *options, chosen, out, err);
     if (options->stats) {
