@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -133,7 +134,8 @@ QFont FigurePainter::font(double points, bool bold) const {
     QFont f(fontFamily());
     f.setPointSizeF(points);
     f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
+    // No ligatures: "fi" stays two letters, so the text of a PDF can be searched and copied.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
     return f;
 }
 
@@ -613,19 +615,24 @@ void FigurePainter::paintBodyLabels() {
         const QSizeF size(width + 2 * pad,
                           nm.height() + body.properties.size() * pm.height() + 2 * pad);
         const QPointF centre = visible.center();
-        const QPointF candidates[] = {
-            centre - QPointF(size.width() / 2, size.height() / 2),
+        // On the body when it is larger than its label, beside it when the label would hide it.
+        const bool roomInside =
+            visible.width() >= size.width() + mm(2) && visible.height() >= size.height() + mm(2);
+        const QPointF onBody = centre - QPointF(size.width() / 2, size.height() / 2);
+        const QPointF beside[] = {
             QPointF(visible.right() + mm(1.5), centre.y() - size.height() / 2),
             QPointF(visible.left() - mm(1.5) - size.width(), centre.y() - size.height() / 2),
             QPointF(centre.x() - size.width() / 2, visible.bottom() + mm(1.5)),
             QPointF(centre.x() - size.width() / 2, visible.top() - mm(1.5) - size.height())};
+        std::vector<QPointF> candidates(std::begin(beside), std::end(beside));
+        candidates.insert(roomInside ? candidates.begin() : candidates.end(), onBody);
         const auto free = [&](const QRectF& box) {
             if (!inner.contains(box))
                 return false;
             return std::none_of(taken.begin(), taken.end(),
                                 [&](const QRectF& t) { return t.intersects(box); });
         };
-        QRectF box(candidates[0], size);
+        QRectF box(onBody, size);
         bool placed = false;
         for (const QPointF& at : candidates)
             if (free(QRectF(at, size))) {
