@@ -89,9 +89,9 @@ QPainterPath prismOutline(const PolygonPrismItem& prism, const SectionGeometry& 
 
 QString densityText(const MassItem& item) {
     if (auto* cloud = dynamic_cast<const CloudItem*>(&item))
-        return QStringLiteral("\u0394m = %1 %2 per point")
+        return QStringLiteral("mass %1 %2 per point")
             .arg(figureNumber(massToDisplay(cloud->getPointMass())), figureUnit(massUnitLabel()));
-    return QStringLiteral("\u0394\u03c1 = %1 %2")
+    return QStringLiteral("density %1 %2")
         .arg(figureNumber(densityToDisplay(item.getDensity())), figureUnit(densityUnitLabel()));
 }
 
@@ -99,7 +99,7 @@ QStringList propertiesOf(const MassItem& item) {
     QStringList lines{densityText(item)};
     const Magnetization& m = item.getMagnetization();
     if (m.susceptibility != 0.0)
-        lines << QStringLiteral("\u03ba = %1 SI").arg(figureNumber(m.susceptibility));
+        lines << QStringLiteral("susceptibility %1 SI").arg(figureNumber(m.susceptibility));
     if (m.remanentIntensity != 0.0)
         lines << QStringLiteral("remanence %1 A/m, I %2\u00b0, D %3\u00b0")
                      .arg(figureNumber(m.remanentIntensity), figureNumber(m.remanentInclination, 3),

@@ -25,7 +25,9 @@ struct FigureBody {
     QString name;
     QColor color;
     // The density contrast and, where the body has them, its magnetic properties and strike
-    // length, in display units: what a reader needs to redo the model.
+    // length, in display units: what a reader needs to redo the model. Written in words of one
+    // script ("density -300 kg/m³"), so that each stays one run of text in a PDF or SVG and
+    // can be searched for.
     QStringList properties;
     // The outline in (along-line distance, elevation); a point cloud has dots instead.
     QPainterPath outline;

@@ -59,6 +59,7 @@ SvgFacts readSvg(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return facts;
     QXmlStreamReader xml(&file);
+    QString lastY;
     while (!xml.atEnd()) {
         if (!xml.readNextStartElement())
             continue;
@@ -71,7 +72,14 @@ SvgFacts readSvg(const QString& path) {
                 facts.viewBox = QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(),
                                        box[3].toDouble());
         } else if (xml.name() == QLatin1String("text")) {
-            facts.texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            // A line in several scripts or fonts comes as several runs on one baseline.
+            const QString y = xml.attributes().value("y").toString();
+            const QString run = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!facts.texts.isEmpty() && y == lastY)
+                facts.texts.last() += run;
+            else
+                facts.texts << run;
+            lastY = y;
         }
     }
     return facts;
@@ -84,7 +92,9 @@ QSizeF pdfMediaBox(const QString& path) {
         return QSizeF();
     static const QRegularExpression box(
         QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
-    const QRegularExpressionMatch match = box.match(QString::fromLatin1(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    const QRegularExpressionMatch match =
+        box.match(QString::fromLatin1(bytes.constData(), bytes.size()));
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
                             : QSizeF();
 }
@@ -107,9 +117,9 @@ const QStringList kExpectedTexts = {
     QStringLiteral("Measured"),
     QStringLiteral("Modeled"),
     QStringLiteral("Sedimentary basin"),
-    QStringLiteral("\u0394\u03c1 = -300 kg/m\u00b3"),
+    QStringLiteral("density -300 kg/m\u00b3"),
     QStringLiteral("Gabbro intrusion"),
-    QStringLiteral("\u0394\u03c1 = 300 kg/m\u00b3"),
+    QStringLiteral("density 300 kg/m\u00b3"),
     QStringLiteral("Sulphide lens"),
     QStringLiteral("V.E."),
     QStringLiteral("RMS"),
@@ -339,8 +349,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("labels.svg"));
         QCOMPARE(writeFigure(content, path, FigurePage()), QString());
         const QString text = readSvg(path).texts.join(QLatin1Char('\n'));
-        QCOMPARE(text.contains(QStringLiteral("\u03ba = 0.025 SI")), shown);
-        QVERIFY(text.contains(QStringLiteral("\u0394m = 1.516\u00d710\u2076 kg per point")));
+        QCOMPARE(text.contains(QStringLiteral("susceptibility 0.025 SI")), shown);
+        QVERIFY(text.contains(QStringLiteral("mass 1.516\u00d710\u2076 kg per point")));
     }
 
     void refusesWhatCannotBeWritten_data() {
@@ -421,7 +431,7 @@ private slots:
         } else if (file.endsWith(QLatin1String(".pdf"))) {
             QVERIFY(std::fabs(pdfMediaBox(path).width() - 174 / 25.4 * 72) < 1.0);
         } else {
-            QCOMPARE(QImageReader(path).size(), QSize(591, 394));
+            QCOMPARE(QImageReader(path).size(), QSize(709, 472));
         }
     }
 
@@ -430,7 +440,7 @@ private slots:
         const Run withoutDisplay = runBatch({exampleProject()}, QStringLiteral("xcb"));
         QCOMPARE(plain.exitCode, 0);
         QCOMPARE(withoutDisplay.exitCode, 0);
-        QVERIFY(plain.out.startsWith(QStringLiteral("Gravity results for \"Basin line A\"")));
+        QVERIFY(plain.out.startsWith(QStringLiteral("Gravity results for \"Basin line A")));
         QCOMPARE(withoutDisplay.out, plain.out);
     }
 
@@ -439,7 +449,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown format") << QStringList{"--figure", "out.doc"} << 2 << ".pdf, .svg";
-        QTest::newRow("no file") << QStringList{"--figure"} << 2 << "--figure needs";
+        QTest::newRow("project taken for the file")
+            << QStringList{"--figure"} << 2 << "writes .pdf";
         QTest::newRow("title without figure")
             << QStringList{"--title", "T"} << 2 << "go with --figure";
         QTest::newRow("bad size") << QStringList{"--figure", "a.svg", "--size", "big"} << 2

@@ -10,6 +10,7 @@
 #include "tools/batch/batchproject.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -99,7 +100,8 @@ bool parseFigureOption(const QStringList& args, int& i, Options& options, QStrin
         }
         if (!options.figure)
             options.figure.emplace();
-        options.figure->path = value;
+        // Reading the project moves into its folder; the name means the folder it was typed in.
+        options.figure->path = QFileInfo(value).absoluteFilePath();
         return true;
     }
     const bool known = arg == QLatin1String("--title") || arg == QLatin1String("--size") ||
