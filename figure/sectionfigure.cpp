@@ -25,6 +25,7 @@ namespace {
 const QColor kMeasured(0, 60, 136);
 const QColor kModeled(213, 94, 0);
 const QColor kZeroLine(120, 120, 120);
+const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
 
 // Type sizes in points: a figure printed at its size reads like the text around it.
 constexpr double kTitlePt = 13.0;
@@ -128,6 +129,7 @@ private:
     FigureLayout layout;
     Axis field, residual, elevation, distance;
     std::vector<QRectF> taken; // label boxes placed so far
+    int titleLines = 1;        // of the value axes' titles
 };
 
 QFont FigurePainter::font(double points, bool bold) const {
@@ -206,7 +208,8 @@ double FigurePainter::paintHeader() {
 QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
     const double width =
-        m.horizontalAdvance(QStringLiteral("Measured Modeled Station")) + 3 * mm(6) + 2 * mm(4);
+        m.horizontalAdvance(QStringLiteral("Measured Modeled Station") + kResidualLegend) +
+        4 * mm(6) + 3 * mm(4);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
 
@@ -238,6 +241,13 @@ void FigurePainter::paintLegend(const QRectF& box) {
                              QPointF(x + mm(2.5), cy + a)}));
     x += mm(6);
     text(QStringLiteral("Station"));
+    p.setPen(pen(kMeasured, 0.2));
+    p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMeasured);
+    p.drawEllipse(QPointF(x + mm(2.5), cy - a), mm(0.45), mm(0.45));
+    x += mm(6);
+    text(kResidualLegend);
     p.restore();
 }
 
@@ -279,7 +289,11 @@ void FigurePainter::layOutPanels(double top) {
     for (const Axis* axis : {&field, &residual, &elevation})
         for (const QString& label : axis->labels)
             labelWidth = std::max(labelWidth, tick.horizontalAdvance(label));
-    const double left = page.left() + mm(10) + axisTitle.height() + mm(2) + labelWidth + mm(2.5);
+    const double residualTitle =
+        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(gravityUnitLabel()));
+    titleLines = residualTitle > residualHeight ? 2 : 1;
+    const double left =
+        page.left() + mm(10) + titleLines * axisTitle.lineSpacing() + mm(2) + labelWidth + mm(2.5);
     const double right = page.right() - mm(8);
     layout.profile = QRectF(left, top, right - left, profileHeight);
     layout.residual = QRectF(left, layout.profile.bottom() + gap, right - left, residualHeight);
@@ -380,10 +394,18 @@ void FigurePainter::paintYAxis(const QRectF& panel, const Axis& axis, const QStr
                    label);
     }
     p.setFont(titleFont);
-    p.translate(page.left() + mm(10) + am.ascent(), panel.center().y());
+    p.translate(page.left() + mm(10) + am.ascent() + (titleLines - 1) * am.lineSpacing(),
+                panel.center().y());
     p.rotate(-90);
-    const double width = am.horizontalAdvance(title);
-    p.drawText(QPointF(-width / 2, 0), title);
+    // A title longer than its panel is high goes on two lines, the unit under the name.
+    const int split = title.indexOf(QStringLiteral(" ("));
+    QStringList lines{title};
+    if (titleLines > 1 && am.horizontalAdvance(title) > panel.height() && split > 0)
+        lines = QStringList{title.left(split), title.mid(split + 1)};
+    for (int i = 0; i < lines.size(); ++i) {
+        const double width = am.horizontalAdvance(lines.at(i));
+        p.drawText(QPointF(-width / 2, (i - lines.size() + 1) * am.lineSpacing()), lines.at(i));
+    }
     p.restore();
 }
 
@@ -499,18 +521,6 @@ void FigurePainter::paintResiduals() {
         p.setPen(Qt::NoPen);
         p.drawEllipse(end, mm(0.45), mm(0.45));
     }
-    p.restore();
-    // What the sign means, where no stem reaches: the strip's upper right corner.
-    p.save();
-    const QFont f = font(kLabelPt);
-    const QFontMetricsF m = metrics(f);
-    const QString note = QStringLiteral("measured \u2212 modeled");
-    const QRectF box(panel.right() - m.horizontalAdvance(note) - mm(2.6), panel.top() + mm(0.8),
-                     m.horizontalAdvance(note) + mm(1.6), m.height());
-    p.fillRect(box, QColor(255, 255, 255, 220));
-    p.setFont(f);
-    p.setPen(QColor(60, 60, 60));
-    p.drawText(box, Qt::AlignCenter, note);
     p.restore();
     paintFrame(panel, QStringLiteral("b"));
 }
