@@ -291,7 +291,8 @@ void FigurePainter::layOutPanels(double top) {
             labelWidth = std::max(labelWidth, tick.horizontalAdvance(label));
     const double residualTitle =
         axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(gravityUnitLabel()));
-    titleLines = residualTitle > residualHeight ? 2 : 1;
+    // The title may reach into the gaps, not into its neighbours' titles.
+    titleLines = residualTitle > residualHeight + 2 * gap ? 2 : 1;
     const double left =
         page.left() + mm(10) + titleLines * axisTitle.lineSpacing() + mm(2) + labelWidth + mm(2.5);
     const double right = page.right() - mm(8);

@@ -111,7 +111,8 @@ QString pdfText(const QString& path) {
 // the legend, every body with its density contrast, the scale and the misfit.
 const QStringList kExpectedTexts = {
     QStringLiteral("Gravity (mGal)"),
-    QStringLiteral("Residual (mGal)"),
+    // On a small page its unit goes on a line of its own.
+    QStringLiteral("Residual"),
     QStringLiteral("Elevation (m)"),
     QStringLiteral("Distance along line (m)"),
     QStringLiteral("Measured"),
