@@ -138,6 +138,12 @@ FigureBody bodyOf(const MassItem& item, const SectionGeometry& g, double theta) 
 
 } // namespace
 
+QRectF FigureBody::extent() const {
+    if (!outline.isEmpty())
+        return outline.boundingRect();
+    return QPolygonF(QVector<QPointF>(dots.begin(), dots.end())).boundingRect();
+}
+
 FigureContent figureContentOf(const ProjectDocument& document, const StationSet* set,
                               const FigureLine& line, double sLow, double sHigh) {
     FigureContent content;

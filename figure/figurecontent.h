@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,9 @@ struct FigureBody {
     // The outline in (along-line distance, elevation); a point cloud has dots instead.
     QPainterPath outline;
     std::vector<QPointF> dots;
+
+    // What the body covers in the section, outline or dots; empty without either.
+    QRectF extent() const;
 };
 
 // The map line a section runs along.

@@ -336,9 +336,7 @@ void FigurePainter::chooseSectionScale() {
         if (s.x() >= c.sLow && s.x() <= c.sHigh)
             widen(s.y());
     for (const FigureBody& body : c.bodies) {
-        QRectF r = body.outline.boundingRect();
-        for (const QPointF& d : body.dots)
-            r = r.isNull() ? QRectF(d, QSizeF(0, 0)) : r.united(QRectF(d, QSizeF(0, 0)));
+        const QRectF r = body.extent();
         if (r.right() >= c.sLow && r.left() <= c.sHigh) {
             widen(r.top());
             widen(r.bottom());
@@ -605,11 +603,7 @@ void FigurePainter::paintBodyLabels() {
     const QRectF inner = panel.adjusted(mm(1), mm(1), -mm(1), -mm(1));
     for (auto it = c.bodies.rbegin(); it != c.bodies.rend(); ++it) {
         const FigureBody& body = *it;
-        QRectF shape = toPanel.mapRect(body.outline.boundingRect());
-        for (const QPointF& dot : body.dots) {
-            const QRectF d(toPanel.map(dot), QSizeF(0, 0));
-            shape = shape.isNull() ? d : shape.united(d);
-        }
+        const QRectF shape = toPanel.mapRect(body.extent());
         if (body.outline.isEmpty() && body.dots.empty())
             continue;
         // A body out of view gets no label; a single dot has no area but may well show.
@@ -711,7 +705,7 @@ void FigurePainter::paintScaleBar() {
     const auto hidden = [&](const QRectF& box) {
         double area = 0.0;
         for (const FigureBody& body : c.bodies) {
-            const QRectF r = toPanel.mapRect(body.outline.boundingRect()).intersected(box);
+            const QRectF r = toPanel.mapRect(body.extent()).intersected(box);
             area += r.width() * r.height();
         }
         for (const QRectF& t : taken) {

@@ -302,9 +302,7 @@ private slots:
         }
         QCOMPARE(layout.exaggeration, roundExaggeration(layout.exaggeration));
         for (const FigureBody& body : content.bodies) {
-            QRectF r = body.outline.boundingRect();
-            for (const QPointF& d : body.dots)
-                r = r.isNull() ? QRectF(d, QSizeF()) : r.united(QRectF(d, QSizeF()));
+            const QRectF r = body.extent();
             QVERIFY2(r.top() >= layout.zBottom && r.bottom() <= layout.zTop, qPrintable(body.name));
         }
         for (const QPointF& station : content.stations)
