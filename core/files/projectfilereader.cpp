@@ -207,6 +207,8 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             pendingOffset.anchorPointIndex = *index;
         if (auto value = toReal(fieldOrEmpty(fields, 4)))
             pendingOffset.manualOffset = *value;
+    } else if (keyword == QLatin1String("regional")) {
+        readRegionalLine(fields);
     } else if (keyword == QLatin1String("crs")) {
         if (fields.size() == 2 && isEpsgCode(fields.at(1)))
             sink.setProjectCrs(fields.at(1));
@@ -214,6 +216,42 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             complain(QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. The "
                                     "project keeps a local frame."));
     }
+}
+
+void ProjectFileReader::readRegionalLine(const QStringList& fields) {
+    // regional [FIELD] DEGREE [C1 ...]: the field is gravity unless named.
+    int at = 1;
+    FieldKind kind = FieldKind::gravity;
+    if (RegionalFields::fieldFromName(fieldOrEmpty(fields, at), kind))
+        ++at;
+    const auto degree = toInteger(fieldOrEmpty(fields, at));
+    if (!degree || *degree < 1 || *degree > RegionalField::maximumDegree) {
+        complain(QStringLiteral("\tregional: the degree must be 1 (a plane) or 2 (a quadratic). "
+                                "The offset stays a constant."));
+        return;
+    }
+    RegionalField regional;
+    regional.setDegree(*degree);
+    const int given = fields.size() - at - 1;
+    if (given != 0 && given != regional.termCount()) {
+        complain(QStringLiteral("\tregional: a degree %1 trend has %2 coefficients after the "
+                                "degree. The offset stays a constant.")
+                     .arg(*degree)
+                     .arg(regional.termCount()));
+        return;
+    }
+    for (int k = 0; k < given; ++k) {
+        const auto value = toReal(fields.at(at + 1 + k));
+        if (!value) {
+            complain(QStringLiteral("\tregional: coefficient %1 is not a number. The offset "
+                                    "stays a constant.")
+                         .arg(k + 1));
+            return;
+        }
+        regional.coefficients[static_cast<size_t>(k)] = *value;
+    }
+    pendingOffset.regional.of(kind) = regional;
+    pendingOffset.regionalTyped[static_cast<size_t>(kind)] = given > 0;
 }
 
 void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSource& nextLine) {
@@ -456,10 +494,10 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
     record.fileGravityUnit = *gravity;
     record.fileDistanceUnit = *distance;
 
-    // Whether the set is imported shows only on the next line; anything else is handled as
-    // if it had not been looked at.
+    // Whether the set is imported, and how noisy its data are, shows only on the lines that
+    // follow; the first line of another kind is handled as if it had not been looked at.
     QString following;
-    if (nextLine(following)) {
+    while (nextLine(following)) {
         const QStringList next = following.split(tab);
         if (next.at(0) == QLatin1String("columns")) {
             sink.echo(following);
@@ -470,14 +508,35 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
                          record.source);
                 return;
             }
+        } else if (next.at(0) == QLatin1String("noise")) {
+            sink.echo(following);
+            lineHasProblem = false;
+            record.noise = readNoiseLine(next);
         } else {
             pushedBack = following;
+            break;
         }
     }
     const bool added = record.columns ? sink.addImportedObservationSet(record)
                                       : sink.addObservationSet(record.source, *gravity, *distance);
-    if (!added)
+    if (!added) {
         complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+        return;
+    }
+    if (record.noise) {
+        const ScopedGravityUnit unit(record.fileGravityUnit);
+        sink.setObservationSetNoise(gravityFromDisplay(*record.noise));
+    }
+}
+
+std::optional<double> ProjectFileReader::readNoiseLine(const QStringList& f) {
+    const auto sigma = f.size() == 2 ? toReal(f.at(1)) : std::nullopt;
+    if (!sigma || *sigma <= 0.0) {
+        complain(QStringLiteral("\tnoise must be one standard deviation above 0, in the set's "
+                                "gravity unit. The set's stations are weighted alike."));
+        return std::nullopt;
+    }
+    return sigma;
 }
 
 std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {

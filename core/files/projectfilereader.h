@@ -55,6 +55,8 @@ private:
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
     void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
     std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
+    std::optional<double> readNoiseLine(const QStringList& fields);
+    void readRegionalLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields);
 
     void readSphere(const QStringList& fields);

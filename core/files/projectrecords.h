@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/files/columnlayout.h"
+#include "core/observations/regionalfield.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,10 @@ struct ProjectOffsetRecord {
     int anchorSetIndex = 0;
     int anchorPointIndex = 0;
     double manualOffset = 0.0;
+    // The "regional" lines after it, per field; typed: the line gave coefficients (a trend
+    // the user set) rather than a degree alone (a trend fitted with the offset).
+    RegionalFields regional;
+    std::array<bool, 3> regionalTyped{};
 
     // Whether the named anchor exists yet: both indices compare as unsigned, so a negative one
     // never names a set or point. pointCountOf is asked only for an index below setCount.
@@ -44,6 +50,8 @@ struct ProjectObservationSetRecord {
     int fileDistanceUnit = 0;
     // A set imported from a column file: the "columns" line right after the set's own.
     std::optional<ColumnLayout> columns;
+    // The data's standard deviation in the set's file unit: a "noise" line after the set's.
+    std::optional<double> noise;
 };
 
 // One "CrossSection" line. Metres and m/s^2; when read, a field that did not parse is empty
