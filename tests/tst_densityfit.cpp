@@ -882,20 +882,23 @@ private slots:
             far->setDensity(100);
             truth.items.push_back(std::move(far));
         }
+        // Without the far body the offset is held where the data have it.
         DensityFitSetup::Offset offset;
-        offset.fit = true;
+        offset.fit = farBody;
+        offset.mode = manual;
+        offset.current = 1e-5;
         const DensityFitProblem p = problemFor(truth, empirical, allOf(truth), offset);
         const DensityFitResult r = DensityFit::solve(p);
         QVERIFY2(r.solved(), qPrintable(r.message));
         const FitUncertainty& u = r.uncertainty;
         const size_t offsetAt = truth.items.size();
-        QCOMPARE(u.names[offsetAt], QStringLiteral("offset"));
         if (!farBody) {
             for (size_t k = 0; k < u.size(); ++k)
                 QVERIFY2(u.note(k) == FitUncertainty::Note::None, qPrintable(u.names[k]));
             QVERIFY(u.strongPairs().empty());
             return;
         }
+        QCOMPARE(u.names[offsetAt], QStringLiteral("offset"));
         const size_t farAt = truth.items.size() - 1;
         QCOMPARE(u.note(farAt), FitUncertainty::Note::PoorlyDetermined);
         QCOMPARE(u.note(offsetAt), FitUncertainty::Note::PoorlyDetermined);

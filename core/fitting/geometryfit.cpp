@@ -114,6 +114,39 @@ bool isSimplePolygon(const std::vector<Point3D>& v) {
     return true;
 }
 
+double pointToSegment(const Point3D& p, const Point3D& a, const Point3D& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// How close corner `c`'s two edges come to the edges that are not their neighbours: 0 where
+// the outline touches itself, the distance it keeps from doing so otherwise.
+double clearanceOfCorner(const std::vector<Point3D>& v, size_t c) {
+    const size_t n = v.size();
+    double clearance = std::numeric_limits<double>::infinity();
+    if (n < 4)
+        return clearance;
+    for (size_t side = 0; side < 2; ++side) {
+        const size_t i = side == 0 ? (c + n - 1) % n : c;
+        const Point3D& a = v[i];
+        const Point3D& b = v[(i + 1) % n];
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i || (j + 1) % n == i || (i + 1) % n == j)
+                continue;
+            const Point3D& d = v[j];
+            const Point3D& e = v[(j + 1) % n];
+            if (segmentsMeet(a, b, d, e))
+                return 0.0;
+            clearance = std::min({clearance, pointToSegment(a, d, e), pointToSegment(b, d, e),
+                                  pointToSegment(d, a, b), pointToSegment(e, a, b)});
+        }
+    }
+    return clearance;
+}
+
 // The largest extent of a body's outline or size, metres: how far a corner may move by default.
 double bodySize(const FitBody& b) {
     if (b.kind != FitBody::Kind::Prism || b.vertices.empty())
@@ -378,6 +411,19 @@ void markSurfaceContacts(const GeometryFitProblem& p, GeometryFitResult& result)
     }
 }
 
+// A corner that ended where its outline nearly touches itself is at a bound too.
+void markOutlineContacts(const GeometryFitProblem& p, GeometryFitResult& result) {
+    for (size_t k = 0; k < p.parameters.size(); ++k) {
+        const GeometryFitProblem::Parameter& q = p.parameters[k];
+        if (q.what != What::CornerHeight)
+            continue;
+        const FitBody& b = result.bodies[q.body];
+        const double tolerance = 1e-4 * std::max(bodySize(b), 1.0);
+        if (clearanceOfCorner(b.vertices, static_cast<size_t>(q.corner)) < tolerance)
+            result.onBound[k] = true;
+    }
+}
+
 // The standard errors from the (weighted) Jacobian at the solution; a free offset and
 // regional are solved for at every step, so they count in p without columns of their own.
 FitUncertainty uncertaintyAt(const GeometryFitProblem& p, const Misfit& misfit,
@@ -580,6 +626,7 @@ GeometryFitResult GeometryFit::solve(const GeometryFitProblem& p, const std::ato
         p.setValue(result.bodies, k, result.values[k]);
     }
     markSurfaceContacts(p, result);
+    markOutlineContacts(p, result);
     result.rmsAfter = rms(p, result.bodies, &result.offset, &result.trend);
     const bool finite = std::all_of(result.values.begin(), result.values.end(),
                                     [](double v) { return std::isfinite(v); }) &&
