@@ -296,6 +296,16 @@ MapCentroid centroidOf(const Scene& scene) {
     return c;
 }
 
+// The scene's sums plus a constant and Gaussian noise of the given standard deviation.
+std::vector<double> noisyData(const Scene& truth, unsigned seed, double offset, double sigma) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, sigma);
+    std::vector<double> empirical = truth.sums();
+    for (double& e : empirical)
+        e += offset + noise(random);
+    return empirical;
+}
+
 RegionalField trueRegional(int degree) {
     RegionalField field;
     field.setDegree(degree);
@@ -365,11 +375,7 @@ private slots:
     void equalsAnIndependentLeastSquaresSolutionWithNoise() {
         const Scene truth;
         const Scene start(1.3);
-        std::mt19937 random(17);
-        std::normal_distribution<double> noise(0.0, 3e-7);
-        std::vector<double> empirical = truth.sums();
-        for (double& e : empirical)
-            e += 2e-5 + noise(random);
+        const std::vector<double> empirical = noisyData(truth, 17, 2e-5, 3e-7);
 
         DensityFitSetup::Offset offset;
         offset.fit = true;
@@ -817,11 +823,7 @@ private slots:
         QFETCH(double, weight);
         const Scene truth;
         const Scene start(1.3);
-        std::mt19937 random(23);
-        std::normal_distribution<double> noise(0.0, 3e-7);
-        std::vector<double> empirical = truth.sums();
-        for (double& e : empirical)
-            e += 2e-5 + noise(random);
+        const std::vector<double> empirical = noisyData(truth, 23, 2e-5, 3e-7);
         DensityFitSetup::Offset offset;
         offset.fit = true;
         offset.regional.setDegree(degree);
@@ -869,11 +871,7 @@ private slots:
     void strongCorrelationFlagsTheValuesTradedOff() {
         QFETCH(bool, farBody);
         Scene truth;
-        std::mt19937 random(5);
-        std::normal_distribution<double> noise(0.0, 1e-8);
-        std::vector<double> empirical = truth.sums();
-        for (double& e : empirical)
-            e += 1e-5 + noise(random);
+        const std::vector<double> empirical = noisyData(truth, 5, 1e-5, 1e-8);
         if (farBody) {
             auto far = std::make_unique<SphereItem>(nullptr);
             far->setName(QStringLiteral("far"));

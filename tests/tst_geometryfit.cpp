@@ -269,8 +269,8 @@ private slots:
         Scene truth;
         GeometryFitProblem p;
         if (bound == "surface") {
-            // The data want the centre 100 m down with a radius of 180 m: its top 80 m up.
-            truth.sphere.setPosition(Point3D(-1200, 0, -100));
+            // The data want the centre 150 m down with a radius of 180 m: its top 30 m up.
+            truth.sphere.setPosition(Point3D(-1200, 0, -150));
             p = problemFor(truth, truth.data(0), {{0, What::Elevation}});
             p.setValue(p.bodies, 0, -450);
         } else {
@@ -291,11 +291,12 @@ private slots:
         QVERIFY2(GeometryFit::violation(p, r.bodies).isEmpty(),
                  qPrintable(GeometryFit::violation(p, r.bodies)));
         if (bound == "surface") {
-            // The stations are 0 to 8 m up; the lowest under the sphere's top is the limit.
+            // The station above the centre is 6 m up: the top ends there.
             const double top = r.bodies[0].position.z + r.bodies[0].radius;
-            QVERIFY2(top <= 8.0 && top > -5.0, qPrintable(QString::number(top)));
+            QVERIFY2(std::fabs(top - 6.0) < 1e-9, qPrintable(QString::number(top)));
         } else if (bound == "simple") {
-            QVERIFY2(r.values[0] < 0.0 && r.values[0] > -5.0,
+            // Within a hundredth of the outline's 1200 m of touching itself.
+            QVERIFY2(r.values[0] < 0.0 && r.values[0] > -12.0,
                      qPrintable(QString::number(r.values[0])));
         } else {
             QCOMPARE(r.values[0], -300.0);

@@ -478,8 +478,8 @@ private slots:
             << text;
         QTest::newRow("unknown tag after a set")
             << "field\tgradient"
-            << "field\tgradient\nnoise\t0.1"
-            << "\tline 25: \"noise\" is no line known to follow an ObservationSet; it was skipped."
+            << "field\tgradient\nglow\t0.1"
+            << "\tline 25: \"glow\" is no line known to follow an ObservationSet; it was skipped."
             << text;
         QTest::newRow("unknown tag after a cross section")
             << "CROSS SECTIONS\nEND"

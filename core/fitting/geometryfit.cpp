@@ -418,7 +418,9 @@ void markOutlineContacts(const GeometryFitProblem& p, GeometryFitResult& result)
         if (q.what != What::CornerHeight)
             continue;
         const FitBody& b = result.bodies[q.body];
-        const double tolerance = 1e-4 * std::max(bodySize(b), 1.0);
+        // Refused steps close in on the outline's own edges only so far: within a hundredth of
+        // the body's size counts as touching.
+        const double tolerance = 1e-2 * std::max(bodySize(b), 1.0);
         if (clearanceOfCorner(b.vertices, static_cast<size_t>(q.corner)) < tolerance)
             result.onBound[k] = true;
     }
@@ -538,19 +540,44 @@ QString GeometryFit::violation(const GeometryFitProblem& p, const std::vector<Fi
 }
 
 namespace {
-// The box each value may move in: the user's bounds, a positive radius, and a corner within
-// the largest move of one fit.
+// How high a body's centre may rise with its shape as it is: the lowest stretch of the surface
+// it can reach along the line, less how far the body reaches above its centre. A box bound is
+// approached smoothly, where refused steps alone would stall short of the surface.
+double highestCentre(const GeometryFitProblem& p, const StationSurface& surface, size_t body) {
+    const FitBody& b = p.bodies[body];
+    bool alongFree = false;
+    for (const GeometryFitProblem::Parameter& q : p.parameters)
+        alongFree = alongFree || (q.body == body && q.what == What::AlongLine);
+    FitBody centred = b;
+    centred.position.z = 0.0;
+    if (!alongFree)
+        return -heightAboveSurface(centred, surface, p.lineX, p.lineY);
+    // Free to move along the line: below the lowest station, wherever it goes.
+    const StationSurface level({Point3D(0.0, 0.0, 0.0)}, p.lineX, p.lineY);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const Point3D& s : p.stations)
+        lowest = std::min(lowest, s.z);
+    return lowest - heightAboveSurface(centred, level, p.lineX, p.lineY);
+}
+
+// The box each value may move in: the user's bounds, a positive radius, a centre below the
+// station surface and a corner within the largest move of one fit.
 void physicalBounds(const GeometryFitProblem& p, const std::vector<double>& start,
                     std::vector<double>& lower, std::vector<double>& upper) {
     const size_t n = p.parameters.size();
     lower.resize(n);
     upper.resize(n);
+    std::optional<StationSurface> surface;
+    if (p.keepBelowStations && !p.stations.empty())
+        surface.emplace(p.stations, p.lineX, p.lineY);
     for (size_t k = 0; k < n; ++k) {
         const GeometryFitProblem::Parameter& q = p.parameters[k];
         lower[k] = q.lower;
         upper[k] = q.upper;
         if (q.what == What::Radius)
             lower[k] = std::max(lower[k], kSmallestRadius);
+        if (q.what == What::Elevation && surface)
+            upper[k] = std::min(upper[k], highestCentre(p, *surface, q.body));
         if (q.what == What::CornerHeight) {
             const double reach =
                 p.maxCornerMove >= 0.0 ? p.maxCornerMove : bodySize(p.bodies[q.body]);

@@ -213,10 +213,13 @@ bool MainWindow::writeProject(const QString& path) {
     storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
-    for (const StationSet* set : observationSets)
-        content.observationSets.push_back({set->getName(), sources.setSource(set),
+    for (const StationSet* set : observationSets) {
+        ProjectObservationSetRecord record(set->getName(), sources.setSource(set),
                                            set->getFileGravityUnit(), set->getFileDistanceUnit(),
-                                           set->getColumns(), noiseRecord(*set)});
+                                           set->getColumns());
+        record.noise = noiseRecord(*set);
+        content.observationSets.push_back(record);
+    }
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 

@@ -227,9 +227,11 @@ bool BatchProject::write(const QString& path) const {
     const std::vector<StationSet*>& sets = doc.stationSets();
     for (size_t k = 0; k < sets.size(); ++k) {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
-        content.observationSets.push_back(
-            {sets[k]->getName(), located(source), sets[k]->getFileGravityUnit(),
-             sets[k]->getFileDistanceUnit(), sets[k]->getColumns(), noiseRecord(*sets[k])});
+        ProjectObservationSetRecord record(sets[k]->getName(), located(source),
+                                           sets[k]->getFileGravityUnit(),
+                                           sets[k]->getFileDistanceUnit(), sets[k]->getColumns());
+        record.noise = noiseRecord(*sets[k]);
+        content.observationSets.push_back(record);
     }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
