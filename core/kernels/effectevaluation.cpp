@@ -53,9 +53,9 @@ int chooseThreadCount(const Workload& load, std::size_t stationCount, int reques
 
 // Evaluates stations [begin, end); prisms count their critical edge terms per station
 // instead of logging, since a worker must not write to the GUI's console.
-void evaluateRange(const MassItem& item, const std::vector<Point3D>& stations, std::size_t begin,
+void evaluateRange(const MassItem& item, const Point3D* stations, std::size_t begin,
                    std::size_t end, std::vector<double>& effects, std::vector<int>& criticalTerms) {
-    const Point3D* at = stations.data() + begin;
+    const Point3D* at = stations + begin;
     double* out = effects.data() + begin;
     const std::size_t n = end - begin;
     if (auto cloud = dynamic_cast<const CloudItem*>(&item))
@@ -80,7 +80,11 @@ std::size_t partBoundary(std::size_t n, std::size_t part, std::size_t parts) {
 
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations, int threadCount) {
-    const std::size_t n = stations.size();
+    return evaluateGravityEffects(item, stations.data(), stations.size(), threadCount);
+}
+
+std::vector<double> evaluateGravityEffects(const MassItem& item, const Point3D* stations,
+                                           std::size_t n, int threadCount) {
     std::vector<double> effects(n);
     const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
     std::vector<int> criticalTerms(prism ? n : 0, 0);

@@ -18,3 +18,6 @@ class MassItem;
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations,
                                            int threadCount = 0);
+// The same for the n stations from `stations` on.
+std::vector<double> evaluateGravityEffects(const MassItem& item, const Point3D* stations,
+                                           std::size_t n, int threadCount = 0);

@@ -1,5 +1,8 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/support/console.h"
@@ -19,7 +22,7 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
+    "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
@@ -30,6 +33,8 @@ const char* const usageText =
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --verbose also echo every line of the project and station files\n"
+    "  --threads N  use N threads (default: all cores); the results are the same for\n"
+    "            every N. Under mpirun each process takes a share of every set's stations.\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
@@ -57,6 +62,7 @@ struct Options {
     bool fitOffset = false;
     QString writePath;
     bool version = false;
+    int threads = 0; // all cores
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -90,6 +96,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
                 return std::nullopt;
             }
             options.set = n;
+            ++i;
+        } else if (arg == QLatin1String("--threads")) {
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+            if (!ok || n < 1) {
+                error = QStringLiteral("--threads needs a thread count (1 or more)");
+                return std::nullopt;
+            }
+            options.threads = n;
             ++i;
         } else if (arg == QLatin1String("--fit-density")) {
             QString names;
@@ -217,10 +232,18 @@ int main(int argc, char* argv[]) {
         err << text << '\n';
         err.flush();
     });
+    setConsoleEchoesWanted(verbose);
     // Before the project sets its own, gravity shows in mGal as in a fresh program window.
     setGravityUnit(1);
 
+    std::optional<tbb::global_control> threadLimit;
+    if (options->threads > 0)
+        threadLimit.emplace(tbb::global_control::max_allowed_parallelism,
+                            static_cast<size_t>(options->threads));
+
     BatchProject project;
+    // Results and statistics need each station's sum alone; a fit needs every body's effect.
+    project.setEffectColumnsKept(!options->fitNames.isEmpty());
     if (!project.read(options->project))
         return exitFailure;
 
@@ -247,7 +270,7 @@ int main(int argc, char* argv[]) {
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (k > 0)
             out << '\n';
-        out << project.resultsText(project.sets()[static_cast<size_t>(chosen[k])]);
+        project.writeResults(project.sets()[static_cast<size_t>(chosen[k])], out);
     }
     return exitSuccess;
 }
