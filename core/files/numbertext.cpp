@@ -31,44 +31,54 @@ bool equalsExactly(double value, double digits, int exponent) {
     return product == digits && std::fma(magnitude, scale, -product) == 0;
 }
 
-// The decimal digits of |value| rounded to `count` significant digits, ties away from zero,
-// and the exponent of the first digit. std::to_chars rounds ties to even on the exact binary
-// value; a true tie can only be a value whose exact expansion ends one digit further with a
-// 5, and that is checked exactly.
-int roundedDigits(double value, int count, char* digits) {
-    char buffer[64];
-    // One digit more than asked: "d.ddd...5e+XX" reveals a possible tie.
-    const auto wide = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                    std::chars_format::scientific, count);
-    const char* e = std::find(buffer, wide.ptr, 'e');
+// Adds one unit in the last of `count` digits; a carry out of the first digit leaves "10...0"
+// written as "1" and zeros, and returns 1 for the exponent.
+int roundUp(char* digits, int count) {
+    int i = count - 1;
+    while (i >= 0 && digits[i] == '9')
+        digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+        return 0;
+    }
+    digits[0] = '1';
+    return 1;
+}
+
+int exponentOf(const char* e, const char* end) {
     int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), wide.ptr, exponent);
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    return exponent;
+}
+
+// The decimal digits of |value| rounded to `count` significant digits, ties away from zero,
+// and the exponent of the first digit. One digit more than asked, correctly rounded, decides
+// almost every case: below 5 the value rounds down, above 5 up. Only a 5 leaves it open; then
+// an exact tie (the value's expansion ends right there, which is checked exactly) rounds away
+// from zero, and anything else takes std::to_chars's own rounding at the asked count.
+int roundedDigits(double value, int count, char* digits) {
+    const double magnitude = std::fabs(value);
+    char buffer[64];
+    const auto wide = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::scientific, count);
+    int exponent = exponentOf(std::find(buffer, wide.ptr, 'e'), wide.ptr);
     char all[24];
     all[0] = buffer[0];
     std::memcpy(all + 1, buffer + 2, static_cast<std::size_t>(count));
-    if (all[count] == '5') {
-        double integer = 0;
-        for (int i = 0; i <= count; ++i)
-            integer = integer * 10 + (all[i] - '0');
-        if (equalsExactly(value, integer, exponent - count)) {
-            std::memcpy(digits, all, static_cast<std::size_t>(count));
-            int i = count - 1;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits[0] = '1';
-                ++exponent;
-            }
-            return exponent;
-        }
-    }
-    // Not a tie: the correctly rounded digits at the asked count.
-    const auto narrow = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+    std::memcpy(digits, all, static_cast<std::size_t>(count));
+    const char next = all[count];
+    if (next < '5')
+        return exponent;
+    if (next > '5')
+        return exponent + roundUp(digits, count);
+    double integer = 0;
+    for (int i = 0; i <= count; ++i)
+        integer = integer * 10 + (all[i] - '0');
+    if (equalsExactly(value, integer, exponent - count))
+        return exponent + roundUp(digits, count);
+    const auto narrow = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                       std::chars_format::scientific, count - 1);
-    e = std::find(buffer, narrow.ptr, 'e');
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), narrow.ptr, exponent);
+    exponent = exponentOf(std::find(buffer, narrow.ptr, 'e'), narrow.ptr);
     digits[0] = buffer[0];
     if (count > 1)
         std::memcpy(digits + 1, buffer + 2, static_cast<std::size_t>(count - 1));

@@ -5,15 +5,18 @@
 
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
 #include "tools/batch/batchproject.h"
+#include "tools/batch/batchranks.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -204,11 +207,24 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
 }
 } // namespace
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+// Each set's sums: under mpirun every rank computes its share of the stations and rank 0
+// gathers them in station order. Every station's sum is made by the same code whichever rank
+// makes it, so the bits do not depend on the split.
+BatchProject::SetSums sharedSums(const BatchRanks& ranks) {
+    if (ranks.lone())
+        return {};
+    return [&ranks](const StationSet& set) {
+        const size_t n = set.pointList().size();
+        const auto [begin, end] = ranks.share(n);
+        return ranks.gatherShares(set.sumsOver(begin, end), n);
+    };
+}
 
+// Set when this rank read the project but another could not: the user hears why from that one.
+bool failedElsewhere = false;
+
+// The whole run on one rank; returns its exit status. Only rank 0 writes results.
+int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     QString error;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), error);
     if (!options) {
@@ -241,11 +257,25 @@ int main(int argc, char* argv[]) {
         threadLimit.emplace(tbb::global_control::max_allowed_parallelism,
                             static_cast<size_t>(options->threads));
 
+    const bool fitting = !options->fitNames.isEmpty();
+    // A fit runs on rank 0 alone.
+    if (fitting && !ranks.root())
+        return exitSuccess;
     BatchProject project;
     // Results and statistics need each station's sum alone; a fit needs every body's effect.
-    project.setEffectColumnsKept(!options->fitNames.isEmpty());
-    if (!project.read(options->project))
+    project.setEffectColumnsKept(fitting);
+    const bool read = project.readModel(options->project);
+    if ((fitting ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
+        failedElsewhere = read;
         return exitFailure;
+    }
+    if (ranks.root()) {
+        project.computeModel(fitting ? BatchProject::SetSums() : sharedSums(ranks));
+    } else {
+        for (const StationSet* set : project.document().stationSets())
+            sharedSums(ranks)(*set);
+        return exitSuccess;
+    }
 
     std::vector<int> chosen;
     const int setCount = static_cast<int>(project.sets().size());
@@ -273,4 +303,37 @@ int main(int argc, char* argv[]) {
         project.writeResults(project.sets()[static_cast<size_t>(chosen[k])], out);
     }
     return exitSuccess;
+}
+
+int main(int argc, char* argv[]) {
+    // Before Qt sees the arguments: MPI may take its own out of them.
+    BatchRanks ranks(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (ranks.lone()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return run(ranks, out, err);
+    }
+    // Rank 0 speaks for the run. The others keep what they would say; it reaches the user
+    // through rank 0 when such a rank fails where rank 0 did not.
+    QString quietOut, quietErr;
+    std::unique_ptr<QTextStream> out = ranks.root() ? std::make_unique<QTextStream>(stdout)
+                                                    : std::make_unique<QTextStream>(&quietOut);
+    std::unique_ptr<QTextStream> err = ranks.root() ? std::make_unique<QTextStream>(stderr)
+                                                    : std::make_unique<QTextStream>(&quietErr);
+    const int status = run(ranks, *out, *err);
+    out->flush();
+    err->flush();
+    setConsoleSink(nullptr);
+    const int worst = ranks.worstStatus(status);
+    const std::vector<std::string> said =
+        ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
+    if (ranks.root() && (status == exitSuccess || failedElsewhere)) {
+        for (size_t r = 1; r < said.size(); ++r)
+            if (!said[r].empty())
+                *err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
+                     << QString::fromStdString(said[r]);
+    }
+    err->flush();
+    return worst;
 }
