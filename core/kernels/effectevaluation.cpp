@@ -80,11 +80,11 @@ std::size_t partBoundary(std::size_t n, std::size_t part, std::size_t parts) {
 
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations, int threadCount) {
-    return evaluateGravityEffects(item, stations.data(), stations.size(), threadCount);
+    return evaluateGravityEffectsAt(item, stations.data(), stations.size(), threadCount);
 }
 
-std::vector<double> evaluateGravityEffects(const MassItem& item, const Point3D* stations,
-                                           std::size_t n, int threadCount) {
+std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
+                                             std::size_t n, int threadCount) {
     std::vector<double> effects(n);
     const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
     std::vector<int> criticalTerms(prism ? n : 0, 0);

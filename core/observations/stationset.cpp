@@ -251,7 +251,7 @@ std::vector<double> StationSet::sumsOver(size_t begin, size_t end) const {
         if (!item->isActive())
             continue;
         const std::vector<double> effects =
-            evaluateGravityEffects(*item, points.data() + begin, end - begin);
+            evaluateGravityEffectsAt(*item, points.data() + begin, end - begin);
         for (size_t i = 0; i < partial.size(); ++i)
             partial[i] += effects[i];
     }
