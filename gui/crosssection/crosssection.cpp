@@ -55,10 +55,17 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
     }
 }
 
-// Steps of one kind on one section in a row merge into one.
+// Steps of one kind on one section in a row merge into one; each choice of a set is a step of
+// its own.
 constexpr int kEndPointsStep = 0x4353;
 constexpr int kBoundsStep = 0x4354;
 constexpr int kYAxisStep = 0x4355;
+constexpr int kShownSetStep = -1;
+
+QString shownSetText(const ObservationSet* set) {
+    return set ? QStringLiteral("Show \u201c%1\u201d in the section").arg(set->getName())
+               : QStringLiteral("Show no set in the section");
+}
 
 } // namespace
 
@@ -73,7 +80,14 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     updateObservationSetCombo();
 
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            QOverload<int>::of(&CrossSection::setObservationSet));
+            [this](int comboIndex) {
+                const Settings before = settings();
+                {
+                    const WindowServices::QuietViews quiet(services);
+                    setObservationSet(comboIndex);
+                }
+                recordSettings(before, shownSetText(observationSet), kShownSetStep);
+            });
     const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
         {form.x1, &CrossSection::setX1},
         {form.x2, &CrossSection::setX2},
@@ -83,14 +97,20 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                 [this, set = set](double value) {
                     const Settings before = settings();
-                    (this->*set)(value);
+                    {
+                        const WindowServices::QuietViews quiet(services);
+                        (this->*set)(value);
+                    }
                     recordSettings(before, QStringLiteral("Move the section's end points"),
                                    kEndPointsStep);
                 });
     }
     connect(form.automaticcrossbounds, &QCheckBox::clicked, this, [this] {
         const Settings before = settings();
-        automaticCheck();
+        {
+            const WindowServices::QuietViews quiet(services);
+            automaticCheck();
+        }
         recordSettings(before,
                        automaticBounds ? QStringLiteral("Section bounds from the set")
                                        : QStringLiteral("Section bounds by hand"),
@@ -152,9 +172,10 @@ CrossSection::~CrossSection() {
 }
 
 void CrossSection::closeContainerWindow() {
+    // The window may stay alive in a step of the history; one that is deleted is forgotten by
+    // the pointer itself.
     if (containerWindow)
         containerWindow->close();
-    containerWindow = nullptr;
 }
 
 QByteArray CrossSection::saveSplitterState() const {
@@ -416,6 +437,7 @@ void CrossSection::updateObservationSetCombo() {
 void CrossSection::observationSetRemoved(ObservationSet* set) {
     updateObservationSetCombo();
     if (set && set == observationSet) {
+        lostSet = set;
         observationSet = nullptr;
         form.profilegraph->setObservationSet(nullptr);
         clearGraphData();
@@ -431,6 +453,32 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
         emit misfitChanged();
     }
     updateTitle();
+}
+
+void CrossSection::observationSetAdded(ObservationSet* set) {
+    updateObservationSetCombo();
+    if (!set || set != lostSet || observationSet)
+        return;
+    lostSet = nullptr;
+    showSet(set);
+    updateCrossSection();
+}
+
+void CrossSection::showSet(ObservationSet* set) {
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+    const auto listed = std::find(sets.begin(), sets.end(), set);
+    if (listed == sets.end())
+        set = nullptr;
+    if (set == observationSet)
+        return;
+    viewRange.reset();
+    clearPinnedCurve();
+    observationSet = set;
+    form.profilegraph->setObservationSet(set);
+    if (!set)
+        clearGraphData();
+    const QSignalBlocker blocker(form.obscombo);
+    form.obscombo->setCurrentIndex(set ? static_cast<int>(listed - sets.begin()) + 1 : 0);
 }
 
 void CrossSection::setX1(double displayValue) {
@@ -491,6 +539,7 @@ void CrossSection::openYAxisDialog() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings before = settings();
+    const WindowServices::QuietViews quiet(services);
     if (dialog.ui.automatic->isChecked()) {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
@@ -512,12 +561,23 @@ void CrossSection::openYAxisDialog() {
 }
 
 CrossSection::Settings CrossSection::settings() const {
-    return {x1, y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval};
+    return {x1,
+            y1,
+            x2,
+            y2,
+            automaticBounds,
+            automaticYAxis,
+            ylow,
+            yhigh,
+            ytick0,
+            ytickinterval,
+            observationSet};
 }
 
 void CrossSection::applySettings(const Settings& s) {
     // Following the history is no change of its own.
     const WindowServices::QuietViews quiet(services);
+    showSet(s.set);
     x1 = s.x1;
     y1 = s.y1;
     x2 = s.x2;
@@ -540,8 +600,14 @@ void CrossSection::applySettings(const Settings& s) {
 
 void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
     const Settings after = settings();
-    if (!projectDocument || after == before || !projectDocument->isRecording())
+    if (after == before)
         return;
+    // Without a history (a project being read) the change is marked as one it does not hold.
+    if (!projectDocument || !projectDocument->isRecording()) {
+        if (services)
+            services->setSaved(false);
+        return;
+    }
     projectDocument->undoStack()->push(
         new CrossSectionSettingsCommand(this, before, after, text, kind));
 }

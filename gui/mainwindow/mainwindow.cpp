@@ -106,6 +106,8 @@ MainWindow::~MainWindow() {
     disconnect(doc.undoStack(), nullptr, this, nullptr);
     doc.disconnect(this);
     doc.disconnect(&massIndexModel);
+    // Closed sections the history keeps go with it, while the window they call back lives.
+    doc.undoStack()->clear();
     for (ObservationSet* set : getObservationSets())
         set->closeTable();
     delete colorDialog;

@@ -136,6 +136,8 @@ public slots:
     // The menu and toolbar entry: a new cross section showing the first set, if any.
     CrossSection* newCrossSectionSlot();
     void removeCrossSection(CrossSection* cs) override;
+    void detachCrossSection(CrossSection* cs) override;
+    void attachCrossSection(CrossSection* cs) override;
     // The cross section whose set the status bar sums up: the active one, else the last one.
     CrossSection* statusCrossSection() const;
     void updateStatusMisfit();
@@ -179,6 +181,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A cross section's window closed by the user becomes a step of the history.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDocks();
@@ -202,6 +206,9 @@ private:
     void stationSetAdded(StationSet* set);
     void stationSetRemoved(StationSet* set);
     void releaseViewsOfModel();
+    // A section laid out in the workspace, as yet no step of the history.
+    CrossSection* createCrossSection();
+    void recordNewCrossSection(CrossSection* section);
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
@@ -239,6 +246,8 @@ private:
     // save; undoing cannot take it back, so only saving clears it.
     bool unrecordedChange = false;
     LiveDensityFit* liveFit = nullptr;
+    // Set while the sections close for good (a new or another project): no steps then.
+    bool releasingSections = false;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

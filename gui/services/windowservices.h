@@ -27,6 +27,10 @@ public:
     virtual void showDragPosition(const QString& text) = 0;
     // A cross section is going away: the window stops laying it out and saving it.
     virtual void removeCrossSection(CrossSection* section) = 0;
+    // A closed section that the history keeps for an undo: out of the window's layout and
+    // list, yet not deleted; attach lays it out again where it was.
+    virtual void detachCrossSection(CrossSection* section) = 0;
+    virtual void attachCrossSection(CrossSection* section) = 0;
     // The density fit kept in force after every change of a body; `owner` may only clear its
     // own registration.
     virtual void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) = 0;
