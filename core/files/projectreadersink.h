@@ -45,6 +45,17 @@ public:
         (void)record;
         return false;
     }
+    // Every set as the reader hands it over, with all the lines that followed it. Owners that
+    // know fields other than gravity take it here; the default passes it on to the two above,
+    // and refuses a set of another field, or of one that could not be read, rather than
+    // taking it for gravity.
+    virtual bool addObservationSetRecord(const ProjectObservationSetRecord& record) {
+        if (record.field != FieldKind::gravity || !record.unreadFieldLine.isEmpty())
+            return false;
+        return record.columns ? addImportedObservationSet(record)
+                              : addObservationSet(record.source, record.fileGravityUnit,
+                                                  record.fileDistanceUnit);
+    }
     // The model's map frame from the header's "crs" line, before any set is read.
     virtual void setProjectCrs(const QString& code) { (void)code; }
     // Opens a cross section and sets every value the record holds, end points in metres.
