@@ -1,5 +1,6 @@
 #include "gui/crosssection/crosssection.h"
 
+#include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
@@ -12,8 +13,8 @@
 #include "gui/crosssection/residualstrip.h"
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -61,8 +62,12 @@ constexpr int kYAxisStep = 0x4355;
 
 } // namespace
 
-CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
-    scene = new CrossSectionScene(this, this, mainWindow);
+CrossSection::CrossSection(WindowServices* window)
+    : CrossSection(window ? window->document() : nullptr, window) {}
+
+CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
+    : projectDocument(document), services(window) {
+    scene = new CrossSectionScene(this, this);
 
     form.setupUi(this);
     updateObservationSetCombo();
@@ -142,8 +147,8 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
 }
 
 CrossSection::~CrossSection() {
-    if (mainWindow)
-        mainWindow->removeCrossSection(this);
+    if (services)
+        services->removeCrossSection(this);
 }
 
 void CrossSection::closeContainerWindow() {
@@ -161,9 +166,9 @@ void CrossSection::restoreSplitterState(const QByteArray& state) {
 }
 
 int CrossSection::getObservationSetIndex() const {
-    if (!mainWindow || !observationSet)
+    if (!observationSet)
         return -1;
-    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
     const auto it = std::find(sets.begin(), sets.end(), observationSet);
     return it == sets.end() ? -1 : static_cast<int>(it - sets.begin());
 }
@@ -191,10 +196,10 @@ void CrossSection::updateTitle() {
 }
 
 int CrossSection::anchorStationShown() const {
-    if (!mainWindow || !observationSet || mainWindow->getOffsetType() != anchor ||
-        mainWindow->getAnchorSet() != observationSet)
+    if (!projectDocument || !observationSet || projectDocument->offsetType() != anchor ||
+        projectDocument->anchorSet() != observationSet)
         return -1;
-    return mainWindow->getAnchorIndex();
+    return projectDocument->anchorIndex();
 }
 
 // The label, the residual strip and the status bar all read the same figures.
@@ -278,8 +283,8 @@ void CrossSection::updateCrossSection() {
         graph->setYTickInterval(ytickinterval);
         graph->setAnchorStation(anchorStationShown());
         form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
-        if (mainWindow)
-            mainWindow->setSaved(false);
+        if (services)
+            services->setSaved(false);
     } else {
         xmin = 0.0;
         xmax = automaticRange ? 1.0 : geometry().sectionLength();
@@ -293,8 +298,8 @@ void CrossSection::updateCrossSection() {
             emit misfitChanged();
         }
         updateEndPointBoxes();
-        if (mainWindow)
-            mainWindow->setSaved(false);
+        if (services)
+            services->setSaved(false);
     }
     updateTitle();
     updatePinButton();
@@ -369,8 +374,7 @@ void CrossSection::setObservationSet(int comboIndex) {
     // A pinned curve belongs to the stations of the set it was taken from.
     clearPinnedCurve();
     if (comboIndex != 0) {
-        const std::vector<ObservationSet*> sets =
-            mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
+        const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
         const int listIndex = comboIndex - 1;
         if (listIndex >= 0 && listIndex < static_cast<int>(sets.size())) {
             observationSet = sets[static_cast<size_t>(listIndex)];
@@ -392,15 +396,15 @@ void CrossSection::setObservationSet(int comboIndex) {
 }
 
 void CrossSection::updateObservationSetCombo() {
-    if (!mainWindow) {
-        logToConsole(QStringLiteral(
-            "CrossSection::updateObservationSetCombo() without mainwindow pointer."));
+    if (!projectDocument) {
+        logToConsole(
+            QStringLiteral("CrossSection::updateObservationSetCombo() without a document."));
         return;
     }
     const QSignalBlocker blocker(form.obscombo);
     form.obscombo->clear();
     form.obscombo->addItem(kNoSet);
-    for (ObservationSet* set : mainWindow->getObservationSets()) {
+    for (ObservationSet* set : observationSetsOf(projectDocument)) {
         form.obscombo->addItem(set->getName());
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
@@ -513,7 +517,7 @@ CrossSection::Settings CrossSection::settings() const {
 
 void CrossSection::applySettings(const Settings& s) {
     // Following the history is no change of its own.
-    const MainWindow::QuietViews quiet(mainWindow);
+    const WindowServices::QuietViews quiet(services);
     x1 = s.x1;
     y1 = s.y1;
     x2 = s.x2;
@@ -536,9 +540,10 @@ void CrossSection::applySettings(const Settings& s) {
 
 void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
     const Settings after = settings();
-    if (!mainWindow || after == before || !mainWindow->document()->isRecording())
+    if (!projectDocument || after == before || !projectDocument->isRecording())
         return;
-    mainWindow->undoStack()->push(new CrossSectionSettingsCommand(this, before, after, text, kind));
+    projectDocument->undoStack()->push(
+        new CrossSectionSettingsCommand(this, before, after, text, kind));
 }
 
 QMenu* CrossSection::buildProfileMenu(QPoint position) {
@@ -566,10 +571,14 @@ void CrossSection::customProfileMenuSlot(QPoint position) {
 }
 
 void CrossSection::anchorProfileHere() {
-    if (!mainWindow || !observationSet)
+    if (!projectDocument || !observationSet)
         return;
-    mainWindow->setOffsetType(anchor);
-    mainWindow->setOffsetAnchor(observationSet, anchorPointIndex);
+    // One click, one step: mode and anchor together.
+    OffsetSettings settings = projectDocument->offsetSettings();
+    settings.type = anchor;
+    settings.anchorSet = observationSet;
+    settings.anchorIndex = anchorPointIndex;
+    projectDocument->changeOffset(settings, QStringLiteral("Change the offset"));
 }
 
 bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
@@ -674,7 +683,7 @@ void CrossSection::showEverything() {
             widen(p.z, zLow, zHigh);
     }
     const std::vector<MassItem*> items =
-        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+        projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();
     const std::vector<QRectF>& rects = scene->getItemRects();
     for (std::size_t i = 0; i < std::min(items.size(), rects.size()); ++i) {
         const QRectF r = rects[i].normalized();

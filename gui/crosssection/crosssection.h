@@ -14,22 +14,26 @@
 #include <utility>
 #include <vector>
 
-class MainWindow;
 class MassItem;
 struct Point3D;
 class ObservationSet;
 class PolygonPrismItem;
 class ProfileGraph;
+class ProjectDocument;
 class QAction;
 class QMenu;
 class ResidualStrip;
+class WindowServices;
 
 // A cross-section window: the profile graph above the section drawing for one map line.
 class CrossSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CrossSection(MainWindow* mainWindow);
+    // A section of `document`, laid out by `window` (either may be missing in a test).
+    CrossSection(ProjectDocument* document, WindowServices* window);
+    // A section of the document the window shows.
+    explicit CrossSection(WindowServices* window);
     ~CrossSection() override;
 
     void setContainerWindow(QWidget* window) { containerWindow = window; }
@@ -74,7 +78,8 @@ public:
     int getRightMargin() const { return rightMargin; }
     int getTopMargin() const { return topMargin; }
     int getBottomMargin() const { return bottomMargin; }
-    MainWindow* getMainWindow() const { return mainWindow; }
+    ProjectDocument* document() const { return projectDocument; }
+    WindowServices* windowServices() const { return services; }
 
     ObservationSet* getObservationSet() const { return observationSet; }
     int getObservationSetIndex() const;
@@ -210,7 +215,8 @@ private:
     void saveImageThroughDialog(QWidget* source, const QString& caption,
                                 const QString& failurePrefix);
 
-    MainWindow* mainWindow;
+    ProjectDocument* projectDocument;
+    WindowServices* services;
     ObservationSet* observationSet = nullptr;
     QWidget* containerWindow = nullptr;
     bool automaticBounds = true;

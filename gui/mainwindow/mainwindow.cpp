@@ -274,7 +274,7 @@ void MainWindow::updateWindowTitle() {
 }
 
 void MainWindow::setSaved(bool s) {
-    if (!s && quietViews > 0)
+    if (!s && viewsQuiet())
         return;
     // Saving marks the history's present step as the saved one.
     unrecordedChange = !s;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CrossSection* MainWindow::addCrossSectionSlot() {
-    auto* crossSection = new CrossSection(this);
+    auto* crossSection = new CrossSection(&doc, this);
     crossSections.push_back(crossSection);
     QMdiSubWindow* subWindow = workspace.addSubWindow(crossSection);
     crossSection->setContainerWindow(subWindow);

@@ -38,12 +38,7 @@ bool askToRemoveAnchorSet() {
 
 std::vector<ObservationSet*> MainWindow::getObservationSets() const {
     // Every set this window's document holds came in through addObservationSet.
-    std::vector<ObservationSet*> list;
-    list.reserve(doc.stationSets().size());
-    for (StationSet* set : doc.stationSets())
-        if (auto* shown = dynamic_cast<ObservationSet*>(set))
-            list.push_back(shown);
-    return list;
+    return observationSetsOf(&doc);
 }
 
 ObservationSet* MainWindow::getAnchorSet() const {
