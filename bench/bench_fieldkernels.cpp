@@ -3,6 +3,7 @@
 // reference loop of the same arithmetic with the C library's logarithm and arctangent. Also the
 // vertical gradient and the anomaly of a finite prism (scalar closed form) for scale. One thread;
 // read the ratios within one run.
+#include "bench/benchstations.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/kernels/gradientkernels.h"
 #include "core/kernels/kernellanes.h"
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -21,13 +21,7 @@ constexpr int prismVertices = 20;
 constexpr int stationCount = 10000;
 
 const std::vector<Point3D>& stations() {
-    static std::vector<Point3D> s;
-    if (!s.empty())
-        return s;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> across(-5000, 5000), up(0, 50);
-    for (int i = 0; i < stationCount; ++i)
-        s.emplace_back(across(random), across(random), up(random));
+    static const std::vector<Point3D> s = scatteredStations(stationCount);
     return s;
 }
 
