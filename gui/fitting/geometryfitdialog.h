@@ -9,15 +9,16 @@
 #include <thread>
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
+class ProjectDocument;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QProgressDialog;
 class QPushButton;
 class QTableWidget;
+class WindowServices;
 
 // Model -> Fit geometry...: positions along the line, depths and radii of spheres,
 // cylinders and clouds, and depths of prism corners, fitted by Levenberg-Marquardt on a
@@ -26,7 +27,9 @@ class GeometryFitDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit GeometryFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    GeometryFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit GeometryFitDialog(WindowServices* window);
     ~GeometryFitDialog() override;
 
     enum Column {
@@ -73,7 +76,8 @@ private:
     double shown(const Candidate& c, double value) const;
     double stored(const Candidate& c, double shownValue) const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     std::vector<Candidate> candidates;

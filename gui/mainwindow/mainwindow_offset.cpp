@@ -42,7 +42,7 @@ void MainWindow::calculateGravityOffset() {
 }
 
 void MainWindow::openOffsetDialog() {
-    OffsetUI dialog(this);
+    OffsetUI dialog(&doc, this);
     OffsetUIClass& form = dialog.form();
 
     const OffsetSettings current = doc.offsetSettings();
