@@ -6,9 +6,10 @@
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -38,9 +39,12 @@ QTableWidgetItem* readOnly(const QString& text) {
 }
 } // namespace
 
-DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
-    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
-      bodies(new QTableWidget(this)), sets(new QListWidget(this)),
+DensityFitDialog::DensityFitDialog(WindowServices* window)
+    : DensityFitDialog(window ? window->document() : nullptr, window) {}
+
+DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* window)
+    : QDialog(window ? window->windowWidget() : nullptr), document(document), services(window),
+      items(document->massItems()), bodies(new QTableWidget(this)), sets(new QListWidget(this)),
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
       keepFitted(new QCheckBox(QStringLiteral("Keep fitted while I drag"), this)),
       damping(new QSlider(Qt::Horizontal, this)), dampingValue(new QLabel(this)),
@@ -91,7 +95,7 @@ DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
     connect(keepFitted, &QCheckBox::toggled, this, &DensityFitDialog::keepFittedSlot);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog stays open while the user edits, undoes and redoes: it follows the model.
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     connect(doc, &ProjectDocument::contentChanged, this, &DensityFitDialog::scheduleRefresh);
     connect(doc, &ProjectDocument::offsetChanged, this, &DensityFitDialog::scheduleRefresh);
     // The values the live fit sets arrive while the document runs its followers; they change
@@ -122,11 +126,13 @@ void DensityFitDialog::scheduleRefresh() {
 }
 
 DensityFitDialog::~DensityFitDialog() {
-    mainWindow->setLiveDensityFit(nullptr, this);
+    if (services)
+        services->setLiveDensityFit(nullptr, this);
 }
 
 void DensityFitDialog::keepFittedSlot(bool on) {
-    mainWindow->setLiveDensityFit(on ? this : nullptr, this);
+    if (services)
+        services->setLiveDensityFit(on ? this : nullptr, this);
     if (!on)
         return;
     // Changes made while it was off were not followed: the kept problem starts afresh.
@@ -158,7 +164,7 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 }
 
 bool DensityFitDialog::reshaped() const {
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
         return true;
     for (int row : changedRows) {
@@ -198,8 +204,8 @@ void DensityFitDialog::followChanges() {
     DensityFitProblem& p = problem.problem();
     for (size_t k = 0; k < chosen.size(); ++k)
         p.current[k] = fittedValue(*items[chosen[k]]);
-    p.currentOffset = mainWindow->getGravityOffset();
-    const RegionalField& regional = mainWindow->document()->gravityRegional();
+    p.currentOffset = document->gravityOffset();
+    const RegionalField& regional = document->gravityRegional();
     for (size_t k = 0; k < p.currentTrend.size() && k < p.trendTerms.size(); ++k) {
         const auto term = static_cast<size_t>(p.trendTerms[k]);
         p.currentTrend[k] = term < regional.coefficients.size() ? regional.coefficients[term] : 0.0;
@@ -208,7 +214,7 @@ void DensityFitDialog::followChanges() {
 
 void DensityFitDialog::showCurrentValues() {
     // A changed list of bodies is shown afresh by solve().
-    if (items != mainWindow->document()->massItems())
+    if (items != document->massItems())
         return;
     const QSignalBlocker quiet(bodies);
     for (size_t j = 0; j < items.size(); ++j) {
@@ -336,7 +342,7 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
-    setPointers = mainWindow->getObservationSets();
+    setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
 
@@ -372,17 +378,17 @@ QString DensityFitDialog::readChoices() {
 
 void DensityFitDialog::solve() {
     // The dialog stays open while the user edits the model: follow the lists as they are.
-    if (items != mainWindow->getMassItems()) {
-        items = mainWindow->getMassItems();
+    if (items != document->massItems()) {
+        items = document->massItems();
         fillBodies();
     }
-    if (setPointers != mainWindow->getObservationSets())
+    if (setPointers != observationSetsOf(document))
         fillSets();
     const double weight = dampingAt(damping->value());
     dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
     const QString inputError = readChoices();
 
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     views.clear();
     viewSets.clear();
     DensityFitSetup::Offset offset;
@@ -515,7 +521,7 @@ void DensityFitDialog::applySlot() {
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = fit.offset;
-    mainWindow->applyFittedValues(targets, fit.values, offset, {fit.trendTerms, fit.trend});
+    applyFittedValues(*document, targets, fit.values, offset, {fit.trendTerms, fit.trend});
     showCurrentValues();
     solve();
 }

@@ -9,16 +9,17 @@
 
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
-class StationSet;
+class ProjectDocument;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
 class QTableWidget;
+class StationSet;
+class WindowServices;
 
 // Model -> Fit densities...: the bodies to fit with their bounds, the sets to fit over, the
 // offset and the damping. Every change solves again at once (a few unknowns), so the fitted
@@ -27,7 +28,9 @@ class DensityFitDialog : public QDialog, public LiveDensityFit {
     Q_OBJECT
 
 public:
-    explicit DensityFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    DensityFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit DensityFitDialog(WindowServices* window);
     ~DensityFitDialog() override;
 
     // Columns of the body table.
@@ -87,7 +90,8 @@ private:
     QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     std::vector<size_t> chosen;

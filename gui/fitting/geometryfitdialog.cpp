@@ -5,9 +5,10 @@
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -40,9 +41,12 @@ QString number(double v) {
 }
 } // namespace
 
-GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
-    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
-      table(new QTableWidget(this)), sets(new QListWidget(this)),
+GeometryFitDialog::GeometryFitDialog(WindowServices* window)
+    : GeometryFitDialog(window ? window->document() : nullptr, window) {}
+
+GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* window)
+    : QDialog(window ? window->windowWidget() : nullptr), document(document), services(window),
+      items(document->massItems()), table(new QTableWidget(this)), sets(new QListWidget(this)),
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
       keepBelow(new QCheckBox(QStringLiteral("Keep bodies below the stations"), this)),
       cornerMove(new QLineEdit(this)), misfit(new QLabel(this)), message(new QLabel(this)),
@@ -193,7 +197,7 @@ void GeometryFitDialog::fillParameters() {
 }
 
 void GeometryFitDialog::fillSets() {
-    setPointers = mainWindow->getObservationSets();
+    setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
 
@@ -220,7 +224,7 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
     std::vector<double> rowWeights;
     size_t tickedIndex = 0;
     bool lineSet = false;
-    const bool anchored = mainWindow->getOffsetType() == anchor;
+    const bool anchored = document->offsetType() == anchor;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
@@ -236,8 +240,8 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         for (size_t i = 0; i < points.size() && i < empirical.size(); ++i) {
             if (empirical[i] == NODATA_VALUE)
                 continue;
-            if (anchored && set == mainWindow->getAnchorSet() &&
-                static_cast<int>(i) == mainWindow->getAnchorIndex())
+            if (anchored && set == document->anchorSet() &&
+                static_cast<int>(i) == document->anchorIndex())
                 p.anchorRow = static_cast<int>(p.measured.size());
             p.stations.push_back(points[i]);
             p.measured.push_back(empirical[i]);
@@ -246,12 +250,12 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         }
         ++tickedIndex;
     }
-    p.currentOffset = mainWindow->getGravityOffset();
-    if (fitOffset->isChecked() || mainWindow->getOffsetType() == bestfit)
+    p.currentOffset = document->gravityOffset();
+    if (fitOffset->isChecked() || document->offsetType() == bestfit)
         p.offsetRule = GeometryFitProblem::OffsetRule::Free;
     else if (anchored && p.anchorRow >= 0)
         p.offsetRule = GeometryFitProblem::OffsetRule::Anchored;
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     DensityFitSetup::Offset background;
     background.regional = doc->gravityRegional();
     background.centroid = doc->gravityCentroid();
@@ -317,8 +321,8 @@ void GeometryFitDialog::startSlot() {
         return;
     // The dialog stays open while the user edits the model; a changed list of bodies or sets
     // means the rows no longer say what they did.
-    if (items != mainWindow->getMassItems() || setPointers != mainWindow->getObservationSets()) {
-        items = mainWindow->getMassItems();
+    if (items != document->massItems() || setPointers != observationSetsOf(document)) {
+        items = document->massItems();
         candidates.clear();
         {
             const QSignalBlocker quiet(table);
@@ -441,8 +445,8 @@ void GeometryFitDialog::applySlot() {
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = outcome.offset;
-    mainWindow->applyFittedGeometry(problemItems, outcome.bodies, offset,
-                                    {running.trendTerms, outcome.trend});
+    applyFittedGeometry(*document, problemItems, outcome.bodies, offset,
+                        {running.trendTerms, outcome.trend});
     apply->setEnabled(false);
     QString unused;
     buildProblem(running, unused);

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
+class ProjectDocument;
 class QCheckBox;
 class QLineEdit;
 class QLabel;
@@ -19,6 +19,7 @@ class QListWidget;
 class QProgressDialog;
 class QPushButton;
 class QTableWidget;
+class WindowServices;
 
 // Model -> Fit geometry...: positions along the line, depths and radii of spheres,
 // cylinders and clouds, and depths of prism corners, fitted by Levenberg-Marquardt on a
@@ -27,7 +28,9 @@ class GeometryFitDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit GeometryFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    GeometryFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit GeometryFitDialog(WindowServices* window);
     ~GeometryFitDialog() override;
 
     enum Column {
@@ -77,7 +80,8 @@ private:
     double shown(const Candidate& c, double value) const;
     double stored(const Candidate& c, double shownValue) const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     std::vector<Candidate> candidates;

@@ -5,39 +5,20 @@
 #include "core/fitting/livedensityfit.h"
 #include "core/model/massitem.h"
 #include "gui/fitting/densityfitdialog.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/geometryfitdialog.h"
 
 #include <algorithm>
 
-namespace {
-// A fit's result as one step of the history; a body removed since the fit was made is left
-// out.
-template <typename Fitted, typename StateOf>
-void applyFitted(ProjectDocument& doc, const QString& text, const std::vector<MassItem*>& targets,
-                 const std::vector<Fitted>& fitted, StateOf stateOf,
-                 std::optional<double> fittedOffset, const MainWindow::FittedRegional& regional) {
-    std::vector<std::pair<MassItem*, MassItemState>> states;
-    const size_t count = std::min(targets.size(), fitted.size());
-    for (size_t k = 0; k < count; ++k) {
-        if (doc.rowOf(targets[k]) >= 0)
-            states.emplace_back(targets[k], stateOf(*targets[k], fitted[k]));
-    }
-    // A fitted offset is a manual one, and so is the regional fitted with it.
-    const OffsetSettings settings =
-        fittedManualOffset(doc, fittedOffset.value_or(0.0), regional.terms, regional.coefficients);
-    doc.applyModelState(text, states, fittedOffset ? &settings : nullptr);
-}
-} // namespace
-
 void MainWindow::fitDensitiesSlot() {
     // Modeless, so the user can look at the cross sections (and drag in them) meanwhile.
-    auto* dialog = new DensityFitDialog(this);
+    auto* dialog = new DensityFitDialog(&doc, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void MainWindow::fitGeometrySlot() {
-    auto* dialog = new GeometryFitDialog(this);
+    auto* dialog = new GeometryFitDialog(&doc, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -46,16 +27,14 @@ void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
                                    const std::vector<double>& values,
                                    std::optional<double> fittedOffset,
                                    const FittedRegional& regional) {
-    applyFitted(doc, QStringLiteral("Fit densities"), targets, values, stateWithFittedValue,
-                fittedOffset, regional);
+    ::applyFittedValues(doc, targets, values, fittedOffset, regional);
 }
 
 void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
                                      const std::vector<FitBody>& bodies,
                                      std::optional<double> fittedOffset,
                                      const FittedRegional& regional) {
-    applyFitted(doc, QStringLiteral("Fit geometry"), targets, bodies, stateWithGeometry,
-                fittedOffset, regional);
+    ::applyFittedGeometry(doc, targets, bodies, fittedOffset, regional);
 }
 
 void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {

@@ -83,7 +83,7 @@ void MainWindow::calculateGravityOffset() {
 }
 
 void MainWindow::openOffsetDialog() {
-    OffsetUI dialog(this);
+    OffsetUI dialog(&doc, this);
     OffsetUIClass& form = dialog.form();
 
     const OffsetSettings current = doc.offsetSettings();
