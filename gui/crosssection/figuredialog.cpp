@@ -5,7 +5,6 @@
 #include "core/document/projectdocument.h"
 #include "core/support/console.h"
 #include "gui/crosssection/crosssection.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
 
 #include <QComboBox>
@@ -248,10 +247,10 @@ void FigureDialog::accept() {
 
 FigureContent figureContentOf(const CrossSection& window) {
     const FigureLine line{window.getX1(), window.getY1(), window.getX2(), window.getY2()};
-    const MainWindow* main = window.getMainWindow();
     const ProjectDocument none;
+    const ProjectDocument* document = window.document();
     FigureContent content =
-        figureContentOf(main ? *main->document() : none, window.getObservationSet(), line,
+        figureContentOf(document ? *document : none, window.getObservationSet(), line,
                         window.shownXmin(), window.shownXmax());
     content.title = window.titleText();
     return content;
