@@ -89,8 +89,10 @@ bool paintPicture(const FigureContent& content, QSaveFile& file, const FigurePag
                             : format == FigureFormat::jpeg ? "jpeg"
                                                            : "tiff";
     QImageWriter writer(&file, name);
-    writer.setQuality(95);
-    // Pictures of lines and text shrink much with lossless compression.
+    // Qt's PNG writer reads the quality as a compression level, and 95 would mean none at all
+    // (a 26 MB A4 page); pictures of lines and text shrink much with lossless compression.
+    if (format == FigureFormat::jpeg)
+        writer.setQuality(95);
     if (format == FigureFormat::tiff)
         writer.setCompression(1);
     writer.setText(QStringLiteral("Title"), content.title);

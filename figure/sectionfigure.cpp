@@ -120,6 +120,9 @@ private:
     }
     QTransform sectionTransform() const;
     bool hasProfile() const { return !c.distances.empty(); }
+    // Beyond a few stations to a page the triangles would merge into a band; the surface line
+    // alone then marks them, and the legend shows what the section draws.
+    bool stationsMarked() const;
 
     QPainter& p;
     const FigureContent& c;
@@ -208,7 +211,7 @@ double FigurePainter::paintHeader() {
 QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
     const double width =
-        m.horizontalAdvance(QStringLiteral("Measured Modeled Station") + kResidualLegend) +
+        m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
         4 * mm(6) + 3 * mm(4);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
@@ -234,13 +237,18 @@ void FigurePainter::paintLegend(const QRectF& box) {
     p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
     x += mm(6);
     text(QStringLiteral("Modeled"));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
     const double a = mm(0.8);
-    p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
-                             QPointF(x + mm(2.5), cy + a)}));
+    if (stationsMarked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
+                                 QPointF(x + mm(2.5), cy + a)}));
+    } else {
+        p.setPen(pen(Qt::black, 0.3));
+        p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+    }
     x += mm(6);
-    text(QStringLiteral("Station"));
+    text(stationsMarked() ? QStringLiteral("Station") : QStringLiteral("Stations"));
     p.setPen(pen(kMeasured, 0.2));
     p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
     p.setPen(Qt::NoPen);
@@ -569,6 +577,13 @@ void FigurePainter::paintBodies() {
     }
 }
 
+bool FigurePainter::stationsMarked() const {
+    const auto finite = std::count_if(c.stations.begin(), c.stations.end(), [](const QPointF& s) {
+        return std::isfinite(s.x()) && std::isfinite(s.y());
+    });
+    return finite <= 150;
+}
+
 // The stations stand on the surface line as small triangles, point down on their place.
 void FigurePainter::paintStations() {
     std::vector<QPointF> shown;
@@ -583,7 +598,7 @@ void FigurePainter::paintStations() {
     p.setPen(pen(Qt::black, 0.3));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
-    if (line.size() > 150)
+    if (!stationsMarked())
         return;
     const double a = mm(0.8);
     p.setPen(Qt::NoPen);

@@ -249,9 +249,8 @@ FigureContent figureContentOf(const CrossSection& window) {
     const FigureLine line{window.getX1(), window.getY1(), window.getX2(), window.getY2()};
     const ProjectDocument none;
     const ProjectDocument* document = window.document();
-    FigureContent content =
-        figureContentOf(document ? *document : none, window.getObservationSet(), line,
-                        window.shownXmin(), window.shownXmax());
+    FigureContent content = figureContentOf(document ? *document : none, window.getObservationSet(),
+                                            line, window.shownXmin(), window.shownXmax());
     content.title = window.titleText();
     return content;
 }
