@@ -201,5 +201,8 @@ bool BatchProject::write(const QString& path) const {
                                            sets[k]->getFileDistanceUnit(), sets[k]->getColumns()});
     }
     content.crossSections = crossSections;
+    for (ProjectCrossSectionRecord& section : content.crossSections)
+        if (section.backdrop.backdrop)
+            section.backdrop.backdrop->path = located(section.backdrop.backdrop->path);
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }
