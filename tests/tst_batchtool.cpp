@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <algorithm>
@@ -357,6 +358,86 @@ private slots:
                 QCOMPARE(sets[k]->getModeledGravity(i),
                          batch.modeledGravity(expected, static_cast<size_t>(i)));
         }
+    }
+
+    // Without the per-body columns the sums are made afresh in the same order: the same bits,
+    // and the same text whether written at once or streamed block by block.
+    void sumsAloneGiveTheSameValues_data() { sameModeledValuesAsTheProgram_data(); }
+    void sumsAloneGiveTheSameValues() {
+        QFETCH(QString, path);
+        path = QFileInfo(path).absoluteFilePath();
+        const QString saved = QDir::currentPath();
+        BatchProject kept, alone;
+        alone.setEffectColumnsKept(false);
+        QVERIFY(kept.read(path));
+        QVERIFY(alone.read(path));
+        QDir::setCurrent(saved);
+        QCOMPARE(alone.sets().size(), kept.sets().size());
+        QCOMPARE(alone.gravityOffset(), kept.gravityOffset());
+        for (size_t k = 0; k < kept.sets().size(); ++k) {
+            QVERIFY(alone.sets()[k].sums == kept.sets()[k].sums);
+            QString streamed;
+            QTextStream out(&streamed);
+            alone.writeResults(alone.sets()[k], out);
+            out.flush();
+            QCOMPARE(streamed, kept.resultsText(kept.sets()[k]));
+        }
+    }
+
+    // Every thread count gives the same bytes, with bodies of every kind large enough to be
+    // split over threads, and lines the fast reader hands to the general one.
+    void sameBytesForEveryThreadCount_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("results") << QStringList();
+        QTest::newRow("statistics") << QStringList{QStringLiteral("--stats")};
+    }
+    void sameBytesForEveryThreadCount() {
+        QFETCH(QStringList, options);
+        QTemporaryDir dir;
+        QByteArray stations = "Survey line\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray g = i % 97 == 0 ? "x" : QByteArray::number(std::sin(i) * 3, 'g', 9);
+            stations += QByteArray::number(i * 1.25 - 3000, 'g', 10) + '\t' +
+                        QByteArray::number(std::cos(i) * 7, 'g', 8) + (i % 13 ? "\t" : "\t+") +
+                        QByteArray::number(i % 11 * 0.5) + '\t' + g + '\n';
+        }
+        QByteArray cloud;
+        for (int k = 0; k < 60; ++k)
+            cloud += QByteArray::number(k * 7 % 50 - 25) + '\t' + QByteArray::number(k % 5) + '\t' +
+                     QByteArray::number(-(k % 9) * 3) + '\n';
+        testsupport::writeBytes(dir.filePath("line.txt"), stations);
+        testsupport::writeBytes(dir.filePath("cloud.txt"), cloud);
+        const QString project = testsupport::writeBytes(
+            dir.filePath("p.gravproj"),
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t0\t0\t0\t0\nMASS\n"
+            "SphereItem\ts\ttrue\ttrue\t#ffffff\t400\t100\t0\t-300\t80\n"
+            "SphereItem\toff\tfalse\ttrue\t#ffffff\t900\t0\t0\t-100\t50\n"
+            "CylinderItem\tc\ttrue\ttrue\t#4f7fbf\t300\t-800\t0\t-600\t20\t150\n"
+            "PolygonPrismItem\tp\ttrue\ttrue\t#c9a15d\t-250\t1500\t0\t-5\t0\n"
+            "vertex\t-1000\t0\nvertex\t900\t0\nvertex\t500\t-550\nvertex\t-600\t-600\n"
+            "endvertices\n"
+            "CloudItem\tore\ttrue\ttrue\t#c0504d\tcloud.txt\t0\t150000\t300\t0\t-200\n"
+            "OBSERVATION SETS\nObservationSet\tl\tline.txt\t1\t0\nCROSS SECTIONS\nEND\n");
+        const Run one = runBatch(
+            options + QStringList{QStringLiteral("--threads"), QStringLiteral("1"), project});
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY(one.out.count(QLatin1Char('\n')) > (options.isEmpty() ? 5000 : 1));
+        for (const char* threads : {"2", "3", "16"}) {
+            const Run many = runBatch(options + QStringList{QStringLiteral("--threads"),
+                                                            QLatin1String(threads), project});
+            QCOMPARE(many.exitCode, 0);
+            QCOMPARE(many.out, one.out);
+        }
+        QCOMPARE(runBatch(options + QStringList{project}).out, one.out);
+        if (options.isEmpty()) {
+            const QString saved = QDir::currentPath();
+            BatchProject kept;
+            QVERIFY(kept.read(project));
+            QDir::setCurrent(saved);
+            QCOMPARE(one.out, kept.resultsText(kept.sets().front()));
+        }
+        const Run bad = runBatch({QStringLiteral("--threads"), QStringLiteral("0"), project});
+        QCOMPARE(bad.exitCode, 2);
     }
 
     // The strike lines take hold in the batch tool: without them the same bodies are infinitely

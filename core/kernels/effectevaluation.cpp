@@ -33,9 +33,9 @@ int chooseThreadCount(double workPerStation, std::size_t stationCount, int reque
 
 // Evaluates stations [begin, end); prisms count their critical edge terms per station
 // instead of logging, since a worker must not write to the GUI's console.
-void evaluateRange(const MassItem& item, const std::vector<Point3D>& stations, std::size_t begin,
+void evaluateRange(const MassItem& item, const Point3D* stations, std::size_t begin,
                    std::size_t end, std::vector<double>& effects, std::vector<int>& criticalTerms) {
-    const Point3D* at = stations.data() + begin;
+    const Point3D* at = stations + begin;
     double* out = effects.data() + begin;
     const std::size_t n = end - begin;
     if (auto cloud = dynamic_cast<const CloudItem*>(&item))
@@ -97,7 +97,11 @@ void evaluateInShares(std::size_t n, double workPerStation, int threadCount,
 
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations, int threadCount) {
-    const std::size_t n = stations.size();
+    return evaluateGravityEffectsAt(item, stations.data(), stations.size(), threadCount);
+}
+
+std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
+                                             std::size_t n, int threadCount) {
     std::vector<double> effects(n);
     const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
     std::vector<int> criticalTerms(prism ? n : 0, 0);

@@ -20,6 +20,10 @@ class MassItem;
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations,
                                            int threadCount = 0);
+// The same for the n stations from `stations` on (another name, so that a call with a braced
+// empty list and a thread count stays the vector's).
+std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
+                                             std::size_t n, int threadCount = 0);
 
 // Kernel steps per station of the item (edges, points; 1 for a sphere or a cylinder), or 0 for a
 // kind not known to be safe on worker threads.

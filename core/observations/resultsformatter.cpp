@@ -1,20 +1,24 @@
 #include "core/observations/resultsformatter.h"
 
+#include "core/files/numbertext.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
 
 #include <algorithm>
 
 namespace {
-QString number(double value) {
-    return QString::number(value, 'g', 12);
+void appendNumber(std::string& out, double value) {
+    char buffer[numberTextCapacity];
+    out.append(buffer, writeNumberText(buffer, value, 12));
+}
+
+void appendBytes(std::string& out, const QByteArray& bytes) {
+    out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 } // namespace
 
-QString ResultsFormatter::format(const QString& header, const QString& delimiter,
-                                 const QString& nodataText, const std::vector<Point3D>& points,
-                                 const std::vector<double>& empirical,
-                                 const std::vector<double>& modeled) {
+QString ResultsFormatter::headerText(const QString& header, const QString& delimiter,
+                                     const QString& nodataText) {
     QString text = header + QLatin1Char('\n');
     text += QStringLiteral("Length unit: %1\n").arg(distanceUnitLabel());
     text += QStringLiteral("Acceleration unit: %1\n").arg(gravityUnitLabel());
@@ -22,15 +26,40 @@ QString ResultsFormatter::format(const QString& header, const QString& delimiter
     const QString& d = delimiter;
     text += QStringLiteral("x") + d + QStringLiteral("y") + d + QStringLiteral("z") + d +
             QStringLiteral("emp") + d + QStringLiteral("mod\n");
-    const size_t rows = std::min({points.size(), empirical.size(), modeled.size()});
-    for (size_t i = 0; i < rows; ++i) {
-        const Point3D& p = points[i];
-        // Exact comparison: the marker is written by the reader and never converted.
-        const QString emp =
-            empirical[i] == NODATA_VALUE ? nodataText : number(gravityToDisplay(empirical[i]));
-        text += number(distanceToDisplay(p.x)) + d + number(distanceToDisplay(p.y)) + d +
-                number(distanceToDisplay(p.z)) + d + emp + d +
-                number(gravityToDisplay(modeled[i])) + QLatin1Char('\n');
-    }
     return text;
+}
+
+void ResultsFormatter::appendRows(std::string& out, const QByteArray& delimiter,
+                                  const QByteArray& nodataText, const Point3D* points,
+                                  const double* empirical, const double* modeled, std::size_t begin,
+                                  std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Point3D& p = points[i];
+        appendNumber(out, distanceToDisplay(p.x));
+        appendBytes(out, delimiter);
+        appendNumber(out, distanceToDisplay(p.y));
+        appendBytes(out, delimiter);
+        appendNumber(out, distanceToDisplay(p.z));
+        appendBytes(out, delimiter);
+        // Exact comparison: the marker is written by the reader and never converted.
+        if (empirical[i] == NODATA_VALUE)
+            appendBytes(out, nodataText);
+        else
+            appendNumber(out, gravityToDisplay(empirical[i]));
+        appendBytes(out, delimiter);
+        appendNumber(out, gravityToDisplay(modeled[i]));
+        out += '\n';
+    }
+}
+
+QString ResultsFormatter::format(const QString& header, const QString& delimiter,
+                                 const QString& nodataText, const std::vector<Point3D>& points,
+                                 const std::vector<double>& empirical,
+                                 const std::vector<double>& modeled) {
+    const size_t rows = std::min({points.size(), empirical.size(), modeled.size()});
+    std::string body;
+    appendRows(body, delimiter.toUtf8(), nodataText.toUtf8(), points.data(), empirical.data(),
+               modeled.data(), 0, rows);
+    return headerText(header, delimiter, nodataText) +
+           QString::fromUtf8(body.data(), static_cast<int>(body.size()));
 }

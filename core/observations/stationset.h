@@ -68,6 +68,19 @@ public:
     // getModeledGravity for every station at once, the same way.
     std::vector<double> getModeledGravities() const;
 
+    // Without kept columns (a tool that only reports), the set holds no effect per item: the
+    // sums are made afresh from the active items, summed in list order, so they are the same
+    // to the bit as from the cache. Memory then grows with the stations alone. Set before the
+    // stations are read; effectColumn and effectAt then find nothing.
+    void setEffectColumnsKept(bool kept);
+    bool effectColumnsKept() const { return columnsKept; }
+    // The sums at stations [begin, end) evaluated afresh, whatever is kept; a share of the
+    // stations that another process does not compute.
+    std::vector<double> sumsOver(size_t begin, size_t end) const;
+    // Takes sums made elsewhere (by sumsOver over every share) for the items as they are now;
+    // they hold until the next change.
+    void adoptSums(std::vector<double> all);
+
     // Reads the stations anew; when the file cannot be opened, holds no station or no name,
     // the set keeps what it had, says why, and false is returned; also false when the user
     // cancelled a long read, and the set is then left as it was.
@@ -132,6 +145,7 @@ private:
     void effectsChanged();
     void logPerRow(const QString& text) const;
     bool sumsAreCurrent() const;
+    void rememberSummedItems() const;
 
     ProjectDocument* document;
     QString name;
@@ -149,6 +163,7 @@ private:
     mutable std::vector<double> sums;
     mutable std::vector<std::pair<const MassItem*, bool>> summedItems;
     mutable bool sumsValid = false;
+    bool columnsKept = true;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;

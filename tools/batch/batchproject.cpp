@@ -1,3 +1,6 @@
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/parallel_for.h>
+
 #include "tools/batch/batchproject.h"
 
 #include "core/files/observationfilereader.h"
@@ -19,10 +22,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 BatchProject::~BatchProject() = default;
 
 bool BatchProject::read(const QString& path) {
+    if (!readModel(path))
+        return false;
+    computeModel();
+    return true;
+}
+
+void BatchProject::computeModel(const SetSums& sumsOf) {
+    if (sumsOf)
+        for (StationSet* set : doc.stationSets())
+            set->adoptSums(sumsOf(*set));
+    doc.calculateGravityOffset();
+    collectSets();
+}
+
+bool BatchProject::readModel(const QString& path) {
     const QString source = QFileInfo(path).absoluteFilePath();
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -39,8 +58,6 @@ bool BatchProject::read(const QString& path) {
         log(QStringLiteral("QDir failed to change the current directory."));
     log(QStringLiteral("Reading project from %1 ...").arg(source));
     ProjectFileReader(*this).read(in);
-    doc.calculateGravityOffset();
-    collectSets();
     return true;
 }
 
@@ -75,22 +92,26 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
     auto set = std::make_unique<StationSet>(&doc, source);
+    set->setEffectColumnsKept(columnsKept);
     set->loadFile(source, fileGravityUnit, fileDistanceUnit);
     if (!set->isLoaded())
         return false;
-    doc.addStationSet(set.release());
+    // The offset is computed once the whole project is read.
+    doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
     setSources.push_back(source);
     return true;
 }
 
 bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
     auto set = std::make_unique<StationSet>(&doc, record.source);
+    set->setEffectColumnsKept(columnsKept);
     set->setName(record.name);
     set->setColumns(record.columns);
     set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
     if (!set->isLoaded())
         return false;
-    doc.addStationSet(set.release());
+    // The offset is computed once the whole project is read.
+    doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
     // One source per listed set, in list order, whatever kind each set is.
     setSources.push_back(record.source);
     return true;
@@ -103,13 +124,56 @@ void BatchProject::collectSets() {
                                    set->getSumGravityEffects()});
 }
 
+namespace {
+QString resultsHeader(const BatchProject::Set& set) {
+    return QStringLiteral("Gravity results for \"%1\"").arg(set.name);
+}
+const QString resultsDelimiter = QStringLiteral("\t");
+const QString resultsNodata = QStringLiteral("-999999");
+} // namespace
+
 QString BatchProject::resultsText(const Set& set) const {
     std::vector<double> modeled(set.sums.size());
     for (size_t i = 0; i < modeled.size(); ++i)
         modeled[i] = modeledGravity(set, i);
-    return ResultsFormatter::format(QStringLiteral("Gravity results for \"%1\"").arg(set.name),
-                                    QStringLiteral("\t"), QStringLiteral("-999999"), set.points,
+    return ResultsFormatter::format(resultsHeader(set), resultsDelimiter, resultsNodata, set.points,
                                     set.empirical, modeled);
+}
+
+void BatchProject::writeResults(const Set& set, QTextStream& out) const {
+    out << ResultsFormatter::headerText(resultsHeader(set), resultsDelimiter, resultsNodata);
+    out.flush();
+    const QByteArray delimiter = resultsDelimiter.toUtf8();
+    const QByteArray nodata = resultsNodata.toUtf8();
+    const size_t rows = std::min({set.points.size(), set.empirical.size(), set.sums.size()});
+    // Blocks of rows are formatted on all cores and written in order, a group at a time, so
+    // the text of a million stations is never held whole.
+    constexpr size_t blockRows = 4096;
+    constexpr size_t groupBlocks = 32;
+    std::vector<std::string> texts(groupBlocks);
+    std::vector<double> modeled;
+    for (size_t groupBegin = 0; groupBegin < rows; groupBegin += blockRows * groupBlocks) {
+        const size_t groupEnd = std::min(rows, groupBegin + blockRows * groupBlocks);
+        modeled.resize(groupEnd - groupBegin);
+        for (size_t i = groupBegin; i < groupEnd; ++i)
+            modeled[i - groupBegin] = modeledGravity(set, i);
+        const size_t blocks = (groupEnd - groupBegin + blockRows - 1) / blockRows;
+        tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+            const size_t begin = groupBegin + b * blockRows;
+            const size_t end = std::min(groupEnd, begin + blockRows);
+            texts[b].clear();
+            ResultsFormatter::appendRows(texts[b], delimiter, nodata,
+                                         set.points.data() + groupBegin,
+                                         set.empirical.data() + groupBegin, modeled.data(),
+                                         begin - groupBegin, end - groupBegin);
+        });
+        for (size_t b = 0; b < blocks; ++b) {
+            if (QIODevice* device = out.device())
+                device->write(texts[b].data(), static_cast<qint64>(texts[b].size()));
+            else
+                out << QString::fromUtf8(texts[b].data(), static_cast<int>(texts[b].size()));
+        }
+    }
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+class QTextStream;
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,17 @@ public:
     // directory) and computes the modeled values; false when the file cannot be opened or is
     // not a project.
     bool read(const QString& path);
+    // The same in two steps: the model and the stations first, then the modeled values, with
+    // each set's station sums from `sumsOf` when given (sums split over several processes);
+    // they must be the set's own sums, as StationSet::sumsOver gives them.
+    using SetSums = std::function<std::vector<double>(const StationSet& set)>;
+    bool readModel(const QString& path);
+    void computeModel(const SetSums& sumsOf = {});
+
+    // Whether the per-body effects are kept (as by default) for fitting and their columns; a
+    // tool that only reports results or statistics needs the sums alone, and memory then grows
+    // with the stations, not with stations times bodies. Set before reading.
+    void setEffectColumnsKept(bool kept) { columnsKept = kept; }
 
     const std::vector<Set>& sets() const { return observationSets; }
     double gravityOffset() const { return doc.gravityOffset(); }
@@ -47,6 +61,9 @@ public:
     }
     // The text "Save results as..." writes with its default header, delimiter and nodata text.
     QString resultsText(const Set& set) const;
+    // The same text written to `out` (header in its codec, rows as UTF-8 bytes to its device),
+    // its rows formatted in parallel blocks, without ever holding all of it.
+    void writeResults(const Set& set, QTextStream& out) const;
     Statistics statistics(const Set& set) const;
 
     const std::vector<MassItem*>& items() const { return doc.massItems(); }
@@ -85,4 +102,5 @@ private:
     ProjectOffsetRecord offsetRecord;
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;
+    bool columnsKept = true;
 };

@@ -1,16 +1,22 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
 #include "tools/batch/batchproject.h"
+#include "tools/batch/batchranks.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -19,7 +25,7 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
+    "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
@@ -30,6 +36,8 @@ const char* const usageText =
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --verbose also echo every line of the project and station files\n"
+    "  --threads N  use N threads (default: all cores); the results are the same for\n"
+    "            every N. Under mpirun each process takes a share of every set's stations.\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
@@ -57,6 +65,7 @@ struct Options {
     bool fitOffset = false;
     QString writePath;
     bool version = false;
+    int threads = 0; // all cores
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -90,6 +99,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
                 return std::nullopt;
             }
             options.set = n;
+            ++i;
+        } else if (arg == QLatin1String("--threads")) {
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+            if (!ok || n < 1) {
+                error = QStringLiteral("--threads needs a thread count (1 or more)");
+                return std::nullopt;
+            }
+            options.threads = n;
             ++i;
         } else if (arg == QLatin1String("--fit-density")) {
             QString names;
@@ -189,11 +207,24 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
 }
 } // namespace
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+// Each set's sums: under mpirun every rank computes its share of the stations and rank 0
+// gathers them in station order. Every station's sum is made by the same code whichever rank
+// makes it, so the bits do not depend on the split.
+BatchProject::SetSums sharedSums(const BatchRanks& ranks) {
+    if (ranks.lone())
+        return {};
+    return [&ranks](const StationSet& set) {
+        const size_t n = set.pointList().size();
+        const auto [begin, end] = ranks.share(n);
+        return ranks.gatherShares(set.sumsOver(begin, end), n);
+    };
+}
 
+// Set when this rank read the project but another could not: the user hears why from that one.
+bool failedElsewhere = false;
+
+// The whole run on one rank; returns its exit status. Only rank 0 writes results.
+int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     QString error;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), error);
     if (!options) {
@@ -217,12 +248,34 @@ int main(int argc, char* argv[]) {
         err << text << '\n';
         err.flush();
     });
+    setConsoleEchoesWanted(verbose);
     // Before the project sets its own, gravity shows in mGal as in a fresh program window.
     setGravityUnit(1);
 
+    std::optional<tbb::global_control> threadLimit;
+    if (options->threads > 0)
+        threadLimit.emplace(tbb::global_control::max_allowed_parallelism,
+                            static_cast<size_t>(options->threads));
+
+    const bool fitting = !options->fitNames.isEmpty();
+    // A fit runs on rank 0 alone.
+    if (fitting && !ranks.root())
+        return exitSuccess;
     BatchProject project;
-    if (!project.read(options->project))
+    // Results and statistics need each station's sum alone; a fit needs every body's effect.
+    project.setEffectColumnsKept(fitting);
+    const bool read = project.readModel(options->project);
+    if ((fitting ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
+        failedElsewhere = read;
         return exitFailure;
+    }
+    if (ranks.root()) {
+        project.computeModel(fitting ? BatchProject::SetSums() : sharedSums(ranks));
+    } else {
+        for (const StationSet* set : project.document().stationSets())
+            sharedSums(ranks)(*set);
+        return exitSuccess;
+    }
 
     std::vector<int> chosen;
     const int setCount = static_cast<int>(project.sets().size());
@@ -247,7 +300,40 @@ int main(int argc, char* argv[]) {
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (k > 0)
             out << '\n';
-        out << project.resultsText(project.sets()[static_cast<size_t>(chosen[k])]);
+        project.writeResults(project.sets()[static_cast<size_t>(chosen[k])], out);
     }
     return exitSuccess;
+}
+
+int main(int argc, char* argv[]) {
+    // Before Qt sees the arguments: MPI may take its own out of them.
+    BatchRanks ranks(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (ranks.lone()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return run(ranks, out, err);
+    }
+    // Rank 0 speaks for the run. The others keep what they would say; it reaches the user
+    // through rank 0 when such a rank fails where rank 0 did not.
+    QString quietOut, quietErr;
+    std::unique_ptr<QTextStream> out = ranks.root() ? std::make_unique<QTextStream>(stdout)
+                                                    : std::make_unique<QTextStream>(&quietOut);
+    std::unique_ptr<QTextStream> err = ranks.root() ? std::make_unique<QTextStream>(stderr)
+                                                    : std::make_unique<QTextStream>(&quietErr);
+    const int status = run(ranks, *out, *err);
+    out->flush();
+    err->flush();
+    setConsoleSink(nullptr);
+    const int worst = ranks.worstStatus(status);
+    const std::vector<std::string> said =
+        ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
+    if (ranks.root() && (status == exitSuccess || failedElsewhere)) {
+        for (size_t r = 1; r < said.size(); ++r)
+            if (!said[r].empty())
+                *err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
+                     << QString::fromStdString(said[r]);
+    }
+    err->flush();
+    return worst;
 }
