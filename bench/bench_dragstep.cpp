@@ -27,9 +27,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>

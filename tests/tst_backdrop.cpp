@@ -12,10 +12,10 @@
 #include "core/model/sphereitem.h"
 
 #include <QDoubleSpinBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -134,18 +134,16 @@ private slots:
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("problem");
         QTest::newRow("whole") << "backdrop\ta b.png\t1\t2\t3\t4\t5\t-6\t0.5" << true << "";
-        QTest::newRow("too few") << "backdrop\ta.png\t1\t2\t3\t4\t5\t-6" << false
-                                 << "8 parameters";
-        QTest::newRow("not a number") << "backdrop\ta.png\t1\tx\t3\t4\t5\t-6\t1" << false
-                                      << "x could not";
+        QTest::newRow("too few") << "backdrop\ta.png\t1\t2\t3\t4\t5\t-6" << false << "8 parameters";
+        QTest::newRow("not a number")
+            << "backdrop\ta.png\t1\tx\t3\t4\t5\t-6\t1" << false << "x could not";
         QTest::newRow("nan") << "backdrop\ta.png\t1\tnan\t3\t4\t5\t-6\t1" << false
                              << "nan could not";
         QTest::newRow("top below bottom")
             << "backdrop\ta.png\t1\t2\t-9\t4\t5\t-6\t1" << false << "top must lie above";
         QTest::newRow("one edge") << "backdrop\ta.png\t1\t2\t3\t1\t2\t-6\t1" << false
                                   << "same place";
-        QTest::newRow("opacity") << "backdrop\ta.png\t1\t2\t3\t4\t5\t-6\t1.5" << false
-                                 << "opacity";
+        QTest::newRow("opacity") << "backdrop\ta.png\t1\t2\t3\t4\t5\t-6\t1.5" << false << "opacity";
         QTest::newRow("no file") << "backdrop\t\t1\t2\t3\t4\t5\t-6\t1" << false << "not named";
     }
 
@@ -261,11 +259,11 @@ private slots:
             const QPointF p = g.sectionToPixel(s, z) * shot.devicePixelRatioF();
             return QColor(shot.pixel(p.toPoint()));
         };
-        QCOMPARE(at(250, -200), QColor(220, 0, 0));  // left half
-        QCOMPARE(at(600, -200), QColor(0, 0, 220));  // right half
-        QCOMPARE(at(550, -150), QColor(0, 192, 0));  // the sphere lies on top
-        QCOMPARE(at(50, -200), QColor(Qt::white));   // left of the picture
-        QCOMPARE(at(250, 12), QColor(Qt::white));    // above it
+        QCOMPARE(at(250, -200), QColor(220, 0, 0)); // left half
+        QCOMPARE(at(600, -200), QColor(0, 0, 220)); // right half
+        QCOMPARE(at(550, -150), QColor(0, 192, 0)); // the sphere lies on top
+        QCOMPARE(at(50, -200), QColor(Qt::white));  // left of the picture
+        QCOMPARE(at(250, 12), QColor(Qt::white));   // above it
 
         window->writeProjectFile(path("again.gravproj"));
         QCOMPARE(contentsOf(path("again.gravproj")), contentsOf(path("p.gravproj")));

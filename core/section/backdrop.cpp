@@ -44,8 +44,8 @@ std::optional<Backdrop> parse(const QStringList& fields, QString& problem) {
                               &b.yRight, &b.zBottom, &b.opacity};
     for (int i = 0; i < 7; ++i)
         if (!readReal(fields.at(i + 2), *values[i])) {
-            problem = QStringLiteral("backdrop: %1 could not be read as a number")
-                          .arg(fields.at(i + 2));
+            problem =
+                QStringLiteral("backdrop: %1 could not be read as a number").arg(fields.at(i + 2));
             return std::nullopt;
         }
     if (b.path.isEmpty()) {
@@ -68,9 +68,9 @@ std::optional<Backdrop> parse(const QStringList& fields, QString& problem) {
 }
 
 QString format(const Backdrop& b) {
-    return QStringList{tag(),        b.path,         real(b.xLeft),   real(b.yLeft),
-                       real(b.zTop), real(b.xRight), real(b.yRight),  real(b.zBottom),
-                       real(b.opacity)}
+    return QStringList{tag(),          b.path,          real(b.xLeft),
+                       real(b.yLeft),  real(b.zTop),    real(b.xRight),
+                       real(b.yRight), real(b.zBottom), real(b.opacity)}
         .join(QLatin1Char('\t'));
 }
 

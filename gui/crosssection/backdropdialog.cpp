@@ -80,9 +80,8 @@ void BackdropDialog::show(const Backdrop& b) {
 }
 
 void BackdropDialog::browse() {
-    const QString start = file->text().isEmpty()
-                              ? folder
-                              : QFileInfo(QDir(folder), file->text()).absolutePath();
+    const QString start =
+        file->text().isEmpty() ? folder : QFileInfo(QDir(folder), file->text()).absolutePath();
     const QString name = QFileDialog::getOpenFileName(
         this, QStringLiteral("Backdrop picture"), start,
         QStringLiteral("Pictures (*.png *.jpg *.jpeg *.tif *.tiff);;All files (*)"));
@@ -99,16 +98,16 @@ std::optional<Backdrop> BackdropDialog::entered(QString& why) const {
         *values[i] = distanceFromDisplay(boxes[i]->value());
     b.opacity = opacity->value();
     // The same checks as a project line's, so that what is accepted here reads back.
-    const std::optional<Backdrop> checked = backdropline::parse(
-        backdropline::format(b).split(QLatin1Char('\t')), why);
+    const std::optional<Backdrop> checked =
+        backdropline::parse(backdropline::format(b).split(QLatin1Char('\t')), why);
     if (!checked)
         return std::nullopt;
-    const QString path = QFileInfo(folder.isEmpty() ? QDir::current() : QDir(folder), b.path)
-                             .absoluteFilePath();
+    const QString path =
+        QFileInfo(folder.isEmpty() ? QDir::current() : QDir(folder), b.path).absoluteFilePath();
     QImageReader reader(path);
     if (!reader.canRead()) {
-        why = QStringLiteral("%1 is no picture that can be read: %2")
-                  .arg(path, reader.errorString());
+        why =
+            QStringLiteral("%1 is no picture that can be read: %2").arg(path, reader.errorString());
         return std::nullopt;
     }
     return b;

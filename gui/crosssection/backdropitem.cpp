@@ -131,9 +131,8 @@ void BackdropItem::loadPicture() {
         return;
     }
     // One format for the picture and every copy, the one the drawing's layers blend fastest.
-    picture = picture.convertToFormat(picture.hasAlphaChannel()
-                                          ? QImage::Format_ARGB32_Premultiplied
-                                          : QImage::Format_RGB32);
+    picture = picture.convertToFormat(
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     levels.push_back(std::move(picture));
     while (std::max(levels.back().width(), levels.back().height()) > kSmallestLevel) {
         const QImage& last = levels.back();
@@ -221,9 +220,9 @@ void BackdropItem::makeScaledCopy(const QRectF& target, const QRectF& shown, qre
     if (mirrored)
         std::tie(a0, a1) = std::make_pair(1.0 - a1, 1.0 - a0);
     const double b0 = source.top() / h, b1 = (source.top() + source.height()) / h;
-    scaledDestination = QRectF(target.left() + a0 * target.width(),
-                               target.top() + b0 * target.height(), (a1 - a0) * target.width(),
-                               (b1 - b0) * target.height());
+    scaledDestination =
+        QRectF(target.left() + a0 * target.width(), target.top() + b0 * target.height(),
+               (a1 - a0) * target.width(), (b1 - b0) * target.height());
     QImage part = level.copy(source);
     const double scale = wantedWidth / w;
     if (scale <= kLargestSmoothScale)
@@ -298,7 +297,8 @@ bool BackdropItem::pressCorner(QPointF pixel) {
     PolygonPrismItem* prism = nullptr;
     int vertex = 0;
     const int x = qRound(pixel.x()), y = qRound(pixel.y());
-    if (scene->nearestPrismVertex(x, y, prism, vertex) < 7 || scene->hitTestHandles(x, y).first >= 0)
+    if (scene->nearestPrismVertex(x, y, prism, vertex) < 7 ||
+        scene->hitTestHandles(x, y).first >= 0)
         return false;
     draggedCorner = corner;
     pressBackdrop = *backdrop();

@@ -58,8 +58,7 @@ public:
     // The corner pixels: top left, top right, bottom left, bottom right.
     std::vector<QPointF> cornerPixels(const SectionGeometry& geometry) const;
     // The corner mark within reach of `pixel`, if any.
-    std::optional<BackdropCorner> cornerNear(QPointF pixel,
-                                             const SectionGeometry& geometry) const;
+    std::optional<BackdropCorner> cornerNear(QPointF pixel, const SectionGeometry& geometry) const;
     static constexpr double kMarkReach = 6.0;
 
 protected:

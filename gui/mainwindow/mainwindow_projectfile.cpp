@@ -222,8 +222,8 @@ bool MainWindow::writeProject(const QString& path) {
     std::vector<QString> backdropPaths;
     for (const CrossSection* cs : crossSections) {
         content.crossSections.push_back(recordOf(*cs));
-        const QString rebased = cs->backdropItem()->rebasedPath(QDir::current(),
-                                                                QFileInfo(target).absoluteDir());
+        const QString rebased =
+            cs->backdropItem()->rebasedPath(QDir::current(), QFileInfo(target).absoluteDir());
         if (content.crossSections.back().backdrop.backdrop)
             content.crossSections.back().backdrop.backdrop->path = rebased;
         backdropPaths.push_back(rebased);
