@@ -166,15 +166,20 @@ double StationSet::getSumGravityEffect(int index) const {
 }
 
 double StationSet::getModeledGravity(int index) const {
-    const double offset = document ? document->gravityOffset() : 0.0;
-    return getSumGravityEffect(index) + offset;
+    if (!document)
+        return getSumGravityEffect(index);
+    const Point3D at = index >= 0 && static_cast<size_t>(index) < points.size()
+                           ? points[static_cast<size_t>(index)]
+                           : Point3D();
+    return getSumGravityEffect(index) + document->gravityBackgroundAt(at);
 }
 
 std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
-    const double offset = document ? document->gravityOffset() : 0.0;
-    for (double& g : modeled)
-        g += offset;
+    if (!document)
+        return modeled;
+    for (size_t i = 0; i < modeled.size() && i < points.size(); ++i)
+        modeled[i] += document->gravityBackgroundAt(points[i]);
     return modeled;
 }
 

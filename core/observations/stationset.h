@@ -46,6 +46,10 @@ public:
     // imported set keeps its own name, since such files have no name line.
     const std::optional<ColumnLayout>& getColumns() const { return columns; }
     void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
+    // The standard deviation of the measured values in m/s^2, which weights the set's
+    // stations in every fit; 0 when not given.
+    double getNoise() const { return noise; }
+    void setNoise(double sigma) { noise = sigma > 0.0 ? sigma : 0.0; }
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -167,4 +171,5 @@ private:
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
+    double noise = 0.0;
 };

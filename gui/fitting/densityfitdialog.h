@@ -41,6 +41,7 @@ public:
         LowerColumn,
         UpperColumn,
         FittedColumn,
+        ErrorColumn, // standard error and a note: at bound, poorly determined
         UnitColumn,
         ColumnCount
     };
@@ -51,6 +52,7 @@ public:
     QCheckBox* keepFittedBox() const { return keepFitted; }
     QSlider* dampingSlider() const { return damping; }
     QPushButton* applyButton() const { return apply; }
+    QPushButton* correlationsButton() const { return correlationsShow; }
     QLabel* misfitLabel() const { return misfit; }
     QLabel* messageLabel() const { return message; }
     const DensityFitResult& result() const { return fit; }
@@ -66,6 +68,8 @@ public slots:
     void solve();
     void applySlot();
     void keepFittedSlot(bool on);
+    // A table of the correlations between every two fitted values.
+    void showCorrelations();
 
 private:
     void scheduleRefresh();
@@ -83,6 +87,7 @@ private:
     bool reshaped() const;
     void followChanges();
     QString valueText(const MassItem& item, double value) const;
+    QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
     ProjectDocument* document;
@@ -100,6 +105,7 @@ private:
     QLabel* misfit;
     QLabel* message;
     QPushButton* apply;
+    QPushButton* correlationsShow;
     bool refreshPending = false;
     bool refitted = false;
     bool showingError = false;
@@ -119,6 +125,7 @@ private:
     int offsetModeWhenBuilt = -1;
     const StationSet* anchorSetWhenBuilt = nullptr;
     int anchorIndexWhenBuilt = -1;
+    int regionalDegreeWhenBuilt = 0;
     // Rows of bodies changed since the last solve, other than by the live fit's own values.
     std::vector<int> changedRows;
     // The values the Current column shows, so a refresh rewrites only what moved.

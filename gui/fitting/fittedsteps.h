@@ -8,12 +8,18 @@
 class MassItem;
 struct FitBody;
 
-// A fitted offset is a manual one: the document's settings with that value.
-OffsetSettings fittedOffsetSettings(const ProjectDocument& document, double value);
+// The regional coefficients fitted with an offset.
+struct FittedRegional {
+    std::vector<int> terms; // RegionalField term of each coefficient
+    std::vector<double> coefficients;
+};
 
 // A fit's result as one step of the history: every fitted value (density, or mass per point
-// of a cloud) and, when given, the fitted offset. Bodies removed since the fit are left out.
+// of a cloud) and, when given, the fitted offset, which becomes a manual one with the regional
+// fitted with it. Bodies removed since the fit are left out.
 void applyFittedValues(ProjectDocument& document, const std::vector<MassItem*>& targets,
-                       const std::vector<double>& values, std::optional<double> fittedOffset);
+                       const std::vector<double>& values, std::optional<double> fittedOffset,
+                       const FittedRegional& regional = FittedRegional());
 void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
-                         const std::vector<FitBody>& bodies, std::optional<double> fittedOffset);
+                         const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
+                         const FittedRegional& regional = FittedRegional());

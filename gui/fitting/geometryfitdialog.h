@@ -13,6 +13,7 @@ class MassItem;
 class ObservationSet;
 class ProjectDocument;
 class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QProgressDialog;
@@ -39,12 +40,15 @@ public:
         LowerColumn,
         UpperColumn,
         FittedColumn,
+        ErrorColumn, // standard error and a note: at bound, poorly determined
         ColumnCount
     };
 
     QTableWidget* parameterTable() const { return table; }
     QListWidget* setList() const { return sets; }
     QCheckBox* fitOffsetBox() const { return fitOffset; }
+    QCheckBox* keepBelowBox() const { return keepBelow; }
+    QLineEdit* cornerMoveEdit() const { return cornerMove; }
     QPushButton* fitButton() const { return fit; }
     QPushButton* applyButton() const { return apply; }
     QLabel* misfitLabel() const { return misfit; }
@@ -91,6 +95,8 @@ private:
     QTableWidget* table;
     QListWidget* sets;
     QCheckBox* fitOffset;
+    QCheckBox* keepBelow;
+    QLineEdit* cornerMove;
     QLabel* misfit;
     QLabel* message;
     QPushButton* fit;

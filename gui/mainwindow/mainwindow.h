@@ -3,6 +3,7 @@
 #include "core/document/projectdocument.h"
 #include "core/model/massitemobserver.h"
 #include "core/observations/offsettype.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/forms/createmassuiclass.h"
 #include "gui/forms/editsphereuiclass.h"
 #include "gui/forms/infouiclass.h"
@@ -93,13 +94,15 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
-    // Fitting: sets every fitted value (and, when given, a fitted manual offset) as one
-    // undoable step.
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset with the
+    // regional coefficients fitted with it) as one undoable step.
+    using FittedRegional = ::FittedRegional;
     void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
-                           std::optional<double> fittedOffset);
+                           std::optional<double> fittedOffset,
+                           const FittedRegional& regional = FittedRegional());
     void applyFittedGeometry(const std::vector<MassItem*>& targets,
-                             const std::vector<FitBody>& bodies,
-                             std::optional<double> fittedOffset);
+                             const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
+                             const FittedRegional& regional = FittedRegional());
     // The density fit kept in force after every change of a body; `owner` may only clear
     // its own registration.
     void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) override;

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/fitting/fitbody.h"
 #include "core/fitting/livedensityfit.h"
 #include "core/model/massitem.h"
@@ -24,14 +25,16 @@ void MainWindow::fitGeometrySlot() {
 
 void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
                                    const std::vector<double>& values,
-                                   std::optional<double> fittedOffset) {
-    ::applyFittedValues(doc, targets, values, fittedOffset);
+                                   std::optional<double> fittedOffset,
+                                   const FittedRegional& regional) {
+    ::applyFittedValues(doc, targets, values, fittedOffset, regional);
 }
 
 void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
                                      const std::vector<FitBody>& bodies,
-                                     std::optional<double> fittedOffset) {
-    ::applyFittedGeometry(doc, targets, bodies, fittedOffset);
+                                     std::optional<double> fittedOffset,
+                                     const FittedRegional& regional) {
+    ::applyFittedGeometry(doc, targets, bodies, fittedOffset, regional);
 }
 
 void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {
@@ -51,7 +54,7 @@ void MainWindow::runLiveDensityFit() {
     if (!update)
         return;
     if (update->offset)
-        doc.followOffsetChange(fittedOffsetSettings(doc, *update->offset));
+        doc.followOffsetChange(fittedManualOffset(doc, *update->offset));
     const size_t count = std::min(update->items.size(), update->values.size());
     for (size_t k = 0; k < count; ++k) {
         MassItem* item = update->items[k];

@@ -3,6 +3,7 @@
 
 #include "tools/batch/batchproject.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/files/observationfilereader.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
@@ -82,7 +83,27 @@ void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
         settings.anchorIndex = record.anchorPointIndex;
     }
     settings.manualOffset = record.manualOffset;
+    takeRegional(record, settings);
     doc.setOffsetSettings(settings);
+}
+
+void BatchProject::setObservationSetNoise(double sigma) {
+    if (!doc.stationSets().empty())
+        doc.stationSets().back()->setNoise(sigma);
+}
+
+bool BatchProject::hasNoise(const std::vector<int>& setIndices) const {
+    return std::any_of(setIndices.begin(), setIndices.end(), [this](int index) {
+        return doc.stationSets()[static_cast<size_t>(index)]->getNoise() > 0.0;
+    });
+}
+
+void BatchProject::setRegionalDegree(int degree) {
+    OffsetSettings settings = doc.offsetSettings();
+    settings.regional.of(FieldKind::gravity).setDegree(degree);
+    doc.setOffsetSettings(settings);
+    doc.calculateGravityOffset();
+    collectSets();
 }
 
 void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
@@ -119,9 +140,13 @@ bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& 
 
 void BatchProject::collectSets() {
     observationSets.clear();
-    for (const StationSet* set : doc.stationSets())
+    for (const StationSet* set : doc.stationSets()) {
+        std::vector<double> background;
+        for (const Point3D& p : set->pointList())
+            background.push_back(doc.gravityBackgroundAt(p));
         observationSets.push_back({set->getName(), set->getPoints(), set->getEmpiricalData(),
-                                   set->getSumGravityEffects()});
+                                   set->getSumGravityEffects(), std::move(background)});
+    }
 }
 
 namespace {
@@ -193,6 +218,12 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
     offsetState.fit = fitOffset;
     offsetState.mode = doc.offsetType();
     offsetState.current = doc.gravityOffset();
+    offsetState.regional = doc.gravityRegional();
+    offsetState.centroid = doc.gravityCentroid();
+    std::vector<const StationSet*> chosenSets;
+    for (int index : setIndices)
+        chosenSets.push_back(doc.stationSets()[static_cast<size_t>(index)]);
+    const std::vector<double> weights = ProjectDocument::setWeights(chosenSets);
     for (int index : setIndices) {
         const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
         if (set == doc.anchorSet()) {
@@ -204,22 +235,21 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
         view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
+        view.weight = weights[sets.size()];
         sets.push_back(std::move(view));
     }
     std::vector<DensityFitSetup::Choice> chosen;
-    for (size_t body : bodies)
-        chosen.push_back({body});
+    for (size_t body : bodies) {
+        const DensityBounds bounds = defaultDensityBounds(*all[body]);
+        chosen.push_back({body, bounds.lower, bounds.upper});
+    }
     return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
 }
 
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset) {
-    if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
+    if (fitOffset)
+        doc.setOffsetSettings(fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend));
     for (size_t k = 0; k < bodies.size(); ++k)
         setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
     doc.calculateGravityOffset();
@@ -242,6 +272,7 @@ bool BatchProject::write(const QString& path) const {
     content.offset = offsetRecord;
     content.offset.mode = doc.offsetType();
     content.offset.manualOffset = doc.manualOffset();
+    storeRegional(doc.offsetSettings(), content.offset);
     content.crs = doc.projectCrs();
     if (doc.anchorSet())
         content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());
@@ -260,9 +291,11 @@ bool BatchProject::write(const QString& path) const {
     const std::vector<StationSet*>& sets = doc.stationSets();
     for (size_t k = 0; k < sets.size(); ++k) {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
-        content.observationSets.push_back({sets[k]->getName(), located(source),
+        ProjectObservationSetRecord record(sets[k]->getName(), located(source),
                                            sets[k]->getFileGravityUnit(),
-                                           sets[k]->getFileDistanceUnit(), sets[k]->getColumns()});
+                                           sets[k]->getFileDistanceUnit(), sets[k]->getColumns());
+        record.noise = noiseRecord(*sets[k]);
+        content.observationSets.push_back(record);
     }
     content.crossSections = crossSections;
     for (ProjectCrossSectionRecord& section : content.crossSections)

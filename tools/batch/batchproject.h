@@ -25,6 +25,8 @@ public:
         std::vector<Point3D> points;
         std::vector<double> empirical;
         std::vector<double> sums;
+        // Offset plus regional at each station.
+        std::vector<double> background;
     };
 
     // Per-set comparison of empirical against modeled values, in m/s^2; the program's
@@ -57,8 +59,12 @@ public:
     ProjectDocument& document() { return doc; }
     const ProjectDocument& document() const { return doc; }
     double modeledGravity(const Set& set, size_t station) const {
-        return set.sums[station] + doc.gravityOffset();
+        return set.sums[station] + set.background[station];
     }
+    // Whether any of the sets gives its data's standard deviation.
+    bool hasNoise(const std::vector<int>& setIndices) const;
+    // Makes the gravity regional a trend of this degree (0: the constant offset alone).
+    void setRegionalDegree(int degree);
     // The text "Save results as..." writes with its default header, delimiter and nodata text.
     QString resultsText(const Set& set) const;
     // The same text written to `out` (header in its codec, rows as UTF-8 bytes to its device),
@@ -81,6 +87,7 @@ public:
     void log(const QString& text) override;
     void echo(const QString& line) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
+    void setObservationSetNoise(double sigma) override;
     MassItemObserver* massItemObserver() override { return &doc; }
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,

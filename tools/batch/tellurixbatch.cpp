@@ -5,6 +5,7 @@
 
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/regionalfield.h"
 #include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
@@ -26,8 +27,8 @@ constexpr int exitUsage = 2;
 
 const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
-    "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
-    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--regional N]\n"
+    "                      [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
@@ -41,10 +42,19 @@ const char* const usageText =
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
-    "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud) and the\n"
-    "            RMS misfit before and after on standard error. A name picks the first\n"
-    "            body of that name. --set N fits over that set only.\n"
-    "  --fit-offset  fit the offset too; it becomes a manual offset\n"
+    "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud). On\n"
+    "            standard error, one line per fitted value (the offset and regional\n"
+    "            coefficients as \"offset\", \"regional x\", ..., SI units):\n"
+    "            \"name<TAB>value<TAB>standard error<TAB>note\", the note empty,\n"
+    "            \"at bound\" or \"poorly determined\"; then \"correlation<TAB>name<TAB>\n"
+    "            name<TAB>r\" for every pair with |r| above 0.95, and the RMS misfit before\n"
+    "            and after. Densities stay within +-3000 kg/m^3 (a cloud: that times the\n"
+    "            volume per point). A name picks the first body of that name. --set N\n"
+    "            fits over that set only.\n"
+    "  --fit-offset  fit the offset and the regional too; they become manual\n"
+    "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
+    "            about the stations' centroid besides the offset, fitted with it when the\n"
+    "            offset is a best fit or fitted\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
     "  --help    show this text\n"
@@ -63,6 +73,7 @@ struct Options {
     bool help = false;
     QStringList fitNames;
     bool fitOffset = false;
+    std::optional<int> regional;
     QString writePath;
     bool version = false;
     int threads = 0; // all cores
@@ -117,6 +128,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             options.fitNames = names.split(QLatin1Char(','));
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
+        } else if (arg == QLatin1String("--regional")) {
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+            if (!ok || n < 0 || n > RegionalField::maximumDegree) {
+                error = QStringLiteral("--regional needs a degree: 0, 1 or 2");
+                return std::nullopt;
+            }
+            options.regional = n;
+            ++i;
         } else if (arg == QLatin1String("--write")) {
             if (!optionValue(args, i, options.writePath, error,
                              QStringLiteral("--write needs a file name")))
@@ -161,6 +181,20 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
     return text;
 }
 
+// Per fitted value "name, value, standard error, note", then the strongly correlated pairs.
+QString uncertaintyText(const FitUncertainty& u) {
+    auto number = [](double v) { return QString::number(v, 'g', 12); };
+    QString text;
+    for (size_t k = 0; k < u.size(); ++k)
+        text += QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(u.names[k], number(u.values[k]), number(u.standardErrors[k]),
+                         FitUncertainty::noteText(u.note(k)));
+    for (const auto& [i, j] : u.strongPairs())
+        text += QStringLiteral("correlation\t%1\t%2\t%3\n")
+                    .arg(u.names[i], u.names[j], QString::number(u.correlation(i, j), 'f', 4));
+    return text;
+}
+
 // Fits, prints and optionally writes; returns the exit status.
 int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
                  QTextStream& out, QTextStream& err) {
@@ -193,11 +227,15 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     for (size_t k = 0; k < bodies.size(); ++k)
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
+    err << uncertaintyText(fit.uncertainty);
     auto misfit = [](double v) {
         return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
+    if (project.hasNoise(sets))
+        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
+            << '\n';
     project.applyDensityFit(bodies, fit, options.fitOffset);
     if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
         err << "tellurix-batch: could not write " << options.writePath << '\n';
@@ -276,6 +314,8 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
             sharedSums(ranks)(*set);
         return exitSuccess;
     }
+    if (options->regional)
+        project.setRegionalDegree(*options->regional);
 
     std::vector<int> chosen;
     const int setCount = static_cast<int>(project.sets().size());
