@@ -246,6 +246,7 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
                          &CrossSection::addVertexHereSlot);
     }
     menu->addSeparator();
+    menu->addAction(QStringLiteral("Backdrop picture..."), this, &CrossSection::openBackdropDialog);
     menu->addAction(saveCrossSectionAction);
     connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
             [this] { saveFigureThroughDialog(this); });
