@@ -259,15 +259,31 @@ void ProjectDocument::setOffsetSettings(const OffsetSettings& settings) {
     offset = settings;
 }
 
-void ProjectDocument::calculateGravityOffset() {
+double ProjectDocument::offsetOf(FieldKind kind) const {
+    switch (kind) {
+    case FieldKind::gravity:
+        return currentOffset;
+    case FieldKind::gradient:
+        return gradientOffset;
+    case FieldKind::magnetic:
+        return magneticOffset;
+    }
+    return 0.0;
+}
+
+// `previous` stays where the mode finds nothing to tie the offset to.
+double ProjectDocument::fieldOffset(FieldKind kind, double previous) const {
     switch (offset.type) {
     case manual:
-        currentOffset = offset.manualOffset;
-        break;
+        return kind == FieldKind::gravity    ? offset.manualOffset
+               : kind == FieldKind::gradient ? offset.manualGradientOffset
+                                             : offset.manualMagneticOffset;
     case anchor: {
         // A set that has left the list must never be reached through a stale anchor.
         const StationSet* set = offset.anchorSet;
         if (!set || indexOf(set) < 0)
+            return previous;
+        if (!set->measures(kind))
             break;
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
@@ -275,26 +291,30 @@ void ProjectDocument::calculateGravityOffset() {
         const GravityOffset::Anchor tie = GravityOffset::anchor(set->empiricalList(), index, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
             logToConsole(GravityOffset::noEmpiricalAtAnchorMessage(set->getName(), index));
-            currentOffset = 0.0;
-        } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
-            currentOffset = tie.offset;
+            return 0.0;
         }
+        return tie.outcome == GravityOffset::AnchorOutcome::Tied ? tie.offset : previous;
+    }
+    case bestfit:
         break;
     }
-    case bestfit: {
-        GravityOffset::BestFit fit;
-        for (const StationSet* set : sets)
+    GravityOffset::BestFit fit;
+    for (const StationSet* set : sets)
+        if (set->measures(kind))
             fit.addStations(set->empiricalList(), set->getSumGravityEffects());
-        currentOffset = fit.offset();
-        break;
-    }
-    }
+    return fit.offset();
+}
+
+void ProjectDocument::calculateGravityOffset() {
+    currentOffset = fieldOffset(FieldKind::gravity, currentOffset);
+    gradientOffset = fieldOffset(FieldKind::gradient, gradientOffset);
+    magneticOffset = fieldOffset(FieldKind::magnetic, magneticOffset);
 }
 
 bool ProjectDocument::recalculateOffset() {
-    const double before = currentOffset;
+    const double before[] = {currentOffset, gradientOffset, magneticOffset};
     calculateGravityOffset();
-    if (currentOffset == before)
+    if (currentOffset == before[0] && gradientOffset == before[1] && magneticOffset == before[2])
         return false;
     emit offsetMoved();
     return true;
@@ -586,6 +606,8 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureBefore.clear();
         gestureOffset = offset;
         gestureOffsetValue = currentOffset;
+        gestureGradientOffset = gradientOffset;
+        gestureMagneticOffset = magneticOffset;
     }
 }
 
@@ -636,8 +658,12 @@ void ProjectDocument::cancelGesture() {
             if (row >= 0 && indexOf(set) >= 0)
                 set->setMassItemGravityEffect(row, column);
     }
-    const bool moved = currentOffset != gestureOffsetValue;
+    const bool moved = currentOffset != gestureOffsetValue ||
+                       gradientOffset != gestureGradientOffset ||
+                       magneticOffset != gestureMagneticOffset;
     currentOffset = gestureOffsetValue;
+    gradientOffset = gestureGradientOffset;
+    magneticOffset = gestureMagneticOffset;
     if (moved)
         emit offsetMoved();
     if (settingsChanged)

@@ -26,10 +26,14 @@ struct OffsetSettings {
     StationSet* anchorSet = nullptr;
     int anchorIndex = 0;
     double manualOffset = 0.0;
+    // The manual offsets of the other fields' sets, s^-2 and T.
+    double manualGradientOffset = 0.0;
+    double manualMagneticOffset = 0.0;
 
     bool operator==(const OffsetSettings& o) const {
         return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
-               manualOffset == o.manualOffset;
+               manualOffset == o.manualOffset && manualGradientOffset == o.manualGradientOffset &&
+               manualMagneticOffset == o.manualMagneticOffset;
     }
     bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
 };
@@ -81,6 +85,10 @@ public:
     int anchorIndex() const { return offset.anchorIndex; }
     double manualOffset() const { return offset.manualOffset; }
     double gravityOffset() const { return currentOffset; }
+    // Every field has an offset of its own, found by the same mode among the sets of that
+    // field alone; an anchor on a set of another field leaves a field its best fit.
+    double offsetOf(FieldKind kind) const;
+    double offsetOf(const StationSet& set) const { return offsetOf(set.getField()); }
     // Stores without computing; a project being read settles the offset once at its end.
     void setOffsetSettings(const OffsetSettings& settings);
     void calculateGravityOffset();
@@ -243,6 +251,9 @@ private:
     std::vector<StationSet*> sets;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    double gradientOffset = 0.0;
+    double magneticOffset = 0.0;
+    double fieldOffset(FieldKind kind, double previous) const;
     QString crs;
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
@@ -262,6 +273,8 @@ private:
     std::vector<GestureBefore> gestureBefore;
     OffsetSettings gestureOffset;
     double gestureOffsetValue = 0.0;
+    double gestureGradientOffset = 0.0;
+    double gestureMagneticOffset = 0.0;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;
 };

@@ -3,6 +3,7 @@
 #include "core/document/projectdocument.h"
 #include "core/files/observationfilereader.h"
 #include "core/kernels/effectevaluation.h"
+#include "core/kernels/fieldevaluation.h"
 #include "core/model/massitem.h"
 #include "core/observations/importedstations.h"
 #include "core/support/console.h"
@@ -30,6 +31,41 @@ StationSet::StationSet(ProjectDocument* document, const QString& source)
     : document(document), source(source), stationsVersion(nextStationsRevision()) {}
 
 StationSet::~StationSet() = default;
+
+void StationSet::setField(FieldKind kind, const EarthField& earth) {
+    field = kind;
+    earthField = earth;
+}
+
+ProjectObservationSetRecord StationSet::projectRecord(const QString& path) const {
+    ProjectObservationSetRecord record(name, path, fileGravityUnit, fileDistanceUnit, columns);
+    record.field = field;
+    record.earthField = earthField;
+    record.unreadFieldLine = unreadFieldLine;
+    return record;
+}
+
+void StationSet::takeRecordLines(const ProjectObservationSetRecord& record) {
+    columns = record.columns;
+    setField(record.field, record.earthField);
+    unreadFieldLine = record.unreadFieldLine;
+}
+
+std::vector<double> StationSet::effectsOf(const MassItem& item) const {
+    if (!isUsable())
+        return std::vector<double>(points.size(), 0.0);
+    if (field == FieldKind::gravity)
+        return evaluateGravityEffects(item, points);
+    const size_t n = points.size();
+    std::vector<double> x(n), y(n), z(n), out(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = points[i].x;
+        y[i] = points[i].y;
+        z[i] = points[i].z;
+    }
+    fieldEffectColumn(item, field, earthField, x.data(), y.data(), z.data(), n, out.data());
+    return out;
+}
 
 void StationSet::setName(const QString& newName) {
     name = newName;
@@ -88,7 +124,7 @@ void StationSet::updateMassItemGravityEffect(int index) {
     if (index >= 0 && static_cast<size_t>(index) < items.size() &&
         static_cast<size_t>(index) < effectColumns.size()) {
         const auto column = static_cast<size_t>(index);
-        const std::vector<double> effects = evaluateGravityEffects(*items[column], points);
+        const std::vector<double> effects = effectsOf(*items[column]);
         const size_t rows = std::min(effects.size(), cacheRows);
         std::copy_n(effects.begin(), rows, effectColumns[column].begin());
     }
@@ -120,6 +156,11 @@ void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& 
 }
 
 void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
+    // The factors are those of densities, which a magnetic anomaly does not depend on.
+    if (field == FieldKind::magnetic) {
+        effectsChanged();
+        return;
+    }
     // In the order given, so that an item named twice is scaled twice, as it would be row by
     // row.
     for (const auto& [index, factor] : factors)
@@ -135,7 +176,7 @@ void StationSet::calculateGravityEffects() {
     effectColumns.clear();
     effectColumns.reserve(items.size());
     for (const MassItem* item : items) {
-        std::vector<double> effects = evaluateGravityEffects(*item, points);
+        std::vector<double> effects = effectsOf(*item);
         effects.resize(cacheRows, 0.0);
         effectColumns.push_back(std::move(effects));
     }
@@ -161,13 +202,13 @@ double StationSet::getSumGravityEffect(int index) const {
 }
 
 double StationSet::getModeledGravity(int index) const {
-    const double offset = document ? document->gravityOffset() : 0.0;
+    const double offset = document ? document->offsetOf(*this) : 0.0;
     return getSumGravityEffect(index) + offset;
 }
 
 std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
-    const double offset = document ? document->gravityOffset() : 0.0;
+    const double offset = document ? document->offsetOf(*this) : 0.0;
     for (double& g : modeled)
         g += offset;
     return modeled;
@@ -240,6 +281,19 @@ QString lines(int count) {
 }
 } // namespace
 
+int StationSet::valueUnit() const {
+    return field == FieldKind::gravity ? fileGravityUnit : 0;
+}
+
+// E and nT to s^-2 and T: both are 1e-9 of the unit.
+void StationSet::scaleOtherFields(std::vector<double>& values) const {
+    if (field == FieldKind::gravity)
+        return;
+    for (double& v : values)
+        if (v != NODATA_VALUE)
+            v *= 1e-9;
+}
+
 QString StationSet::projectFrame() const {
     return document ? document->projectCrs() : QString();
 }
@@ -252,7 +306,8 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
     Stations stations;
     if (columns) {
         ObservationFileContent content = readImportedStations(
-            path, *columns, fileGravityUnit, fileDistanceUnit, frame, logToConsole);
+            path, *columns, valueUnit(), fileDistanceUnit, frame, logToConsole);
+        scaleOtherFields(content.empiricalData);
         stations.problem = unusable(content, path);
         stations.name = name;
         stations.points = std::move(content.points);
@@ -280,7 +335,8 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
         reportFailure(QStringLiteral("%1 of the station file %2 had no readable gravity value; "
                                      "their stations have no empirical value.")
                           .arg(lines(content.stationsWithoutValue), path));
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
+    ObservationFileReader::convertToSI(content, valueUnit(), fileDistanceUnit);
+    scaleOtherFields(content.empiricalData);
     stations.name = content.name;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);

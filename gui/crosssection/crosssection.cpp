@@ -202,7 +202,7 @@ void CrossSection::showMisfit(const std::vector<double>& distances,
                               const std::vector<double>& modeled) {
     const std::vector<double>& measured = observationSet->empiricalList();
     misfit = misfitOf(measured, modeled);
-    form.misfitLabel->setText(misfitText(*misfit));
+    form.misfitLabel->setText(misfitText(*misfit, observationSet->getField()));
     form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
     emit misfitChanged();
 }

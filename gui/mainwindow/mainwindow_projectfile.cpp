@@ -41,6 +41,8 @@ public:
             settings.anchorIndex = offset.anchorPointIndex;
         }
         settings.manualOffset = offset.manualOffset;
+        settings.manualGradientOffset = offset.manualGradientOffset;
+        settings.manualMagneticOffset = offset.manualMagneticOffset;
         doc.setOffsetSettings(settings);
     }
 
@@ -53,21 +55,24 @@ public:
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override {
-        auto set =
-            std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
-        if (!set->isLoaded())
-            return false;
-        // The offset is worked out once the whole file is read: an anchor named in the header
-        // may only exist a few sets later, and its warning belongs to the read, not each set.
-        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
-        return true;
+        return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit});
     }
 
     bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        return addObservationSetRecord(record);
+    }
+
+    bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
         auto set = std::make_unique<ObservationSet>(record, &window);
         if (!set->isLoaded())
             return false;
-        window.addObservationSet(set.release());
+        if (record.columns) {
+            window.addObservationSet(set.release());
+            return true;
+        }
+        // The offset is worked out once the whole file is read: an anchor named in the header
+        // may only exist a few sets later, and its warning belongs to the read, not each set.
+        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
         return true;
     }
 
@@ -203,12 +208,12 @@ bool MainWindow::writeProject(const QString& path) {
                                         : static_cast<int>(observationSets.size());
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
+    content.offset.manualGradientOffset = offset.manualGradientOffset;
+    content.offset.manualMagneticOffset = offset.manualMagneticOffset;
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
     for (const StationSet* set : observationSets)
-        content.observationSets.push_back({set->getName(), sources.setSource(set),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
-                                           set->getColumns()});
+        content.observationSets.push_back(set->projectRecord(sources.setSource(set)));
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 

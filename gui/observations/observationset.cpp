@@ -94,7 +94,7 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWi
     setSource(record.source);
     setInitialized(true);
     setName(record.name);
-    setColumns(record.columns);
+    takeRecordLines(record);
     loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
 }
 
@@ -177,6 +177,10 @@ public:
     }
 
 private:
+    // In the set's field's unit.
+    static QString shown(const ObservationSet& stations, double value) {
+        return QString::number(fieldToDisplay(stations.getField(), value), 'g', 6);
+    }
     QString text(const ObservationSet& stations) const {
         const std::vector<Point3D>& points = stations.pointList();
         const std::vector<double>& empirical = stations.empiricalList();
@@ -191,15 +195,14 @@ private:
         }
         const double e = empirical[station];
         if (column == Empirical)
-            return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
+            return e == NODATA_VALUE ? QString() : shown(stations, e);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
         const ProjectDocument* document = stations.getDocument();
-        const double modeled = sum + (document ? document->gravityOffset() : 0.0);
+        const double modeled = sum + (document ? document->offsetOf(stations) : 0.0);
         if (column == Modeled)
-            return QString::number(gravityToDisplay(modeled), 'g', 6);
-        return e == NODATA_VALUE ? QString()
-                                 : QString::number(gravityToDisplay(e - modeled), 'g', 6);
+            return shown(stations, modeled);
+        return e == NODATA_VALUE ? QString() : shown(stations, e - modeled);
     }
 
     QPointer<const ObservationSet> set;
@@ -213,8 +216,8 @@ void ObservationSet::updateTable() {
         return;
     // The cells read the values themselves; only other stations or other units need new
     // cells, headers and a new width of the location column.
-    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(),
-                     gravityUnitLabel()};
+    const QString unit = fieldUnitLabel(getField());
+    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(), unit};
     if (tableShape == shape) {
         table->tableWidget()->viewport()->update();
         return;
@@ -232,8 +235,8 @@ void ObservationSet::updateTable() {
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+                                      QStringLiteral("Empirical (%1)").arg(unit),
+                                      QStringLiteral("Modeled (%1)").arg(unit),
+                                      QStringLiteral("Residual (%1)").arg(unit)});
     table->fitLocationColumn();
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
 #include "tools/batch/batchproject.h"
@@ -22,20 +23,27 @@ const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-susceptibility NAME[,NAME...] [--fit-offset] [--set N]\n"
+    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
     "\n"
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
-    "            absolute value of (empirical - modeled), in the display gravity unit\n"
+    "            absolute value of (empirical - modeled), in the set's unit: the display\n"
+    "            gravity unit, E for the vertical gradient, nT for the magnetic anomaly\n"
     "  --verbose also echo every line of the project and station files\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
     "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud) and the\n"
     "            RMS misfit before and after on standard error. A name picks the first\n"
-    "            body of that name. --set N fits over that set only.\n"
+    "            body of that name. --set N fits over that set only. The fit uses the\n"
+    "            gravity sets, or the gradient sets where no gravity set is chosen.\n"
+    "  --fit-susceptibility NAME[,NAME...]\n"
+    "            the same for the susceptibilities (SI) of the named bodies over the\n"
+    "            magnetic sets, their remanence as it is; the RMS in nT\n"
     "  --fit-offset  fit the offset too; it becomes a manual offset\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
@@ -54,6 +62,7 @@ struct Options {
     bool verbose = false;
     bool help = false;
     QStringList fitNames;
+    bool fitSusceptibility = false;
     bool fitOffset = false;
     QString writePath;
     bool version = false;
@@ -96,7 +105,22 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, names, error,
                              QStringLiteral("--fit-density needs body names")))
                 return std::nullopt;
+            if (!options.fitNames.isEmpty() && options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
             options.fitNames = names.split(QLatin1Char(','));
+        } else if (arg == QLatin1String("--fit-susceptibility")) {
+            QString names;
+            if (!optionValue(args, i, names, error,
+                             QStringLiteral("--fit-susceptibility needs body names")))
+                return std::nullopt;
+            if (!options.fitNames.isEmpty() && !options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
+            options.fitNames = names.split(QLatin1Char(','));
+            options.fitSusceptibility = true;
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
         } else if (arg == QLatin1String("--write")) {
@@ -129,17 +153,28 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
     return options;
 }
 
+// Each set in its own field's unit: a header line names the unit, and comes again wherever
+// the unit changes from one set to the next.
 QString statisticsText(const BatchProject& project, const std::vector<int>& chosen) {
-    QString text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
-                       .arg(gravityUnitLabel());
+    QString text;
+    QString headerUnit;
     for (int index : chosen) {
         const BatchProject::Set& set = project.sets()[static_cast<size_t>(index)];
+        const QString unit = fieldUnitLabel(set.field);
+        if (text.isEmpty() || unit != headerUnit)
+            text += QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n").arg(unit);
+        headerUnit = unit;
         const BatchProject::Statistics s = project.statistics(set);
-        auto number = [](double v) { return QString::number(gravityToDisplay(v), 'g', 12); };
+        auto number = [&set](double v) {
+            return QString::number(fieldToDisplay(set.field, v), 'g', 12);
+        };
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                     .arg(set.name, QString::number(s.stations), number(s.mean), number(s.rms),
                          number(s.maxAbs));
     }
+    if (text.isEmpty())
+        text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
+                   .arg(gravityUnitLabel());
     return text;
 }
 
@@ -164,8 +199,19 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         if (std::find(bodies.begin(), bodies.end(), index) == bodies.end())
             bodies.push_back(index);
     }
+    const FieldKind field =
+        options.fitSusceptibility ? FieldKind::magnetic : project.densityField(sets);
+    const bool anySet = std::any_of(sets.begin(), sets.end(), [&](int index) {
+        return project.document().stationSets()[static_cast<size_t>(index)]->measures(field);
+    });
+    if (!anySet) {
+        err << "tellurix-batch: no " << fieldName(field) << " set to fit to\n";
+        return exitFailure;
+    }
     const DensityFitResult fit =
-        DensityFit::solve(project.densityFitProblem(bodies, sets, options.fitOffset));
+        DensityFit::solve(options.fitSusceptibility
+                              ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
+                              : project.densityFitProblem(bodies, sets, options.fitOffset));
     if (!fit.solved()) {
         err << "tellurix-batch: " << fit.message << '\n';
         return exitFailure;
@@ -175,12 +221,15 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     for (size_t k = 0; k < bodies.size(); ++k)
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
-    auto misfit = [](double v) {
-        return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
+    auto misfit = [field](double v) {
+        return QString::number(fieldToDisplay(field, v), 'g', 6) + ' ' + fieldUnitLabel(field);
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
-    project.applyDensityFit(bodies, fit, options.fitOffset);
+    if (options.fitSusceptibility)
+        project.applySusceptibilityFit(bodies, fit, options.fitOffset);
+    else
+        project.applyDensityFit(bodies, fit, options.fitOffset, field);
     if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
         err << "tellurix-batch: could not write " << options.writePath << '\n';
         return exitFailure;
