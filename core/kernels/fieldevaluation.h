@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/model/magnetization.h"
+
+#include <cstddef>
+
+class MassItem;
+
+// One body's effect in the unit of the field an observation set measures, SI throughout:
+// gz in m/s^2 (exactly MassItem::getGravityEffect), Tzz in s^-2, the total-field anomaly in
+// tesla. Stations in metres, x east, y north, z up; `active` is ignored, as
+// getGravityEffect ignores it. `earth` matters for the magnetic field only (its direction
+// for the projection, its intensity for the induced magnetisation).
+double fieldEffect(const MassItem& body, FieldKind field, const EarthField& earth, double x,
+                   double y, double z);
+
+// fieldEffect() at n stations, out[i] for station i. Gravity goes through the bodies' own
+// lanes (bit for bit their getGravityEffect); the two-dimensional prism's gradient and
+// anomaly run in SIMD lanes equal to the scalar call to the bit; the other kinds evaluate
+// station by station. Every station is computed on its own, so any split over threads gives
+// the same bits.
+void fieldEffectColumn(const MassItem& body, FieldKind field, const EarthField& earth,
+                       const double* x, const double* y, const double* z, std::size_t n,
+                       double* out);
