@@ -401,7 +401,7 @@ void CrossSection::updateObservationSetCombo() {
     form.obscombo->clear();
     form.obscombo->addItem(kNoSet);
     for (ObservationSet* set : mainWindow->getObservationSets()) {
-        form.obscombo->addItem(set->getName());
+        form.obscombo->addItem(set->indexText());
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }

@@ -18,12 +18,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,8 +80,11 @@ ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
     fillUnitList(unitsForm.acceleration, QStringLiteral("m/s^2"), QStringLiteral("mGal"),
                  gravityUnit);
     fillUnitList(unitsForm.distance, QStringLiteral("m"), QStringLiteral("ft"), distanceUnit);
-    if (unitsDialog.exec() == QDialog::Accepted)
-        loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
+    if (unitsDialog.exec() != QDialog::Accepted)
+        return;
+    if (!takeFieldFrom(unitsForm, mainWindow))
+        return;
+    loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
 }
 
 ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
@@ -100,6 +106,41 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWi
 
 ObservationSet::~ObservationSet() = default;
 
+bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
+    const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
+    const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
+    if (kind != FieldKind::magnetic) {
+        setField(kind);
+        return true;
+    }
+    bool okF = false, okI = false, okD = false;
+    const EarthField earth{form.intensity->text().toDouble(&okF),
+                           form.inclination->text().toDouble(&okI),
+                           form.declination->text().toDouble(&okD)};
+    if (!okF || !okI || !okD || !(earth.intensity > 0.0) ||
+        !(std::abs(earth.inclination) <= 90.0) || !std::isfinite(earth.intensity) ||
+        !std::isfinite(earth.declination)) {
+        QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
+                             QStringLiteral("A magnetic set needs the Earth's field: an "
+                                            "intensity above 0 nT, an inclination from -90 to "
+                                            "90 degrees and a declination in degrees."));
+        return false;
+    }
+    setField(kind, earth);
+    return true;
+}
+
+QString ObservationSet::indexText() const {
+    QString text = getName();
+    if (!isUsable())
+        return text + QStringLiteral(" [field unknown]");
+    if (getField() == FieldKind::gradient)
+        text += QStringLiteral(" [Tzz, E]");
+    else if (getField() == FieldKind::magnetic)
+        text += QStringLiteral(" [\u0394T, nT]");
+    return text;
+}
+
 void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) {
     ProjectDocument* document = getDocument();
     const QString projectCrs = document ? document->projectCrs() : QString();
@@ -118,7 +159,7 @@ void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) 
 
 void ObservationSet::nameChanged() {
     if (listItem)
-        listItem->setText(getName());
+        listItem->setText(indexText());
     if (table)
         table->setTitle(getName());
 }
