@@ -160,7 +160,9 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
     QString headerUnit;
     for (int index : chosen) {
         const BatchProject::Set& set = project.sets()[static_cast<size_t>(index)];
-        const QString unit = fieldUnitLabel(set.field);
+        // A set whose field is unknown has no unit of its own (and no modeled values): it
+        // goes under the header before it rather than pass for gravity.
+        const QString unit = set.usable || text.isEmpty() ? fieldUnitLabel(set.field) : headerUnit;
         if (text.isEmpty() || unit != headerUnit)
             text += QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n").arg(unit);
         headerUnit = unit;
