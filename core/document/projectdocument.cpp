@@ -9,6 +9,7 @@
 #include "core/document/removestationsetcommand.h"
 #include "core/document/setprojectcrscommand.h"
 #include "core/files/columnlayout.h"
+#include "core/fitting/backgroundfit.h"
 #include "core/geo/crstransform.h"
 #include "core/model/massitem.h"
 #include "core/observations/gravityoffset.h"
@@ -259,6 +260,35 @@ void ProjectDocument::setOffsetSettings(const OffsetSettings& settings) {
     offset = settings;
 }
 
+namespace {
+MapCentroid centroidOf(const std::vector<StationSet*>& sets) {
+    double sx = 0.0, sy = 0.0;
+    size_t count = 0;
+    for (const StationSet* set : sets) {
+        for (const Point3D& p : set->pointList()) {
+            sx += p.x;
+            sy += p.y;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    return {sx / static_cast<double>(count), sy / static_cast<double>(count)};
+}
+} // namespace
+
+std::vector<double> ProjectDocument::setWeights(const std::vector<const StationSet*>& chosen) {
+    double largest = 0.0;
+    for (const StationSet* set : chosen)
+        largest = std::max(largest, set->getNoise());
+    std::vector<double> weights;
+    for (const StationSet* set : chosen) {
+        const double sigma = set->getNoise() > 0.0 ? set->getNoise() : largest;
+        weights.push_back(sigma > 0.0 ? 1.0 / sigma : 1.0);
+    }
+    return weights;
+}
+
 double ProjectDocument::offsetOf(FieldKind kind) const {
     switch (kind) {
     case FieldKind::gravity:
@@ -287,7 +317,11 @@ double ProjectDocument::fieldOffset(FieldKind kind, double previous) const {
             break;
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
-        const double sum = inside ? set->getSumGravityEffect(index) : 0.0;
+        double sum = inside ? set->getSumGravityEffect(index) : 0.0;
+        if (inside && kind == FieldKind::gravity && !regionalInUse.isConstant()) {
+            const Point3D& at = set->pointList()[static_cast<size_t>(index)];
+            sum += regionalInUse.valueAt(at.x - centroid.x, at.y - centroid.y);
+        }
         const GravityOffset::Anchor tie = GravityOffset::anchor(set->empiricalList(), index, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
             logToConsole(GravityOffset::noEmpiricalAtAnchorMessage(set->getName(), index));
@@ -305,16 +339,48 @@ double ProjectDocument::fieldOffset(FieldKind kind, double previous) const {
     return fit.offset();
 }
 
+// Gravity's best fit with a regional or with weights: offset and coefficients by least squares.
+void ProjectDocument::fitGravityBackground(const std::vector<StationSet*>& gravitySets) {
+    const std::vector<const StationSet*> all(gravitySets.begin(), gravitySets.end());
+    const std::vector<double> weights = setWeights(all);
+    BackgroundFit fit(regionalInUse.degree);
+    for (size_t s = 0; s < gravitySets.size(); ++s) {
+        const std::vector<double>& empirical = gravitySets[s]->empiricalList();
+        const std::vector<double>& sums = gravitySets[s]->getSumGravityEffects();
+        const std::vector<Point3D>& points = gravitySets[s]->pointList();
+        for (size_t i = 0; i < empirical.size() && i < sums.size() && i < points.size(); ++i)
+            if (empirical[i] != NODATA_VALUE)
+                fit.addRow(points[i].x - centroid.x, points[i].y - centroid.y,
+                           empirical[i] - sums[i], weights[s]);
+    }
+    const BackgroundFit::Solution solution = fit.solve();
+    currentOffset = solution.offset;
+    regionalInUse.coefficients = solution.coefficients;
+}
+
 void ProjectDocument::calculateGravityOffset() {
-    currentOffset = fieldOffset(FieldKind::gravity, currentOffset);
+    std::vector<StationSet*> gravitySets;
+    for (StationSet* set : sets)
+        if (set->measures(FieldKind::gravity))
+            gravitySets.push_back(set);
+    centroid = centroidOf(gravitySets);
+    regionalInUse = offset.regional.of(FieldKind::gravity);
+    const bool weighted = std::any_of(gravitySets.begin(), gravitySets.end(),
+                                      [](const StationSet* s) { return s->getNoise() > 0.0; });
+    if (offset.type == bestfit && (!regionalInUse.isConstant() || weighted))
+        fitGravityBackground(gravitySets);
+    else
+        currentOffset = fieldOffset(FieldKind::gravity, currentOffset);
     gradientOffset = fieldOffset(FieldKind::gradient, gradientOffset);
     magneticOffset = fieldOffset(FieldKind::magnetic, magneticOffset);
 }
 
 bool ProjectDocument::recalculateOffset() {
     const double before[] = {currentOffset, gradientOffset, magneticOffset};
+    const RegionalField regionalBefore = regionalInUse;
     calculateGravityOffset();
-    if (currentOffset == before[0] && gradientOffset == before[1] && magneticOffset == before[2])
+    if (currentOffset == before[0] && gradientOffset == before[1] && magneticOffset == before[2] &&
+        regionalInUse == regionalBefore)
         return false;
     emit offsetMoved();
     return true;
@@ -608,6 +674,7 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureOffsetValue = currentOffset;
         gestureGradientOffset = gradientOffset;
         gestureMagneticOffset = magneticOffset;
+        gestureRegional = regionalInUse;
     }
 }
 
@@ -660,10 +727,11 @@ void ProjectDocument::cancelGesture() {
     }
     const bool moved = currentOffset != gestureOffsetValue ||
                        gradientOffset != gestureGradientOffset ||
-                       magneticOffset != gestureMagneticOffset;
+                       magneticOffset != gestureMagneticOffset || regionalInUse != gestureRegional;
     currentOffset = gestureOffsetValue;
     gradientOffset = gestureGradientOffset;
     magneticOffset = gestureMagneticOffset;
+    regionalInUse = gestureRegional;
     if (moved)
         emit offsetMoved();
     if (settingsChanged)

@@ -3,6 +3,7 @@
 #include "core/model/massitemobserver.h"
 #include "core/model/massitemstate.h"
 #include "core/observations/offsettype.h"
+#include "core/observations/regionalfield.h"
 #include "core/observations/stationset.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ class MassItem;
 class StationSet;
 
 // The gravity offset as the user set it up; the offset itself follows from it and the model.
-// The anchor is a set of the document (or one a command keeps alive to put back).
+// The anchor is a set of the document (or one a command keeps alive to put back). A regional
+// trend rides with the offset: fitted with it in best-fit mode, as typed otherwise.
 struct OffsetSettings {
     Offsettype type = bestfit;
     StationSet* anchorSet = nullptr;
@@ -29,11 +31,12 @@ struct OffsetSettings {
     // The manual offsets of the other fields' sets, s^-2 and T.
     double manualGradientOffset = 0.0;
     double manualMagneticOffset = 0.0;
+    RegionalFields regional;
 
     bool operator==(const OffsetSettings& o) const {
         return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
                manualOffset == o.manualOffset && manualGradientOffset == o.manualGradientOffset &&
-               manualMagneticOffset == o.manualMagneticOffset;
+               manualMagneticOffset == o.manualMagneticOffset && regional == o.regional;
     }
     bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
 };
@@ -89,6 +92,21 @@ public:
     // field alone; an anchor on a set of another field leaves a field its best fit.
     double offsetOf(FieldKind kind) const;
     double offsetOf(const StationSet& set) const { return offsetOf(set.getField()); }
+    // The gravity regional in use: in best-fit mode with the coefficients fitted last, else
+    // the settings' own; and the centroid its coordinates start from (every station's mean).
+    const RegionalField& gravityRegional() const { return regionalInUse; }
+    MapCentroid gravityCentroid() const { return centroid; }
+    // Offset plus regional at a station: what is added to the bodies' sum there.
+    double gravityBackgroundAt(const Point3D& station) const {
+        if (regionalInUse.isConstant())
+            return currentOffset;
+        return currentOffset +
+               regionalInUse.valueAt(station.x - centroid.x, station.y - centroid.y);
+    }
+    // Per set, the weight of its stations in a fit: 1 / the standard deviation of its data.
+    // A set without one is trusted like the least trusted set that has one; all 1 when no set
+    // gives one.
+    static std::vector<double> setWeights(const std::vector<const StationSet*>& chosen);
     // Stores without computing; a project being read settles the offset once at its end.
     void setOffsetSettings(const OffsetSettings& settings);
     void calculateGravityOffset();
@@ -254,6 +272,9 @@ private:
     double gradientOffset = 0.0;
     double magneticOffset = 0.0;
     double fieldOffset(FieldKind kind, double previous) const;
+    RegionalField regionalInUse;
+    MapCentroid centroid;
+    void fitGravityBackground(const std::vector<StationSet*>& gravitySets);
     QString crs;
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
@@ -275,6 +296,7 @@ private:
     double gestureOffsetValue = 0.0;
     double gestureGradientOffset = 0.0;
     double gestureMagneticOffset = 0.0;
+    RegionalField gestureRegional;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;
 };

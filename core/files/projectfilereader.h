@@ -68,6 +68,7 @@ private:
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
     void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
     std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
+    void readRegionalLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields, const LineSource& nextLine);
 
     void readSphere(const QStringList& fields, const LineSource& nextLine);

@@ -1,5 +1,6 @@
 #include "core/kernels/fieldevaluation.h"
 
+#include "core/kernels/effectevaluation.h"
 #include "core/kernels/gradientkernels.h"
 #include "core/kernels/kernellanes.h"
 #include "core/kernels/magnetickernels.h"
@@ -150,20 +151,23 @@ std::vector<Point3D> stationsOf(const double* x, const double* y, const double* 
     return stations;
 }
 
-void gravityColumn(const MassItem& body, const double* x, const double* y, const double* z,
-                   std::size_t n, double* out) {
-    const std::vector<Point3D> stations = stationsOf(x, y, z, n);
-    if (auto cloud = dynamic_cast<const CloudItem*>(&body))
-        cloud->gravityEffects(stations.data(), n, out);
-    else if (auto prism = dynamic_cast<const PolygonPrismItem*>(&body))
-        prism->gravityEffects(stations.data(), n, out, nullptr);
-    else if (auto sphere = dynamic_cast<const SphereItem*>(&body))
-        sphere->gravityEffects(stations.data(), n, out);
-    else if (auto cylinder = dynamic_cast<const CylinderItem*>(&body))
-        cylinder->gravityEffects(stations.data(), n, out);
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = body.getGravityEffect(x[i], y[i], z[i]);
+// Stations [begin, end) of a gradient or magnetic column.
+void evaluateRange(const MassItem& body, const FieldWeights& w, const double* x, const double* y,
+                   const double* z, std::size_t begin, std::size_t end, double* out) {
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&body);
+    if (prism && prism->getStrikeExtent().isInfinite() && !w.vanishes()) {
+        const StrikeFrame frame(w, prism->getAzimuthRadians());
+        const SectionWeights sw = prismSectionWeights(w, frame);
+        const std::vector<Point3D> stations =
+            stationsOf(x + begin, y + begin, z + begin, end - begin);
+        const std::vector<Point3D>& corners = prism->vertexList();
+        kernelLanes().prismSection(stations.data(), stations.size(), prism->getPosition(),
+                                   frame.sinAzimuth, frame.cosAzimuth, corners.data(),
+                                   corners.size(), sw.alpha, sw.beta, sw.gamma, out + begin);
+        return;
+    }
+    for (std::size_t i = begin; i < end; ++i)
+        out[i] = evaluate(body, w, x[i], y[i], z[i]);
 }
 } // namespace
 
@@ -176,23 +180,16 @@ double fieldEffect(const MassItem& body, FieldKind field, const EarthField& eart
 
 void fieldEffectColumn(const MassItem& body, FieldKind field, const EarthField& earth,
                        const double* x, const double* y, const double* z, std::size_t n,
-                       double* out) {
+                       double* out, int threadCount) {
     if (field == FieldKind::gravity) {
-        gravityColumn(body, x, y, z, n, out);
+        const std::vector<double> g =
+            evaluateGravityEffects(body, stationsOf(x, y, z, n), threadCount);
+        std::copy(g.begin(), g.end(), out);
         return;
     }
     const FieldWeights w = weightsFor(body, field, earth, gradientMassOf(body));
-    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&body);
-    if (prism && prism->getStrikeExtent().isInfinite() && !w.vanishes()) {
-        const StrikeFrame frame(w, prism->getAzimuthRadians());
-        const SectionWeights sw = prismSectionWeights(w, frame);
-        const std::vector<Point3D> stations = stationsOf(x, y, z, n);
-        const std::vector<Point3D>& corners = prism->vertexList();
-        kernelLanes().prismSection(stations.data(), n, prism->getPosition(), frame.sinAzimuth,
-                                   frame.cosAzimuth, corners.data(), corners.size(), sw.alpha,
-                                   sw.beta, sw.gamma, out);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = evaluate(body, w, x[i], y[i], z[i]);
+    evaluateInShares(n, kernelWorkPerStation(body), threadCount,
+                     [&](std::size_t begin, std::size_t end) {
+                         evaluateRange(body, w, x, y, z, begin, end, out);
+                     });
 }

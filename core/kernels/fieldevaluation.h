@@ -14,11 +14,13 @@ class MassItem;
 double fieldEffect(const MassItem& body, FieldKind field, const EarthField& earth, double x,
                    double y, double z);
 
-// fieldEffect() at n stations, out[i] for station i. Gravity goes through the bodies' own
-// lanes (bit for bit their getGravityEffect); the two-dimensional prism's gradient and
-// anomaly run in SIMD lanes equal to the scalar call to the bit; the other kinds evaluate
-// station by station. Every station is computed on its own, so any split over threads gives
-// the same bits.
+// fieldEffect() at n stations, out[i] for station i. Gravity is evaluateGravityEffects()
+// (bit for bit getGravityEffect, its console messages written afterwards); the
+// two-dimensional prism's gradient and anomaly run in SIMD lanes equal to the scalar call to
+// the bit; the other kinds evaluate station by station. Large columns are split over oneTBB's
+// workers as evaluateGravityEffects() splits them (threadCount as there: 0 chooses, a positive
+// value forces); every station is computed on its own, so the result is the same to the bit
+// for any thread count.
 void fieldEffectColumn(const MassItem& body, FieldKind field, const EarthField& earth,
                        const double* x, const double* y, const double* z, std::size_t n,
-                       double* out);
+                       double* out, int threadCount = 0);

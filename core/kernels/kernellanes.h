@@ -63,7 +63,8 @@ struct KernelLanes {
                          std::size_t count, double alpha, double beta, double gamma, double* out);
 };
 
-// The widest instruction set this machine runs.
+// The widest instruction set this machine runs, or the one the environment variable
+// TELLURIX_KERNEL_LANES names ("sse2", "avx2", "avx512") when this machine runs it.
 const KernelLanes& kernelLanes();
 
 // Every compiled instruction set this machine runs, narrowest first.

@@ -1,13 +1,19 @@
 #include "core/observations/resultsformatter.h"
 
+#include "core/files/numbertext.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
 
 #include <algorithm>
 
 namespace {
-QString number(double value) {
-    return QString::number(value, 'g', 12);
+void appendNumber(std::string& out, double value) {
+    char buffer[numberTextCapacity];
+    out.append(buffer, writeNumberText(buffer, value, 12));
+}
+
+void appendBytes(std::string& out, const QByteArray& bytes) {
+    out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 QString unitLine(FieldKind field) {
@@ -22,8 +28,12 @@ QString unitLine(FieldKind field) {
     return QStringLiteral("Acceleration unit: %1\n").arg(gravityUnitLabel());
 }
 
-QString shown(FieldKind field, double value, const QString& nodataText) {
-    return value == NODATA_VALUE ? nodataText : number(fieldToDisplay(field, value));
+// Exact comparison: the marker is written by the reader and never converted.
+void appendValue(std::string& out, FieldKind field, double value, const QByteArray& nodataText) {
+    if (value == NODATA_VALUE)
+        appendBytes(out, nodataText);
+    else
+        appendNumber(out, fieldToDisplay(field, value));
 }
 } // namespace
 
@@ -40,10 +50,8 @@ QString ResultsFormatter::defaultHeader(FieldKind field, const QString& setName)
     return QStringLiteral("Gravity results for \"%1\"").arg(setName);
 }
 
-QString ResultsFormatter::format(const QString& header, const QString& delimiter,
-                                 const QString& nodataText, const std::vector<Point3D>& points,
-                                 const std::vector<double>& empirical,
-                                 const std::vector<double>& modeled, FieldKind field) {
+QString ResultsFormatter::headerText(const QString& header, const QString& delimiter,
+                                     const QString& nodataText, FieldKind field) {
     QString text = header + QLatin1Char('\n');
     text += QStringLiteral("Length unit: %1\n").arg(distanceUnitLabel());
     text += unitLine(field);
@@ -51,13 +59,36 @@ QString ResultsFormatter::format(const QString& header, const QString& delimiter
     const QString& d = delimiter;
     text += QStringLiteral("x") + d + QStringLiteral("y") + d + QStringLiteral("z") + d +
             QStringLiteral("emp") + d + QStringLiteral("mod\n");
-    const size_t rows = std::min({points.size(), empirical.size(), modeled.size()});
-    for (size_t i = 0; i < rows; ++i) {
-        const Point3D& p = points[i];
-        // Exact comparison: the marker is written by the reader and never converted.
-        text += number(distanceToDisplay(p.x)) + d + number(distanceToDisplay(p.y)) + d +
-                number(distanceToDisplay(p.z)) + d + shown(field, empirical[i], nodataText) + d +
-                shown(field, modeled[i], nodataText) + QLatin1Char('\n');
-    }
     return text;
+}
+
+void ResultsFormatter::appendRows(std::string& out, const QByteArray& delimiter,
+                                  const QByteArray& nodataText, const Point3D* points,
+                                  const double* empirical, const double* modeled, std::size_t begin,
+                                  std::size_t end, FieldKind field) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Point3D& p = points[i];
+        appendNumber(out, distanceToDisplay(p.x));
+        appendBytes(out, delimiter);
+        appendNumber(out, distanceToDisplay(p.y));
+        appendBytes(out, delimiter);
+        appendNumber(out, distanceToDisplay(p.z));
+        appendBytes(out, delimiter);
+        appendValue(out, field, empirical[i], nodataText);
+        appendBytes(out, delimiter);
+        appendValue(out, field, modeled[i], nodataText);
+        out += '\n';
+    }
+}
+
+QString ResultsFormatter::format(const QString& header, const QString& delimiter,
+                                 const QString& nodataText, const std::vector<Point3D>& points,
+                                 const std::vector<double>& empirical,
+                                 const std::vector<double>& modeled, FieldKind field) {
+    const size_t rows = std::min({points.size(), empirical.size(), modeled.size()});
+    std::string body;
+    appendRows(body, delimiter.toUtf8(), nodataText.toUtf8(), points.data(), empirical.data(),
+               modeled.data(), 0, rows, field);
+    return headerText(header, delimiter, nodataText, field) +
+           QString::fromUtf8(body.data(), static_cast<int>(body.size()));
 }

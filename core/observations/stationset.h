@@ -48,6 +48,10 @@ public:
     // imported set keeps its own name, since such files have no name line.
     const std::optional<ColumnLayout>& getColumns() const { return columns; }
     void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
+    // The standard deviation of the measured values in m/s^2, which weights the set's
+    // stations in every fit; 0 when not given.
+    double getNoise() const { return noise; }
+    void setNoise(double sigma) { noise = sigma > 0.0 ? sigma : 0.0; }
 
     // What the set measures: gravity (m/s^2), the vertical gradient (s^-2) or the total-field
     // anomaly (T) in the Earth's field of the survey. The file's values of the latter two are
@@ -89,6 +93,19 @@ public:
     const std::vector<double>& getSumGravityEffects() const;
     // getModeledGravity for every station at once, the same way.
     std::vector<double> getModeledGravities() const;
+
+    // Without kept columns (a tool that only reports), the set holds no effect per item: the
+    // sums are made afresh from the active items, summed in list order, so they are the same
+    // to the bit as from the cache. Memory then grows with the stations alone. Set before the
+    // stations are read; effectColumn and effectAt then find nothing.
+    void setEffectColumnsKept(bool kept);
+    bool effectColumnsKept() const { return columnsKept; }
+    // The sums at stations [begin, end) evaluated afresh, whatever is kept; a share of the
+    // stations that another process does not compute.
+    std::vector<double> sumsOver(size_t begin, size_t end) const;
+    // Takes sums made elsewhere (by sumsOver over every share) for the items as they are now;
+    // they hold until the next change.
+    void adoptSums(std::vector<double> all);
 
     // Reads the stations anew; when the file cannot be opened, holds no station or no name,
     // the set keeps what it had, says why, and false is returned; also false when the user
@@ -160,6 +177,7 @@ private:
     bool sumsAreCurrent() const;
     // One item's effect at every station in the set's field, SI.
     std::vector<double> effectsOf(const MassItem& item) const;
+    void rememberSummedItems() const;
 
     ProjectDocument* document;
     QString name;
@@ -177,10 +195,12 @@ private:
     mutable std::vector<double> sums;
     mutable std::vector<std::pair<const MassItem*, bool>> summedItems;
     mutable bool sumsValid = false;
+    bool columnsKept = true;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
     FieldKind field = FieldKind::gravity;
     EarthField earthField;
     QString unreadFieldLine;
+    double noise = 0.0;
 };

@@ -9,16 +9,17 @@
 
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
-class StationSet;
+class ProjectDocument;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
 class QTableWidget;
+class StationSet;
+class WindowServices;
 
 // Model -> Fit densities...: the bodies to fit with their bounds, the sets to fit over, the
 // offset and the damping. Every change solves again at once (a few unknowns), so the fitted
@@ -27,7 +28,9 @@ class DensityFitDialog : public QDialog, public LiveDensityFit {
     Q_OBJECT
 
 public:
-    explicit DensityFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    DensityFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit DensityFitDialog(WindowServices* window);
     ~DensityFitDialog() override;
 
     // Columns of the body table.
@@ -38,6 +41,7 @@ public:
         LowerColumn,
         UpperColumn,
         FittedColumn,
+        ErrorColumn, // standard error and a note: at bound, poorly determined
         UnitColumn,
         ColumnCount
     };
@@ -48,6 +52,7 @@ public:
     QCheckBox* keepFittedBox() const { return keepFitted; }
     QSlider* dampingSlider() const { return damping; }
     QPushButton* applyButton() const { return apply; }
+    QPushButton* correlationsButton() const { return correlationsShow; }
     QLabel* misfitLabel() const { return misfit; }
     QLabel* messageLabel() const { return message; }
     const DensityFitResult& result() const { return fit; }
@@ -63,6 +68,8 @@ public slots:
     void solve();
     void applySlot();
     void keepFittedSlot(bool on);
+    // A table of the correlations between every two fitted values.
+    void showCorrelations();
 
 private:
     void scheduleRefresh();
@@ -80,9 +87,11 @@ private:
     bool reshaped() const;
     void followChanges();
     QString valueText(const MassItem& item, double value) const;
+    QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     std::vector<size_t> chosen;
@@ -96,6 +105,7 @@ private:
     QLabel* misfit;
     QLabel* message;
     QPushButton* apply;
+    QPushButton* correlationsShow;
     bool refreshPending = false;
     bool refitted = false;
     bool showingError = false;
@@ -115,6 +125,7 @@ private:
     int offsetModeWhenBuilt = -1;
     const StationSet* anchorSetWhenBuilt = nullptr;
     int anchorIndexWhenBuilt = -1;
+    int regionalDegreeWhenBuilt = 0;
     // Rows of bodies changed since the last solve, other than by the live fit's own values.
     std::vector<int> changedRows;
     // The values the Current column shows, so a refresh rewrites only what moved.

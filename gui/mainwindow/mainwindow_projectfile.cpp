@@ -1,5 +1,6 @@
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
 #include "core/files/projectreadersink.h"
@@ -43,7 +44,13 @@ public:
         settings.manualOffset = offset.manualOffset;
         settings.manualGradientOffset = offset.manualGradientOffset;
         settings.manualMagneticOffset = offset.manualMagneticOffset;
+        takeRegional(offset, settings);
         doc.setOffsetSettings(settings);
+    }
+
+    void setObservationSetNoise(double sigma) override {
+        if (!window.doc.stationSets().empty())
+            window.doc.stationSets().back()->setNoise(sigma);
     }
 
     MassItemObserver* massItemObserver() override { return &window; }
@@ -210,10 +217,14 @@ bool MainWindow::writeProject(const QString& path) {
     content.offset.manualOffset = offset.manualOffset;
     content.offset.manualGradientOffset = offset.manualGradientOffset;
     content.offset.manualMagneticOffset = offset.manualMagneticOffset;
+    storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
-    for (const StationSet* set : observationSets)
-        content.observationSets.push_back(set->projectRecord(sources.setSource(set)));
+    for (const StationSet* set : observationSets) {
+        ProjectObservationSetRecord record = set->projectRecord(sources.setSource(set));
+        record.noise = noiseRecord(*set);
+        content.observationSets.push_back(record);
+    }
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 

@@ -4,9 +4,9 @@
 #include "core/model/displayunits.h"
 #include "core/support/failurereport.h"
 #include "gui/mainwindow/failurenotice.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/model/commonitemfields.h"
 #include "gui/model/sourcepathdialog.h"
+#include "gui/services/windowservices.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window)
+EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
@@ -83,7 +83,7 @@ void EditCloudItemUI::applySlot() {
     {
         FailureCollector failures;
         item->setSource(ui.source->text());
-        QWidget* owner = window ? static_cast<QWidget*>(window) : parentWidget();
+        QWidget* owner = window ? window->windowWidget() : parentWidget();
         FailureNotice::post(
             owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
             failures);

@@ -6,6 +6,7 @@
 #include "gui/model/commonitemfields.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/model/strikefields.h"
+#include "gui/services/windowservices.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,7 +28,7 @@ bool readNumber(const QString& text, double* value) {
 } // namespace
 
 EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item,
-                                               MainWindow* window)
+                                               WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, &EditPolygonPrismItemUI::tryApply);
@@ -183,7 +184,7 @@ void EditPolygonPrismItemUI::selectColorSlot() {
 }
 
 void EditPolygonPrismItemUI::snapAzimuthSlot() {
-    SnapAzimuthDialog::snap(this, window, ui.azimuth);
+    SnapAzimuthDialog::snap(this, window ? window->document() : nullptr, ui.azimuth);
 }
 
 void EditPolygonPrismItemUI::applySlot() {
