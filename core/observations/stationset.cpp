@@ -52,16 +52,20 @@ void StationSet::takeRecordLines(const ProjectObservationSetRecord& record) {
 }
 
 std::vector<double> StationSet::effectsOf(const MassItem& item) const {
+    return effectsAt(item, 0, points.size());
+}
+
+std::vector<double> StationSet::effectsAt(const MassItem& item, size_t begin, size_t end) const {
+    const size_t n = end - begin;
     if (!isUsable())
-        return std::vector<double>(points.size(), 0.0);
+        return std::vector<double>(n, 0.0);
     if (field == FieldKind::gravity)
-        return evaluateGravityEffects(item, points);
-    const size_t n = points.size();
+        return evaluateGravityEffectsAt(item, points.data() + begin, n);
     std::vector<double> x(n), y(n), z(n), out(n);
     for (size_t i = 0; i < n; ++i) {
-        x[i] = points[i].x;
-        y[i] = points[i].y;
-        z[i] = points[i].z;
+        x[i] = points[begin + i].x;
+        y[i] = points[begin + i].y;
+        z[i] = points[begin + i].z;
     }
     fieldEffectColumn(item, field, earthField, x.data(), y.data(), z.data(), n, out.data());
     return out;
@@ -304,8 +308,7 @@ std::vector<double> StationSet::sumsOver(size_t begin, size_t end) const {
     for (const MassItem* item : massItems()) {
         if (!item->isActive())
             continue;
-        const std::vector<double> effects =
-            evaluateGravityEffectsAt(*item, points.data() + begin, end - begin);
+        const std::vector<double> effects = effectsAt(*item, begin, end);
         for (size_t i = 0; i < partial.size(); ++i)
             partial[i] += effects[i];
     }

@@ -177,6 +177,8 @@ private:
     bool sumsAreCurrent() const;
     // One item's effect at every station in the set's field, SI.
     std::vector<double> effectsOf(const MassItem& item) const;
+    // The same at stations [begin, end).
+    std::vector<double> effectsAt(const MassItem& item, size_t begin, size_t end) const;
     void rememberSummedItems() const;
 
     ProjectDocument* document;
