@@ -348,8 +348,9 @@ private slots:
                                               "&Fit densities...",     "Fit &geometry..."}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
-                             << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
-                             << QList<int>{none, none, none};
+                             << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
+                                            "Draw &prism"}
+                             << QList<int>{none, none, none, none};
         QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
                               << QList<int>{QKeySequence::HelpContents, none};
     }
@@ -434,7 +435,8 @@ private slots:
                                    "Add Sphere",
                                    "Add Cylinder",
                                    "Add Polygon Prism",
-                                   "Add Point Cloud"};
+                                   "Add Point Cloud",
+                                   "Draw prism"};
         QCOMPARE(actionTexts(bar->actions()), expected);
         for (QAction* action : bar->actions()) {
             if (!action->isSeparator())
@@ -483,6 +485,7 @@ private slots:
                                   ":/cylinder24.1",
                                   ":/prism24.1",
                                   ":/cloud24.1",
+                                  ":/drawprism",
                                   ":/SphereItem",
                                   ":/CylinderItem",
                                   ":/PolygonPrismItem",
