@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QListView>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -253,6 +254,21 @@ private slots:
         }
         t.history()->undo();
         QVERIFY(t.prisms().empty());
+    }
+
+    // The Add menu's and tool bar's entry starts drawing in the active section; without a
+    // section it says what to do instead.
+    void drawPrismEntryStartsTheTool() {
+        MainWindow lone;
+        lone.drawPrismSlot();
+        QVERIFY(lone.statusBar()->currentMessage().contains("open a cross section"));
+        Tracing t;
+        t.mainWindow.drawPrismSlot();
+        QVERIFY(t.scene->isDrawingPrism());
+        QVERIFY(t.mainWindow.dragPositionText().startsWith("Draw prism"));
+        t.key(Qt::Key_Escape);
+        QVERIFY(!t.scene->isDrawingPrism());
+        QVERIFY(t.mainWindow.dragPositionText().isEmpty());
     }
 
     // Backspace takes corners back, fewer than three corners make no prism, Escape drops the

@@ -249,8 +249,10 @@ struct CrossSectionScene::KeptLayers {
     // (bit 0) or selected (bit 1).
     std::vector<MassItemState> looks;
     std::vector<int> hovered;
-    // The body left out of the layers; -1 when `below` holds the whole picture.
+    // The bodies left out of the layers, `moving` to `movingLast` in list order; -1 when
+    // `below` holds the whole picture.
     int moving = -1;
+    int movingLast = -1;
     QImage below;
     QImage above;
     // The parts of `above` that hold anything, in its pixels: most of it is transparent, and
@@ -361,11 +363,12 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
             if (looks[j] != kept->looks[j] || hovered[j] != kept->hovered[j])
                 changed.push_back(j);
         const bool onlyTheLeftOut =
-            changed.empty() || (changed.size() == 1 && changed[0] == kept->moving);
+            changed.empty() || (kept->moving >= 0 && changed.front() >= kept->moving &&
+                                changed.back() <= kept->movingLast);
         if (onlyTheLeftOut) {
-            if (kept->moving >= 0) {
-                kept->looks[kept->moving] = std::move(looks[kept->moving]);
-                kept->hovered[kept->moving] = hovered[kept->moving];
+            for (int j : changed) {
+                kept->looks[j] = std::move(looks[j]);
+                kept->hovered[j] = hovered[j];
             }
             return kept->moving;
         }
@@ -376,10 +379,13 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
     kept->items = items;
     kept->looks = std::move(looks);
     kept->hovered = hovered;
-    // One body changed alone, as in a drag step: the layers go around it, so that the next
-    // step of the same drag finds them ready.
-    kept->moving = sameScene && changed.size() == 1 ? changed[0] : -1;
-    buildLayers(items, kept->moving);
+    // One body changed alone, as in a drag step, or the few prisms that share a dragged
+    // corner: the layers go around them, so that the next step of the same drag finds them
+    // ready. Bodies listed between them are drawn with them.
+    const bool few = !changed.empty() && changed.size() <= kMaxLeftOut;
+    kept->moving = sameScene && few ? changed.front() : -1;
+    kept->movingLast = sameScene && few ? changed.back() : -1;
+    buildLayers(items, kept->moving, kept->movingLast);
     return kept->moving;
 }
 
@@ -393,7 +399,8 @@ void CrossSectionScene::startPainting(QPainter& painter) const {
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
 }
 
-void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int moving) {
+void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int moving,
+                                    int movingLast) {
     ++layerBuildCount;
     labelBaselines.assign(itemRects.size(), QPointF(kPixelLimit, kPixelLimit));
     const qreal ratio = devicePixelRatioF();
@@ -407,7 +414,7 @@ void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int mov
         QPainter painter(&kept->below);
         startPainting(painter);
         drawStations(painter);
-        drawBodies(painter, last, moving + 1);
+        drawBodies(painter, last, (moving < 0 ? moving : movingLast) + 1);
         if (moving < 0)
             drawOverlay(painter);
     }
@@ -453,14 +460,16 @@ void CrossSectionScene::paintModel(QPainter& painter) {
     painter.drawImage(QPointF(0, 0), kept->below);
     if (moving < 0)
         return;
+    const int movingLast = kept->movingLast;
     startPainting(painter);
-    if (moving < static_cast<int>(items.size()) - 1) {
+    if (movingLast < static_cast<int>(items.size()) - 1) {
         QFont font = painter.font();
         font.setWeight(50);
         painter.setFont(font);
     }
-    labelBaselines[moving] = QPointF(kPixelLimit, kPixelLimit);
-    drawBodies(painter, moving, moving);
+    for (int j = moving; j <= movingLast; ++j)
+        labelBaselines[j] = QPointF(kPixelLimit, kPixelLimit);
+    drawBodies(painter, movingLast, moving);
     const qreal ratio = kept->above.devicePixelRatio();
     if (ratio != std::round(ratio)) {
         // Pieces of a layer at a fractional ratio would land on fractional positions.

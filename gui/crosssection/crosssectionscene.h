@@ -157,7 +157,10 @@ private:
     // The body the kept layers leave out for this paint (-1 when they hold the whole picture),
     // after painting them anew if anything else in the picture has changed.
     int prepareLayers(const std::vector<MassItem*>& items);
-    void buildLayers(const std::vector<MassItem*>& items, int moving);
+    void buildLayers(const std::vector<MassItem*>& items, int moving, int movingLast);
+    // At most this many bodies that changed together are left out of the kept layers and
+    // drawn at every paint; more make the layers be painted whole again.
+    static constexpr std::size_t kMaxLeftOut = 4;
     void startPainting(QPainter& painter) const;
     void drawStations(QPainter& painter);
     // Bodies `from` down to `to` in the list, which is the drawing order.
