@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class BackdropItem;
 class MassItem;
 struct Point3D;
 class ObservationSet;
@@ -138,6 +139,8 @@ public:
     void endModelDrag();
     bool isCurvePinned() const;
     CrossSectionScene* getScene() const { return scene; }
+    // The picture behind the bodies; always there, holding no backdrop until one is set.
+    BackdropItem* backdropItem() const { return backdrop; }
     const CrossSectionClass& getForm() const { return form; }
 
     // The context menus, built but not shown, so that they can also be inspected.
@@ -195,6 +198,8 @@ public slots:
     void saveProfileImage();
     void pinCurve();
     void clearPinnedCurve();
+    // "Backdrop picture...": set, move or remove the picture behind the bodies, one step.
+    void openBackdropDialog();
 
 signals:
     // The misfit figures changed (every update, so at every drag step).
@@ -263,5 +268,6 @@ private:
     const StationLayout& stationLayout();
     StationLayout layout;
     CrossSectionScene* scene = nullptr;
+    BackdropItem* backdrop = nullptr;
     CrossSectionClass form;
 };
