@@ -349,8 +349,8 @@ private slots:
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
-                                            "Draw &prism"}
-                             << QList<int>{none, none, none, none};
+                                            "Draw &prism", "&Wells..."}
+                             << QList<int>{none, none, none, none, none};
         QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
                               << QList<int>{QKeySequence::HelpContents, none};
     }

@@ -378,8 +378,8 @@ private slots:
         QMetaObject::invokeMethod(menu, "aboutToShow");
         const QStringList texts = menuTexts(menu);
         QCOMPARE(texts.mid(0, 3), (QStringList{"&Tile", "&Cascade", "|"}));
-        QCOMPARE(texts.mid(3),
-                 (QStringList{"&1 Cross section – Line A", "&2 Cross section – Line A"}));
+        QCOMPARE(texts.mid(3), (QStringList{"&1 Cross section – Line A",
+                                            "&2 Cross section – Line A", "|", "&Plan view"}));
         QVERIFY(menu->actions().at(4)->isChecked());
         QVERIFY(!menu->actions().at(3)->isChecked());
         menu->actions().at(3)->trigger();

@@ -197,6 +197,8 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += fieldOffsetLine("magnetic", offset.manualMagneticOffset);
     if (!content.crs.isEmpty())
         text += line({QStringLiteral("crs"), content.crs});
+    if (content.wells)
+        text += wellline::format(*content.wells) + '\n';
     text += QStringLiteral("MASS\n");
     for (const MassItem* item : content.massItems)
         text += massItemLines(*item);

@@ -12,6 +12,7 @@
 #include "gui/crosssection/picturefile.h"
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
+#include "gui/crosssection/sectionwells.h"
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
@@ -77,6 +78,7 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     : projectDocument(document), services(window) {
     scene = new CrossSectionScene(this, this);
     backdrop = new BackdropItem(this);
+    new SectionWells(this);
 
     form.setupUi(this);
     updateObservationSetCombo();

@@ -22,6 +22,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
+
+#include "gui/observations/wellimport.h"
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
@@ -211,6 +213,8 @@ void MainWindow::buildMenus() {
     add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
     add(addMenu, QStringLiteral("&Cross Section"), SLOT(newCrossSectionSlot()));
     add(addMenu, QStringLiteral("Draw &prism"), SLOT(drawPrismSlot()));
+    addMenu->addAction(QStringLiteral("&Wells..."), this,
+                       [this] { chooseAndImportWells(this, doc); });
 
     buildWindowMenu();
 

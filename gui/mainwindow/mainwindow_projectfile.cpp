@@ -1,6 +1,7 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/document/offsetrecord.h"
+#include "core/document/wellstore.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
 #include "core/files/projectreadersink.h"
@@ -13,6 +14,7 @@
 #include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
+#include "gui/observations/wellimport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +87,10 @@ public:
     }
 
     void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }
+
+    // The wells are read once the header is done: the frame they go into is known by then.
+    void setWellSource(const WellSource& source) override { wellSource = source; }
+    std::optional<WellSource> wellSource;
 
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
         CrossSection* cs = window.addCrossSectionSlot();
@@ -229,6 +235,10 @@ bool MainWindow::writeProject(const QString& path) {
     storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
+    content.wells = WellStore::of(doc).source();
+    if (content.wells)
+        content.wells->path = ProjectFileWriter::rebasedSource(content.wells->path, QDir::current(),
+                                                               QFileInfo(target).absoluteDir());
     for (const StationSet* set : observationSets) {
         ProjectObservationSetRecord record = set->projectRecord(sources.setSource(set));
         record.noise = noiseRecord(*set);
@@ -258,6 +268,8 @@ bool MainWindow::writeProject(const QString& path) {
     sources.applyToSets();
     for (std::size_t k = 0; k < crossSections.size(); ++k)
         crossSections[k]->backdropItem()->setPath(backdropPaths[k]);
+    if (content.wells)
+        WellStore::of(doc).set(content.wells, WellStore::of(doc).wells());
     setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
@@ -313,6 +325,16 @@ bool MainWindow::readProjectFile(const QString& path) {
                                                       "in full.")
                                            .arg(lines),
                           lines});
+        if (sink.wellSource) {
+            QString problem;
+            std::vector<Well> wells = loadWells(*sink.wellSource, doc.projectCrs(), problem);
+            if (wells.empty()) {
+                logToConsole(QStringLiteral("\t") + problem);
+                failures.add({problem + QStringLiteral(" The sections show no wells; the project "
+                                                       "keeps its well file.")});
+            }
+            WellStore::of(doc).set(sink.wellSource, std::move(wells));
+        }
         for (const QString& problem : sink.pictureProblems)
             failures.add({problem + QStringLiteral(" The section is shown without it; the "
                                                    "project keeps it as it was.")});

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "gui/plan/planview.h"
+
 #include <algorithm>
 
 // ---- Status bar ----
@@ -59,8 +61,17 @@ void MainWindow::fillWindowMenu() {
         windowMenu->addAction(QStringLiteral("&Cascade"), &workspace, &QMdiArea::cascadeSubWindows);
     tile->setEnabled(!windows.isEmpty());
     cascade->setEnabled(!windows.isEmpty());
-    if (windows.isEmpty())
+    // The plan view comes last, after the list of windows.
+    const auto addPlanView = [this] {
+        windowMenu->addSeparator();
+        windowMenu->addAction(QStringLiteral("&Plan view"), this, [this] {
+            showPlanView(workspace, doc, [this] { return crossSections; });
+        });
+    };
+    if (windows.isEmpty()) {
+        addPlanView();
         return;
+    }
     windowMenu->addSeparator();
     QMdiSubWindow* current = workspace.currentSubWindow();
     for (int i = 0; i < windows.size(); ++i) {
@@ -76,6 +87,7 @@ void MainWindow::fillWindowMenu() {
             }
         });
     }
+    addPlanView();
 }
 
 // ---- Open Recent ----

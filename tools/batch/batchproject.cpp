@@ -411,6 +411,9 @@ bool BatchProject::write(const QString& path) const {
         content.observationSets.push_back(record);
     }
     content.crossSections = crossSections;
+    content.wells = wells;
+    if (content.wells)
+        content.wells->path = located(content.wells->path);
     for (ProjectCrossSectionRecord& section : content.crossSections)
         if (section.backdrop.backdrop)
             section.backdrop.backdrop->path = located(section.backdrop.backdrop->path);

@@ -111,6 +111,7 @@ public:
     bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override;
     void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
+    void setWellSource(const WellSource& source) override { wells = source; }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }
@@ -127,6 +128,7 @@ private:
     std::vector<Set> observationSets;
     // Kept as read, to be written back with a fitted project.
     std::vector<ProjectCrossSectionRecord> crossSections;
+    std::optional<WellSource> wells; // carried through to a written project
     ProjectOffsetRecord offsetRecord;
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;
