@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -657,6 +658,55 @@ private slots:
         QCOMPARE(set.getPoints()[0], Point3D(10 * 0.3048, 20 * 0.3048, -5 * 0.3048));
         QCOMPARE(set.getEmpiricalData(), (std::vector<double>{0.00001, NODATA_VALUE}));
         verifyConsistent(set, 0);
+    }
+
+    // The units dialog names the field; a magnetic set needs a readable Earth's field, and
+    // its values are nT whatever acceleration unit is chosen.
+    void unitsDialogChoosesTheField_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QStringList>("earth"); // F, I, D as typed
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<double>("firstValue");
+        QTest::addColumn<QString>("indexText");
+        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << "";
+        QTest::newRow("gradient") << 1 << QStringList() << true << 1e-9 << " [Tzz, E]";
+        QTest::newRow("magnetic") << 2 << QStringList{"50000", "65", "-3.5"} << true << 1e-9
+                                  << " [\u0394T, nT]";
+        QTest::newRow("magnetic without intensity")
+            << 2 << QStringList{"", "65", "0"} << false << 0.0 << "";
+        QTest::newRow("magnetic, inclination beyond the pole")
+            << 2 << QStringList{"50000", "95", "0"} << false << 0.0 << "";
+    }
+    void unitsDialogChoosesTheField() {
+        QFETCH(int, field);
+        QFETCH(QStringList, earth);
+        QFETCH(bool, loaded);
+        QFETCH(double, firstValue);
+        QFETCH(QString, indexText);
+        onNextModal([&](QWidget* modal) {
+            modal->findChild<QComboBox*>("acceleration")->setCurrentIndex(1);
+            modal->findChild<QComboBox*>("distance")->setCurrentIndex(1);
+            modal->findChild<QComboBox*>("field")->setCurrentIndex(field);
+            const char* names[] = {"intensity", "inclination", "declination"};
+            for (int i = 0; i < earth.size(); ++i) {
+                auto* edit = modal->findChild<QLineEdit*>(names[i]);
+                QVERIFY(edit->isEnabled());
+                edit->setText(earth[i]);
+            }
+            // A refused Earth's field is said in a message box, which is closed here.
+            if (!loaded)
+                onNextModal([](QWidget* box) { box->close(); });
+            modal->findChild<QPushButton*>("okbutton")->click();
+        });
+        ObservationSet set(fixture("obs_feet_mgal.txt"), window.get());
+        QCOMPARE(set.isLoaded() && set.getNumberOfPoints() > 0, loaded);
+        if (!loaded)
+            return;
+        QCOMPARE(set.getField(), FieldKind(field));
+        QCOMPARE(set.getEmpiricalData()[0], firstValue);
+        QCOMPARE(set.indexText(), set.getName() + indexText);
+        if (field == 2)
+            QVERIFY(set.getEarthField() == (EarthField{50000, 65, -3.5}));
     }
 
     void pathTypeQuestionWithAProject_data() {

@@ -235,7 +235,7 @@ void CrossSection::showMisfit(const std::vector<double>& distances,
                               const std::vector<double>& modeled) {
     const std::vector<double>& measured = observationSet->empiricalList();
     misfit = misfitOf(measured, modeled);
-    form.misfitLabel->setText(misfitText(*misfit));
+    form.misfitLabel->setText(misfitText(*misfit, observationSet->getField()));
     form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
     emit misfitChanged();
 }
@@ -433,7 +433,7 @@ void CrossSection::updateObservationSetCombo() {
     form.obscombo->clear();
     form.obscombo->addItem(kNoSet);
     for (ObservationSet* set : observationSetsOf(projectDocument)) {
-        form.obscombo->addItem(set->getName());
+        form.obscombo->addItem(set->indexText());
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }

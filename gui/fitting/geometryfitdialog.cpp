@@ -231,6 +231,9 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
         const ObservationSet* set = all[s];
+        // The geometry is fitted to gravity; other fields have their own units and offsets.
+        if (!set->measures(FieldKind::gravity))
+            continue;
         if (!lineSet) {
             const double azimuth = set->getAzimuth() * 3.141592653589793 / 180.0;
             p.lineX = std::sin(azimuth);

@@ -3,6 +3,7 @@
 #pragma once
 
 class QComboBox;
+class QLineEdit;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -17,6 +18,11 @@ public:
     QComboBox* acceleration = nullptr;
     QLabel* label_4 = nullptr;
     QComboBox* distance = nullptr;
+    // What the set measures, and the Earth's field of a magnetic set.
+    QComboBox* field = nullptr;
+    QLineEdit* intensity = nullptr;
+    QLineEdit* inclination = nullptr;
+    QLineEdit* declination = nullptr;
     QPushButton* okbutton = nullptr;
     QPushButton* cancelbutton = nullptr;
 };

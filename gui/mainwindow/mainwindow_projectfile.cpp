@@ -47,6 +47,8 @@ public:
             settings.anchorIndex = offset.anchorPointIndex;
         }
         settings.manualOffset = offset.manualOffset;
+        settings.manualGradientOffset = offset.manualGradientOffset;
+        settings.manualMagneticOffset = offset.manualMagneticOffset;
         takeRegional(offset, settings);
         doc.setOffsetSettings(settings);
     }
@@ -65,21 +67,24 @@ public:
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override {
-        auto set =
-            std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
-        if (!set->isLoaded())
-            return false;
-        // The offset is worked out once the whole file is read: an anchor named in the header
-        // may only exist a few sets later, and its warning belongs to the read, not each set.
-        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
-        return true;
+        return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit});
     }
 
     bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        return addObservationSetRecord(record);
+    }
+
+    bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
         auto set = std::make_unique<ObservationSet>(record, &window);
         if (!set->isLoaded())
             return false;
-        window.addObservationSet(set.release());
+        if (record.columns) {
+            window.addObservationSet(set.release());
+            return true;
+        }
+        // The offset is worked out once the whole file is read: an anchor named in the header
+        // may only exist a few sets later, and its warning belongs to the read, not each set.
+        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
         return true;
     }
 
@@ -227,6 +232,8 @@ bool MainWindow::writeProject(const QString& path) {
                                         : static_cast<int>(observationSets.size());
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
+    content.offset.manualGradientOffset = offset.manualGradientOffset;
+    content.offset.manualMagneticOffset = offset.manualMagneticOffset;
     storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
@@ -235,9 +242,7 @@ bool MainWindow::writeProject(const QString& path) {
         content.wells->path = ProjectFileWriter::rebasedSource(content.wells->path, QDir::current(),
                                                                QFileInfo(target).absoluteDir());
     for (const StationSet* set : observationSets) {
-        ProjectObservationSetRecord record(set->getName(), sources.setSource(set),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
-                                           set->getColumns());
+        ProjectObservationSetRecord record = set->projectRecord(sources.setSource(set));
         record.noise = noiseRecord(*set);
         content.observationSets.push_back(record);
     }

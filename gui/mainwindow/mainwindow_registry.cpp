@@ -163,7 +163,7 @@ void MainWindow::stationSetAdded(StationSet* added) {
     auto* set = dynamic_cast<ObservationSet*>(added);
     if (!set)
         return;
-    auto* entry = new QListWidgetItem(set->getName());
+    auto* entry = new QListWidgetItem(set->indexText());
     observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
     set->setListItem(entry);
     observationSetEntries.insert(entry, set);

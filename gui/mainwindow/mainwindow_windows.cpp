@@ -35,8 +35,9 @@ QString MainWindow::statusMisfitText() const {
     const CrossSection* section = statusCrossSection();
     if (!section || !section->currentMisfit() || !section->getObservationSet())
         return QString();
-    return QStringLiteral("%1: %2").arg(section->getObservationSet()->getName(),
-                                        misfitText(*section->currentMisfit()));
+    return QStringLiteral("%1: %2").arg(
+        section->getObservationSet()->getName(),
+        misfitText(*section->currentMisfit(), section->getObservationSet()->getField()));
 }
 
 void MainWindow::updateStatusMisfit() {

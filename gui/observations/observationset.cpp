@@ -20,12 +20,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,8 +88,11 @@ ObservationSet::ObservationSet(const QString& path, WindowServices* window)
     fillUnitList(unitsForm.acceleration, QStringLiteral("m/s^2"), QStringLiteral("mGal"),
                  gravityUnit);
     fillUnitList(unitsForm.distance, QStringLiteral("m"), QStringLiteral("ft"), distanceUnit);
-    if (unitsDialog.exec() == QDialog::Accepted)
-        loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
+    if (unitsDialog.exec() != QDialog::Accepted)
+        return;
+    if (!takeFieldFrom(unitsForm, parent))
+        return;
+    loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
 }
 
 ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
@@ -106,7 +112,7 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Projec
     setSource(record.source);
     setInitialized(true);
     setName(record.name);
-    setColumns(record.columns);
+    takeRecordLines(record);
     loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
 }
 
@@ -114,6 +120,41 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Window
     : ObservationSet(record, documentOf(window)) {}
 
 ObservationSet::~ObservationSet() = default;
+
+bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
+    const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
+    const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
+    if (kind != FieldKind::magnetic) {
+        setField(kind);
+        return true;
+    }
+    bool okF = false, okI = false, okD = false;
+    const EarthField earth{form.intensity->text().toDouble(&okF),
+                           form.inclination->text().toDouble(&okI),
+                           form.declination->text().toDouble(&okD)};
+    if (!okF || !okI || !okD || !(earth.intensity > 0.0) ||
+        !(std::abs(earth.inclination) <= 90.0) || !std::isfinite(earth.intensity) ||
+        !std::isfinite(earth.declination)) {
+        QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
+                             QStringLiteral("A magnetic set needs the Earth's field: an "
+                                            "intensity above 0 nT, an inclination from -90 to "
+                                            "90 degrees and a declination in degrees."));
+        return false;
+    }
+    setField(kind, earth);
+    return true;
+}
+
+QString ObservationSet::indexText() const {
+    QString text = getName();
+    if (!isUsable())
+        return text + QStringLiteral(" [field unknown]");
+    if (getField() == FieldKind::gradient)
+        text += QStringLiteral(" [Tzz, E]");
+    else if (getField() == FieldKind::magnetic)
+        text += QStringLiteral(" [\u0394T, nT]");
+    return text;
+}
 
 void ObservationSet::importColumns(const QString& path, QWidget* parent) {
     ProjectDocument* document = getDocument();
@@ -133,7 +174,7 @@ void ObservationSet::importColumns(const QString& path, QWidget* parent) {
 
 void ObservationSet::nameChanged() {
     if (listItem)
-        listItem->setText(getName());
+        listItem->setText(indexText());
     if (table)
         table->setTitle(getName());
 }
@@ -192,6 +233,10 @@ public:
     }
 
 private:
+    // In the set's field's unit.
+    static QString shown(const ObservationSet& stations, double value) {
+        return QString::number(fieldToDisplay(stations.getField(), value), 'g', 6);
+    }
     QString text(const ObservationSet& stations) const {
         const std::vector<Point3D>& points = stations.pointList();
         const std::vector<double>& empirical = stations.empiricalList();
@@ -206,15 +251,14 @@ private:
         }
         const double e = empirical[station];
         if (column == Empirical)
-            return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
+            return e == NODATA_VALUE ? QString() : shown(stations, e);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
         const ProjectDocument* document = stations.getDocument();
-        const double modeled = sum + (document ? document->gravityOffset() : 0.0);
+        const double modeled = sum + (document ? document->offsetOf(stations) : 0.0);
         if (column == Modeled)
-            return QString::number(gravityToDisplay(modeled), 'g', 6);
-        return e == NODATA_VALUE ? QString()
-                                 : QString::number(gravityToDisplay(e - modeled), 'g', 6);
+            return shown(stations, modeled);
+        return e == NODATA_VALUE ? QString() : shown(stations, e - modeled);
     }
 
     QPointer<const ObservationSet> set;
@@ -228,8 +272,8 @@ void ObservationSet::updateTable() {
         return;
     // The cells read the values themselves; only other stations or other units need new
     // cells, headers and a new width of the location column.
-    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(),
-                     gravityUnitLabel()};
+    const QString unit = fieldUnitLabel(getField());
+    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(), unit};
     if (tableShape == shape) {
         table->tableWidget()->viewport()->update();
         return;
@@ -247,9 +291,9 @@ void ObservationSet::updateTable() {
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+                                      QStringLiteral("Empirical (%1)").arg(unit),
+                                      QStringLiteral("Modeled (%1)").arg(unit),
+                                      QStringLiteral("Residual (%1)").arg(unit)});
     table->fitLocationColumn();
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+class ObservationSetUnitsUIClass;
 class ObservationSetTable;
 class ProjectDocument;
 class QListWidgetItem;
@@ -37,6 +38,8 @@ public:
     ~ObservationSet() override;
 
     void setListItem(QListWidgetItem* item) { listItem = item; }
+    // The set's entry in the set index: its name, and the field when it is not gravity.
+    QString indexText() const;
     QListWidgetItem* getListItem() const { return listItem; }
     void setTable(ObservationSetTable* newTable, QWidget* window);
     ObservationSetTable* getTable() const { return table; }
@@ -52,6 +55,9 @@ protected:
 
 private:
     void importColumns(const QString& path, QWidget* parent);
+    // The field chosen in the units dialog; false, the user told why, when a magnetic set's
+    // Earth's field cannot be read.
+    bool takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent);
 
     ObservationSetTable* table = nullptr;
     // What the table's cells were made for; new values at the same stations need no new cells.

@@ -32,7 +32,7 @@ SaveResultsUI::SaveResultsUI(QWidget* parent, ObservationSet* set)
         // The dialog shows nothing worth keeping once its set is gone; closing it also ends
         // any chance of reading the destroyed set.
         connect(set, &QObject::destroyed, this, &QDialog::close);
-        form.header->setText(QStringLiteral("Gravity results for \"%1\"").arg(set->getName()));
+        form.header->setText(ResultsFormatter::defaultHeader(set->getField(), set->getName()));
     }
     form.nodata->setText(QStringLiteral("-999999"));
     updatePreview();
@@ -64,8 +64,9 @@ void SaveResultsUI::updatePreview() {
         for (int i = 0; i < static_cast<int>(points.size()); ++i)
             modeled.push_back(observationSet->getModeledGravity(i));
     }
-    outputText = ResultsFormatter::format(form.header->text(), currentDelimiter(),
-                                          form.nodata->text(), points, empirical, modeled);
+    outputText = ResultsFormatter::format(
+        form.header->text(), currentDelimiter(), form.nodata->text(), points, empirical, modeled,
+        observationSet ? observationSet->getField() : FieldKind::gravity);
     form.preview->setPlainText(outputText);
 }
 

@@ -33,6 +33,8 @@ const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--regional N]\n"
     "                      [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-susceptibility NAME[,NAME...] [--fit-offset] [--set N]\n"
+    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
     "       tellurix-batch --figure OUT.{pdf,svg,png,jpg,tif} [--set N] [--title TEXT]\n"
     "                      [--size WxH] [--dpi N] [--exaggeration F] PROJECT.gravproj\n"
     "\n"
@@ -41,7 +43,8 @@ const char* const usageText =
     "\n"
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
-    "            absolute value of (empirical - modeled), in the display gravity unit\n"
+    "            absolute value of (empirical - modeled), in the set's unit: the display\n"
+    "            gravity unit, E for the vertical gradient, nT for the magnetic anomaly\n"
     "  --verbose also echo every line of the project and station files\n"
     "  --threads N  use N threads (default: all cores); the results are the same for\n"
     "            every N. Under mpirun each process takes a share of every set's stations.\n"
@@ -56,7 +59,11 @@ const char* const usageText =
     "            name<TAB>r\" for every pair with |r| above 0.95, and the RMS misfit before\n"
     "            and after. Densities stay within +-3000 kg/m^3 (a cloud: that times the\n"
     "            volume per point). A name picks the first body of that name. --set N\n"
-    "            fits over that set only.\n"
+    "            fits over that set only. The fit uses the gravity sets, or the gradient\n"
+    "            sets where no gravity set is chosen.\n"
+    "  --fit-susceptibility NAME[,NAME...]\n"
+    "            the same for the susceptibilities (SI) of the named bodies over the\n"
+    "            magnetic sets, their remanence as it is; the RMS in nT\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
@@ -86,6 +93,7 @@ struct Options {
     bool verbose = false;
     bool help = false;
     QStringList fitNames;
+    bool fitSusceptibility = false;
     bool fitOffset = false;
     std::optional<int> regional;
     QString writePath;
@@ -183,7 +191,22 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, names, error,
                              QStringLiteral("--fit-density needs body names")))
                 return std::nullopt;
+            if (!options.fitNames.isEmpty() && options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
             options.fitNames = names.split(QLatin1Char(','));
+        } else if (arg == QLatin1String("--fit-susceptibility")) {
+            QString names;
+            if (!optionValue(args, i, names, error,
+                             QStringLiteral("--fit-susceptibility needs body names")))
+                return std::nullopt;
+            if (!options.fitNames.isEmpty() && !options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
+            options.fitNames = names.split(QLatin1Char(','));
+            options.fitSusceptibility = true;
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
         } else if (arg == QLatin1String("--regional")) {
@@ -232,17 +255,30 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
     return options;
 }
 
+// Each set in its own field's unit: a header line names the unit, and comes again wherever
+// the unit changes from one set to the next.
 QString statisticsText(const BatchProject& project, const std::vector<int>& chosen) {
-    QString text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
-                       .arg(gravityUnitLabel());
+    QString text;
+    QString headerUnit;
     for (int index : chosen) {
         const BatchProject::Set& set = project.sets()[static_cast<size_t>(index)];
+        // A set whose field is unknown has no unit of its own (and no modeled values): it
+        // goes under the header before it rather than pass for gravity.
+        const QString unit = set.usable || text.isEmpty() ? fieldUnitLabel(set.field) : headerUnit;
+        if (text.isEmpty() || unit != headerUnit)
+            text += QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n").arg(unit);
+        headerUnit = unit;
         const BatchProject::Statistics s = project.statistics(set);
-        auto number = [](double v) { return QString::number(gravityToDisplay(v), 'g', 12); };
+        auto number = [&set](double v) {
+            return QString::number(fieldToDisplay(set.field, v), 'g', 12);
+        };
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                     .arg(set.name, QString::number(s.stations), number(s.mean), number(s.rms),
                          number(s.maxAbs));
     }
+    if (text.isEmpty())
+        text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
+                   .arg(gravityUnitLabel());
     return text;
 }
 
@@ -281,8 +317,19 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         if (std::find(bodies.begin(), bodies.end(), index) == bodies.end())
             bodies.push_back(index);
     }
+    const FieldKind field =
+        options.fitSusceptibility ? FieldKind::magnetic : project.densityField(sets);
+    const bool anySet = std::any_of(sets.begin(), sets.end(), [&](int index) {
+        return project.document().stationSets()[static_cast<size_t>(index)]->measures(field);
+    });
+    if (!anySet) {
+        err << "tellurix-batch: no " << fieldName(field) << " set to fit to\n";
+        return exitFailure;
+    }
     const DensityFitResult fit =
-        DensityFit::solve(project.densityFitProblem(bodies, sets, options.fitOffset));
+        DensityFit::solve(options.fitSusceptibility
+                              ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
+                              : project.densityFitProblem(bodies, sets, options.fitOffset));
     if (!fit.solved()) {
         err << "tellurix-batch: " << fit.message << '\n';
         return exitFailure;
@@ -293,15 +340,18 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
     err << uncertaintyText(fit.uncertainty);
-    auto misfit = [](double v) {
-        return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
+    auto misfit = [field](double v) {
+        return QString::number(fieldToDisplay(field, v), 'g', 6) + ' ' + fieldUnitLabel(field);
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
-    if (project.hasNoise(sets))
+    if (!options.fitSusceptibility && project.hasNoise(sets))
         err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
             << '\n';
-    project.applyDensityFit(bodies, fit, options.fitOffset);
+    if (options.fitSusceptibility)
+        project.applySusceptibilityFit(bodies, fit, options.fitOffset);
+    else
+        project.applyDensityFit(bodies, fit, options.fitOffset, field);
     if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
         err << "tellurix-batch: could not write " << options.writePath << '\n';
         return exitFailure;
