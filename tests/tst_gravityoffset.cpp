@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/gravityoffset.h"
@@ -525,6 +526,41 @@ private slots:
         QCOMPARE(window->getManualOffset(), manualOffset);
         QCOMPARE(window->getGravityOffset(), 3 * mGal);
         QCOMPARE(console, messages);
+    }
+
+    // The other fields' manual offsets and regionals are typed in their own units beside the
+    // gravity ones, and shown only where the project has something of that field.
+    void dialogTypesEachFieldsOffsetAndRegional() {
+        addBothSets();
+        ProjectDocument& doc = *window->document();
+        OffsetSettings settings = doc.offsetSettings();
+        settings.manualMagneticOffset = 5e-9;
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        bool gradientShown = true, magneticShown = false;
+        onNextModal([&](QWidget* modal) {
+            OffsetUIClass& form = qobject_cast<OffsetUI*>(modal)->form();
+            gradientShown = !form.gradientInputs.offset->isHidden();
+            magneticShown = !form.magneticInputs.offset->isHidden();
+            form.manual->click();
+            form.manualoffset->setText("2");
+            form.magneticInputs.offset->setText("-35");
+            form.magneticInputs.degree->setCurrentIndex(1);
+            form.magneticInputs.coefficients->setText("0.02 -0.01");
+            form.applybutton->click();
+        });
+        window->openOffsetDialog();
+        QVERIFY(!gradientShown);
+        QVERIFY(magneticShown);
+        const OffsetSettings& typed = doc.offsetSettings();
+        QCOMPARE(typed.type, manual);
+        QCOMPARE(typed.manualOffset, 2 * mGal);
+        QCOMPARE(typed.manualMagneticOffset, -35e-9);
+        const RegionalField& regional = typed.regional.of(FieldKind::magnetic);
+        QCOMPARE(regional.degree, 1);
+        QVERIFY(std::fabs(regional.coefficients.at(0) - 2e-11) < 1e-25);
+        QVERIFY(std::fabs(regional.coefficients.at(1) + 1e-11) < 1e-25);
+        QVERIFY(typed.regional.of(FieldKind::gravity).isConstant());
+        QCOMPARE(doc.offsetOf(FieldKind::magnetic), -35e-9);
     }
 
     // Should an accept ever get through with the anchor mode but no set, best fit is used.

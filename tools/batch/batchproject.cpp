@@ -96,15 +96,9 @@ void BatchProject::setObservationSetNoise(double sigma) {
         doc.stationSets().back()->setNoise(sigma);
 }
 
-bool BatchProject::hasNoise(const std::vector<int>& setIndices) const {
-    return std::any_of(setIndices.begin(), setIndices.end(), [this](int index) {
-        return doc.stationSets()[static_cast<size_t>(index)]->getNoise() > 0.0;
-    });
-}
-
-void BatchProject::setRegionalDegree(int degree) {
+void BatchProject::setRegionalDegree(int degree, FieldKind field) {
     OffsetSettings settings = doc.offsetSettings();
-    settings.regional.of(FieldKind::gravity).setDegree(degree);
+    settings.regional.of(field).setDegree(degree);
     doc.setOffsetSettings(settings);
     doc.calculateGravityOffset();
     collectSets();
@@ -143,10 +137,9 @@ void BatchProject::collectSets() {
     for (const StationSet* set : doc.stationSets()) {
         std::vector<double> background;
         background.reserve(set->pointList().size());
-        const bool gravity = set->getField() == FieldKind::gravity;
-        const double offset = doc.offsetOf(set->getField());
+        const FieldBackground& fieldBackground = doc.backgroundOf(set->getField());
         for (const Point3D& p : set->pointList())
-            background.push_back(gravity ? doc.gravityBackgroundAt(p) : offset);
+            background.push_back(fieldBackground.at(p));
         observationSets.push_back({set->getName(), set->getField(), set->isUsable(),
                                    set->getPoints(), set->getEmpiricalData(),
                                    set->getSumGravityEffects(), std::move(background)});
@@ -226,10 +219,8 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
     // the gradient.
     const FieldKind field = densityField(setIndices);
     offsetState.current = doc.offsetOf(field);
-    if (field == FieldKind::gravity) {
-        offsetState.regional = doc.gravityRegional();
-        offsetState.centroid = doc.gravityCentroid();
-    }
+    offsetState.regional = doc.backgroundOf(field).regional;
+    offsetState.centroid = doc.backgroundOf(field).centroid;
     std::vector<const StationSet*> chosenSets;
     for (int index : setIndices)
         if (doc.stationSets()[static_cast<size_t>(index)]->measures(field))
@@ -308,6 +299,21 @@ DensityFitProblem BatchProject::susceptibilityFitProblem(const std::vector<size_
         p.offsetRule = DensityFitProblem::OffsetRule::Anchored;
         p.anchorRow = anchorRow;
     }
+    // Each set's noise weighs its stations, as in a density fit.
+    const std::vector<double> weights = ProjectDocument::setWeights(sets);
+    if (std::any_of(weights.begin(), weights.end(), [](double w) { return w != 1.0; }))
+        for (size_t s = 0; s < sets.size(); ++s)
+            p.weights.insert(p.weights.end(), rows[s].size(), weights[s]);
+    DensityFitSetup::Offset background;
+    background.regional = doc.backgroundOf(FieldKind::magnetic).regional;
+    background.centroid = doc.backgroundOf(FieldKind::magnetic).centroid;
+    std::vector<Point3D> points;
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (size_t i : rows[s])
+            points.push_back(sets[s]->pointList()[i]);
+    DensityFitSetup::regionalTerms(points, background,
+                                   p.offsetRule == DensityFitProblem::OffsetRule::Free, p.trend,
+                                   p.currentTrend, p.trendTerms);
     return p;
 }
 
@@ -338,34 +344,26 @@ std::vector<double> BatchProject::unitInducedColumn(const MassItem& item,
 
 void BatchProject::applySusceptibilityFit(const std::vector<size_t>& bodies,
                                           const DensityFitResult& fit, bool fitOffset) {
-    if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualMagneticOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
-    for (size_t k = 0; k < bodies.size(); ++k) {
-        MassItem& item = *doc.massItems()[bodies[k]];
+    applyFit(bodies, fit, fitOffset, FieldKind::magnetic, [](MassItem& item, double chi) {
         Magnetization m = item.getMagnetization();
-        m.susceptibility = fit.values[k];
+        m.susceptibility = chi;
         item.setMagnetization(m);
-    }
-    doc.calculateGravityOffset();
-    collectSets();
+    });
 }
 
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset, FieldKind field) {
-    if (fitOffset && field == FieldKind::gravity) {
-        doc.setOffsetSettings(fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend));
-    } else if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualGradientOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
+    applyFit(bodies, fit, fitOffset, field, setFittedValue);
+}
+
+void BatchProject::applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                            bool fitOffset, FieldKind field,
+                            const std::function<void(MassItem&, double)>& setValue) {
+    if (fitOffset)
+        doc.setOffsetSettings(
+            fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend, field));
     for (size_t k = 0; k < bodies.size(); ++k)
-        setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
+        setValue(*doc.massItems()[bodies[k]], fit.values[k]);
     doc.calculateGravityOffset();
     collectSets();
 }
