@@ -11,10 +11,13 @@
 #include "gui/observations/offsetui.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -561,6 +564,47 @@ private slots:
         QVERIFY(std::fabs(regional.coefficients.at(1) + 1e-11) < 1e-25);
         QVERIFY(typed.regional.of(FieldKind::gravity).isConstant());
         QCOMPARE(doc.offsetOf(FieldKind::magnetic), -35e-9);
+    }
+
+    // A set's noise is typed in its unit from the Observation Set Index, as one step that
+    // undo takes back; text that is no positive number is refused and asked again, empty
+    // text clears it.
+    void noiseIsTypedAsOneStep() {
+        setGravityUnit(1);
+        addBothSets();
+        ProjectDocument& doc = *window->document();
+        window->getObservationSetList()->setCurrentRow(1);
+        const QStringList answers{"-2", "0.05"};
+        int asked = 0;
+        std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->button(QMessageBox::Ok)->click();
+                onNextModal(answer);
+                return;
+            }
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(input);
+            input->setTextValue(answers.value(asked++));
+            if (asked < answers.size())
+                onNextModal(answer);
+            input->accept();
+        };
+        onNextModal(answer);
+        QAction* entry = nullptr;
+        for (QAction* action : window->getObservationSetList()->actions())
+            if (action->text() == QLatin1String("Noise..."))
+                entry = action;
+        QVERIFY(entry);
+        entry->trigger();
+        QCOMPARE(asked, 2);
+        QCOMPARE(setB->getNoise(), 0.05 * mGal);
+        QCOMPARE(setA->getNoise(), 0.0);
+        QCOMPARE(doc.undoStack()->undoText(),
+                 QStringLiteral("Set the noise of \u201cOffset B\u201d"));
+        doc.undoStack()->undo();
+        QCOMPARE(setB->getNoise(), 0.0);
+        doc.undoStack()->redo();
+        QCOMPARE(setB->getNoise(), 0.05 * mGal);
     }
 
     // Should an accept ever get through with the anchor mode but no set, best fit is used.

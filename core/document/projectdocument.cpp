@@ -572,6 +572,42 @@ bool ProjectDocument::reload(StationSet* set) {
     return true;
 }
 
+namespace {
+// A set's noise before and after one edit of it.
+class NoiseCommand : public QUndoCommand {
+public:
+    NoiseCommand(ProjectDocument* document, StationSet* set, double before, double after)
+        : QUndoCommand(QStringLiteral("Set the noise of \u201c%1\u201d").arg(set->getName())),
+          document(document), set(set), before(before), after(after) {}
+    void undo() override { document->setStationSetNoise(set, before); }
+    void redo() override { document->setStationSetNoise(set, after); }
+
+private:
+    ProjectDocument* document;
+    StationSet* set;
+    double before, after;
+};
+} // namespace
+
+void ProjectDocument::changeNoise(StationSet* set, double sigma) {
+    if (indexOf(set) < 0)
+        return;
+    sigma = sigma > 0.0 ? sigma : 0.0;
+    if (sigma == set->getNoise())
+        return;
+    push(new NoiseCommand(this, set, set->getNoise(), sigma));
+}
+
+void ProjectDocument::setStationSetNoise(StationSet* set, double sigma) {
+    // A set removed since is kept alive by its removal's step; it changes, nothing follows.
+    set->setNoise(sigma);
+    if (indexOf(set) < 0)
+        return;
+    recalculateOffset();
+    emit contentChanged();
+    emit modified();
+}
+
 void ProjectDocument::changeOffset(const OffsetSettings& settings, const QString& text) {
     if (settings == offset) {
         // Nothing to undo; the offset is still brought up to date with the model.

@@ -205,6 +205,9 @@ public:
     // False, with no step and the set as it was, when the file yields no usable stations.
     bool reload(StationSet* set);
     void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Gives a listed set the standard deviation `sigma` of its data (SI; 0: none), as one step:
+    // its stations weigh accordingly in every fit and in a weighted best-fit offset.
+    void changeNoise(StationSet* set, double sigma);
     // Gives the project the frame `code`, re-projecting every set read from map coordinates,
     // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
     // placed in the new frame); empty when done or when `code` already is the frame.
@@ -240,6 +243,8 @@ public:
     // given, the offset settings, running the chain once per body.
     void replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
                      const OffsetSettings* settings);
+    // The plain change behind changeNoise and its undo: sets the noise and follows it.
+    void setStationSetNoise(StationSet* set, double sigma);
     // Exchanges a listed set's stations (a reload and its undo) and runs the chain.
     void swapStations(StationSet* set, StationSet::Stations& stations);
     // The name a step shows for a body: its name, or its kind while it has none.

@@ -135,6 +135,14 @@ void ProfileGraph::clearGhostCurve() {
     update();
 }
 
+void ProfileGraph::setRegionalCurve(std::vector<double> values) {
+    // It moves with the offset at every drag step, so it is painted over the kept background.
+    if (values == regional)
+        return;
+    regional = std::move(values);
+    update();
+}
+
 void ProfileGraph::setPinnedCurve(std::vector<double> values) {
     pinned = std::move(values);
     dataChanged();
@@ -475,6 +483,10 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.save();
     painter.setClipRect(plotClip());
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!regional.empty()) {
+        painter.setPen(solidPen(ProfileColors::regional(), 1));
+        drawCurve(painter, regional);
+    }
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
     drawCurve(painter, modeled);
 
@@ -499,6 +511,7 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         QColor color;
         Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
         bool ring;
+        double width = 2.0;
     };
     std::vector<Entry> entries;
     const bool anyMeasured =
@@ -507,6 +520,9 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         entries.push_back(
             {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
     entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+    if (!regional.empty())
+        entries.push_back(
+            {QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0});
     if (!ghost.empty())
         entries.push_back(
             {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
@@ -535,8 +551,8 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         } else if (e.style == Qt::NoPen) {
             painter.fillRect(QRectF(middle.x() - 2.5, middle.y() - 2.5, 5, 5), e.color);
         } else {
-            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, 2)
-                                                    : dashedPen(e.color, 2, e.style));
+            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, e.width)
+                                                    : dashedPen(e.color, e.width, e.style));
             painter.drawLine(QPointF(x, middle.y()), QPointF(x + sample, middle.y()));
         }
         painter.setPen(Qt::black);

@@ -56,6 +56,10 @@ public:
     void setPinnedCurve(std::vector<double> values);
     void clearPinnedCurve();
     const std::vector<double>& getPinnedCurve() const { return pinned; }
+    // Offset plus regional trend at each station, drawn thin under the model while the set's
+    // field has a trend (empty: none).
+    void setRegionalCurve(std::vector<double> values);
+    const std::vector<double>& getRegionalCurve() const { return regional; }
     // The text shown instead of axes while there is nothing to plot.
     void setEmptyText(const QString& text);
     const QString& getEmptyText() const { return emptyText; }
@@ -145,6 +149,7 @@ private:
     std::vector<double> empirical;
     std::vector<double> ghost;
     std::vector<double> pinned;
+    std::vector<double> regional;
     double xmin = 0.0, xmax = 1.0;
     double ylow = 0.0, yhigh = 100.0;
     ObservationSet* observationSet = nullptr;

@@ -135,6 +135,8 @@ public slots:
     void addObservationSet(ObservationSet* os);
     void createObservationSetFileSlot();
     void reloadObservationSetSlot();
+    // Asks for the chosen set's noise (the standard deviation of its data, in its unit).
+    void editObservationSetNoiseSlot();
     void removeObservationSetSlot();
     void openObservationSetTable();
     CrossSection* addCrossSectionSlot();
