@@ -347,7 +347,7 @@ private slots:
         QTest::newRow("model") << "&Model"
                                << QStringList{"&Offset options...",    "&Display units...",
                                               "&Coordinate system...", "|",
-                                              "&Fit densities...",     "Fit &geometry..."}
+                                              "&Fit properties...",    "Fit &geometry..."}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
@@ -450,7 +450,8 @@ private slots:
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("observation sets")
-            << false << QStringList{"Reload", "Remove", "Open table", "Save results as..."};
+            << false
+            << QStringList{"Reload", "Remove", "Open table", "Noise...", "Save results as..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

@@ -5,6 +5,7 @@
 #include "core/document/projectdocument.h"
 #include "core/files/projectreadersink.h"
 #include "core/fitting/densityfit.h"
+#include "core/fitting/propertyfit.h"
 #include "core/model/point3d.h"
 #include "core/observations/misfit.h"
 
@@ -127,10 +128,10 @@ private:
                   FieldKind field, const std::function<void(MassItem&, double)>& setValue);
     // The sets' names, stations and summed effects as the document holds them now.
     void collectSets();
-    // `item`'s anomaly at susceptibility 1 without remanence at the given stations of each set.
-    static std::vector<double> unitInducedColumn(const MassItem& item,
-                                                 const std::vector<const StationSet*>& sets,
-                                                 const std::vector<std::vector<size_t>>& rows);
+    // The fit of the bodies' `property` over the chosen sets of `field`.
+    DensityFitProblem fitProblem(const std::vector<size_t>& bodies,
+                                 const std::vector<int>& setIndices, bool fitOffset,
+                                 FittedProperty property, FieldKind field) const;
 
     ProjectDocument doc;
     std::vector<Set> observationSets;

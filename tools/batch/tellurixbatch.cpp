@@ -63,7 +63,7 @@ const char* const usageText =
     "            sets where no gravity set is chosen.\n"
     "  --fit-susceptibility NAME[,NAME...]\n"
     "            the same for the susceptibilities (SI) of the named bodies over the\n"
-    "            magnetic sets, their remanence as it is; the RMS in nT\n"
+    "            magnetic sets, their remanence as it is, within +-1 SI; the RMS in nT\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
