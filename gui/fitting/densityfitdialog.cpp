@@ -636,16 +636,15 @@ QString DensityFitDialog::fieldsMisfitText() const {
         auto shown = [field](double v, int digits) {
             return QString::number(fieldToDisplay(field, v), 'g', digits);
         };
+        QString name = fieldName(field);
+        name[0] = name[0].toUpper();
         parts << QStringLiteral("%1 RMS before: %2 after: %3 %4, offset %5 %4")
-                     .arg(fieldName(field),
+                     .arg(name,
                           shown(PropertyFit::fieldRms(p, layout, before, field), 5),
                           shown(PropertyFit::fieldRms(p, layout, fit, field), 5),
                           fieldUnitLabel(field), shown(offset, 6));
     }
-    QString text = parts.join(QStringLiteral("\n"));
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
+    return parts.join(QStringLiteral("\n"));
 }
 
 void DensityFitDialog::applySlot() {
