@@ -639,8 +639,7 @@ QString DensityFitDialog::fieldsMisfitText() const {
         QString name = fieldName(field);
         name[0] = name[0].toUpper();
         parts << QStringLiteral("%1 RMS before: %2 after: %3 %4, offset %5 %4")
-                     .arg(name,
-                          shown(PropertyFit::fieldRms(p, layout, before, field), 5),
+                     .arg(name, shown(PropertyFit::fieldRms(p, layout, before, field), 5),
                           shown(PropertyFit::fieldRms(p, layout, fit, field), 5),
                           fieldUnitLabel(field), shown(offset, 6));
     }
