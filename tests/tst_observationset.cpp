@@ -476,7 +476,7 @@ private slots:
         QCOMPARE(cells->rowCount(), 5);
         QCOMPARE(cells->columnCount(), 4);
         QCOMPARE(cells->horizontalHeaderItem(0)->text(), QStringLiteral("Location (ft)"));
-        QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Empirical (mGal)"));
+        QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Measured (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(2)->text(), QStringLiteral("Modeled (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(3)->text(), QStringLiteral("Residual (mGal)"));
         // Station 1 is 100 m east at 1234567 m up: six significant digits, as %g.

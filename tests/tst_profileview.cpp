@@ -447,6 +447,29 @@ private slots:
         QCOMPARE(shown, QStringLiteral("Offset in use: %1 mGal").arg(offset * 1e5, 0, 'g', 6));
     }
 
+    // A picture shows the model: a pointer over the graph and a ghost left by a drag stay on
+    // screen, out of the picture.
+    void exportedProfileShowsNoPointerAids() {
+        CrossSection* cs = lineWithSphere();
+        ProfileGraph* graph = cs->getProfileGraph();
+        const QString plain = dir.filePath(QStringLiteral("plain.png"));
+        QVERIFY(cs->savePicture(cs->getProfilePanel(), plain, QStringLiteral("*.png"),
+                                QStringLiteral("Unable to save Profile to ")));
+        std::vector<double> ghost = graph->getModeled();
+        for (double& g : ghost)
+            g *= 1.5;
+        graph->setGhostCurve(ghost);
+        const QPoint middle = graph->rect().center();
+        QTest::mouseMove(graph, middle);
+        graph->updateReadout(middle.x(), middle.y());
+        QVERIFY(!graph->getReadoutImage().isNull());
+        const QString looked = dir.filePath(QStringLiteral("looked.png"));
+        QVERIFY(cs->savePicture(cs->getProfilePanel(), looked, QStringLiteral("*.png"),
+                                QStringLiteral("Unable to save Profile to ")));
+        QCOMPARE(QImage(looked), QImage(plain));
+        QCOMPARE(graph->getGhostCurve(), ghost);
+    }
+
     // The exported profile holds the residual strip and the misfit line under the graph.
     void exportedProfileHoldsTheStrip() {
         CrossSection* cs = lineWithSphere();

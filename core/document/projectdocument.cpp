@@ -14,6 +14,9 @@
 #include "core/observations/gravityoffset.h"
 #include "core/support/console.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -430,8 +433,12 @@ void ProjectDocument::duplicate(int row) {
     if (row < 0 || row >= static_cast<int>(items.size()))
         return;
     const MassItem* original = items[static_cast<size_t>(row)];
+    std::unique_ptr<MassItem> copy(original->clone());
+    // Two bodies of one name could not be told apart in the index, the drawing or a fit.
+    if (!original->getName().isEmpty())
+        copy->setName(QStringLiteral("%1 (copy)").arg(original->getName()));
     push(new AddMassItemCommand(
-        this, row + 1, std::unique_ptr<MassItem>(original->clone()),
+        this, row + 1, std::move(copy),
         QStringLiteral("Duplicate \u201c%1\u201d").arg(displayName(original))));
 }
 
@@ -486,6 +493,25 @@ bool ProjectDocument::reload(StationSet* set) {
     }
     push(new ReloadStationSetCommand(this, set,
                                      QStringLiteral("Reload \u201c%1\u201d").arg(set->getName()),
+                                     std::move(stations)));
+    return true;
+}
+
+bool ProjectDocument::locate(StationSet* set, const QString& path) {
+    if (indexOf(set) < 0)
+        return false;
+    StationSet::Stations stations = set->readStations(path);
+    if (stations.cancelled)
+        return false;
+    if (!stations.loaded) {
+        set->takeStations(stations);
+        return false;
+    }
+    stations.source = QDir::isRelativePath(set->getSource())
+                          ? QDir::current().relativeFilePath(QFileInfo(path).absoluteFilePath())
+                          : QFileInfo(path).absoluteFilePath();
+    push(new ReloadStationSetCommand(this, set,
+                                     QStringLiteral("Locate \u201c%1\u201d").arg(set->getName()),
                                      std::move(stations)));
     return true;
 }
@@ -586,12 +612,15 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureBefore.clear();
         gestureOffset = offset;
         gestureOffsetValue = currentOffset;
+        emit gestureOpenChanged(true);
     }
 }
 
 void ProjectDocument::endGesture() {
-    if (gestureDepth > 0 && --gestureDepth == 0)
+    if (gestureDepth > 0 && --gestureDepth == 0) {
         gestureBefore.clear();
+        emit gestureOpenChanged(false);
+    }
 }
 
 void ProjectDocument::rememberBeforeGesture(MassItem* item) {

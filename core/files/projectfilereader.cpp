@@ -90,6 +90,7 @@ void ProjectFileReader::read(const LineSource& nextLine) {
     pendingOffset = ProjectOffsetRecord();
     problemLines = 0;
     pushedBack.reset();
+    pendingSet.reset();
     const LineSource next = [this, &nextLine](QString& line) {
         if (!pushedBack)
             return nextLine(line);
@@ -105,6 +106,8 @@ void ProjectFileReader::read(const LineSource& nextLine) {
         sink.applyPendingOffset(pendingOffset);
     }
     addPendingItem();
+    addPendingSet();
+    sink.applyPendingOffset(pendingOffset);
     // A file cut short (a full disk, an interrupted copy) is read as far as it goes, but the
     // user must know that what follows is missing.
     if (state != State::finished)
@@ -169,10 +172,12 @@ void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLi
         }
         return;
     case State::observationSets:
-        if (line == QLatin1String("CROSS SECTIONS"))
+        if (line == QLatin1String("CROSS SECTIONS")) {
+            addPendingSet();
             state = State::crossSections;
-        else
+        } else {
             handleObservationSetLine(line.split(tab), nextLine);
+        }
         return;
     case State::crossSections:
         if (line == QLatin1String("END"))
@@ -435,10 +440,26 @@ std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLi
     return vertices;
 }
 
+void ProjectFileReader::addPendingSet() {
+    if (!pendingSet)
+        return;
+    const ProjectObservationSetRecord record = std::move(*pendingSet);
+    pendingSet.reset();
+    if (sink.addObservationSetRecord(record))
+        return;
+    // Said while a later line is handled, but about the set's own line.
+    sink.log(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+    ++problemLines;
+}
+
 void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
                                                  const LineSource& nextLine) {
-    if (fields.at(0) != QLatin1String("ObservationSet"))
+    if (fields.at(0) != QLatin1String("ObservationSet")) {
+        if (pendingSet)
+            pendingSet->laterLines << fields.join(tab);
         return;
+    }
+    addPendingSet();
     if (fields.size() != 5) {
         complain(QStringLiteral("\tObservationSet must have 4 parameters. This Observation Set "
                                 "could not be added."));
@@ -474,10 +495,7 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
             pushedBack = following;
         }
     }
-    const bool added = record.columns ? sink.addImportedObservationSet(record)
-                                      : sink.addObservationSet(record.source, *gravity, *distance);
-    if (!added)
-        complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+    pendingSet = std::move(record);
 }
 
 std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {

@@ -56,6 +56,7 @@ private:
     void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
     std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields);
+    void addPendingSet();
 
     void readSphere(const QStringList& fields);
     void readCylinder(const QStringList& fields);
@@ -72,6 +73,8 @@ private:
     // A cylinder or prism just read waits here for the strike line that may follow it, so the
     // sink always receives a complete item.
     std::unique_ptr<MassItem> pendingItem;
+    // A set waits here for the lines that may follow it, so the sink receives it whole.
+    std::optional<ProjectObservationSetRecord> pendingSet;
     // A line read ahead to see whether a "columns" line follows a set; handled next.
     std::optional<QString> pushedBack;
 };

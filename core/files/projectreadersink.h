@@ -45,6 +45,14 @@ public:
         (void)record;
         return false;
     }
+    // Every set of the project with all its lines; by default handed to addObservationSet or
+    // addImportedObservationSet. An owner may keep a set whose file cannot be read (returning
+    // false all the same), so that the set is not lost with the next save.
+    virtual bool addObservationSetRecord(const ProjectObservationSetRecord& record) {
+        return record.columns ? addImportedObservationSet(record)
+                              : addObservationSet(record.source, record.fileGravityUnit,
+                                                  record.fileDistanceUnit);
+    }
     // The model's map frame from the header's "crs" line, before any set is read.
     virtual void setProjectCrs(const QString& code) { (void)code; }
     // Opens a cross section and sets every value the record holds, end points in metres.

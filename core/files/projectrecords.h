@@ -3,6 +3,7 @@
 #include "core/files/columnlayout.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,9 @@ struct ProjectObservationSetRecord {
     int fileDistanceUnit = 0;
     // A set imported from a column file: the "columns" line right after the set's own.
     std::optional<ColumnLayout> columns;
+    // Any further lines up to the next set, as they were read. Only a set whose file is
+    // missing keeps them, to write them back unchanged.
+    QStringList laterLines;
 };
 
 // One "CrossSection" line. Metres and m/s^2; when read, a field that did not parse is empty

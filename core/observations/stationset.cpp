@@ -36,6 +36,27 @@ void StationSet::setName(const QString& newName) {
     nameChanged();
 }
 
+void StationSet::keepName(const QString& projectName) {
+    nameKept = !projectName.isEmpty();
+    if (nameKept)
+        setName(projectName);
+}
+
+void StationSet::keepAsMissing(const ProjectObservationSetRecord& record) {
+    recordAsRead = record;
+    keepName(record.name);
+    loaded = false;
+}
+
+ProjectObservationSetRecord StationSet::projectRecord() const {
+    if (isMissing()) {
+        ProjectObservationSetRecord record = *recordAsRead;
+        record.source = source;
+        return record;
+    }
+    return {name, source, fileGravityUnit, fileDistanceUnit, columns, {}};
+}
+
 double StationSet::getAzimuth() const {
     if (points.empty())
         return 0.0;
@@ -267,9 +288,10 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
     }
     stations.problem = unusable(content, path);
     stations.skippedLines = content.skippedLines;
+    const QString fileName = nameKept ? name : content.name;
     if (!stations.problem.isEmpty()) {
         if (content.nameIsText)
-            stations.name = content.name;
+            stations.name = fileName;
         return stations;
     }
     if (content.skippedLines > 0)
@@ -281,7 +303,7 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
                                      "their stations have no empirical value.")
                           .arg(lines(content.stationsWithoutValue), path));
     ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
-    stations.name = content.name;
+    stations.name = fileName;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);
     stations.loaded = true;
@@ -301,15 +323,16 @@ bool StationSet::takeStations(Stations& stations) {
         return true;
     }
     // A reload that finds nothing usable must not cost the user the stations on screen.
-    QString problem = stations.problem;
+    QString said = stations.problem;
     if (!points.empty())
-        problem += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
-    logToConsole(QLatin1Char('\t') + problem);
-    reportFailure(problem, stations.skippedLines);
+        said += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
+    logToConsole(QLatin1Char('\t') + said);
+    reportFailure(said, stations.skippedLines);
     // A set that never had stations still shows what the file calls it.
     if (points.empty()) {
         loaded = false;
-        setName(stations.name);
+        problem = stations.problem;
+        setName(stations.name.isEmpty() && nameKept ? name : stations.name);
     }
     return false;
 }
@@ -339,6 +362,9 @@ void StationSet::exchangeStations(Stations& other) {
     sumsValid = false;
     std::swap(empiricalData, other.empiricalData);
     std::swap(loaded, other.loaded);
+    std::swap(problem, other.problem);
+    if (other.source)
+        std::swap(source, *other.source);
     QString previousName = name;
     setName(other.name);
     other.name = std::move(previousName);

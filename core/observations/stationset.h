@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/columnlayout.h"
+#include "core/files/projectrecords.h"
 #include "core/model/point3d.h"
 
 #include <QObject>
@@ -46,6 +47,19 @@ public:
     // imported set keeps its own name, since such files have no name line.
     const std::optional<ColumnLayout>& getColumns() const { return columns; }
     void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
+    // The name a project gives the set: it stays through reads of the file, whatever the
+    // file's first line says, so that a project opened and saved is written as it was.
+    void keepName(const QString& projectName);
+
+    // A set whose file could not be read when the project was opened (a moved folder, an
+    // unmounted drive) stays listed without stations, and a save writes the lines the project
+    // held for it, unchanged, until the file is found again.
+    void keepAsMissing(const ProjectObservationSetRecord& record);
+    bool isMissing() const { return !loaded && recordAsRead.has_value(); }
+    // Why the file gave no stations; empty when it did.
+    const QString& readProblem() const { return problem; }
+    // The set's lines for a project file: as read while the set is missing, else as it is.
+    ProjectObservationSetRecord projectRecord() const;
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -89,6 +103,9 @@ public:
         QString problem;
         int skippedLines = 0;
         bool cancelled = false; // the user stopped the read; nothing else is filled in
+        // The file the stations came from, when they come from another one than the set's
+        // (a missing file located elsewhere); a swap exchanges it with the set's source.
+        std::optional<QString> source;
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
@@ -152,4 +169,7 @@ private:
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
+    bool nameKept = false;
+    QString problem;
+    std::optional<ProjectObservationSetRecord> recordAsRead;
 };

@@ -13,6 +13,7 @@
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/model/snapazimuthdialog.h"
 #include "gui/observations/observationset.h"
 
 #include <QAction>
@@ -67,8 +68,14 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     form.setupUi(this);
     updateObservationSetCombo();
 
+    // The set a section shows is saved with the project, but the history does not hold it:
+    // the user's choice marks the project unsaved, a redraw never does.
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            QOverload<int>::of(&CrossSection::setObservationSet));
+            [this](int index) {
+                setObservationSet(index);
+                if (this->mainWindow)
+                    this->mainWindow->setSaved(false);
+            });
     const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
         {form.x1, &CrossSection::setX1},
         {form.x2, &CrossSection::setX2},
@@ -133,8 +140,13 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         bool ok = false;
         const double factor = text.trimmed().toDouble(&ok);
-        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration)
+        // Another exaggeration moves everything up or down: the drawing frames it anew, as
+        // Home does, instead of showing an empty stretch.
+        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration &&
+            factor != exaggeration) {
             setExaggeration(factor);
+            showEverything();
+        }
     });
 
     updateCrossSection();
@@ -278,8 +290,6 @@ void CrossSection::updateCrossSection() {
         graph->setYTickInterval(ytickinterval);
         graph->setAnchorStation(anchorStationShown());
         form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
-        if (mainWindow)
-            mainWindow->setSaved(false);
     } else {
         xmin = 0.0;
         xmax = automaticRange ? 1.0 : geometry().sectionLength();
@@ -293,8 +303,6 @@ void CrossSection::updateCrossSection() {
             emit misfitChanged();
         }
         updateEndPointBoxes();
-        if (mainWindow)
-            mainWindow->setSaved(false);
     }
     updateTitle();
     updatePinButton();
@@ -454,19 +462,19 @@ void CrossSection::setAutomaticYAxis(bool automatic) {
     updateCrossSection();
 }
 void CrossSection::setYlow(double v) {
-    ylow = v;
+    ylow = axisLimits.ylow = v;
     updateCrossSection();
 }
 void CrossSection::setYhigh(double v) {
-    yhigh = v;
+    yhigh = axisLimits.yhigh = v;
     updateCrossSection();
 }
 void CrossSection::setYtick0(double v) {
-    ytick0 = v;
+    ytick0 = axisLimits.ytick0 = v;
     updateCrossSection();
 }
 void CrossSection::setYtickinterval(double v) {
-    ytickinterval = v;
+    ytickinterval = axisLimits.ytickinterval = v;
     updateCrossSection();
 }
 void CrossSection::setXmin(double v) {
@@ -502,13 +510,15 @@ void CrossSection::openYAxisDialog() {
         yhigh = chosen.yhigh;
         ytick0 = chosen.ytick0;
         ytickinterval = chosen.ytickinterval;
+        axisLimits = chosen;
     }
     updateCrossSection();
     recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
 }
 
 CrossSection::Settings CrossSection::settings() const {
-    return {x1, y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval};
+    return {x1,     y1,    x2,     y2,     automaticBounds, automaticYAxis,
+            ylow,   yhigh, ytick0, ytickinterval, axisLimits};
 }
 
 void CrossSection::applySettings(const Settings& s) {
@@ -524,6 +534,7 @@ void CrossSection::applySettings(const Settings& s) {
     yhigh = s.yhigh;
     ytick0 = s.ytick0;
     ytickinterval = s.ytickinterval;
+    axisLimits = s.axisLimits;
     {
         const QSignalBlocker blocker(form.automaticcrossbounds);
         form.automaticcrossbounds->setChecked(automaticBounds);
@@ -578,8 +589,11 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
     if (fileName.isEmpty() || !source)
         return false;
     QPixmap pixmap(source->size());
+    // Pictures show the model, not the pointer or a drag that may have left its ghost.
+    form.profilegraph->setPictureMode(true);
     source->render(&pixmap, QPoint(0, 0), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    form.profilegraph->setPictureMode(false);
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);
@@ -640,6 +654,27 @@ void CrossSection::applyView(const SectionGeometry& view) {
     viewRange = std::make_pair(view.xmin, view.xmax);
     realzoffset = view.realzoffset;
     updateCrossSection();
+}
+
+CrossSection::NewBodyPlace CrossSection::newBodyPlace() const {
+    NewBodyPlace place;
+    const SectionGeometry g = geometry();
+    const QRectF drawing = scene ? scene->drawingRect() : QRectF(rect());
+    const QPointF middle = g.pixelToSection(drawing.center().x(), drawing.center().y());
+    const double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
+    const double s = middle.x();
+    place.centre = length > 0.0 ? Point3D(x1 + s * dx / length, y1 + s * dy / length, middle.y())
+                                : Point3D(x1, y1, middle.y());
+    const double size = std::min(g.pixelsToLength(drawing.width() / 10.0),
+                                 g.pixelsToDepth(drawing.height() / 10.0));
+    if (std::isfinite(size) && size > 0.0)
+        place.size = size;
+    if (length > 0.0)
+        place.azimuth = SnapAzimuthDialog::azimuthAcross(std::atan2(dx, dy) * 180.0 / M_PI);
+    if (!std::isfinite(place.centre.x) || !std::isfinite(place.centre.y) ||
+        !std::isfinite(place.centre.z))
+        place.centre = Point3D(0, 0, -500);
+    return place;
 }
 
 void CrossSection::zoomView(QPointF pixel, double factor) {

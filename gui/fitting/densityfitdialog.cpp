@@ -1,5 +1,6 @@
 #include "gui/fitting/densityfitdialog.h"
 
+#include "core/support/numbertext.h"
 #include "core/document/projectdocument.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
@@ -235,8 +236,9 @@ QString DensityFitDialog::valueText(const MassItem& item, double value) const {
 }
 
 double DensityFitDialog::valueFromText(const MassItem& item, const QString& text, bool& ok) const {
-    const double shown = text.trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(shown);
+    const auto typed = parseFiniteNumber(text);
+    ok = typed.has_value();
+    const double shown = typed.value_or(0.0);
     return fitsMassPerPoint(item) ? massFromDisplay(shown) : densityFromDisplay(shown);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/fitting/geometryfitdialog.h"
 
+#include "core/support/numbertext.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
@@ -237,9 +238,9 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
                 table->item(row, side == 0 ? LowerColumn : UpperColumn)->text().trimmed();
             if (text.isEmpty())
                 continue;
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok || !std::isfinite(v)) {
+            const auto typed = parseFiniteNumber(text);
+            const double v = typed.value_or(0.0);
+            if (!typed) {
                 error = QStringLiteral("A bound of %1 is not a number.")
                             .arg(table->item(row, NameColumn)->text());
                 return false;

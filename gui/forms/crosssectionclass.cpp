@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include "gui/forms/numberfield.h"
+
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -16,11 +18,10 @@
 
 namespace {
 
+// Map coordinates need every digit: a UTM northing has seven before the point.
 QDoubleSpinBox* endPointBox(QWidget* parent, const char* name) {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new NumberField(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setDecimals(2);
-    box->setRange(-1e9, 1e9);
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include "gui/crosssection/crosssection.h"
 
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,6 +28,13 @@ CrossSection* MainWindow::newCrossSectionSlot() {
     // Selector entry 1 is the first set; an empty graph would only ask for it.
     if (crossSection && !getObservationSets().empty())
         crossSection->setObservationSet(1);
+    if (crossSection) {
+        // A new view is part of the project, though not of its history.
+        setSaved(false);
+        // Once laid out, the drawing frames the stations and bodies, as Home does: a line of
+        // stations on a hill would otherwise lie above the default depth range.
+        QTimer::singleShot(0, crossSection, &CrossSection::showEverything);
+    }
     return crossSection;
 }
 

@@ -51,24 +51,32 @@ public:
         window.doc.appendMassItem(item.release());
     }
 
-    bool addObservationSet(const QString& source, int fileGravityUnit,
-                           int fileDistanceUnit) override {
-        auto set =
-            std::make_unique<ObservationSet>(source, fileGravityUnit, fileDistanceUnit, &window);
-        if (!set->isLoaded())
+    // A set whose file cannot be read stays listed as missing, so that the next save does not
+    // drop it; the reader still reports it. The offset is worked out once the whole file is
+    // read: an anchor named in the header may only exist a few sets later, and its warning
+    // belongs to the read, not each set.
+    bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
+        auto set = record.columns ? std::make_unique<ObservationSet>(record, &window)
+                                  : std::make_unique<ObservationSet>(
+                                        record.source, record.fileGravityUnit,
+                                        record.fileDistanceUnit, &window);
+        if (!set->isLoaded()) {
+            set->keepAsMissing(record);
+            window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
             return false;
-        // The offset is worked out once the whole file is read: an anchor named in the header
-        // may only exist a few sets later, and its warning belongs to the read, not each set.
-        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
+        }
+        set->keepName(record.name);
+        if (record.columns)
+            window.addObservationSet(set.release());
+        else
+            window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
         return true;
     }
 
-    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
-        auto set = std::make_unique<ObservationSet>(record, &window);
-        if (!set->isLoaded())
-            return false;
-        window.addObservationSet(set.release());
-        return true;
+    bool addObservationSet(const QString& source, int fileGravityUnit,
+                           int fileDistanceUnit) override {
+        return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit,
+                                        std::nullopt, {}});
     }
 
     void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }
@@ -125,10 +133,11 @@ ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
     r.y1 = cs.getY1();
     r.y2 = cs.getY2();
     r.automaticYAxis = cs.getAutomaticYAxis();
-    r.ylow = cs.getYlow();
-    r.yhigh = cs.getYhigh();
-    r.ytick0 = cs.getYtick0();
-    r.ytickinterval = cs.getYtickinterval();
+    const YAxisValues& axis = cs.getAxisLimits();
+    r.ylow = axis.ylow;
+    r.yhigh = axis.yhigh;
+    r.ytick0 = axis.ytick0;
+    r.ytickinterval = axis.ytickinterval;
     r.xmin = cs.getXmin();
     r.xmax = cs.getXmax();
     r.realzoffset = cs.getRealzoffset();
@@ -205,10 +214,11 @@ bool MainWindow::writeProject(const QString& path) {
     content.offset.manualOffset = offset.manualOffset;
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
-    for (const StationSet* set : observationSets)
-        content.observationSets.push_back({set->getName(), sources.setSource(set),
-                                           set->getFileGravityUnit(), set->getFileDistanceUnit(),
-                                           set->getColumns()});
+    for (const StationSet* set : observationSets) {
+        ProjectObservationSetRecord record = set->projectRecord();
+        record.source = sources.setSource(set);
+        content.observationSets.push_back(std::move(record));
+    }
     for (const CrossSection* cs : crossSections)
         content.crossSections.push_back(recordOf(*cs));
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -58,6 +59,11 @@ void MainWindow::fillWindowMenu() {
         windowMenu->addAction(QStringLiteral("&Cascade"), &workspace, &QMdiArea::cascadeSubWindows);
     tile->setEnabled(!windows.isEmpty());
     cascade->setEnabled(!windows.isEmpty());
+    // A dock closed by its own button comes back from here.
+    windowMenu->addSeparator();
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        windowMenu->addAction(dock->toggleViewAction());
+    }
     if (windows.isEmpty())
         return;
     windowMenu->addSeparator();

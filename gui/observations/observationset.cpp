@@ -13,6 +13,7 @@
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationsettable.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -100,6 +101,30 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWi
 
 ObservationSet::~ObservationSet() = default;
 
+void ObservationSet::setListItem(QListWidgetItem* item) {
+    listItem = item;
+    refreshListItem();
+}
+
+void ObservationSet::refreshListItem() {
+    if (!listItem)
+        return;
+    if (!isMissing()) {
+        listItem->setText(getName());
+        listItem->setData(Qt::ForegroundRole, QVariant());
+        listItem->setToolTip(getSource());
+        return;
+    }
+    listItem->setText(QStringLiteral("%1 (missing)").arg(getName()));
+    listItem->setForeground(QBrush(Qt::gray));
+    const QString reason = readProblem().isEmpty()
+                               ? QStringLiteral("The station file %1 could not be read.")
+                                     .arg(getSource())
+                               : readProblem();
+    listItem->setToolTip(reason + QStringLiteral(" The set is kept as it is in the project; "
+                                                 "Locate file... or Reload reads it again."));
+}
+
 void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) {
     ProjectDocument* document = getDocument();
     const QString projectCrs = document ? document->projectCrs() : QString();
@@ -117,8 +142,7 @@ void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) 
 }
 
 void ObservationSet::nameChanged() {
-    if (listItem)
-        listItem->setText(getName());
+    refreshListItem();
     if (table)
         table->setTitle(getName());
 }
@@ -164,7 +188,7 @@ namespace {
 // writing new text into every cell of every station.
 class StationCell : public QTableWidgetItem {
 public:
-    enum Column { Location, Empirical, Modeled, Residual };
+    enum Column { Location, Measured, Modeled, Residual };
     StationCell(const ObservationSet* set, size_t station, Column column)
         : set(set), station(station), column(column) {
         setFlags(flags() & ~Qt::ItemIsEditable);
@@ -190,7 +214,7 @@ private:
                 .arg(distanceToDisplay(p.z));
         }
         const double e = empirical[station];
-        if (column == Empirical)
+        if (column == Measured)
             return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
@@ -227,12 +251,12 @@ void ObservationSet::updateTable() {
 
     for (size_t i = 0; i < pointList().size(); ++i) {
         const int row = static_cast<int>(i);
-        for (StationCell::Column column : {StationCell::Location, StationCell::Empirical,
+        for (StationCell::Column column : {StationCell::Location, StationCell::Measured,
                                            StationCell::Modeled, StationCell::Residual})
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Empirical (%1)").arg(gravityUnitLabel()),
+                                      QStringLiteral("Measured (%1)").arg(gravityUnitLabel()),
                                       QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
                                       QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
     table->fitLocationColumn();

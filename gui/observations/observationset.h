@@ -23,7 +23,7 @@ public:
     ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
     ~ObservationSet() override;
 
-    void setListItem(QListWidgetItem* item) { listItem = item; }
+    void setListItem(QListWidgetItem* item);
     QListWidgetItem* getListItem() const { return listItem; }
     void setTable(ObservationSetTable* newTable, QWidget* window);
     ObservationSetTable* getTable() const { return table; }
@@ -38,6 +38,8 @@ protected:
     void cacheChanged() override { updateTable(); }
 
 private:
+    // The entry shows the name, and a missing file greyed with the reason.
+    void refreshListItem();
     void importColumns(const QString& path, MainWindow* mainWindow);
 
     ObservationSetTable* table = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/observations/offsetui.h"
 
+#include "core/support/numbertext.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -27,12 +28,11 @@ OffsetUI::OffsetUI(QWidget* parent) : QDialog(parent), mainWindow(parent) {
 }
 
 bool OffsetUI::parseOffset(const QString& text, double& value) {
-    bool ok = false;
-    const double parsed = text.toDouble(&ok);
-    // "nan" and "inf" parse, but as an offset they would wipe out every modeled value.
-    if (!ok || !std::isfinite(parsed))
+    // "nan" and "inf" are no offset: they would wipe out every modeled value.
+    const auto parsed = parseFiniteNumber(text);
+    if (!parsed)
         return false;
-    value = parsed;
+    value = *parsed;
     return true;
 }
 

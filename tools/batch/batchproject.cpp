@@ -37,8 +37,10 @@ bool BatchProject::read(const QString& path) {
     in.seek(0);
     if (!QDir::setCurrent(QFileInfo(source).absolutePath()))
         log(QStringLiteral("QDir failed to change the current directory."));
-    log(QStringLiteral("Reading project from %1 ...").arg(source));
-    ProjectFileReader(*this).read(in);
+    progressToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
+    ProjectFileReader reader(*this);
+    reader.read(in);
+    cutOff = reader.endMissing();
     doc.calculateGravityOffset();
     collectSets();
     return true;
@@ -72,28 +74,29 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
     doc.appendMassItem(item.release());
 }
 
-bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
-                                     int fileDistanceUnit) {
-    auto set = std::make_unique<StationSet>(&doc, source);
-    set->loadFile(source, fileGravityUnit, fileDistanceUnit);
-    if (!set->isLoaded())
-        return false;
-    doc.addStationSet(set.release());
-    setSources.push_back(source);
-    return true;
-}
-
-bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
+// A set whose file cannot be read is kept without stations, so that its position in the
+// project, a written copy and the set numbers stay as the project has them.
+bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& record) {
     auto set = std::make_unique<StationSet>(&doc, record.source);
-    set->setName(record.name);
     set->setColumns(record.columns);
+    if (record.columns)
+        set->setName(record.name);
     set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
-    if (!set->isLoaded())
-        return false;
+    const bool loaded = set->isLoaded();
+    if (loaded)
+        set->keepName(record.name);
+    else
+        set->keepAsMissing(record);
     doc.addStationSet(set.release());
     // One source per listed set, in list order, whatever kind each set is.
     setSources.push_back(record.source);
-    return true;
+    return loaded;
+}
+
+bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
+                                     int fileDistanceUnit) {
+    return addObservationSetRecord(
+        {QString(), source, fileGravityUnit, fileDistanceUnit, std::nullopt, {}});
 }
 
 void BatchProject::collectSets() {
@@ -195,10 +198,9 @@ bool BatchProject::write(const QString& path) const {
     }
     const std::vector<StationSet*>& sets = doc.stationSets();
     for (size_t k = 0; k < sets.size(); ++k) {
-        const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
-        content.observationSets.push_back({sets[k]->getName(), located(source),
-                                           sets[k]->getFileGravityUnit(),
-                                           sets[k]->getFileDistanceUnit(), sets[k]->getColumns()});
+        ProjectObservationSetRecord record = sets[k]->projectRecord();
+        record.source = located(k < setSources.size() ? setSources[k] : sets[k]->getSource());
+        content.observationSets.push_back(std::move(record));
     }
     content.crossSections = crossSections;
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));

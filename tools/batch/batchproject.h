@@ -38,6 +38,8 @@ public:
     // not a project.
     bool read(const QString& path);
 
+    // Whether the project ended before its END line: what it held was read all the same.
+    bool isCutOff() const { return cutOff; }
     const std::vector<Set>& sets() const { return observationSets; }
     double gravityOffset() const { return doc.gravityOffset(); }
     ProjectDocument& document() { return doc; }
@@ -68,7 +70,7 @@ public:
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
-    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
+    bool addObservationSetRecord(const ProjectObservationSetRecord& record) override;
     void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
@@ -85,4 +87,5 @@ private:
     ProjectOffsetRecord offsetRecord;
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;
+    bool cutOff = false;
 };

@@ -29,7 +29,8 @@ const char* const usageText =
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
-    "  --verbose also echo every line of the project and station files\n"
+    "  --verbose also echo every line of the project and station files and say\n"
+    "            which file is being read\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
@@ -44,8 +45,8 @@ const char* const usageText =
     "\n"
     "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the "
     "project\n"
-    "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
-    "written, 2 usage error.\n";
+    "or the set could not be read, the project is cut off (no END line; what it held is\n"
+    "printed), a name is no body, the fit failed or OUT could not be written, 2 usage error.\n";
 
 struct Options {
     QString project;
@@ -135,12 +136,26 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
     for (int index : chosen) {
         const BatchProject::Set& set = project.sets()[static_cast<size_t>(index)];
         const BatchProject::Statistics s = project.statistics(set);
-        auto number = [](double v) { return QString::number(gravityToDisplay(v), 'g', 12); };
+        // Without a measured value there is nothing to average: a 0 would read as a perfect fit.
+        auto number = [&s](double v) {
+            return s.stations > 0 ? QString::number(gravityToDisplay(v), 'g', 12)
+                                  : QStringLiteral("-");
+        };
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                     .arg(set.name, QString::number(s.stations), number(s.mean), number(s.rms),
                          number(s.maxAbs));
     }
     return text;
+}
+
+// What was read is printed all the same, but a script must not take a project that ends
+// before its END line for a whole one.
+int cutOffStatus(const BatchProject& project, QTextStream& err) {
+    if (!project.isCutOff())
+        return exitSuccess;
+    err << "tellurix-batch: the project is cut off: it ends before its END line, so only what "
+           "came before was read\n";
+    return exitFailure;
 }
 
 // Fits, prints and optionally writes; returns the exit status.
@@ -212,7 +227,7 @@ int main(int argc, char* argv[]) {
     // A script reading standard error wants what went wrong, not a copy of its own files.
     const bool verbose = options->verbose;
     setConsoleSink([&err, verbose](const QString& text, ConsoleLine kind) {
-        if (kind == ConsoleLine::echo && !verbose)
+        if (kind != ConsoleLine::message && !verbose)
             return;
         err << text << '\n';
         err.flush();
@@ -238,16 +253,18 @@ int main(int argc, char* argv[]) {
             chosen.push_back(i);
     }
 
-    if (!options->fitNames.isEmpty())
-        return fitDensities(project, *options, chosen, out, err);
+    if (!options->fitNames.isEmpty()) {
+        const int status = fitDensities(project, *options, chosen, out, err);
+        return status == exitSuccess ? cutOffStatus(project, err) : status;
+    }
     if (options->stats) {
         out << statisticsText(project, chosen);
-        return exitSuccess;
+        return cutOffStatus(project, err);
     }
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (k > 0)
             out << '\n';
         out << project.resultsText(project.sets()[static_cast<size_t>(chosen[k])]);
     }
-    return exitSuccess;
+    return cutOffStatus(project, err);
 }
