@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QUndoStack>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -125,6 +126,23 @@ private slots:
         QVERIFY(!example.window->isSaved());
         // Fitted again from the fitted state, nothing is left to gain.
         QVERIFY(std::fabs(dialog->result().rmsBefore - fit.rmsAfter) < 1e-9 * fit.rmsAfter);
+    }
+
+    // The live fit works while the dialog is open: closing it unticks the box, says so in
+    // the status bar, and a later drag changes no density.
+    void closingTheDialogEndsTheLiveFit() {
+        Example example;
+        DensityFitDialog* dialog = example.openDialog();
+        dialog->keepFittedBox()->click();
+        QVERIFY(example.window->liveDensityFit());
+        dialog->close();
+        QVERIFY(!example.window->liveDensityFit());
+        QVERIFY(example.window->statusBar()->currentMessage().contains(
+            QStringLiteral("Keep fitted while I drag is off")));
+        MassItem* body = example.window->getMassItems()[1];
+        const double density = fittedValue(*example.window->getMassItems()[0]);
+        body->setPosition(Point3D(body->getPosition().x + 50, 0, body->getPosition().z));
+        QCOMPARE(fittedValue(*example.window->getMassItems()[0]), density);
     }
 
     // Apply is one step named after the fit; undo brings back every density, the offset's

@@ -70,6 +70,7 @@ int ProjectDocument::rowOf(const MassItem* item) const {
 }
 
 void ProjectDocument::appendMassItem(MassItem* item) {
+    ++bodyListRevision;
     if (!item)
         return;
     const int row = static_cast<int>(items.size());
@@ -83,6 +84,7 @@ void ProjectDocument::appendMassItem(MassItem* item) {
 }
 
 void ProjectDocument::insertMassItem(int row, MassItem* item) {
+    ++bodyListRevision;
     if (!item)
         return;
     row = std::clamp(row, 0, static_cast<int>(items.size()));
@@ -98,6 +100,7 @@ void ProjectDocument::insertMassItem(int row, MassItem* item) {
 }
 
 std::unique_ptr<MassItem> ProjectDocument::takeMassItem(int row) {
+    ++bodyListRevision;
     if (row < 0 || row >= static_cast<int>(items.size()))
         return nullptr;
     std::unique_ptr<MassItem> taken(items[static_cast<size_t>(row)]);
@@ -114,6 +117,7 @@ std::unique_ptr<MassItem> ProjectDocument::takeMassItem(int row) {
 }
 
 void ProjectDocument::swapMassItems(int upper, int lower) {
+    ++bodyListRevision;
     const int count = static_cast<int>(items.size());
     if (upper < 0 || lower < 0 || upper >= count || lower >= count || upper == lower)
         return;
@@ -214,6 +218,7 @@ int ProjectDocument::indexOf(const StationSet* set) const {
 }
 
 void ProjectDocument::addStationSet(StationSet* set, OffsetUpdate update) {
+    ++setListRevision;
     if (!set)
         return;
     sets.push_back(set);
@@ -229,6 +234,7 @@ void ProjectDocument::addStationSet(StationSet* set, OffsetUpdate update) {
 }
 
 void ProjectDocument::insertStationSet(int index, StationSet* set) {
+    ++setListRevision;
     if (!set)
         return;
     index = std::clamp(index, 0, static_cast<int>(sets.size()));
@@ -241,6 +247,7 @@ void ProjectDocument::insertStationSet(int index, StationSet* set) {
 }
 
 std::unique_ptr<StationSet> ProjectDocument::takeStationSet(StationSet* set) {
+    ++setListRevision;
     const int index = indexOf(set);
     if (index < 0)
         return nullptr;
@@ -394,6 +401,8 @@ void ProjectDocument::clear() {
     std::vector<MassItem*> removed;
     removed.swap(items);
     known.clear();
+    ++bodyListRevision;
+    ++setListRevision;
     emit cleared();
     for (MassItem* item : removed)
         delete item;

@@ -62,6 +62,12 @@ public:
     std::unique_ptr<MassItem> takeMassItem(int row);
     void swapMassItems(int upper, int lower);
 
+    // Counts every change of the list of bodies (and of sets): windows that keep rows of
+    // their own compare these, never addresses, which a new body may take over from one that
+    // is gone. They never repeat within a run.
+    unsigned long long massItemListRevision() const { return bodyListRevision; }
+    unsigned long long stationSetListRevision() const { return setListRevision; }
+
     // ---- Station sets (owned) ----
     const std::vector<StationSet*>& stationSets() const { return sets; }
     int indexOf(const StationSet* set) const;
@@ -249,6 +255,8 @@ private:
     std::unordered_map<const MassItem*, MassItemState> known;
     std::vector<MassItem*> items;
     std::vector<StationSet*> sets;
+    unsigned long long bodyListRevision = 0;
+    unsigned long long setListRevision = 0;
     OffsetSettings offset;
     double currentOffset = 0.0;
     QString crs;

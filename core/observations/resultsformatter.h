@@ -9,6 +9,16 @@
 // Builds the delimited text of an observation set's results in the current display units.
 class ResultsFormatter {
 public:
+    // Columns the user may add after "mod": each station's distance along a section's line
+    // (metres, shown in the display unit) and its residual, measured minus modeled.
+    struct ExtraColumns {
+        std::vector<double> distances; // none when empty
+        bool residual = false;
+    };
+    static QString format(const QString& header, const QString& delimiter,
+                          const QString& nodataText, const std::vector<Point3D>& points,
+                          const std::vector<double>& empirical, const std::vector<double>& modeled,
+                          const ExtraColumns& extra);
     // points and empirical in SI as the set holds them (empirical may be NODATA_VALUE),
     // modeled in m/s^2; one row per point, rows beyond the shortest vector are not written.
     static QString format(const QString& header, const QString& delimiter,

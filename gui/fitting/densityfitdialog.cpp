@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -121,6 +122,16 @@ DensityFitDialog::~DensityFitDialog() {
     mainWindow->setLiveDensityFit(nullptr, this);
 }
 
+void DensityFitDialog::reject() {
+    if (keepFitted->isChecked()) {
+        keepFitted->setChecked(false);
+        mainWindow->statusBar()->showMessage(
+            QStringLiteral("Keep fitted while I drag is off: the Fit densities dialog was closed."),
+            8000);
+    }
+    QDialog::reject();
+}
+
 void DensityFitDialog::keepFittedSlot(bool on) {
     mainWindow->setLiveDensityFit(on ? this : nullptr, this);
     if (!on)
@@ -155,7 +166,8 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 
 bool DensityFitDialog::reshaped() const {
     const ProjectDocument* doc = mainWindow->document();
-    if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
+    if (bodyListWhenBuilt != doc->massItemListRevision() ||
+        setListWhenBuilt != doc->stationSetListRevision())
         return true;
     for (int row : changedRows) {
         const auto j = static_cast<size_t>(row);
@@ -196,9 +208,17 @@ void DensityFitDialog::followChanges() {
     p.currentOffset = mainWindow->getGravityOffset();
 }
 
+bool DensityFitDialog::bodiesChanged() const {
+    return bodiesShown != mainWindow->document()->massItemListRevision();
+}
+
+bool DensityFitDialog::setsChanged() const {
+    return setsShown != mainWindow->document()->stationSetListRevision();
+}
+
 void DensityFitDialog::showCurrentValues() {
     // A changed list of bodies is shown afresh by solve().
-    if (items != mainWindow->document()->massItems())
+    if (bodiesChanged())
         return;
     const QSignalBlocker quiet(bodies);
     for (size_t j = 0; j < items.size(); ++j) {
@@ -243,6 +263,7 @@ double DensityFitDialog::valueFromText(const MassItem& item, const QString& text
 }
 
 void DensityFitDialog::fillBodies() {
+    bodiesShown = mainWindow->document()->massItemListRevision();
     const QSignalBlocker quiet(bodies);
     bodies->setColumnCount(ColumnCount);
     bodies->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Body"),
@@ -278,6 +299,7 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
+    setsShown = mainWindow->document()->stationSetListRevision();
     setPointers = mainWindow->getObservationSets();
     listSetsToFit(sets, setPointers);
 }
@@ -314,11 +336,11 @@ QString DensityFitDialog::readChoices() {
 
 void DensityFitDialog::solve() {
     // The dialog stays open while the user edits the model: follow the lists as they are.
-    if (items != mainWindow->getMassItems()) {
+    if (bodiesChanged()) {
         items = mainWindow->getMassItems();
         fillBodies();
     }
-    if (setPointers != mainWindow->getObservationSets())
+    if (setsChanged())
         fillSets();
     const double weight = dampingAt(damping->value());
     dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
@@ -365,6 +387,8 @@ void DensityFitDialog::solve() {
         for (const MassItem* item : items)
             activeWhenBuilt.push_back(item->isActive());
         setsWhenBuilt = doc->stationSets();
+        bodyListWhenBuilt = doc->massItemListRevision();
+        setListWhenBuilt = doc->stationSetListRevision();
         stationsWhenBuilt.clear();
         for (const StationSet* set : viewSets)
             stationsWhenBuilt.push_back(set->stationsRevision());

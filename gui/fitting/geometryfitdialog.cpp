@@ -67,6 +67,7 @@ GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
     apply->setEnabled(false);
     fillParameters();
     fillSets();
+    showCurrentValues();
     resize(720, 560);
 
     connect(fit, &QPushButton::clicked, this, &GeometryFitDialog::startSlot);
@@ -118,7 +119,45 @@ double GeometryFitDialog::stored(const Candidate& c, double shownValue) const {
     return shownValue;
 }
 
+bool GeometryFitDialog::modelChanged() const {
+    const ProjectDocument* doc = mainWindow->document();
+    return bodiesShown != doc->massItemListRevision() ||
+           setsShown != doc->stationSetListRevision();
+}
+
+void GeometryFitDialog::showCurrentValues() {
+    GeometryFitProblem p;
+    std::vector<int> bodyOf(items.size(), -1);
+    for (size_t j = 0; j < items.size(); ++j) {
+        if (!items[j]->isActive())
+            continue;
+        bodyOf[j] = static_cast<int>(p.bodies.size());
+        p.bodies.push_back(FitBody::fromItem(*items[j]));
+    }
+    // The position along the line follows the first ticked set's line, as in a fit.
+    for (size_t s = 0; s < setPointers.size() && static_cast<int>(s) < sets->count(); ++s) {
+        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
+            continue;
+        const double azimuth = setPointers[s]->getAzimuth() * 3.141592653589793 / 180.0;
+        p.lineX = std::sin(azimuth);
+        p.lineY = std::cos(azimuth);
+        break;
+    }
+    const QSignalBlocker quiet(table);
+    for (size_t r = 0; r < candidates.size(); ++r) {
+        const Candidate& c = candidates[r];
+        GeometryFitProblem::Parameter q;
+        q.body = static_cast<size_t>(bodyOf[c.item]);
+        q.what = c.what;
+        q.corner = c.corner;
+        p.parameters.push_back(q);
+        table->item(static_cast<int>(r), CurrentColumn)
+            ->setText(number(shown(c, p.value(p.bodies, r))));
+    }
+}
+
 void GeometryFitDialog::fillParameters() {
+    bodiesShown = mainWindow->document()->massItemListRevision();
     for (size_t j = 0; j < items.size(); ++j) {
         if (!items[j]->isActive())
             continue;
@@ -173,6 +212,7 @@ void GeometryFitDialog::fillParameters() {
 }
 
 void GeometryFitDialog::fillSets() {
+    setsShown = mainWindow->document()->stationSetListRevision();
     setPointers = mainWindow->getObservationSets();
     listSetsToFit(sets, setPointers);
 }
@@ -223,7 +263,6 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
     chosenRows.clear();
     for (size_t r = 0; r < candidates.size(); ++r) {
         const int row = static_cast<int>(r);
-        table->item(row, CurrentColumn)->setText(QString());
         if (table->item(row, FitColumn)->checkState() != Qt::Checked)
             continue;
         const Candidate& c = candidates[r];
@@ -263,7 +302,7 @@ void GeometryFitDialog::startSlot() {
         return;
     // The dialog stays open while the user edits the model; a changed list of bodies or sets
     // means the rows no longer say what they did.
-    if (items != mainWindow->getMassItems() || setPointers != mainWindow->getObservationSets()) {
+    if (modelChanged()) {
         items = mainWindow->getMassItems();
         candidates.clear();
         {
@@ -272,6 +311,7 @@ void GeometryFitDialog::startSlot() {
             fillParameters();
         }
         fillSets();
+        showCurrentValues();
         message->setText(QStringLiteral("The model has changed: choose the values to fit again."));
         return;
     }
@@ -358,6 +398,13 @@ void GeometryFitDialog::takeResult(GeometryFitResult r) {
 void GeometryFitDialog::applySlot() {
     if (!outcome.usable() || worker)
         return;
+    // Bodies gone since the fit (a new project, a reopen) must not be reached through rows
+    // made for them.
+    if (modelChanged()) {
+        apply->setEnabled(false);
+        message->setText(QStringLiteral("The model has changed: fit again."));
+        return;
+    }
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = outcome.offset;
@@ -365,4 +412,9 @@ void GeometryFitDialog::applySlot() {
     apply->setEnabled(false);
     QString unused;
     buildProblem(running, unused);
+    showCurrentValues();
+    // The line now tells where the model stands, not what the last fit found.
+    misfit->setText(QStringLiteral("Applied: RMS misfit now %1 %2")
+                        .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5),
+                             gravityUnitLabel()));
 }
