@@ -121,8 +121,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("output");
         QTest::newRow("results") << QStringList{} << QStringLiteral("Gravity results for");
-        QTest::newRow("statistics") << QStringList{QStringLiteral("--stats")}
-                                    << QStringLiteral("name\tstations\t");
+        QTest::newRow("statistics")
+            << QStringList{QStringLiteral("--stats")} << QStringLiteral("name\tstations\t");
         QTest::newRow("one set") << QStringList{QStringLiteral("--set"), QStringLiteral("0")}
                                  << QStringLiteral("Gravity results for");
     }

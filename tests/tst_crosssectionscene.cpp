@@ -513,8 +513,9 @@ void TestCrossSectionScene::edgeMenuAddsVertexOnTheEdge() {
 // On a slanted edge too, however far off the pointer was.
 void TestCrossSectionScene::doubleClickPutsTheCornerOnASlantedEdge() {
     Section section;
-    PolygonPrismItem* prism = section.prism(
-        "W", Point3D(60, 0, -10), 0, {{-10, -20, 0}, {-10, 0, 0}, {10, 0, 0}, {10, -20, 0}, {0, -30, 0}});
+    PolygonPrismItem* prism =
+        section.prism("W", Point3D(60, 0, -10), 0,
+                      {{-10, -20, 0}, {-10, 0, 0}, {10, 0, 0}, {10, -20, 0}, {0, -30, 0}});
     const double effectBefore = prism->getGravityEffect(50, 0, 5);
     const QPoint right = section.scene->prismCornerPixel(prism, 3);
     const QPoint bottom = section.scene->prismCornerPixel(prism, 4);

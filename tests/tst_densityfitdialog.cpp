@@ -19,9 +19,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QUndoStack>
-#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>

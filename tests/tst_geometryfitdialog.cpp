@@ -172,8 +172,9 @@ private slots:
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QCOMPARE(current(QStringLiteral("ball: depth")),
                  QString::number(-survey.sphere->getPosition().z, 'g', 7));
-        QVERIFY2(dialog->misfitLabel()->text().startsWith(QStringLiteral("Applied: RMS misfit now")),
-                 qPrintable(dialog->misfitLabel()->text()));
+        QVERIFY2(
+            dialog->misfitLabel()->text().startsWith(QStringLiteral("Applied: RMS misfit now")),
+            qPrintable(dialog->misfitLabel()->text()));
         QCOMPARE(current(QStringLiteral("ball: radius")), QStringLiteral("216"));
     }
 

@@ -358,8 +358,9 @@ private slots:
         QTest::addColumn<double>("z");
         QTest::addColumn<QString>("shownX");
         QTest::addColumn<QString>("shownZ");
-        QTest::newRow("a dragged corner") << 0 << -684.3207126950001 << -2000.000123
-                                          << "-684.320712695" << "-2000.000123";
+        QTest::newRow("a dragged corner")
+            << 0 << -684.3207126950001 << -2000.000123 << "-684.320712695"
+            << "-2000.000123";
         QTest::newRow("exponent form") << 0 << 1.5e-7 << 1234567890123.0 << "1.5e-07"
                                        << "1.23456789012e+12";
         QTest::newRow("beyond 12 digits") << 0 << 1.0 / 3.0 << -2.0 / 3.0 << "0.333333333333"
@@ -645,7 +646,8 @@ private slots:
         for (const char* kind : {"sphere", "cylinder", "prism", "cloud"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, SI").arg(QLatin1String(kind))))
                 << QString::fromLatin1(kind) << 0;
-            QTest::newRow(qPrintable(QStringLiteral("%1, feet and g/cm^3").arg(QLatin1String(kind))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, feet and g/cm^3").arg(QLatin1String(kind))))
                 << QString::fromLatin1(kind) << 1;
         }
     }

@@ -985,8 +985,8 @@ private slots:
         QTest::newRow("UTM northing") << 5216379.49 << "5216379.49";
         QTest::newRow("UTM easting") << 684320.712695 << "684320.712695";
         QTest::newRow("round kilometres") << 6000.0 << "6000";
-        QTest::newRow("six digits, written in the exponent form as before") << 2500000.0
-                                                                            << "2.5e+06";
+        QTest::newRow("six digits, written in the exponent form as before")
+            << 2500000.0 << "2.5e+06";
         QTest::newRow("small axis limit") << -0.0001 << "-0.0001";
         QTest::newRow("axis limit with more digits") << 4.2051234567e-05 << "4.2051234567e-05";
         QTest::newRow("beyond 12 digits") << 1.0 / 3.0 << "0.333333333333";

@@ -52,8 +52,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 using testsupport::chooseFile;
-using testsupport::whenModal;
 using testsupport::onNextModal;
+using testsupport::whenModal;
 
 // What the test makes of the dialogs that pop up, and what it saw of them.
 struct Answers {
@@ -325,8 +325,9 @@ private slots:
         window->readProjectFile(path("north.area.gravproj"));
         QCOMPARE(window->size(), QSize(640, 480));
         window->writeProjectFile(path("north.area.gravproj"));
-        QCOMPARE(QSettings(path("north.area.ini"), QSettings::IniFormat).value("crosssection5geometry"),
-                 QVariant(QByteArray("kept")));
+        QCOMPARE(
+            QSettings(path("north.area.ini"), QSettings::IniFormat).value("crosssection5geometry"),
+            QVariant(QByteArray("kept")));
 
         // A vertical exaggeration is the window's, not the project's: it goes to the settings
         // file, the project file stays byte for byte, and back at 1 the key goes again.
@@ -515,20 +516,19 @@ private slots:
     // that follow a step or its undo mark nothing.
     void undoOfEveryStepLeavesTheProjectSaved_data() {
         QTest::addColumn<QString>("step");
-        for (const char* step : {"bounds by hand", "y axis by hand", "density", "add a body",
-                                 "remove a body", "duplicate", "move up", "manual offset",
-                                 "remove a set"})
+        for (const char* step :
+             {"bounds by hand", "y axis by hand", "density", "add a body", "remove a body",
+              "duplicate", "move up", "manual offset", "remove a set"})
             QTest::newRow(step) << QString::fromLatin1(step);
     }
     void undoOfEveryStepLeavesTheProjectSaved() {
         QFETCH(QString, step);
-        const QByteArray text =
-            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
-            "SphereItem\tOre\ttrue\ttrue\t#aaaaaa\t1000\t50\t0\t-100\t40\n"
-            "SphereItem\tHost\ttrue\ttrue\t#bbbbbb\t-200\t20\t0\t-300\t90\n"
-            "OBSERVATION SETS\nObservationSet\tBasin line A\tline_a.txt\t1\t0\n"
-            "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t100\t0\t0\ttrue\t-0.0001"
-            "\t0.0001\t0\t1e-05\t0\t100\t8\nEND\n";
+        const QByteArray text = "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
+                                "SphereItem\tOre\ttrue\ttrue\t#aaaaaa\t1000\t50\t0\t-100\t40\n"
+                                "SphereItem\tHost\ttrue\ttrue\t#bbbbbb\t-200\t20\t0\t-300\t90\n"
+                                "OBSERVATION SETS\nObservationSet\tBasin line A\tline_a.txt\t1\t0\n"
+                                "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t100\t0\t0\ttrue\t-0.0001"
+                                "\t0.0001\t0\t1e-05\t0\t100\t8\nEND\n";
         writeFile(path("steps.gravproj"), text);
         QVERIFY(window->readProjectFile(path("steps.gravproj")));
         CrossSection* section = window->getCrossSections()[0];
@@ -600,8 +600,8 @@ private slots:
         QCOMPARE(sphere->getDensity(), 300.0);
         const Point3D centre = sphere->getPosition();
         QVERIFY(centre.x > 684000 && centre.x < 685000);
-        QVERIFY(section->getScene()->drawingRect().contains(section->sectionToPixel(
-            section->alongLineDistance(centre.x, centre.y), centre.z)));
+        QVERIFY(section->getScene()->drawingRect().contains(
+            section->sectionToPixel(section->alongLineDistance(centre.x, centre.y), centre.z)));
         const double radiusPixels = section->lengthToPixels(sphere->getRadius());
         QVERIFY2(radiusPixels > 5 && radiusPixels < section->getScene()->drawingRect().width() / 4,
                  qPrintable(QString::number(radiusPixels)));

@@ -112,12 +112,12 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
     return line({QStringLiteral("CrossSection"),
                  QString::number(r.observationSetIndex.value_or(-1)), boolean(r.automaticBounds),
-                 sectionReal(r.x1.value_or(0)), sectionReal(r.x2.value_or(0)), sectionReal(r.y1.value_or(0)),
-                 sectionReal(r.y2.value_or(0)), boolean(r.automaticYAxis),
-                 sectionReal(r.ylow.value_or(0)), sectionReal(r.yhigh.value_or(0)),
-                 sectionReal(r.ytick0.value_or(0)), sectionReal(r.ytickinterval.value_or(0)),
-                 sectionReal(r.xmin.value_or(0)), sectionReal(r.xmax.value_or(0)),
-                 sectionReal(r.realzoffset.value_or(0))});
+                 sectionReal(r.x1.value_or(0)), sectionReal(r.x2.value_or(0)),
+                 sectionReal(r.y1.value_or(0)), sectionReal(r.y2.value_or(0)),
+                 boolean(r.automaticYAxis), sectionReal(r.ylow.value_or(0)),
+                 sectionReal(r.yhigh.value_or(0)), sectionReal(r.ytick0.value_or(0)),
+                 sectionReal(r.ytickinterval.value_or(0)), sectionReal(r.xmin.value_or(0)),
+                 sectionReal(r.xmax.value_or(0)), sectionReal(r.realzoffset.value_or(0))});
 }
 
 QString ProjectFileWriter::projectText(const ProjectContent& content) {

@@ -517,8 +517,9 @@ void CrossSection::openYAxisDialog() {
 }
 
 CrossSection::Settings CrossSection::settings() const {
-    return {x1,     y1,    x2,     y2,     automaticBounds, automaticYAxis,
-            ylow,   yhigh, ytick0, ytickinterval, axisLimits};
+    return {
+        x1,        y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval,
+        axisLimits};
 }
 
 void CrossSection::applySettings(const Settings& s) {

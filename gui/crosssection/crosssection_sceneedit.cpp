@@ -151,12 +151,12 @@ namespace {
 // The point of the edge from `from` to `to` nearest to (a, b), all relative to the axis point;
 // heights count `exaggeration` times, as the drawing shows them. A corner put there leaves the
 // outline, and so the body's effect, as it was.
-std::pair<double, double> nearestOnEdge(const Point3D& from, const Point3D& to, double a,
-                                        double b, double exaggeration) {
+std::pair<double, double> nearestOnEdge(const Point3D& from, const Point3D& to, double a, double b,
+                                        double exaggeration) {
     const double dx = to.x - from.x, dz = (to.y - from.y) * exaggeration;
     const double length2 = dx * dx + dz * dz;
-    double t = length2 > 0.0 ? ((a - from.x) * dx + (b - from.y) * exaggeration * dz) / length2
-                             : 0.0;
+    double t =
+        length2 > 0.0 ? ((a - from.x) * dx + (b - from.y) * exaggeration * dz) / length2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
     return {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
 }
@@ -175,8 +175,8 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
     if (!allFinite(pointerA, pointerB))
         return false;
     const size_t next = (static_cast<size_t>(edge) + 1) % corners.size();
-    const auto [a, b] = nearestOnEdge(corners[static_cast<size_t>(edge)], corners[next],
-                                      pointerA, pointerB, exaggeration);
+    const auto [a, b] = nearestOnEdge(corners[static_cast<size_t>(edge)], corners[next], pointerA,
+                                      pointerB, exaggeration);
     ProjectDocument* document = mainWindow->document();
     document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
                                .arg(ProjectDocument::displayName(prism)));

@@ -1,7 +1,7 @@
 #include "gui/crosssection/yaxisui.h"
 
-#include "core/support/numbertext.h"
 #include "core/model/displayunits.h"
+#include "core/support/numbertext.h"
 #include "gui/crosssection/crosssection.h"
 
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "gui/fitting/densityfitdialog.h"
 
-#include "core/support/numbertext.h"
 #include "core/document/projectdocument.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
+#include "core/support/numbertext.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"

@@ -1,9 +1,9 @@
 #include "gui/fitting/geometryfitdialog.h"
 
-#include "core/support/numbertext.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/support/numbertext.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
@@ -121,8 +121,7 @@ double GeometryFitDialog::stored(const Candidate& c, double shownValue) const {
 
 bool GeometryFitDialog::modelChanged() const {
     const ProjectDocument* doc = mainWindow->document();
-    return bodiesShown != doc->massItemListRevision() ||
-           setsShown != doc->stationSetListRevision();
+    return bodiesShown != doc->massItemListRevision() || setsShown != doc->stationSetListRevision();
 }
 
 void GeometryFitDialog::showCurrentValues() {
@@ -414,7 +413,7 @@ void GeometryFitDialog::applySlot() {
     buildProblem(running, unused);
     showCurrentValues();
     // The line now tells where the model stands, not what the last fit found.
-    misfit->setText(QStringLiteral("Applied: RMS misfit now %1 %2")
-                        .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5),
-                             gravityUnitLabel()));
+    misfit->setText(
+        QStringLiteral("Applied: RMS misfit now %1 %2")
+            .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), gravityUnitLabel()));
 }

@@ -3,9 +3,9 @@
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
 
+#include "gui/forms/numberfield.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include "gui/forms/numberfield.h"
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>

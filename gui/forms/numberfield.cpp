@@ -86,8 +86,7 @@ bool NumberField::confirmReadable(QWidget* form) {
     return false;
 }
 
-bool NumberField::confirmPositive(QWidget* form, const QDoubleSpinBox* field,
-                                  const QString& what) {
+bool NumberField::confirmPositive(QWidget* form, const QDoubleSpinBox* field, const QString& what) {
     if (field->value() > 0.0)
         return true;
     QMessageBox::warning(form, QStringLiteral("Tellurix"),

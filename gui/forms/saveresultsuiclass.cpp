@@ -65,8 +65,8 @@ void SaveResultsUIClass::setupUi(QDialog* dialog) {
     verticalLayout->addWidget(nodata);
     // Off by default, so the file is what it always was unless the user asks for more.
     auto* columns = new QHBoxLayout();
-    distancecolumn = named(new QCheckBox(QStringLiteral("Distance along"), dialog),
-                           "distancecolumn");
+    distancecolumn =
+        named(new QCheckBox(QStringLiteral("Distance along"), dialog), "distancecolumn");
     distancesection = named(new QComboBox(dialog), "distancesection");
     residualcolumn = named(new QCheckBox(QStringLiteral("Residual (measured - modeled)"), dialog),
                            "residualcolumn");

@@ -17,8 +17,7 @@ QLineEdit* lengthField(QWidget* parent, const char* objectName, const QString& t
     field->setToolTip(toolTip);
     // Lengths are typed like every other number of the editors: a point for decimals,
     // whatever the user's locale, and an exponent where wanted.
-    field->setValidator(
-        new NumberValidator(0.0, std::numeric_limits<double>::max(), true, field));
+    field->setValidator(new NumberValidator(0.0, std::numeric_limits<double>::max(), true, field));
     markUnreadableNumbers(field, QStringLiteral("Not a length: type a number of 0 or more, such "
                                                 "as 1200 or 1.2e3, or leave it empty."));
     field->setMinimumWidth(80);

@@ -197,12 +197,12 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("&New Project"), SLOT(newSlot()), QKeySequence(Qt::CTRL + Qt::Key_N),
         QKeySequence::New);
-    add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()),
-        QKeySequence(Qt::CTRL + Qt::Key_S), QKeySequence::Save);
+    add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence(Qt::CTRL + Qt::Key_S),
+        QKeySequence::Save);
     add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()),
         QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), QKeySequence::SaveAs);
-    add(file, QStringLiteral("&Open Project"), SLOT(openSlot()),
-        QKeySequence(Qt::CTRL + Qt::Key_O), QKeySequence::Open);
+    add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence(Qt::CTRL + Qt::Key_O),
+        QKeySequence::Open);
     recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
     recentMenu->setObjectName(QStringLiteral("recentmenu"));
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);

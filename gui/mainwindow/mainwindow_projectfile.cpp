@@ -56,10 +56,10 @@ public:
     // read: an anchor named in the header may only exist a few sets later, and its warning
     // belongs to the read, not each set.
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
-        auto set = record.columns ? std::make_unique<ObservationSet>(record, &window)
-                                  : std::make_unique<ObservationSet>(
-                                        record.source, record.fileGravityUnit,
-                                        record.fileDistanceUnit, &window);
+        auto set = record.columns
+                       ? std::make_unique<ObservationSet>(record, &window)
+                       : std::make_unique<ObservationSet>(record.source, record.fileGravityUnit,
+                                                          record.fileDistanceUnit, &window);
         if (!set->isLoaded()) {
             set->keepAsMissing(record);
             window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
@@ -75,8 +75,8 @@ public:
 
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override {
-        return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit,
-                                        std::nullopt, {}});
+        return addObservationSetRecord(
+            {QString(), source, fileGravityUnit, fileDistanceUnit, std::nullopt, {}});
     }
 
     void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }

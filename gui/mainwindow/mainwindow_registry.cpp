@@ -230,8 +230,8 @@ void MainWindow::locateObservationSetFileSlot() {
 bool MainWindow::locateObservationSetFile(ObservationSet* set, const QString& path) {
     FailureCollector failures;
     const bool located = doc.locate(set, path);
-    FailureNotice::post(
-        this, QStringLiteral("Problems reading the station file %1").arg(path), failures);
+    FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
+                        failures);
     if (located)
         for (CrossSection* section : std::vector<CrossSection*>(crossSections))
             section->updateObservationSetCombo();

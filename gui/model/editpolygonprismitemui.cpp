@@ -1,7 +1,7 @@
 #include "gui/model/editpolygonprismitemui.h"
 
-#include "core/model/displayunits.h"
 #include "core/files/realtext.h"
+#include "core/model/displayunits.h"
 #include "core/model/polygonprismitem.h"
 #include "core/support/numbertext.h"
 #include "gui/forms/numberfield.h"

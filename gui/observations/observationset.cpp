@@ -117,10 +117,10 @@ void ObservationSet::refreshListItem() {
     }
     listItem->setText(QStringLiteral("%1 (missing)").arg(getName()));
     listItem->setForeground(QBrush(Qt::gray));
-    const QString reason = readProblem().isEmpty()
-                               ? QStringLiteral("The station file %1 could not be read.")
-                                     .arg(getSource())
-                               : readProblem();
+    const QString reason =
+        readProblem().isEmpty()
+            ? QStringLiteral("The station file %1 could not be read.").arg(getSource())
+            : readProblem();
     listItem->setToolTip(reason + QStringLiteral(" The set is kept as it is in the project; "
                                                  "Locate file... or Reload reads it again."));
 }

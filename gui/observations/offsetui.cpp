@@ -1,8 +1,8 @@
 #include "gui/observations/offsetui.h"
 
-#include "core/support/numbertext.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
+#include "core/support/numbertext.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
 
