@@ -658,28 +658,32 @@ private slots:
         setDensityUnit(units);
         setMassUnit(units);
         window->clearModel();
+        const Point3D at(-684.3207126950001, 5216379.490000001, -1234.5678901234567);
         MassItem* item = nullptr;
         if (kind == QLatin1String("sphere")) {
             auto* sphere = new SphereItem(window.get());
             sphere->setRadius(123.45678901234567);
+            sphere->setPosition(at);
             item = sphere;
         } else if (kind == QLatin1String("cylinder")) {
             auto* cylinder = new CylinderItem(window.get());
             cylinder->setRadius(0.1 + 0.2);
             cylinder->setAzimuth(12.345678901234567);
+            cylinder->setPosition(at);
             item = cylinder;
         } else if (kind == QLatin1String("prism")) {
             auto* prism = new PolygonPrismItem(window.get());
             prism->setVertices({Point3D(-684.3207126950001, -10.000000000000002, 0),
                                 Point3D(300.1, -10, 0), Point3D(0.30000000000000004, -500, 0)});
+            prism->setPosition(at);
             item = prism;
         } else {
             auto* cloud = new CloudItem(window.get());
             cloud->setPointMass(1515643.7353212345);
+            cloud->setPosition(at);
             item = cloud;
         }
         item->setDensity(2670.1234567890123);
-        item->setPosition(Point3D(-684.3207126950001, 5216379.490000001, -1234.5678901234567));
         window->addMassItem(item);
         const MassItemState before = item->state();
         const int steps = window->undoStack()->count();

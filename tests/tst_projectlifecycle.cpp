@@ -433,6 +433,8 @@ private slots:
             "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
             "CROSS SECTIONS\n"
             "CrossSection\t2\ttrue\t0\t100\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t100\t8\n"
+            "CrossSection\t0\ttrue\t0\t6000\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t6000"
+            "\t200\n"
             "END\n";
         writeFile(path("moved.gravproj"), text);
         QVERIFY(window->readProjectFile(path("moved.gravproj")));
@@ -447,6 +449,7 @@ private slots:
         QVERIFY2(entry->toolTip().contains(QStringLiteral("gone.txt could not be opened")),
                  qPrintable(entry->toolTip()));
         QCOMPARE(window->getCrossSections()[0]->getObservationSet(), sets[2]);
+        QCOMPARE(window->getCrossSections()[1]->getObservationSet(), sets[0]);
         auto* cloud = dynamic_cast<CloudItem*>(window->getMassItems()[0]);
         QCOMPARE(cloud->getSource(), QStringLiteral("gone-points.txt"));
         QVERIFY(window->isSaved());

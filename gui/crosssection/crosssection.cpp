@@ -291,8 +291,12 @@ void CrossSection::updateCrossSection() {
         graph->setAnchorStation(anchorStationShown());
         form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
     } else {
-        xmin = 0.0;
-        xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        // A set whose file is missing keeps the range it was saved with, to be written back
+        // as it was; it comes into use again once the file is found.
+        if (!observationSet || !observationSet->isMissing()) {
+            xmin = 0.0;
+            xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        }
         clearGraphData();
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAnchorStation(-1);
@@ -373,6 +377,7 @@ void CrossSection::updateControls() {
 }
 
 void CrossSection::setObservationSet(int comboIndex) {
+    shownBeforeRemoval.clear();
     viewRange.reset();
     // A pinned curve belongs to the stations of the set it was taken from.
     clearPinnedCurve();
@@ -415,12 +420,19 @@ void CrossSection::updateObservationSetCombo() {
     }
     // A renamed set renames the window.
     updateTitle();
+    if (observationSet || !shownBeforeRemoval)
+        return;
+    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
+    const auto back = std::find(sets.begin(), sets.end(), shownBeforeRemoval.data());
+    if (back != sets.end())
+        setObservationSet(static_cast<int>(back - sets.begin()) + 1);
 }
 
 void CrossSection::observationSetRemoved(ObservationSet* set) {
     updateObservationSetCombo();
     if (set && set == observationSet) {
         observationSet = nullptr;
+        shownBeforeRemoval = set;
         form.profilegraph->setObservationSet(nullptr);
         clearGraphData();
         {

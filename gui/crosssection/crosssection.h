@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -226,6 +227,9 @@ private:
 
     MainWindow* mainWindow;
     ObservationSet* observationSet = nullptr;
+    // The set this section showed until it was removed: an undo brings the very same set
+    // back, and the section shows it again, as the project had it.
+    QPointer<ObservationSet> shownBeforeRemoval;
     QWidget* containerWindow = nullptr;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;

@@ -64,21 +64,25 @@ void MainWindow::placeNewBody(MassItem& item) const {
     place.centre = Point3D(0.0, 0.0, -500.0);
     if (const CrossSection* section = statusCrossSection())
         place = section->newBodyPlace();
-    item.setPosition(place.centre);
     const double r = place.size;
     if (auto* sphere = dynamic_cast<SphereItem*>(&item)) {
+        sphere->setPosition(place.centre);
         sphere->setDensity(kTypicalContrast);
         sphere->setRadius(r);
     } else if (auto* cylinder = dynamic_cast<CylinderItem*>(&item)) {
+        cylinder->setPosition(place.centre);
         cylinder->setDensity(kTypicalContrast);
         cylinder->setRadius(r);
         cylinder->setAzimuth(place.azimuth);
     } else if (auto* prism = dynamic_cast<PolygonPrismItem*>(&item)) {
+        prism->setPosition(place.centre);
         prism->setDensity(kTypicalContrast);
         prism->setAzimuth(place.azimuth);
         // Clockwise with z up, as every prism's corners must run.
         prism->setVertices({Point3D(-r, r / 2, 0), Point3D(r, r / 2, 0), Point3D(r, -r / 2, 0),
                             Point3D(-r, -r / 2, 0)});
+    } else if (auto* cloud = dynamic_cast<CloudItem*>(&item)) {
+        cloud->setPosition(place.centre);
     }
 }
 
