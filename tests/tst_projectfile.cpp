@@ -81,6 +81,13 @@ struct RecordingSink : ProjectReaderSink {
         setPointCounts.push_back(found->second);
         return true;
     }
+    // Sets of another field are kept whole, as an imported one is; gravity sets go the way
+    // they always went.
+    bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
+        if (record.field == FieldKind::gravity && record.unreadFieldLine.isEmpty())
+            return ProjectReaderSink::addObservationSetRecord(record);
+        return addImportedObservationSet(record);
+    }
     void setProjectCrs(const QString& code) override { crs = code; }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
@@ -161,6 +168,36 @@ const char* const kSampleProject =
     "CrossSection\t1\tfalse\t123456.789\t-0.5\t1e-07\t2.5e+06\tfalse\t-0.0001\t0.00025\t0\t5e-05\t0"
     "\t1000.25\t8\n"
     "CrossSection\t-1\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n"
+    "END\n";
+// Every line of the magnetic kind, each after the record it belongs to, in the writer's order.
+const char* const kMagneticProject =
+    "HEADER\n"
+    "displayunits\t1\t0\t0\t0\n"
+    "offset\t2\t0\t0\t0\n"
+    "fieldoffset\tgradient\t12.5\n"
+    "fieldoffset\tmagnetic\t-35\n"
+    "MASS\n"
+    "SphereItem\tDyke\ttrue\ttrue\t#aaaaaa\t2800\t0\t0\t-500\t100\n"
+    "magnetization\t0.05\t1.5\t60\t-10\n"
+    "CylinderItem\tPipe\ttrue\ttrue\t#aaaaaa\t0\t0\t0\t-100\t30\t20\n"
+    "strike\t1500\t1500\n"
+    "magnetization\t0.01\t0\t0\t0\n"
+    "CloudItem\tBlob\ttrue\ttrue\t#aaaaaa\t[invalid source]\t0\t0\t0\t0\t0\n"
+    "magnetization\t0.02\t0\t0\t0\t125\n"
+    "PolygonPrismItem\tBasin\ttrue\ttrue\t#aaaaaa\t-300\t0\t0\t0\t0\n"
+    "vertex\t0\t0\n"
+    "vertex\t10\t0\n"
+    "vertex\t5\t-5\n"
+    "endvertices\n"
+    "magnetization\t-1e-05\t2\t45\t90\n"
+    "OBSERVATION SETS\n"
+    "ObservationSet\tGravity\tg.txt\t1\t0\n"
+    "ObservationSet\tTzz\ttzz.csv\t1\t0\n"
+    "columns\tcomma\t1\t1\t2\t3\t4\t-\n"
+    "field\tgradient\n"
+    "ObservationSet\tMag\tmag.txt\t0\t0\n"
+    "field\tmagnetic\t50000\t65\t-3.5\n"
+    "CROSS SECTIONS\n"
     "END\n";
 } // namespace
 
@@ -319,6 +356,185 @@ private slots:
         again.observationSets[0].name = QStringLiteral("Plain");
         again.observationSets[3].name = QStringLiteral("Last");
         QCOMPARE(ProjectFileWriter::projectText(again), text);
+    }
+
+    // Magnetic bodies, sets of other fields and their offsets: the lines after a record may
+    // come in any order and read the same; written back, they come in the writer's order.
+    void magneticLinesReadInAnyOrderAndWriteBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("as written") << QString(kMagneticProject);
+        QString shuffled = QString(kMagneticProject);
+        shuffled.replace("strike\t1500\t1500\nmagnetization\t0.01\t0\t0\t0\n",
+                         "magnetization\t0.01\t0\t0\t0\nstrike\t1500\t1500\n");
+        shuffled.replace("columns\tcomma\t1\t1\t2\t3\t4\t-\nfield\tgradient\n",
+                         "field\tgradient\ncolumns\tcomma\t1\t1\t2\t3\t4\t-\n");
+        shuffled.replace("fieldoffset\tgradient\t12.5\nfieldoffset\tmagnetic\t-35\n",
+                         "fieldoffset\tmagnetic\t-35\nfieldoffset\tgradient\t12.5\n");
+        QVERIFY(shuffled != QString(kMagneticProject));
+        QTest::newRow("tags reordered") << shuffled;
+    }
+    void magneticLinesReadInAnyOrderAndWriteBack() {
+        QFETCH(QString, text);
+        RecordingSink sink;
+        sink.pointCountBySource = {{"g.txt", 3}, {"tzz.csv", 3}, {"mag.txt", 3}};
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        QCOMPARE(sink.items.size(), size_t(4));
+        const Magnetization sphere = sink.items[0]->getMagnetization();
+        QCOMPARE(sphere.susceptibility, 0.05);
+        QCOMPARE(sphere.remanentIntensity, 1.5);
+        QCOMPARE(sphere.remanentInclination, 60.0);
+        QCOMPARE(sphere.remanentDeclination, -10.0);
+        QCOMPARE(sink.items[0]->getDensity(), 2800.0);
+        QCOMPARE(dynamic_cast<CylinderItem&>(*sink.items[1]).getStrikeExtent(),
+                 StrikeExtent({1500, 1500}));
+        QCOMPARE(sink.items[1]->getMagnetization().susceptibility, 0.01);
+        QCOMPARE(sink.items[2]->getMagnetization().volumePerPoint, 125.0);
+        QCOMPARE(dynamic_cast<PolygonPrismItem&>(*sink.items[3]).getVertices().size(), size_t(3));
+        QCOMPARE(sink.items[3]->getMagnetization().remanentDeclination, 90.0);
+
+        QCOMPARE(sink.sets.size(), size_t(3));
+        QCOMPARE(sink.sets[0].field, FieldKind::gravity);
+        QCOMPARE(sink.sets[1].field, FieldKind::gradient);
+        QVERIFY(sink.sets[1].columns);
+        QCOMPARE(sink.sets[1].columns->g, 4);
+        QCOMPARE(sink.sets[2].field, FieldKind::magnetic);
+        QVERIFY(sink.sets[2].earthField == (EarthField{50000, 65, -3.5}));
+        QVERIFY(sink.sets[2].unreadFieldLine.isEmpty());
+        QCOMPARE(sink.offset.manualGradientOffset, 12.5e-9);
+        QCOMPARE(sink.offset.manualMagneticOffset, -35e-9);
+
+        ProjectContent again = sink.content();
+        again.observationSets[0].name = QStringLiteral("Gravity");
+        QCOMPARE(ProjectFileWriter::projectText(again), QString(kMagneticProject));
+    }
+
+    // A line that cannot be read is reported with its line number and costs nothing but
+    // itself: the body stays, non-magnetic; a set of unknown field stays, marked unusable and
+    // written back as read; an unknown tag is skipped after any record.
+    void badTaggedLinesLoseNothingElse_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("writtenBack"); // the file as written after the read
+        const QString text(kMagneticProject);
+        auto without = [&text](const QString& line) {
+            return QString(text).replace(line + "\n", QString());
+        };
+        const QString notMagnetic = "must hold the susceptibility (SI), the remanent intensity "
+                                    "(A/m, 0 or more), its inclination and declination (degrees)";
+        QTest::newRow("magnetization: a word")
+            << "magnetization\t0.05\t1.5\t60\t-10"
+            << "magnetization\t0.05\tstrong\t60\t-10"
+            << "\tline 8: SphereItem Dyke: magnetization " + notMagnetic +
+                   ". The body is read as non-magnetic."
+            << without("magnetization\t0.05\t1.5\t60\t-10");
+        QTest::newRow("magnetization: negative remanence")
+            << "magnetization\t0.01\t0\t0\t0"
+            << "magnetization\t0.01\t-1\t0\t0"
+            << "\tline 11: CylinderItem Pipe: magnetization " + notMagnetic +
+                   ". The body is read as non-magnetic."
+            << without("magnetization\t0.01\t0\t0\t0");
+        QTest::newRow("magnetization: cloud without volume")
+            << "magnetization\t0.02\t0\t0\t0\t125"
+            << "magnetization\t0.02\t0\t0\t0"
+            << "\tline 13: CloudItem Blob: magnetization must hold the susceptibility (SI), the "
+               "remanent intensity (A/m, 0 or more), its inclination and declination (degrees) "
+               "and the volume per point (m3, 0 or more). The body is read as non-magnetic."
+            << without("magnetization\t0.02\t0\t0\t0\t125");
+        QTest::newRow("magnetization: a volume for a prism")
+            << "magnetization\t-1e-05\t2\t45\t90"
+            << "magnetization\t-1e-05\t2\t45\t90\t1"
+            << "\tline 19: PolygonPrismItem Basin: magnetization " + notMagnetic +
+                   ". The body is read as non-magnetic."
+            << without("magnetization\t-1e-05\t2\t45\t90");
+        QTest::newRow("magnetization: twice")
+            << "magnetization\t0.05\t1.5\t60\t-10"
+            << "magnetization\t0.05\t1.5\t60\t-10\nmagnetization\t9\t9\t9\t9"
+            << "\tline 9: SphereItem Dyke: a second magnetization line was ignored." << text;
+        const QString badField =
+            ": field must be \"gradient\" or \"magnetic\" with the Earth's field intensity (nT, "
+            "above 0), inclination (-90 to 90 degrees) and declination (degrees). The set is "
+            "kept but used in no fit and no misfit.";
+        for (const char* line :
+             {"field\tmagnetic\t0\t65\t-3.5", "field\tmagnetic\t50000\t95\t0",
+              "field\tgravitational", "field\tgradient\t1", "field\tmagnetic\t50000\t65"}) {
+            const QString bad(line);
+            QTest::newRow(line) << "field\tmagnetic\t50000\t65\t-3.5" << bad
+                                << "\tline 26: ObservationSet Mag" + badField
+                                << QString(text).replace("field\tmagnetic\t50000\t65\t-3.5", bad);
+        }
+        QTest::newRow("unknown tag after a body")
+            << "strike\t1500\t1500"
+            << "strike\t1500\t1500\nglow\t1"
+            << "\tline 11: \"glow\" is no line known to follow CylinderItem Pipe; it was skipped."
+            << text;
+        QTest::newRow("unknown tag after a set")
+            << "field\tgradient"
+            << "field\tgradient\nnoise\t0.1"
+            << "\tline 25: \"noise\" is no line known to follow an ObservationSet; it was skipped."
+            << text;
+        QTest::newRow("unknown tag after a cross section")
+            << "CROSS SECTIONS\nEND"
+            << "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n"
+               "backdrop\tmap.png\nEND"
+            << "\tline 29: \"backdrop\" is no line known to follow a CrossSection; it was skipped."
+            << QString(text).replace(
+                   "CROSS SECTIONS\n",
+                   "CROSS "
+                   "SECTIONS\nCrossSection\t0\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n");
+        QTest::newRow("bad field offset")
+            << "fieldoffset\tmagnetic\t-35"
+            << "fieldoffset\tmagnetic\tlow"
+            << "\tline 5: fieldoffset must be \"gradient\" and a value in E, or \"magnetic\" and "
+               "a value in nT. That field's manual offset stays 0."
+            << without("fieldoffset\tmagnetic\t-35");
+    }
+    void badTaggedLinesLoseNothingElse() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QFETCH(QString, writtenBack);
+        QString text(kMagneticProject);
+        QVERIFY(text.contains(from + "\n"));
+        text.replace(from + "\n", to + "\n");
+        RecordingSink sink;
+        sink.pointCountBySource = {{"g.txt", 3}, {"tzz.csv", 3}, {"mag.txt", 3}};
+        QTextStream in(&text, QIODevice::ReadOnly);
+        ProjectFileReader reader(sink);
+        reader.read(in);
+        QCOMPARE(messagesOf(sink, text), QStringList{message});
+        QCOMPARE(reader.problemLineCount(), 1);
+        QCOMPARE(sink.items.size(), size_t(4));
+        QCOMPARE(sink.sets.size(), size_t(3));
+        QCOMPARE(sink.items[0]->getDensity(), 2800.0);
+        QCOMPARE(sink.items[3]->getDensity(), -300.0);
+        QCOMPARE(dynamic_cast<CylinderItem&>(*sink.items[1]).getStrikeExtent(),
+                 StrikeExtent({1500, 1500}));
+        QCOMPARE(sink.sets[1].field, FieldKind::gradient);
+        QVERIFY(sink.sets[1].columns);
+        const bool fieldBad = message.contains(QLatin1String("ObservationSet Mag"));
+        QCOMPARE(sink.sets[2].unreadFieldLine.isEmpty(), !fieldBad);
+        // Never taken for gravity, nor for a field with a guessed Earth's field.
+        if (fieldBad)
+            QCOMPARE(sink.sets[2].field, FieldKind::gravity);
+        ProjectContent again = sink.content();
+        again.observationSets[0].name = QStringLiteral("Gravity");
+        QCOMPARE(ProjectFileWriter::projectText(again), writtenBack);
+    }
+
+    // An owner that knows gravity alone refuses sets of other fields rather than misreading
+    // them.
+    void gravityOnlyOwnersRefuseOtherFields() {
+        struct GravityOnly : RecordingSink {
+            bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
+                return ProjectReaderSink::addObservationSetRecord(record);
+            }
+        } sink;
+        sink.pointCountBySource = {{"g.txt", 3}, {"tzz.csv", 3}, {"mag.txt", 3}};
+        readText(sink, QString(kMagneticProject));
+        QCOMPARE(sink.sets.size(), size_t(1));
+        QCOMPARE(sink.sets[0].source, QStringLiteral("g.txt"));
     }
 
     // A columns line that cannot be read costs its set, never the next one; a bad crs line

@@ -423,14 +423,15 @@ private slots:
     // the project, listed as missing, and a save writes their lines back as they were read.
     void missingFilesAreKeptAndWrittenBackUnchanged() {
         const QByteArray text =
-            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t3\t0\t0\nMASS\n"
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t4\t0\t0\nMASS\n"
             "CloudItem\tLens\ttrue\ttrue\t#c0504d\tgone-points.txt\t0\t1000\t0\t0\t-300\n"
             "OBSERVATION SETS\n"
             "ObservationSet\tBasin line A\tgone.txt\t1\t0\n"
             "ObservationSet\tMap line\tgone.csv\t1\t0\n"
             "columns\tcomma\t1\t3\t4\t5\t6\t-\n"
-            "later\tline of a newer program\n"
             "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
+            "ObservationSet\tMagnetics\tline_a.txt\t1\t0\n"
+            "field\tmagnetic\t50000\t65\t-3.5\n"
             "CROSS SECTIONS\n"
             "CrossSection\t2\ttrue\t0\t100\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t100\t8\n"
             "CrossSection\t0\ttrue\t0\t6000\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t6000"
@@ -439,10 +440,12 @@ private slots:
         writeFile(path("moved.gravproj"), text);
         QVERIFY(window->readProjectFile(path("moved.gravproj")));
         const std::vector<ObservationSet*> sets = window->getObservationSets();
-        QCOMPARE(sets.size(), size_t(3));
+        QCOMPARE(sets.size(), size_t(4));
         QVERIFY(sets[0]->isMissing());
         QVERIFY(sets[1]->isMissing());
         QVERIFY(!sets[2]->isMissing());
+        // A set of a field this program does not model yet is kept the same way.
+        QVERIFY(sets[3]->isMissing());
         QListWidgetItem* entry = window->getObservationSetList()->item(0);
         QCOMPARE(entry->text(), QStringLiteral("Basin line A (missing)"));
         QCOMPARE(entry->foreground().color(), QColor(Qt::gray));

@@ -79,7 +79,9 @@ QString prefix(const QString& kind, const QString& name) {
 }
 } // namespace
 
-ProjectFileReader::ProjectFileReader(ProjectReaderSink& sink) : sink(sink) {}
+ProjectFileReader::ProjectFileReader(ProjectReaderSink& sink) : sink(sink) {
+    setUpTags();
+}
 
 void ProjectFileReader::read(QTextStream& in) {
     read([&in](QString& line) { return in.readLineInto(&line); });
@@ -90,8 +92,9 @@ void ProjectFileReader::read(const LineSource& nextLine) {
     pendingOffset = ProjectOffsetRecord();
     problemLines = 0;
     pushedBack.reset();
-    pendingSet.reset();
+    lineNumber = 0;
     const LineSource next = [this, &nextLine](QString& line) {
+        ++lineNumber;
         if (!pushedBack)
             return nextLine(line);
         line = *pushedBack;
@@ -105,9 +108,6 @@ void ProjectFileReader::read(const LineSource& nextLine) {
         handleLine(line, next);
         sink.applyPendingOffset(pendingOffset);
     }
-    addPendingItem();
-    addPendingSet();
-    sink.applyPendingOffset(pendingOffset);
     // A file cut short (a full disk, an interrupted copy) is read as far as it goes, but the
     // user must know that what follows is missing.
     if (state != State::finished)
@@ -145,9 +145,59 @@ QString ProjectFileReader::notAProjectMessage(const QString& path) {
         .arg(path);
 }
 
-void ProjectFileReader::addPendingItem() {
-    if (pendingItem)
-        sink.addMassItem(std::move(pendingItem));
+void ProjectFileReader::pushBack(const QString& line) {
+    pushedBack = line;
+    --lineNumber;
+}
+
+bool ProjectFileReader::startsRecordOrSection(const QString& line) const {
+    if (isSectionKeyword(line))
+        return true;
+    const QString keyword = line.section(tab, 0, 0);
+    switch (state) {
+    case State::mass:
+        return keyword == QLatin1String("SphereItem") || keyword == QLatin1String("CylinderItem") ||
+               keyword == QLatin1String("CloudItem") ||
+               keyword == QLatin1String("PolygonPrismItem");
+    case State::observationSets:
+        return keyword == QLatin1String("ObservationSet");
+    case State::crossSections:
+        return keyword == QLatin1String("CrossSection");
+    default:
+        return false;
+    }
+}
+
+template <class Record>
+void ProjectFileReader::readTaggedLines(Record* record, const RecordTags<Record>& tags,
+                                        const QString& recordName, const LineSource& nextLine) {
+    QStringList seen;
+    QString line;
+    while (nextLine(line)) {
+        if (startsRecordOrSection(line)) {
+            pushBack(line);
+            return;
+        }
+        sink.echo(line);
+        lineHasProblem = false;
+        // Blank lines have always been passed over; a line of a refused record goes with it.
+        if (!record || line.isEmpty())
+            continue;
+        TaggedLine tagged{line.split(tab), line, lineNumber, false};
+        tagged.repeated = seen.contains(tagged.tag());
+        seen << tagged.tag();
+        const auto complainer = [this](const QString& text) { complain(text); };
+        if (!tags.read(*record, tagged, complainer))
+            complain(QStringLiteral("\tline %1: \"%2\" is no line known to follow %3; it was "
+                                    "skipped.")
+                         .arg(QString::number(lineNumber), tagged.tag(), recordName));
+    }
+}
+
+void ProjectFileReader::addBody(std::unique_ptr<MassItem> body, const LineSource& nextLine) {
+    readTaggedLines(body.get(), bodyLines, prefix(body->getTypeName(), body->getName()).mid(1),
+                    nextLine);
+    sink.addMassItem(std::move(body));
 }
 
 void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLine) {
@@ -165,25 +215,22 @@ void ProjectFileReader::handleLine(const QString& line, const LineSource& nextLi
         return;
     case State::mass:
         if (line == QLatin1String("OBSERVATION SETS")) {
-            addPendingItem();
             state = State::observationSets;
         } else {
             handleMassLine(line.split(tab), nextLine);
         }
         return;
     case State::observationSets:
-        if (line == QLatin1String("CROSS SECTIONS")) {
-            addPendingSet();
+        if (line == QLatin1String("CROSS SECTIONS"))
             state = State::crossSections;
-        } else {
+        else
             handleObservationSetLine(line.split(tab), nextLine);
-        }
         return;
     case State::crossSections:
         if (line == QLatin1String("END"))
             state = State::finished;
         else
-            handleCrossSectionLine(line.split(tab));
+            handleCrossSectionLine(line.split(tab), nextLine);
         return;
     case State::finished:
         return;
@@ -212,6 +259,8 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             pendingOffset.anchorPointIndex = *index;
         if (auto value = toReal(fieldOrEmpty(fields, 4)))
             pendingOffset.manualOffset = *value;
+    } else if (keyword == QLatin1String("fieldoffset")) {
+        readFieldOffset(fields);
     } else if (keyword == QLatin1String("crs")) {
         if (fields.size() == 2 && isEpsgCode(fields.at(1)))
             sink.setProjectCrs(fields.at(1));
@@ -221,32 +270,48 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
     }
 }
 
+// "fieldoffset, gradient, E" or "fieldoffset, magnetic, nT": the manual offset of a field other
+// than gravity, in that field's own unit.
+void ProjectFileReader::readFieldOffset(const QStringList& fields) {
+    const QString kind = fieldOrEmpty(fields, 1);
+    const auto value = fields.size() == 3 ? toReal(fields.at(2)) : std::nullopt;
+    if (value && kind == QLatin1String("gradient"))
+        pendingOffset.manualGradientOffset = *value * 1e-9;
+    else if (value && kind == QLatin1String("magnetic"))
+        pendingOffset.manualMagneticOffset = *value * 1e-9;
+    else
+        complain(QStringLiteral("\tline %1: fieldoffset must be \"gradient\" and a value in E, "
+                                "or \"magnetic\" and a value in nT. That field's manual offset "
+                                "stays 0.")
+                     .arg(lineNumber));
+}
+
 void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSource& nextLine) {
     const QString& keyword = fields.at(0);
+    // A body's own lines are read with it; here they follow no body.
     if (keyword == QLatin1String("strike")) {
-        readStrike(fields);
+        complain(misplacedStrike());
         return;
     }
-    addPendingItem();
     const int count = fields.size();
     if (keyword == QLatin1String("SphereItem")) {
         if (count != 10)
             complain(QStringLiteral(
                 "\tSphereItem must have 9 parameters. This item could not be added."));
         else
-            readSphere(fields);
+            readSphere(fields, nextLine);
     } else if (keyword == QLatin1String("CylinderItem")) {
         if (count != 11)
             complain(QStringLiteral(
                 "\tCylinderItem must have 10 parameters. This item could not be added."));
         else
-            readCylinder(fields);
+            readCylinder(fields, nextLine);
     } else if (keyword == QLatin1String("CloudItem")) {
         if (count != 11)
             complain(QStringLiteral(
                 "\tCloudItem must have 10 parameters. This item could not be added."));
         else
-            readCloud(fields);
+            readCloud(fields, nextLine);
     } else if (keyword == QLatin1String("PolygonPrismItem")) {
         if (count != 10)
             complain(QStringLiteral(
@@ -256,7 +321,7 @@ void ProjectFileReader::handleMassLine(const QStringList& fields, const LineSour
     }
 }
 
-void ProjectFileReader::readSphere(const QStringList& f) {
+void ProjectFileReader::readSphere(const QStringList& f, const LineSource& nextLine) {
     const QString kind = QStringLiteral("SphereItem");
     auto sphere = std::make_unique<SphereItem>(sink.massItemObserver());
     readCommonFields(*sphere, kind, f, [this](const QString& t) { complain(t); });
@@ -281,10 +346,10 @@ void ProjectFileReader::readSphere(const QStringList& f) {
         complain(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
         sphere->setRadius(0.0);
     }
-    sink.addMassItem(std::move(sphere));
+    addBody(std::move(sphere), nextLine);
 }
 
-void ProjectFileReader::readCylinder(const QStringList& f) {
+void ProjectFileReader::readCylinder(const QStringList& f, const LineSource& nextLine) {
     const QString kind = QStringLiteral("CylinderItem");
     auto cylinder = std::make_unique<CylinderItem>(sink.massItemObserver());
     readCommonFields(*cylinder, kind, f, [this](const QString& t) { complain(t); });
@@ -317,10 +382,10 @@ void ProjectFileReader::readCylinder(const QStringList& f) {
         complain(prefix(kind, name) + QStringLiteral(": Radius could not be converted to double."));
         cylinder->setRadius(0.0);
     }
-    pendingItem = std::move(cylinder);
+    addBody(std::move(cylinder), nextLine);
 }
 
-void ProjectFileReader::readCloud(const QStringList& f) {
+void ProjectFileReader::readCloud(const QStringList& f, const LineSource& nextLine) {
     const QString kind = QStringLiteral("CloudItem");
     auto cloud = std::make_unique<CloudItem>(sink.massItemObserver());
     readCommonFields(*cloud, kind, f, [this](const QString& t) { complain(t); });
@@ -343,7 +408,7 @@ void ProjectFileReader::readCloud(const QStringList& f) {
                  QStringLiteral(": Center coordinate could not be converted to doubles."));
         cloud->setPosition(Point3D());
     }
-    sink.addMassItem(std::move(cloud));
+    addBody(std::move(cloud), nextLine);
 }
 
 void ProjectFileReader::readPrism(const QStringList& f, const LineSource& nextLine) {
@@ -379,38 +444,7 @@ void ProjectFileReader::readPrism(const QStringList& f, const LineSource& nextLi
     }));
     if (prism->isCounterClockwise())
         sink.log(PolygonPrismItem::counterClockwiseWarning(name));
-    pendingItem = std::move(prism);
-}
-
-// The strike line of the cylinder or prism read just before; a side that does not read stays
-// infinite, as the body was before the line.
-void ProjectFileReader::readStrike(const QStringList& f) {
-    auto* cylinder = dynamic_cast<CylinderItem*>(pendingItem.get());
-    auto* prism = dynamic_cast<PolygonPrismItem*>(pendingItem.get());
-    if (!cylinder && !prism) {
-        complain(QStringLiteral("\tA strike line must follow a CylinderItem or a PolygonPrismItem. "
-                                "It was ignored."));
-        return;
-    }
-    const QString where = prefix(pendingItem->getTypeName(), pendingItem->getName());
-    if (f.size() != 3) {
-        complain(where + QStringLiteral(
-                             ": strike must have 2 parameters. The body stays infinitely long."));
-        addPendingItem();
-        return;
-    }
-    const auto ahead = toStrikeLength(f.at(1)), behind = toStrikeLength(f.at(2));
-    if (!ahead || !behind)
-        complain(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
-                                        "to 1e+12 metres. That side stays infinitely long."));
-    StrikeExtent extent;
-    extent.ahead = ahead.value_or(StrikeExtent::infinite);
-    extent.behind = behind.value_or(StrikeExtent::infinite);
-    if (cylinder)
-        cylinder->setStrikeExtent(extent);
-    else
-        prism->setStrikeExtent(extent);
-    addPendingItem();
+    addBody(std::move(prism), nextLine);
 }
 
 std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLine,
@@ -440,29 +474,15 @@ std::vector<Point3D> ProjectFileReader::readVertexBlock(const LineSource& nextLi
     return vertices;
 }
 
-void ProjectFileReader::addPendingSet() {
-    if (!pendingSet)
-        return;
-    const ProjectObservationSetRecord record = std::move(*pendingSet);
-    pendingSet.reset();
-    if (sink.addObservationSetRecord(record))
-        return;
-    // Said while a later line is handled, but about the set's own line.
-    sink.log(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
-    ++problemLines;
-}
-
 void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
                                                  const LineSource& nextLine) {
-    if (fields.at(0) != QLatin1String("ObservationSet")) {
-        if (pendingSet)
-            pendingSet->laterLines << fields.join(tab);
+    if (fields.at(0) != QLatin1String("ObservationSet"))
         return;
-    }
-    addPendingSet();
+    const QString setName = QStringLiteral("an ObservationSet");
     if (fields.size() != 5) {
         complain(QStringLiteral("\tObservationSet must have 4 parameters. This Observation Set "
                                 "could not be added."));
+        readTaggedLines<ProjectObservationSetRecord>(nullptr, setLines, setName, nextLine);
         return;
     }
     ProjectObservationSetRecord record;
@@ -472,30 +492,21 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
     const auto distance = toInteger(fields.at(4));
     if (!gravity || !distance) {
         complain(QStringLiteral("\tImproper units in observation set ") + record.source);
+        readTaggedLines<ProjectObservationSetRecord>(nullptr, setLines, setName, nextLine);
         return;
     }
     record.fileGravityUnit = *gravity;
     record.fileDistanceUnit = *distance;
-
-    // Whether the set is imported shows only on the next line; anything else is handled as
-    // if it had not been looked at.
-    QString following;
-    if (nextLine(following)) {
-        const QStringList next = following.split(tab);
-        if (next.at(0) == QLatin1String("columns")) {
-            sink.echo(following);
-            lineHasProblem = false;
-            record.columns = readColumnsLine(next);
-            if (!record.columns) {
-                complain(QStringLiteral("\tObservation set could not be loaded from ") +
-                         record.source);
-                return;
-            }
-        } else {
-            pushedBack = following;
-        }
-    }
-    pendingSet = std::move(record);
+    columnsRefused = false;
+    readTaggedLines(&record, setLines, setName, nextLine);
+    // A set whose columns cannot be told is not read at all: any other reading of its file
+    // would give wrong stations. That was said on the columns line.
+    if (columnsRefused)
+        return;
+    // Said about the set as a whole, not about the last of its lines.
+    lineHasProblem = false;
+    if (!sink.addObservationSetRecord(record))
+        complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
 }
 
 std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {
@@ -536,12 +547,15 @@ std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList
     return layout;
 }
 
-void ProjectFileReader::handleCrossSectionLine(const QStringList& f) {
+void ProjectFileReader::handleCrossSectionLine(const QStringList& f, const LineSource& nextLine) {
     if (f.at(0) != QLatin1String("CrossSection"))
         return;
+    const QString sectionName = QStringLiteral("a CrossSection");
     if (f.size() != 15) {
         complain(QStringLiteral(
             "CrossSection must have 14 parameters. This cross section could not be added."));
+        readTaggedLines<ProjectCrossSectionRecord>(nullptr, crossSectionLines, sectionName,
+                                                   nextLine);
         return;
     }
     ProjectCrossSectionRecord record;
@@ -569,5 +583,141 @@ void ProjectFileReader::handleCrossSectionLine(const QStringList& f) {
     record.xmin = real(12, "xmin");
     record.xmax = real(13, "xmax");
     record.realzoffset = real(14, "realzoffset");
+    readTaggedLines(&record, crossSectionLines, sectionName, nextLine);
     sink.addCrossSection(record);
+}
+
+// ---- The lines that follow records ----
+
+QString ProjectFileReader::misplacedStrike() {
+    return QStringLiteral(
+        "\tA strike line must follow a CylinderItem or a PolygonPrismItem. It was ignored.");
+}
+
+namespace {
+// The strike line of a cylinder or prism; a side that does not read stays infinite, as the
+// body was before the line.
+void readStrike(MassItem& body, const TaggedLine& line,
+                const RecordTags<MassItem>::Complain& complain) {
+    auto* cylinder = dynamic_cast<CylinderItem*>(&body);
+    auto* prism = dynamic_cast<PolygonPrismItem*>(&body);
+    if ((!cylinder && !prism) || line.repeated) {
+        complain(ProjectFileReader::misplacedStrike());
+        return;
+    }
+    const QStringList& f = line.fields;
+    const QString where = prefix(body.getTypeName(), body.getName());
+    if (f.size() != 3) {
+        complain(where + QStringLiteral(
+                             ": strike must have 2 parameters. The body stays infinitely long."));
+        return;
+    }
+    const auto ahead = toStrikeLength(f.at(1)), behind = toStrikeLength(f.at(2));
+    if (!ahead || !behind)
+        complain(where + QStringLiteral(": Strike length could not be read; it must be inf or 0 "
+                                        "to 1e+12 metres. That side stays infinitely long."));
+    StrikeExtent extent;
+    extent.ahead = ahead.value_or(StrikeExtent::infinite);
+    extent.behind = behind.value_or(StrikeExtent::infinite);
+    if (cylinder)
+        cylinder->setStrikeExtent(extent);
+    else
+        prism->setStrikeExtent(extent);
+}
+
+// "magnetization, susceptibility, remanent intensity, inclination, declination" and for a
+// cloud the volume each point stands for. Anything unreadable leaves the body non-magnetic:
+// a half-read magnetisation would draw a wrong anomaly without anyone noticing.
+void readMagnetization(MassItem& body, const TaggedLine& line,
+                       const RecordTags<MassItem>::Complain& complain) {
+    const bool cloud = dynamic_cast<const CloudItem*>(&body) != nullptr;
+    const QStringList& f = line.fields;
+    const QString where = QStringLiteral("\tline %1: ").arg(line.number) +
+                          prefix(body.getTypeName(), body.getName()).mid(1);
+    if (line.repeated) {
+        complain(where + QStringLiteral(": a second magnetization line was ignored."));
+        return;
+    }
+    std::vector<double> values;
+    for (int i = 1; i < f.size(); ++i)
+        if (const auto value = toReal(f.at(i)))
+            values.push_back(*value);
+    const int expected = cloud ? 6 : 5;
+    const bool readable = f.size() == expected && static_cast<int>(values.size()) == expected - 1 &&
+                          values[1] >= 0.0 && (!cloud || values[4] >= 0.0);
+    if (!readable) {
+        complain(where +
+                 (cloud ? QStringLiteral(": magnetization must hold the susceptibility (SI), the "
+                                         "remanent intensity (A/m, 0 or more), its inclination "
+                                         "and declination (degrees) and the volume per point "
+                                         "(m3, 0 or more).")
+                        : QStringLiteral(": magnetization must hold the susceptibility (SI), the "
+                                         "remanent intensity (A/m, 0 or more), its inclination "
+                                         "and declination (degrees).")) +
+                 QStringLiteral(" The body is read as non-magnetic."));
+        body.setMagnetization(Magnetization());
+        return;
+    }
+    Magnetization m;
+    m.susceptibility = values[0];
+    m.remanentIntensity = values[1];
+    m.remanentInclination = values[2];
+    m.remanentDeclination = values[3];
+    m.volumePerPoint = cloud ? values[4] : 0.0;
+    body.setMagnetization(m);
+}
+
+// "field, gradient" or "field, magnetic, F, I, D". A set whose field cannot be told is kept
+// for its stations but must never pass for gravity, nor for any other field.
+void readField(ProjectObservationSetRecord& set, const TaggedLine& line,
+               const RecordTags<ProjectObservationSetRecord>::Complain& complain) {
+    const QString where =
+        QStringLiteral("\tline %1: ObservationSet %2").arg(line.number).arg(set.name);
+    if (line.repeated) {
+        complain(where + QStringLiteral(": a second field line was ignored."));
+        return;
+    }
+    const QStringList& f = line.fields;
+    const QString kind = f.value(1);
+    if (kind == QLatin1String("gradient") && f.size() == 2) {
+        set.field = FieldKind::gradient;
+        return;
+    }
+    if (kind == QLatin1String("magnetic") && f.size() == 5) {
+        const auto intensity = toReal(f.at(2)), inclination = toReal(f.at(3)),
+                   declination = toReal(f.at(4));
+        if (intensity && inclination && declination && *intensity > 0.0 &&
+            std::abs(*inclination) <= 90.0) {
+            set.field = FieldKind::magnetic;
+            set.earthField = {*intensity, *inclination, *declination};
+            return;
+        }
+    }
+    set.unreadFieldLine = line.text;
+    complain(where + QStringLiteral(": field must be \"gradient\" or \"magnetic\" with the "
+                                    "Earth's field intensity (nT, above 0), inclination (-90 to "
+                                    "90 degrees) and declination (degrees). The set is kept but "
+                                    "used in no fit and no misfit."));
+}
+} // namespace
+
+void ProjectFileReader::setUpTags() {
+    bodyLines.add(QStringLiteral("strike"), readStrike);
+    bodyLines.add(QStringLiteral("magnetization"), readMagnetization);
+    setLines.add(QStringLiteral("columns"),
+                 [this](ProjectObservationSetRecord& set, const TaggedLine& line,
+                        const RecordTags<ProjectObservationSetRecord>::Complain& complain) {
+                     if (line.repeated) {
+                         complain(QStringLiteral("\tline %1: a second columns line was ignored.")
+                                      .arg(line.number));
+                         return;
+                     }
+                     set.columns = readColumnsLine(line.fields);
+                     if (!set.columns) {
+                         columnsRefused = true;
+                         complain(QStringLiteral("\tObservation set could not be loaded from ") +
+                                  set.source);
+                     }
+                 });
+    setLines.add(QStringLiteral("field"), readField);
 }

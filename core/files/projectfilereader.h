@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/projectrecords.h"
+#include "core/files/recordtags.h"
 #include "core/model/massitem.h"
 #include "core/model/point3d.h"
 
@@ -34,6 +35,8 @@ public:
     // such line.
     static bool looksLikeProject(QTextStream& in);
     static QString notAProjectMessage(const QString& path);
+    // The message for a strike line that follows no cylinder or prism.
+    static QString misplacedStrike();
 
     // Lines that were skipped or read only in part (a value replaced by its default).
     int problemLineCount() const { return problemLines; }
@@ -45,6 +48,12 @@ public:
     static std::vector<Point3D> readVertexBlock(const LineSource& nextLine, const QString& itemName,
                                                 const Log& log);
 
+    // The lines each kind of record may have after it, by tag; a line of another tag is
+    // reported and skipped. Set up by the constructor; more may be added before read().
+    RecordTags<MassItem>& bodyTags() { return bodyLines; }
+    RecordTags<ProjectObservationSetRecord>& setTags() { return setLines; }
+    RecordTags<ProjectCrossSectionRecord>& crossSectionTags() { return crossSectionLines; }
+
 private:
     enum class State { expectHeader, header, mass, observationSets, crossSections, finished };
 
@@ -52,29 +61,37 @@ private:
     // Reports a problem with the current line; the line counts once however many it has.
     void complain(const QString& text);
     void handleHeaderLine(const QStringList& fields);
+    void readFieldOffset(const QStringList& fields);
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
     void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
     std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
-    void handleCrossSectionLine(const QStringList& fields);
-    void addPendingSet();
+    void handleCrossSectionLine(const QStringList& fields, const LineSource& nextLine);
 
-    void readSphere(const QStringList& fields);
-    void readCylinder(const QStringList& fields);
-    void readCloud(const QStringList& fields);
+    void readSphere(const QStringList& fields, const LineSource& nextLine);
+    void readCylinder(const QStringList& fields, const LineSource& nextLine);
+    void readCloud(const QStringList& fields, const LineSource& nextLine);
     void readPrism(const QStringList& fields, const LineSource& nextLine);
-    void readStrike(const QStringList& fields);
-    void addPendingItem();
+    void addBody(std::unique_ptr<MassItem> body, const LineSource& nextLine);
+    // Reads the lines after a record up to the next record or section (left to be read next);
+    // without a record (its line was refused) they are skipped silently.
+    template <class Record>
+    void readTaggedLines(Record* record, const RecordTags<Record>& tags, const QString& recordName,
+                         const LineSource& nextLine);
+    bool startsRecordOrSection(const QString& line) const;
+    void pushBack(const QString& line);
+    void setUpTags();
 
     ProjectReaderSink& sink;
     State state = State::expectHeader;
     ProjectOffsetRecord pendingOffset;
     int problemLines = 0;
     bool lineHasProblem = false;
-    // A cylinder or prism just read waits here for the strike line that may follow it, so the
-    // sink always receives a complete item.
-    std::unique_ptr<MassItem> pendingItem;
-    // A set waits here for the lines that may follow it, so the sink receives it whole.
-    std::optional<ProjectObservationSetRecord> pendingSet;
-    // A line read ahead to see whether a "columns" line follows a set; handled next.
+    // A line read ahead to see whether the lines of a record end there; handled next.
     std::optional<QString> pushedBack;
+    int lineNumber = 0;
+    // The set being read had a columns line that could not be read.
+    bool columnsRefused = false;
+    RecordTags<MassItem> bodyLines;
+    RecordTags<ProjectObservationSetRecord> setLines;
+    RecordTags<ProjectCrossSectionRecord> crossSectionLines;
 };

@@ -60,9 +60,49 @@ QString strikeLine(const StrikeExtent& extent) {
     return line(
         {QStringLiteral("strike"), strikeLength(extent.ahead), strikeLength(extent.behind)});
 }
+// A body that is magnetic, or has been given a volume per cloud point, has the line; any other
+// has none, so a project without magnetics is written as it always was.
+QString magnetizationLine(const MassItem& item) {
+    const Magnetization& m = item.getMagnetization();
+    if (m == Magnetization())
+        return QString();
+    QStringList fields{QStringLiteral("magnetization"), itemReal(m.susceptibility),
+                       itemReal(m.remanentIntensity), itemReal(m.remanentInclination),
+                       itemReal(m.remanentDeclination)};
+    if (dynamic_cast<const CloudItem*>(&item))
+        fields << itemReal(m.volumePerPoint);
+    return line(fields);
+}
+
+QString fieldLine(const ProjectObservationSetRecord& set) {
+    if (!set.unreadFieldLine.isEmpty())
+        return set.unreadFieldLine + '\n';
+    switch (set.field) {
+    case FieldKind::gravity:
+        return QString();
+    case FieldKind::gradient:
+        return line({QStringLiteral("field"), QStringLiteral("gradient")});
+    case FieldKind::magnetic:
+        return line({QStringLiteral("field"), QStringLiteral("magnetic"),
+                     itemReal(set.earthField.intensity), itemReal(set.earthField.inclination),
+                     itemReal(set.earthField.declination)});
+    }
+    return QString();
+}
+
+// Values in the field's own unit (E, nT), stored in SI.
+QString fieldOffsetLine(const char* field, double offset) {
+    if (offset == 0.0)
+        return QString();
+    return line({QStringLiteral("fieldoffset"), QLatin1String(field), itemReal(offset / 1e-9)});
+}
 } // namespace
 
 QString ProjectFileWriter::massItemLines(const MassItem& item) {
+    return bodyLines(item) + magnetizationLine(item);
+}
+
+QString ProjectFileWriter::bodyLines(const MassItem& item) {
     if (auto* sphere = dynamic_cast<const SphereItem*>(&item)) {
         QStringList fields = commonFields("SphereItem", item);
         fields << itemReal(sphere->getDensity()) << positionFields(sphere->getPosition())
@@ -104,9 +144,7 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
                       QString::number(c.z), QString::number(c.g),
                       c.crs.isEmpty() ? QStringLiteral("-") : c.crs});
     }
-    for (const QString& later : set.laterLines)
-        text += later + QLatin1Char('\n');
-    return text;
+    return text + fieldLine(set);
 }
 
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
@@ -130,6 +168,8 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += line({QStringLiteral("offset"), QString::number(offset.mode),
                   QString::number(offset.anchorSetIndex), QString::number(offset.anchorPointIndex),
                   viewReal(offset.manualOffset)});
+    text += fieldOffsetLine("gradient", offset.manualGradientOffset);
+    text += fieldOffsetLine("magnetic", offset.manualMagneticOffset);
     if (!content.crs.isEmpty())
         text += line({QStringLiteral("crs"), content.crs});
     text += QStringLiteral("MASS\n");

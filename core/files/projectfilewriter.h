@@ -24,8 +24,8 @@ struct ProjectContent {
 class ProjectFileWriter {
 public:
     static QString projectText(const ProjectContent& content);
-    // The item's line, for a prism its vertex block, and for a body of finite strike length
-    // its "strike" line; every line ends in "\n".
+    // The item's line, for a prism its vertex block, for a body of finite strike length its
+    // "strike" line and for a magnetic one its "magnetization" line; every line ends in "\n".
     static QString massItemLines(const MassItem& item);
     static QString observationSetLines(const ProjectObservationSetRecord& record);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
@@ -38,4 +38,8 @@ public:
     // Writes through a temporary file that replaces `path` only once complete; false on any
     // failure, in which case the previous file is untouched.
     static bool writeFile(const QString& path, const QString& text);
+
+private:
+    // The record and what belongs to its shape (vertices, strike).
+    static QString bodyLines(const MassItem& item);
 };

@@ -45,10 +45,13 @@ public:
         (void)record;
         return false;
     }
-    // Every set of the project with all its lines; by default handed to addObservationSet or
-    // addImportedObservationSet. An owner may keep a set whose file cannot be read (returning
-    // false all the same), so that the set is not lost with the next save.
+    // Every set as the reader hands it over, with all the lines that followed it. Owners that
+    // know fields other than gravity take it here; the default passes it on to the two above,
+    // and refuses a set of another field, or of one that could not be read, rather than
+    // taking it for gravity.
     virtual bool addObservationSetRecord(const ProjectObservationSetRecord& record) {
+        if (record.field != FieldKind::gravity || !record.unreadFieldLine.isEmpty())
+            return false;
         return record.columns ? addImportedObservationSet(record)
                               : addObservationSet(record.source, record.fileGravityUnit,
                                                   record.fileDistanceUnit);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/files/columnlayout.h"
+#include "core/model/magnetization.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Plain values that travel between the project file text and whoever owns the model: the
 // writer takes them, the reader hands them to its sink. They carry no widgets, so the GUI and
@@ -18,6 +19,10 @@ struct ProjectOffsetRecord {
     int anchorSetIndex = 0;
     int anchorPointIndex = 0;
     double manualOffset = 0.0;
+    // The manual offsets of the other fields (s^-2 and T), each on a "fieldoffset" line of its
+    // own in the header, in E and nT there; a zero one has no line.
+    double manualGradientOffset = 0.0;
+    double manualMagneticOffset = 0.0;
 
     // Whether the named anchor exists yet: both indices compare as unsigned, so a negative one
     // never names a set or point. pointCountOf is asked only for an index below setCount.
@@ -39,15 +44,28 @@ struct ProjectDisplayUnitsRecord {
 
 // One "ObservationSet" line: the stations stay in their own file.
 struct ProjectObservationSetRecord {
+    ProjectObservationSetRecord() = default;
+    // The values of the set's own line (and its columns): the lines that may follow it keep
+    // their defaults until given.
+    ProjectObservationSetRecord(QString name, QString source, int fileGravityUnit,
+                                int fileDistanceUnit,
+                                std::optional<ColumnLayout> columns = std::nullopt)
+        : name(std::move(name)), source(std::move(source)), fileGravityUnit(fileGravityUnit),
+          fileDistanceUnit(fileDistanceUnit), columns(std::move(columns)) {}
+
     QString name;
     QString source;
     int fileGravityUnit = 0;
     int fileDistanceUnit = 0;
-    // A set imported from a column file: the "columns" line right after the set's own.
+    // A set imported from a column file: its "columns" line.
     std::optional<ColumnLayout> columns;
-    // Any further lines up to the next set, as they were read. Only a set whose file is
-    // missing keeps them, to write them back unchanged.
-    QStringList laterLines;
+    // What the set measures, from its "field" line (none: gravity); the unit fields above then
+    // hold for gravity only.
+    FieldKind field = FieldKind::gravity;
+    EarthField earthField; // of a magnetic set
+    // A "field" line that could not be read: the set is kept but used in no fit or misfit, and
+    // the line is written back exactly as it was.
+    QString unreadFieldLine;
 };
 
 // One "CrossSection" line. Metres and m/s^2; when read, a field that did not parse is empty

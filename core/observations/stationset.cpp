@@ -42,10 +42,22 @@ void StationSet::keepName(const QString& projectName) {
         setName(projectName);
 }
 
-void StationSet::keepAsMissing(const ProjectObservationSetRecord& record) {
+void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const QString& reason) {
     recordAsRead = record;
     keepName(record.name);
     loaded = false;
+    if (!reason.isEmpty())
+        problem = reason;
+}
+
+QString StationSet::notGravityReason(const ProjectObservationSetRecord& record) {
+    if (!record.unreadFieldLine.isEmpty())
+        return QStringLiteral("The field line of the set \"%1\" could not be read.").arg(record.name);
+    if (record.field != FieldKind::gravity)
+        return QStringLiteral("The set \"%1\" holds another field than gravity, which this "
+                              "program does not model yet.")
+            .arg(record.name);
+    return QString();
 }
 
 ProjectObservationSetRecord StationSet::projectRecord() const {
@@ -54,7 +66,7 @@ ProjectObservationSetRecord StationSet::projectRecord() const {
         record.source = source;
         return record;
     }
-    return {name, source, fileGravityUnit, fileDistanceUnit, columns, {}};
+    return ProjectObservationSetRecord(name, source, fileGravityUnit, fileDistanceUnit, columns);
 }
 
 double StationSet::getAzimuth() const {

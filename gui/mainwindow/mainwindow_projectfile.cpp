@@ -56,6 +56,11 @@ public:
     // read: an anchor named in the header may only exist a few sets later, and its warning
     // belongs to the read, not each set.
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
+        if (const QString reason = StationSet::notGravityReason(record); !reason.isEmpty()) {
+            auto kept = std::make_unique<ObservationSet>(&window, record, reason);
+            window.doc.addStationSet(kept.release(), ProjectDocument::OffsetUpdate::later);
+            return false;
+        }
         auto set = record.columns
                        ? std::make_unique<ObservationSet>(record, &window)
                        : std::make_unique<ObservationSet>(record.source, record.fileGravityUnit,
@@ -76,7 +81,7 @@ public:
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override {
         return addObservationSetRecord(
-            {QString(), source, fileGravityUnit, fileDistanceUnit, std::nullopt, {}});
+            ProjectObservationSetRecord(QString(), source, fileGravityUnit, fileDistanceUnit));
     }
 
     void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }

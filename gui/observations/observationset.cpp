@@ -99,6 +99,15 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWi
     loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
 }
 
+ObservationSet::ObservationSet(MainWindow* mainWindow, const ProjectObservationSetRecord& record,
+                               const QString& reason)
+    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    setSource(record.source);
+    setInitialized(true);
+    setColumns(record.columns);
+    keepAsMissing(record, reason);
+}
+
 ObservationSet::~ObservationSet() = default;
 
 void ObservationSet::setListItem(QListWidgetItem* item) {

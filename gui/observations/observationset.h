@@ -21,6 +21,9 @@ public:
                    MainWindow* mainWindow);
     // From a project line with its "columns" line: an imported set, named by the project.
     ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
+    // A set of the project this program cannot read (another field): kept as read, unread.
+    ObservationSet(MainWindow* mainWindow, const ProjectObservationSetRecord& record,
+                   const QString& reason);
     ~ObservationSet() override;
 
     void setListItem(QListWidgetItem* item);

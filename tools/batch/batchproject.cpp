@@ -81,12 +81,14 @@ bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& re
     set->setColumns(record.columns);
     if (record.columns)
         set->setName(record.name);
-    set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
-    const bool loaded = set->isLoaded();
+    const QString notGravity = StationSet::notGravityReason(record);
+    if (notGravity.isEmpty())
+        set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+    const bool loaded = notGravity.isEmpty() && set->isLoaded();
     if (loaded)
         set->keepName(record.name);
     else
-        set->keepAsMissing(record);
+        set->keepAsMissing(record, notGravity);
     doc.addStationSet(set.release());
     // One source per listed set, in list order, whatever kind each set is.
     setSources.push_back(record.source);
@@ -96,7 +98,7 @@ bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& re
 bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
                                      int fileDistanceUnit) {
     return addObservationSetRecord(
-        {QString(), source, fileGravityUnit, fileDistanceUnit, std::nullopt, {}});
+        ProjectObservationSetRecord(QString(), source, fileGravityUnit, fileDistanceUnit));
 }
 
 void BatchProject::collectSets() {
