@@ -52,7 +52,8 @@ void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const 
 
 QString StationSet::notGravityReason(const ProjectObservationSetRecord& record) {
     if (!record.unreadFieldLine.isEmpty())
-        return QStringLiteral("The field line of the set \"%1\" could not be read.").arg(record.name);
+        return QStringLiteral("The field line of the set \"%1\" could not be read.")
+            .arg(record.name);
     if (record.field != FieldKind::gravity)
         return QStringLiteral("The set \"%1\" holds another field than gravity, which this "
                               "program does not model yet.")

@@ -54,7 +54,8 @@ public:
     // A set whose file could not be read when the project was opened (a moved folder, an
     // unmounted drive) stays listed without stations, and a save writes the lines the project
     // held for it, unchanged, until the file is found again.
-    void keepAsMissing(const ProjectObservationSetRecord& record, const QString& reason = QString());
+    void keepAsMissing(const ProjectObservationSetRecord& record,
+                       const QString& reason = QString());
     // Why a set of the project is no gravity set this program can read (another field, an
     // unreadable field line), such a set being kept as missing; empty for a gravity set.
     static QString notGravityReason(const ProjectObservationSetRecord& record);
