@@ -488,15 +488,8 @@ private slots:
     // undos give back the window, the table and the saved file, with no unsaved marker.
     void exampleEditsAreUndoneToTheSavedProject() {
         QTemporaryDir dir;
-        for (const char* name : {"basin.gravproj", "basin-line.txt", "orebody.txt"})
-            QVERIFY(QFile::copy(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/") +
-                                    QLatin1String(name),
-                                dir.filePath(QLatin1String(name))));
         MainWindow w;
-        w.resize(1400, 900);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.readProjectFile(dir.filePath(QStringLiteral("basin.gravproj")));
+        openExample(dir, w);
         const QString first = dir.filePath(QStringLiteral("first.gravproj"));
         w.writeProjectFile(first);
         const QString title = w.windowTitle();
@@ -562,15 +555,8 @@ private slots:
     // under the drag, which would then put it back. Escape ends the drag instead.
     void undoWaitsForTheDragToEnd() {
         QTemporaryDir dir;
-        for (const char* name : {"basin.gravproj", "basin-line.txt", "orebody.txt"})
-            QVERIFY(QFile::copy(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/") +
-                                    QLatin1String(name),
-                                dir.filePath(QLatin1String(name))));
         MainWindow w;
-        w.resize(1400, 900);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.readProjectFile(dir.filePath(QStringLiteral("basin.gravproj")));
+        openExample(dir, w);
         MassItem* gabbro = w.getMassItems()[1];
         gabbro->setDensity(250);
         QCOMPARE(w.undoStack()->count(), 1);
@@ -602,6 +588,17 @@ private slots:
     }
 
 private:
+    // The example survey, copied into `dir`, read into `w` on screen.
+    static void openExample(const QTemporaryDir& dir, MainWindow& w) {
+        for (const char* name : {"basin.gravproj", "basin-line.txt", "orebody.txt"})
+            QVERIFY(QFile::copy(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/") +
+                                    QLatin1String(name),
+                                dir.filePath(QLatin1String(name))));
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.readProjectFile(dir.filePath(QStringLiteral("basin.gravproj")));
+    }
     static void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
         QMouseEvent event(type, at, target->mapToGlobal(at),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,

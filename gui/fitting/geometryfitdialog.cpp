@@ -124,8 +124,7 @@ bool GeometryFitDialog::modelChanged() const {
     return bodiesShown != doc->massItemListRevision() || setsShown != doc->stationSetListRevision();
 }
 
-void GeometryFitDialog::showCurrentValues() {
-    GeometryFitProblem p;
+std::vector<int> GeometryFitDialog::addActiveBodies(GeometryFitProblem& p) const {
     std::vector<int> bodyOf(items.size(), -1);
     for (size_t j = 0; j < items.size(); ++j) {
         if (!items[j]->isActive())
@@ -133,6 +132,12 @@ void GeometryFitDialog::showCurrentValues() {
         bodyOf[j] = static_cast<int>(p.bodies.size());
         p.bodies.push_back(FitBody::fromItem(*items[j]));
     }
+    return bodyOf;
+}
+
+void GeometryFitDialog::showCurrentValues() {
+    GeometryFitProblem p;
+    const std::vector<int> bodyOf = addActiveBodies(p);
     // The position along the line follows the first ticked set's line, as in a fit.
     for (size_t s = 0; s < setPointers.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
@@ -218,15 +223,11 @@ void GeometryFitDialog::fillSets() {
 
 bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
     p = GeometryFitProblem();
+    const std::vector<int> bodyOf = addActiveBodies(p);
     problemItems.clear();
-    std::vector<int> bodyOf(items.size(), -1);
-    for (size_t j = 0; j < items.size(); ++j) {
-        if (!items[j]->isActive())
-            continue;
-        bodyOf[j] = static_cast<int>(p.bodies.size());
-        p.bodies.push_back(FitBody::fromItem(*items[j]));
-        problemItems.push_back(items[j]);
-    }
+    for (size_t j = 0; j < items.size(); ++j)
+        if (bodyOf[j] >= 0)
+            problemItems.push_back(items[j]);
 
     const std::vector<ObservationSet*>& all = setPointers;
     bool lineSet = false;

@@ -77,6 +77,9 @@ private:
     bool modelChanged() const;
     // The Current column for every row, ticked or not.
     void showCurrentValues();
+    // Puts the active items into `p` as its bodies; the body index of every item, -1 for an
+    // inactive one.
+    std::vector<int> addActiveBodies(GeometryFitProblem& p) const;
 
     MainWindow* mainWindow;
     std::vector<MassItem*> items;
