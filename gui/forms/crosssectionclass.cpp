@@ -3,7 +3,6 @@
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
 
-#include "gui/forms/numberfield.h"
 #include <QCheckBox>
 #include <QComboBox>
 
@@ -18,10 +17,11 @@
 
 namespace {
 
-// Map coordinates need every digit: a UTM northing has seven before the point.
 QDoubleSpinBox* endPointBox(QWidget* parent, const char* name) {
-    auto* box = new NumberField(parent);
+    auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(2);
+    box->setRange(-1e9, 1e9);
     return box;
 }
 

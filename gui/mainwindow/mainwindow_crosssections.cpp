@@ -20,6 +20,9 @@ CrossSection* MainWindow::addCrossSectionSlot() {
     subWindow->setGeometry(frame.left(), frame.top(), width, 600);
     connect(crossSection, &CrossSection::misfitChanged, this, &MainWindow::updateStatusMisfit);
     updateStatusMisfit();
+    // A new view is part of the project, though not of its history; a project being read
+    // is marked saved once read.
+    setSaved(false);
     return crossSection;
 }
 
@@ -29,8 +32,6 @@ CrossSection* MainWindow::newCrossSectionSlot() {
     if (crossSection && !getObservationSets().empty())
         crossSection->setObservationSet(1);
     if (crossSection) {
-        // A new view is part of the project, though not of its history.
-        setSaved(false);
         // Once laid out, the drawing frames the stations and bodies, as Home does: a line of
         // stations on a hill would otherwise lie above the default depth range.
         QTimer::singleShot(0, crossSection, &CrossSection::showEverything);
