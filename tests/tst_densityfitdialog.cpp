@@ -139,7 +139,8 @@ private slots:
         QVERIFY(!example.window->liveDensityFit());
         QVERIFY(example.window->statusBar()->currentMessage().contains(
             QStringLiteral("Keep fitted while I drag is off")));
-        MassItem* body = example.window->getMassItems()[1];
+        auto* body = dynamic_cast<CylinderItem*>(example.window->getMassItems()[1]);
+        QVERIFY(body);
         const double density = fittedValue(*example.window->getMassItems()[0]);
         body->setPosition(Point3D(body->getPosition().x + 50, 0, body->getPosition().z));
         QCOMPARE(fittedValue(*example.window->getMassItems()[0]), density);
