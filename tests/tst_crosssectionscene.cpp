@@ -523,8 +523,9 @@ void TestCrossSectionScene::doubleClickPutsTheCornerOnASlantedEdge() {
     QTest::mouseDClick(section.scene, Qt::LeftButton, Qt::NoModifier, click);
     const std::vector<Point3D> corners = prism->getVertices();
     QCOMPARE(corners.size(), size_t(6));
-    // (10, -20) to (0, -30): x + z = -10 all along it.
-    QVERIFY(std::fabs(corners[4].x + corners[4].y + 10.0) < 1e-9);
+    // (10, -20) to (0, -30): x - z = 30 all along it.
+    QVERIFY(std::fabs(corners[4].x - corners[4].y - 30.0) < 1e-9);
+    QVERIFY(corners[4].x > 0.0 && corners[4].x < 10.0);
     QVERIFY(std::fabs(prism->getGravityEffect(50, 0, 5) - effectBefore) <=
             1e-12 * std::fabs(effectBefore));
 }
@@ -1336,8 +1337,10 @@ void TestCrossSectionScene::exaggerationStretchesDepth() {
     PolygonPrismItem* prism = section.prism("P", Point3D(120, 0, -10), 0, square(10));
     const QImage plain = section.picture();
     QComboBox* box = section.cross->getForm().exaggeration;
-    box->setCurrentIndex(box->findText("5"));
-    QCOMPARE(section.cross->getExaggeration(), 5.0);
+    // Set as a restored layout sets it: the view stays where it is (a choice in the box
+    // frames everything anew, as Home does).
+    section.cross->setExaggeration(5);
+    QCOMPARE(box->currentText(), QStringLiteral("5"));
     section.repaint();
     const QRectF ellipse = section.scene->getItemRects()[0];
     QVERIFY(std::fabs(ellipse.width() - 40) < 1e-6 && std::fabs(ellipse.height() - 200) < 1e-6);
