@@ -5,6 +5,7 @@
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 #include "core/model/strikeextent.h"
+#include "gui/forms/numberfield.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/model/editclouditemui.h"
 #include "gui/model/editcylinderitemui.h"
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE(child<QLabel>(&cylinderEditor, "azimuthu")->text(), QStringLiteral("deg."));
         QCOMPARE(child<QPushButton>(&cylinderEditor, "snapazimuth")->text(), QStringLiteral("..."));
         QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "radius")->minimum(), 0.0);
-        QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "x")->decimals(), 4);
+        QVERIFY(qobject_cast<NumberField*>(child<QDoubleSpinBox>(&cylinderEditor, "x")));
 
         PolygonPrismItem prism(nullptr);
         EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);

@@ -339,12 +339,11 @@ private slots:
         QTest::addColumn<QStringList>("shown"); // the documented key, empty for none
         QTest::addColumn<QList<int>>("keys");   // QKeySequence::StandardKey, UnknownKey = none
         const int none = QKeySequence::UnknownKey;
-        QTest::newRow("file") << "&File"
-                              << QStringList{"&New Project",  "&Save Project",
-                                             "S&ave Project as...", "&Open Project",
-                                             "Open &Recent",  "&Quit"}
-                              << QStringList{"Ctrl+N", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+O", "",
-                                             "Ctrl+Q"}
+        QTest::newRow("file") << "&File" << QStringList{"&New Project",        "&Save Project",
+                                                        "S&ave Project as...", "&Open Project",
+                                                        "Open &Recent",        "&Quit"}
+                              << QStringList{"Ctrl+N", "Ctrl+S", "Ctrl+Shift+S",
+                                             "Ctrl+O", "",       "Ctrl+Q"}
                               << QList<int>{QKeySequence::New,
                                             QKeySequence::Save,
                                             QKeySequence::SaveAs,
@@ -482,8 +481,9 @@ private slots:
     void listContextMenus_data() {
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("observation sets")
-            << false << QStringList{"Reload", "Remove", "Open table", "Save results as..."};
+        QTest::newRow("observation sets") << false
+                                          << QStringList{"Reload", "Locate file...", "Remove",
+                                                         "Open table", "Save results as..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

@@ -378,9 +378,12 @@ private slots:
         QMetaObject::invokeMethod(menu, "aboutToShow");
         const QStringList texts = menuTexts(menu);
         QCOMPARE(texts.mid(0, 3), (QStringList{"&Tile", "&Cascade", "|"}));
-        QCOMPARE(texts.mid(3),
+        // The docks come next, then the windows.
+        const int first = texts.indexOf(QStringLiteral("&1 Cross section – Line A"));
+        QVERIFY(first > 3);
+        QCOMPARE(texts.mid(first),
                  (QStringList{"&1 Cross section – Line A", "&2 Cross section – Line A"}));
-        QVERIFY(menu->actions().at(4)->isChecked());
+        QVERIFY(menu->actions().at(first + 1)->isChecked());
         QVERIFY(!menu->actions().at(3)->isChecked());
         menu->actions().at(3)->trigger();
         QCOMPARE(window->getWorkspace()->activeSubWindow(), a->getContainerWindow());

@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(sink.anchorPoint, 2);
         QCOMPARE(sink.offset.mode, 1);
         QCOMPARE(sink.crossSections.size(), size_t(2));
-        QCOMPARE(*sink.crossSections[0].x1, 123457.0);
+        QCOMPARE(*sink.crossSections[0].x1, 123456.789);
         QCOMPARE(sink.crossSections[0].automaticBounds, false);
         QCOMPARE(sink.crossSections[1].automaticYAxis, true);
 
@@ -1309,7 +1309,8 @@ private slots:
         content.crossSections = {section};
         const QString text = ProjectFileWriter::projectText(content);
         QVERIFY2(text.contains(QStringLiteral("\t-0\t100000000000\t-1\t")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("\tfalse\t1.23456e+06\t-0.5\t")), qPrintable(text));
+        // Cross-section values keep 12 digits: no tie to round there.
+        QVERIFY2(text.contains(QStringLiteral("\tfalse\t1234565\t-0.5\t")), qPrintable(text));
     }
 
     // Whatever the bytes, the reader ends, quickly, without touching anything out of range.

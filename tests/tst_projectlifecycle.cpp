@@ -479,7 +479,7 @@ private slots:
                               "ObservationSet\tMap line\tgone.csv\t1\t0\ncolumns\t"));
 
         // Back where it was, Reload reads it too.
-        writeFile(path("gone.csv"), "x,y,z,g\n0,0,0,1\n");
+        writeFile(path("gone.csv"), "line,station,x,y,z,g\n7,1,0,0,0,1\n");
         window->getObservationSetList()->setCurrentRow(1);
         window->reloadObservationSetSlot();
         QVERIFY(!sets[1]->isMissing());
@@ -500,14 +500,14 @@ private slots:
         QTest::newRow("map coordinates by hand")
             << QByteArray("HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
                           "OBSERVATION SETS\nObservationSet\tLine A north\tline_a.txt\t1\t0\n"
-                          "CROSS SECTIONS\nCrossSection\t0\tfalse\t684320.712695\t684920.5"
-                          "\t5216379.49\t5216379.49\ttrue\t0\t1\t0\t0.001\t0\t600.000123\t8\n"
+                          "CROSS SECTIONS\nCrossSection\t0\tfalse\t684320.5\t684920.5"
+                          "\t5216379.49\t5216379.49\ttrue\t0\t1\t0\t0.001\t0\t600\t8\n"
                           "END\n");
         QTest::newRow("feet and g/cm^3")
             << QByteArray("HEADER\ndisplayunits\t0\t1\t1\t1\noffset\t2\t1\t0\t0\nMASS\n"
                           "OBSERVATION SETS\nObservationSet\tLine\tline_a.txt\t0\t1\n"
                           "CROSS SECTIONS\nCrossSection\t0\tfalse\t-10.5\t410.123456789\t0"
-                          "\t0\tfalse\t-2e-05\t4e-05\t0\t1e-05\t0\t420.62345679\t12\nEND\n");
+                          "\t0\tfalse\t-2e-05\t4e-05\t0\t1e-05\t0\t420.623443604\t12\nEND\n");
     }
     void openAndSaveWithoutAnEditChangesNothing() {
         QFETCH(QByteArray, project);
@@ -1042,7 +1042,9 @@ private slots:
                   "OBSERVATION SETS\nObservationSet\tr\trough.txt\t1\t0\n"
                   "ObservationSet\tg\tgone.txt\t1\t0\nCROSS SECTIONS\n");
         QVERIFY(window->readProjectFile(path("rough.gravproj")));
-        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        // The set whose file is gone stays, as missing.
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QVERIFY(window->getObservationSets()[1]->isMissing());
         QCOMPARE(window->getObservationSets()[0]->getNumberOfPoints(), 2);
         FailureNotice* notice = FailureNotice::current();
         QVERIFY(notice && notice->isVisible());

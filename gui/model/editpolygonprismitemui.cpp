@@ -182,7 +182,7 @@ void EditPolygonPrismItemUI::addVertex() {
         if (const QTableWidgetItem* above = row > 0 ? ui.vertices->item(row - 1, column) : nullptr)
             ui.vertices->setItem(row, column, above->clone());
         else
-            setCell(row, column, QStringLiteral("0"));
+            setCell(row, column, QStringLiteral("0.0"));
     }
     showOrientation();
 }
