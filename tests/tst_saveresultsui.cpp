@@ -182,18 +182,19 @@ private slots:
         ObservationSet* set = addSet();
         const QPointer<SaveResultsUI> dialog = openExport(set);
         QString caption;
-        const QString chosen = dir->filePath("chosen.TXT");
+        // A suffix the user typed is kept.
+        const QString chosen = dir->filePath("chosen.csv");
         whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
             caption = files->windowTitle();
             chooseFile(files, chosen);
         });
         dialog->saveSlot();
         QCOMPARE(caption, QStringLiteral("Save Results"));
-        QVERIFY(QFileInfo(chosen + ".txt").isFile());
+        QVERIFY(QFileInfo(chosen).isFile());
         processDeferredDeletes();
         QVERIFY(!dialog);
         QCOMPARE(window->statusBar()->currentMessage(),
-                 QStringLiteral("%1 stations written to %2.txt")
+                 QStringLiteral("%1 stations written to %2")
                      .arg(set->getNumberOfPoints())
                      .arg(chosen));
         QVERIFY(set->getNumberOfPoints() > 1);
