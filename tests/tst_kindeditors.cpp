@@ -592,6 +592,7 @@ private slots:
         QFETCH(double, stored);
         setDensityUnit(densityUnit);
         CylinderItem cylinder(nullptr);
+        cylinder.setRadius(10); // a radius of 0 is refused on its own
         EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
         editor.show();
         auto* number = child<QDoubleSpinBox>(&editor, qPrintable(field));
