@@ -885,9 +885,11 @@ private slots:
         CloudItem cloud(nullptr);
         cloud.setPointMass(1);
         EditCloudItemUI editor(nullptr, &cloud, nullptr);
-        QCOMPARE(child<QDoubleSpinBox>(&editor, "pointmass")->value(), 2.2046);
+        QVERIFY(std::fabs(child<QDoubleSpinBox>(&editor, "pointmass")->value() - 1 / 0.45359237) <
+                1e-12);
+        // Left alone, the field gives back the mass it was filled with, not its pounds.
         editor.accept();
-        QCOMPARE(cloud.getPointMass(), 2.2046 * 0.45359237);
+        QCOMPARE(cloud.getPointMass(), 1.0);
     }
 
     void cloudWritesBackInOrder() {

@@ -384,8 +384,8 @@ private slots:
         QCOMPARE(texts.mid(first),
                  (QStringList{"&1 Cross section – Line A", "&2 Cross section – Line A"}));
         QVERIFY(menu->actions().at(first + 1)->isChecked());
-        QVERIFY(!menu->actions().at(3)->isChecked());
-        menu->actions().at(3)->trigger();
+        QVERIFY(!menu->actions().at(first)->isChecked());
+        menu->actions().at(first)->trigger();
         QCOMPARE(window->getWorkspace()->activeSubWindow(), a->getContainerWindow());
         menu->actions().at(0)->trigger(); // tile: the two windows side by side, no overlap
         QVERIFY(

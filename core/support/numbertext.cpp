@@ -27,8 +27,9 @@ std::optional<double> parseFiniteNumber(const QString& text) {
 }
 
 bool couldBecomeNumber(const QString& text) {
-    // A sign, digits with at most one point, and an exponent mark with its sign still open.
-    static const QRegularExpression prefix(
-        QStringLiteral(R"(^\s*[+-]?(\d*\.?\d*)([eE][+-]?\d*)?\s*$)"));
+    // A sign, digits with at most one point, and an exponent mark with its sign still open;
+    // or the same in hexadecimal ("0x1.8p3"), which strtod reads as well.
+    static const QRegularExpression prefix(QStringLiteral(
+        R"(^\s*[+-]?(\d*\.?\d*([eE][+-]?\d*)?|0[xX][0-9a-fA-F]*\.?[0-9a-fA-F]*([pP][+-]?\d*)?)\s*$)"));
     return prefix.match(text).hasMatch();
 }
