@@ -613,8 +613,8 @@ private slots:
                  qPrintable(QString::number(radiusPixels)));
 
         QComboBox* exaggeration = section->findChild<QComboBox*>(QStringLiteral("exaggeration"));
-        exaggeration->setCurrentIndex(exaggeration->findText(QStringLiteral("10")));
-        QCOMPARE(section->getExaggeration(), 10.0);
+        exaggeration->setCurrentIndex(exaggeration->findText(QStringLiteral("2")));
+        QCOMPARE(section->getExaggeration(), 2.0);
         QVERIFY(everyStationShows());
     }
 
