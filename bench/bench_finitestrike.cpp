@@ -3,6 +3,7 @@
 // finite prism's library calls (per edge and strike end: the primitive at both corners, four
 // inverse hyperbolic sines, two arctangents and seven square roots in all). The items run in
 // SIMD lanes; read the ratios to the scalar kernels in the same run.
+#include "bench/benchstations.h"
 #include "core/kernels/effectevaluation.h"
 #include "core/kernels/finitestrikekernels.h"
 #include "core/kernels/kernellanes.h"
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
@@ -21,13 +21,7 @@ constexpr int prismVertices = 64;
 constexpr int stationCount = 20000;
 
 const std::vector<Point3D>& stations() {
-    static std::vector<Point3D> s;
-    if (!s.empty())
-        return s;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> across(-5000, 5000), up(0, 50);
-    for (int i = 0; i < stationCount; ++i)
-        s.emplace_back(across(random), across(random), up(random));
+    static const std::vector<Point3D> s = scatteredStations(stationCount);
     return s;
 }
 

@@ -31,6 +31,10 @@ done
 for program in tellurix tellurix-batch; do
     [ -x "$stage/usr/bin/$program" ] || { echo "FAIL: /usr/bin/$program is not executable"; status=1; }
 done
+if ! ls "$stage"/usr/lib/python3/dist-packages/tellurix/_tellurix*.so >/dev/null 2>&1; then
+    echo "FAIL: the compiled part of the Python module is not installed"
+    status=1
+fi
 icon=$(sed -n 's/^Icon=//p' "$stage"/usr/share/applications/*.desktop)
 if ! ls "$stage"/usr/share/icons/hicolor/*/apps/"$icon".* >/dev/null 2>&1; then
     echo "FAIL: the desktop entry's icon '$icon' is not installed"

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <algorithm>
@@ -44,6 +45,46 @@ double smallSphereAt(double x) {
 
 QString g12(double v) {
     return QString::number(v, 'g', 12);
+}
+
+// A straight line of stations over a sphere (300 kg/m^3, radius 60 m, centre 150 m deep at
+// x = 40 m), measured values from the closed form plus 2 mGal and a plane of 0.004 mGal/m
+// along the line, in a project with the given header lines and bodies.
+QString planeProject(const QTemporaryDir& dir, const QString& header, const QString& bodies) {
+    const double G = 6.67408e-11;
+    const double volume = ((1.3333333333333333 * 3.141592653589793) * 60.0) * 60.0 * 60.0;
+    QString stations = QStringLiteral("Plane line\n");
+    for (int i = 0; i <= 40; ++i) {
+        const double x = -1000.0 + 50.0 * i;
+        const double p = std::pow((x - 40.0) * (x - 40.0) + 150.0 * 150.0, 1.5);
+        const double sphere = G * 150.0 * volume * 300.0 / p;
+        const double measured = sphere + 2e-5 + 4e-8 * x;
+        stations += QStringLiteral("%1\t0\t0\t%2\n").arg(x).arg(measured * 1e5, 0, 'g', 17);
+    }
+    testsupport::writeBytes(dir.filePath("plane.txt"), stations.toUtf8());
+    return testsupport::writeBytes(
+        dir.filePath("plane.gravproj"),
+        (QStringLiteral("HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t0\t0\t0\n") + header +
+         QStringLiteral("MASS\n") + bodies +
+         QStringLiteral("OBSERVATION SETS\nObservationSet\tline\tplane.txt\t1\t0\n"
+                        "CROSS SECTIONS\nEND\n"))
+            .toUtf8());
+}
+
+const QString trueSphere =
+    QStringLiteral("SphereItem\tore\ttrue\ttrue\t#aaaaaa\t300\t40\t0\t-150\t60\n");
+const QString farSphere =
+    QStringLiteral("SphereItem\tfar\ttrue\ttrue\t#aaaaaa\t100\t1e7\t0\t-150\t60\n");
+
+// The standard error lines: per fitted value name, value, standard error and note.
+QMap<QString, QStringList> valueLines(const QString& err) {
+    QMap<QString, QStringList> lines;
+    for (const QString& line : err.split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() == 4)
+            lines.insert(fields[0], fields);
+    }
+    return lines;
 }
 } // namespace
 
@@ -227,6 +268,9 @@ private slots:
             << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
                            QStringLiteral("--stats"), project}
             << 2 << QStringLiteral("cannot be combined");
+        QTest::newRow("regional of degree three")
+            << QStringList{QStringLiteral("--regional"), QStringLiteral("3"), project} << 2
+            << QStringLiteral("--regional needs a degree: 0, 1 or 2");
         QTest::newRow("fit written nowhere")
             << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
                            QStringLiteral("--write"), QStringLiteral("/no/such/dir/out.gravproj"),
@@ -404,6 +448,86 @@ private slots:
         }
     }
 
+    // Without the per-body columns the sums are made afresh in the same order: the same bits,
+    // and the same text whether written at once or streamed block by block.
+    void sumsAloneGiveTheSameValues_data() { sameModeledValuesAsTheProgram_data(); }
+    void sumsAloneGiveTheSameValues() {
+        QFETCH(QString, path);
+        path = QFileInfo(path).absoluteFilePath();
+        const QString saved = QDir::currentPath();
+        BatchProject kept, alone;
+        alone.setEffectColumnsKept(false);
+        QVERIFY(kept.read(path));
+        QVERIFY(alone.read(path));
+        QDir::setCurrent(saved);
+        QCOMPARE(alone.sets().size(), kept.sets().size());
+        QCOMPARE(alone.gravityOffset(), kept.gravityOffset());
+        for (size_t k = 0; k < kept.sets().size(); ++k) {
+            QVERIFY(alone.sets()[k].sums == kept.sets()[k].sums);
+            QString streamed;
+            QTextStream out(&streamed);
+            alone.writeResults(alone.sets()[k], out);
+            out.flush();
+            QCOMPARE(streamed, kept.resultsText(kept.sets()[k]));
+        }
+    }
+
+    // Every thread count gives the same bytes, with bodies of every kind large enough to be
+    // split over threads, and lines the fast reader hands to the general one.
+    void sameBytesForEveryThreadCount_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("results") << QStringList();
+        QTest::newRow("statistics") << QStringList{QStringLiteral("--stats")};
+    }
+    void sameBytesForEveryThreadCount() {
+        QFETCH(QStringList, options);
+        QTemporaryDir dir;
+        QByteArray stations = "Survey line\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray g = i % 97 == 0 ? "x" : QByteArray::number(std::sin(i) * 3, 'g', 9);
+            stations += QByteArray::number(i * 1.25 - 3000, 'g', 10) + '\t' +
+                        QByteArray::number(std::cos(i) * 7, 'g', 8) + (i % 13 ? "\t" : "\t+") +
+                        QByteArray::number(i % 11 * 0.5) + '\t' + g + '\n';
+        }
+        QByteArray cloud;
+        for (int k = 0; k < 60; ++k)
+            cloud += QByteArray::number(k * 7 % 50 - 25) + '\t' + QByteArray::number(k % 5) + '\t' +
+                     QByteArray::number(-(k % 9) * 3) + '\n';
+        testsupport::writeBytes(dir.filePath("line.txt"), stations);
+        testsupport::writeBytes(dir.filePath("cloud.txt"), cloud);
+        const QString project = testsupport::writeBytes(
+            dir.filePath("p.gravproj"),
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t0\t0\t0\t0\nMASS\n"
+            "SphereItem\ts\ttrue\ttrue\t#ffffff\t400\t100\t0\t-300\t80\n"
+            "SphereItem\toff\tfalse\ttrue\t#ffffff\t900\t0\t0\t-100\t50\n"
+            "CylinderItem\tc\ttrue\ttrue\t#4f7fbf\t300\t-800\t0\t-600\t20\t150\n"
+            "PolygonPrismItem\tp\ttrue\ttrue\t#c9a15d\t-250\t1500\t0\t-5\t0\n"
+            "vertex\t-1000\t0\nvertex\t900\t0\nvertex\t500\t-550\nvertex\t-600\t-600\n"
+            "endvertices\n"
+            "CloudItem\tore\ttrue\ttrue\t#c0504d\tcloud.txt\t0\t150000\t300\t0\t-200\n"
+            "OBSERVATION SETS\nObservationSet\tl\tline.txt\t1\t0\nCROSS SECTIONS\nEND\n");
+        const Run one = runBatch(
+            options + QStringList{QStringLiteral("--threads"), QStringLiteral("1"), project});
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY(one.out.count(QLatin1Char('\n')) > (options.isEmpty() ? 5000 : 1));
+        for (const char* threads : {"2", "3", "16"}) {
+            const Run many = runBatch(options + QStringList{QStringLiteral("--threads"),
+                                                            QLatin1String(threads), project});
+            QCOMPARE(many.exitCode, 0);
+            QCOMPARE(many.out, one.out);
+        }
+        QCOMPARE(runBatch(options + QStringList{project}).out, one.out);
+        if (options.isEmpty()) {
+            const QString saved = QDir::currentPath();
+            BatchProject kept;
+            QVERIFY(kept.read(project));
+            QDir::setCurrent(saved);
+            QCOMPARE(one.out, kept.resultsText(kept.sets().front()));
+        }
+        const Run bad = runBatch({QStringLiteral("--threads"), QStringLiteral("0"), project});
+        QCOMPARE(bad.exitCode, 2);
+    }
+
     // The strike lines take hold in the batch tool: without them the same bodies are infinitely
     // long and the values move by far more than rounding.
     void strikeLinesChangeTheValues() {
@@ -430,6 +554,89 @@ private slots:
         for (size_t i = 0; i < a.sums.size(); ++i)
             largest = std::max(largest, std::fabs(a.sums[i] - b.sums[i]));
         QVERIFY2(largest > 1e-6, qPrintable(QString::number(largest)));
+    }
+    // Measured values on a plane: a best-fit offset with a planar regional explains them to
+    // rounding, a constant alone does not; asked for with the header line or the option.
+    void planarRegionalExplainsATrend_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("constant offset") << QString() << QStringList() << false;
+        QTest::newRow("regional line") << "regional\t1\n" << QStringList() << true;
+        QTest::newRow("regional option") << QString() << QStringList{"--regional", "1"} << true;
+        QTest::newRow("quadratic regional") << "regional\t2\n" << QStringList() << true;
+        QTest::newRow("option back to a constant") << "regional\t1\n"
+                                                   << QStringList{"--regional", "0"} << false;
+    }
+    void planarRegionalExplainsATrend() {
+        QFETCH(QString, header);
+        QFETCH(QStringList, options);
+        QFETCH(bool, explained);
+        QTemporaryDir dir;
+        const QString project = planeProject(dir, header, trueSphere);
+        const Run run =
+            runBatch(QStringList{QStringLiteral("--stats")} + options + QStringList{project});
+        QCOMPARE(run.exitCode, 0);
+        const double rms = run.out.split('\n').value(1).split('\t').value(3).toDouble();
+        QVERIFY2(explained ? rms < 1e-9 : rms > 0.1, qPrintable(run.out));
+    }
+
+    // A density fit fits the regional with the densities and the offset, reports every value
+    // with its standard error on standard error, and a written fit keeps the fitted trend.
+    void densityFitCarriesTheRegional() {
+        QTemporaryDir dir;
+        const QString project = planeProject(
+            dir, QString(),
+            QStringLiteral("SphereItem\tore\ttrue\ttrue\t#aaaaaa\t100\t40\t0\t-150\t60\n"));
+        const QString out = dir.filePath(QStringLiteral("fitted.gravproj"));
+        const Run run =
+            runBatch({QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                      QStringLiteral("--regional"), QStringLiteral("1"),
+                      QStringLiteral("--fit-offset"), QStringLiteral("--write"), out, project});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList out1 = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(out1.size(), 1);
+        QCOMPARE(out1[0].split('\t').value(0), QStringLiteral("ore"));
+        QVERIFY2(std::fabs(out1[0].split('\t').value(1).toDouble() - 300.0) < 1e-6,
+                 qPrintable(run.out));
+        const QMap<QString, QStringList> values = valueLines(run.err);
+        QCOMPARE(values.keys(), (QStringList{"offset", "ore", "regional x"}));
+        QVERIFY(std::fabs(values["offset"][1].toDouble() - 2e-5) < 1e-14);
+        QVERIFY(std::fabs(values["regional x"][1].toDouble() - 4e-8) < 1e-16);
+        for (const QStringList& fields : values)
+            QVERIFY2(fields[3].isEmpty(), qPrintable(fields.join(' ')));
+        // The stations lie on y = 0: no trend across the line is fitted, and it is stored as 0.
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\nregional\t1\t4e-08\t0\n")), qPrintable(text));
+        const Run stats = runBatch({QStringLiteral("--stats"), out});
+        QVERIFY2(stats.out.split('\n').value(1).split('\t').value(3).toDouble() < 1e-6,
+                 qPrintable(stats.out));
+    }
+
+    // A body 10 000 km away adds the same at every station: with the offset free it could
+    // take any density. It stays within the physical bound and is named as such.
+    void farBodyStaysPhysicalAndIsNamed() {
+        QTemporaryDir dir;
+        const QString project =
+            planeProject(dir, QStringLiteral("regional\t1\n"), trueSphere + farSphere);
+        const Run run =
+            runBatch({QStringLiteral("--fit-density"), QStringLiteral("ore,far"), project});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1].split('\t').size(), 2);
+        const double far = lines[1].split('\t').value(1).toDouble();
+        QVERIFY2(far >= -3000.0 && far <= 3000.0, qPrintable(run.out));
+        const QMap<QString, QStringList> values = valueLines(run.err);
+        QVERIFY2(values.contains("far"), qPrintable(run.err));
+        QVERIFY2(values["far"][3] == QLatin1String("at bound") ||
+                     values["far"][3] == QLatin1String("poorly determined"),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QRegularExpression(QStringLiteral(
+                     "\ncorrelation\t(far\toffset|offset\tfar)\t-?[01]\\.\\d{4}\n"))),
+                 qPrintable(run.err));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/offsettype.h"
+#include "core/observations/regionalfield.h"
 
 #include <QtTest>
 
@@ -216,10 +217,12 @@ struct Scene {
 // empirical values come from elsewhere.
 DensityFitProblem problemFor(const Scene& model, const std::vector<double>& empirical,
                              const std::vector<DensityFitSetup::Choice>& chosen,
-                             const DensityFitSetup::Offset& offset, double damping = 0.0) {
+                             const DensityFitSetup::Offset& offset, double damping = 0.0,
+                             double weight = 1.0) {
     static std::vector<std::vector<double>> effects;
     effects = model.effects();
     DensityFitSetup::StationSet set;
+    set.weight = weight;
     set.points = &model.stations;
     set.empirical = &empirical;
     set.sums = model.sums();
@@ -232,6 +235,84 @@ std::vector<DensityFitSetup::Choice> allOf(const Scene& scene) {
     for (size_t j = 0; j < scene.items.size(); ++j)
         chosen.push_back({j});
     return chosen;
+}
+
+// (A^T A)^-1 of the given columns by Gauss-Jordan elimination in long double, columns scaled
+// to unit maximum on the way in and out.
+LongMatrix normalInverse(const LongMatrix& columns) {
+    const size_t n = columns.size();
+    std::vector<long double> scale(n, 1.0L);
+    for (size_t j = 0; j < n; ++j) {
+        long double largest = 0;
+        for (long double v : columns[j])
+            largest = std::max(largest, std::fabs(v));
+        scale[j] = largest > 0 ? largest : 1.0L;
+    }
+    LongMatrix m(n, std::vector<long double>(2 * n, 0.0L));
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t c = 0; c < n; ++c)
+            for (size_t i = 0; i < columns[r].size(); ++i)
+                m[r][c] += columns[r][i] / scale[r] * columns[c][i] / scale[c];
+        m[r][n + r] = 1.0L;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        size_t pivot = k;
+        for (size_t r = k + 1; r < n; ++r)
+            if (std::fabs(m[r][k]) > std::fabs(m[pivot][k]))
+                pivot = r;
+        std::swap(m[k], m[pivot]);
+        const long double d = m[k][k];
+        for (long double& v : m[k])
+            v /= d;
+        for (size_t r = 0; r < n; ++r) {
+            if (r == k)
+                continue;
+            const long double f = m[r][k];
+            for (size_t c = 0; c < 2 * n; ++c)
+                m[r][c] -= f * m[k][c];
+        }
+    }
+    LongMatrix inverse(n, std::vector<long double>(n));
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c)
+            inverse[r][c] = m[r][n + c] / scale[r] / scale[c];
+    return inverse;
+}
+
+// The regional trend of `field` at each station of the scene, about the stations' centroid.
+std::vector<double> trendAt(const Scene& scene, const RegionalField& field, MapCentroid centroid) {
+    std::vector<double> trend;
+    for (const Point3D& s : scene.stations)
+        trend.push_back(field.valueAt(s.x - centroid.x, s.y - centroid.y));
+    return trend;
+}
+
+MapCentroid centroidOf(const Scene& scene) {
+    MapCentroid c;
+    for (const Point3D& s : scene.stations) {
+        c.x += s.x / static_cast<double>(scene.stations.size());
+        c.y += s.y / static_cast<double>(scene.stations.size());
+    }
+    return c;
+}
+
+// The scene's sums plus a constant and Gaussian noise of the given standard deviation.
+std::vector<double> noisyData(const Scene& truth, unsigned seed, double offset, double sigma) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, sigma);
+    std::vector<double> empirical = truth.sums();
+    for (double& e : empirical)
+        e += offset + noise(random);
+    return empirical;
+}
+
+RegionalField trueRegional(int degree) {
+    RegionalField field;
+    field.setDegree(degree);
+    const double coefficients[] = {3e-9, -2e-8, 4e-13, -1e-12, 2e-11};
+    for (size_t k = 0; k < field.coefficients.size(); ++k)
+        field.coefficients[k] = coefficients[k];
+    return field;
 }
 
 bool noNaN(const DensityFitResult& r) {
@@ -294,11 +375,7 @@ private slots:
     void equalsAnIndependentLeastSquaresSolutionWithNoise() {
         const Scene truth;
         const Scene start(1.3);
-        std::mt19937 random(17);
-        std::normal_distribution<double> noise(0.0, 3e-7);
-        std::vector<double> empirical = truth.sums();
-        for (double& e : empirical)
-            e += 2e-5 + noise(random);
+        const std::vector<double> empirical = noisyData(truth, 17, 2e-5, 3e-7);
 
         DensityFitSetup::Offset offset;
         offset.fit = true;
@@ -686,6 +763,167 @@ private slots:
             closeRelative(actual.rmsBefore, expected.rmsBefore, 1e-10, "misfit before");
             closeRelative(actual.rmsAfter, expected.rmsAfter, 1e-10, "misfit after");
         }
+    }
+    // Data made by the true model, an offset and a regional trend, the fit starting 20 % off:
+    // a fitted trend comes out with the offset, a held one is taken as typed.
+    void regionalTrendIsFittedOrHeld_data() {
+        QTest::addColumn<int>("degree");
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<double>("weight");
+        QTest::newRow("plane fitted") << 1 << true << 1.0;
+        QTest::newRow("quadratic fitted, weighted") << 2 << true << 1.0 / 3e-7;
+        QTest::newRow("plane held") << 1 << false << 1.0;
+        QTest::newRow("quadratic held, weighted") << 2 << false << 1.0 / 3e-7;
+    }
+    void regionalTrendIsFittedOrHeld() {
+        QFETCH(int, degree);
+        QFETCH(bool, fitted);
+        QFETCH(double, weight);
+        const Scene truth;
+        const Scene start(0.8);
+        const MapCentroid centroid = centroidOf(truth);
+        const RegionalField regional = trueRegional(degree);
+        const double trueOffset = 2.5e-5;
+        const std::vector<double> trend = trendAt(truth, regional, centroid);
+        std::vector<double> empirical = truth.sums();
+        for (size_t i = 0; i < empirical.size(); ++i)
+            empirical[i] += trueOffset + trend[i];
+
+        DensityFitSetup::Offset offset;
+        offset.mode = fitted ? bestfit : manual;
+        offset.current = fitted ? 0.0 : trueOffset;
+        offset.regional = regional;
+        offset.centroid = centroid;
+        if (fitted)
+            offset.regional.coefficients.assign(regional.coefficients.size(), 0.0);
+        const DensityFitProblem p = problemFor(start, empirical, allOf(start), offset, 0.0, weight);
+        QCOMPARE(p.trend.size(), regional.coefficients.size());
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+        for (size_t j = 0; j < truth.items.size(); ++j)
+            closeRelative(r.values[j], fittedValue(*truth.items[j]), 1e-7, "value");
+        QVERIFY2(std::fabs(r.offset - trueOffset) < 1e-11, qPrintable(QString::number(r.offset)));
+        for (size_t k = 0; k < r.trend.size(); ++k)
+            closeRelative(r.trend[k], regional.coefficients[k], 1e-6, "regional");
+        QVERIFY2(r.rmsAfter < 1e-12, qPrintable(QString::number(r.rmsAfter)));
+        // Every value is counted: the bodies, and a free offset with its trend.
+        QCOMPARE(r.uncertainty.size(), truth.items.size() + (fitted ? 1 + r.trend.size() : 0));
+    }
+
+    // Standard errors against the normal equations of a solve that shares nothing with the
+    // fit: s^2 (A^T W A)^-1 with s^2 = RSS / (N - p), every fitted value in p.
+    void standardErrorsEqualTheNormalEquations_data() {
+        QTest::addColumn<int>("degree");
+        QTest::addColumn<double>("weight");
+        QTest::newRow("offset alone") << 0 << 1.0;
+        QTest::newRow("plane, weighted") << 1 << 1.0 / 3e-7;
+    }
+    void standardErrorsEqualTheNormalEquations() {
+        QFETCH(int, degree);
+        QFETCH(double, weight);
+        const Scene truth;
+        const Scene start(1.3);
+        const std::vector<double> empirical = noisyData(truth, 23, 2e-5, 3e-7);
+        DensityFitSetup::Offset offset;
+        offset.fit = true;
+        offset.regional.setDegree(degree);
+        offset.centroid = centroidOf(truth);
+        const DensityFitProblem p = problemFor(start, empirical, allOf(start), offset, 0.0, weight);
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+
+        LongMatrix columns;
+        for (const auto& column : p.columns)
+            columns.emplace_back(column.begin(), column.end());
+        columns.emplace_back(p.measured.size(), 1.0L);
+        for (const auto& column : p.trend)
+            columns.emplace_back(column.begin(), column.end());
+        std::vector<double> b(p.measured.size());
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = (p.measured[i] - p.fixed[i]) * weight;
+        for (auto& column : columns)
+            for (long double& v : column)
+                v *= weight;
+        const std::vector<double> x = referenceLeastSquares(columns, b);
+        const double rss = objective(columns, b, x);
+        const double s2 = rss / static_cast<double>(b.size() - columns.size());
+        const LongMatrix inverse = normalInverse(columns);
+        QCOMPARE(r.uncertainty.size(), columns.size());
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const double expected = std::sqrt(s2 * static_cast<double>(inverse[j][j]));
+            closeRelative(r.uncertainty.standardErrors[j], expected, 1e-6, "standard error");
+            QCOMPARE(r.uncertainty.note(j) == FitUncertainty::Note::AtBound, false);
+        }
+        const double expected01 =
+            static_cast<double>(inverse[0][1] / std::sqrt(inverse[0][0] * inverse[1][1]));
+        QVERIFY(std::fabs(r.uncertainty.correlation(0, 1) - expected01) < 1e-6);
+        closeRelative(r.chiSquarePerStation, rss / static_cast<double>(b.size()), 1e-6,
+                      "chi-square");
+    }
+
+    // A body so far away that it adds the same at every station trades one for one with the
+    // offset: both are flagged, and the pair is named; a well-posed fit flags nothing.
+    void strongCorrelationFlagsTheValuesTradedOff_data() {
+        QTest::addColumn<bool>("farBody");
+        QTest::newRow("far sphere beside the offset") << true;
+        QTest::newRow("well posed") << false;
+    }
+    void strongCorrelationFlagsTheValuesTradedOff() {
+        QFETCH(bool, farBody);
+        Scene truth;
+        const std::vector<double> empirical = noisyData(truth, 5, 1e-5, 1e-8);
+        if (farBody) {
+            auto far = std::make_unique<SphereItem>(nullptr);
+            far->setName(QStringLiteral("far"));
+            far->setPosition(Point3D(1e7, 0, -1000));
+            far->setRadius(1000);
+            far->setDensity(100);
+            truth.items.push_back(std::move(far));
+        }
+        // Without the far body the offset is held where the data have it.
+        DensityFitSetup::Offset offset;
+        offset.fit = farBody;
+        offset.mode = manual;
+        offset.current = 1e-5;
+        const DensityFitProblem p = problemFor(truth, empirical, allOf(truth), offset);
+        const DensityFitResult r = DensityFit::solve(p);
+        QVERIFY2(r.solved(), qPrintable(r.message));
+        const FitUncertainty& u = r.uncertainty;
+        const size_t offsetAt = truth.items.size();
+        if (!farBody) {
+            for (size_t k = 0; k < u.size(); ++k)
+                QVERIFY2(u.note(k) == FitUncertainty::Note::None, qPrintable(u.names[k]));
+            QVERIFY(u.strongPairs().empty());
+            return;
+        }
+        QCOMPARE(u.names[offsetAt], QStringLiteral("offset"));
+        const size_t farAt = truth.items.size() - 1;
+        QCOMPARE(u.note(farAt), FitUncertainty::Note::PoorlyDetermined);
+        QCOMPARE(u.note(offsetAt), FitUncertainty::Note::PoorlyDetermined);
+        const auto pairs = u.strongPairs();
+        QVERIFY(std::find(pairs.begin(), pairs.end(), std::make_pair(farAt, offsetAt)) !=
+                pairs.end());
+        // The sphere near the line keeps a well-determined density.
+        QCOMPARE(u.note(0), FitUncertainty::Note::None);
+    }
+
+    // Unless told otherwise a density stays within +-3000 kg/m^3 and a cloud's mass per point
+    // within that times the volume each point stands for.
+    void defaultBoundsKeepContrastsPhysical_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<double>("bound");
+        // The scene's cloud: four points in a 110 x 60 x 100 m box.
+        QTest::newRow("sphere") << 0 << 3000.0;
+        QTest::newRow("prism") << 2 << 3000.0;
+        QTest::newRow("cloud") << 3 << 3000.0 * 110.0 * 60.0 * 100.0 / 4.0;
+    }
+    void defaultBoundsKeepContrastsPhysical() {
+        QFETCH(int, item);
+        QFETCH(double, bound);
+        const Scene scene;
+        const DensityBounds bounds = defaultDensityBounds(*scene.items[static_cast<size_t>(item)]);
+        closeRelative(bounds.upper, bound, 1e-12, "upper");
+        closeRelative(bounds.lower, -bound, 1e-12, "lower");
     }
 };
 

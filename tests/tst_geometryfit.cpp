@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -208,6 +209,8 @@ private slots:
                                                   << "prism has no corner depth";
         QTest::newRow("crossed bounds") << "crossed"
                                         << "lower bound of sphere: depth";
+        QTest::newRow("start above the stations") << "above"
+                                                  << "sphere reaches above the stations";
     }
     void refusedProblems() {
         QFETCH(QString, setup);
@@ -227,6 +230,8 @@ private slots:
             parameters = {{2, What::CornerHeight, 4}};
         else if (setup == "crossed")
             parameters = {{0, What::Elevation, -1, -100, -200}};
+        else if (setup == "above")
+            scene.sphere.setPosition(Point3D(-1200, 0, 20));
         GeometryFitProblem p = problemFor(scene, measured, parameters);
         if (setup == "no data")
             p.stations.clear();
@@ -249,6 +254,75 @@ private slots:
         for (size_t j = 0; j < 4; ++j)
             for (const Point3D& s : scene.stations)
                 QCOMPARE(bodies[j].effect(s), items[j]->getGravityEffect(s.x, s.y, s.z));
+    }
+    // The bounds that keep the model physical hold where the data pull across them: a body
+    // stays below the stations, an outline never crosses itself, a corner moves no further
+    // than allowed; each ends marked at its bound with a lower misfit than at the start.
+    void physicalBoundsHoldAgainstTheData_data() {
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("sphere pulled above the stations") << "surface";
+        QTest::newRow("corner pulled across the outline") << "simple";
+        QTest::newRow("corner pulled further than one move") << "move";
+    }
+    void physicalBoundsHoldAgainstTheData() {
+        QFETCH(QString, bound);
+        Scene truth;
+        GeometryFitProblem p;
+        if (bound == "surface") {
+            // The data want the centre 150 m down with a radius of 180 m: its top 30 m up.
+            truth.sphere.setPosition(Point3D(-1200, 0, -150));
+            p = problemFor(truth, truth.data(0), {{0, What::Elevation}});
+            p.setValue(p.bodies, 0, -450);
+        } else {
+            // Corner 3 of the outline (-600,0) (600,0) (350,-500) (-300,-650), made to sit
+            // 100 m above the top edge in the data: on the way it would cross that edge.
+            std::vector<Point3D> crossed = truth.prism.vertexList();
+            crossed[2].y = 100;
+            truth.prism.setVertices(crossed);
+            p = problemFor(truth, truth.data(0), {{2, What::CornerHeight, 2}});
+            p.setValue(p.bodies, 0, -500);
+            p.keepBelowStations = false;
+            p.maxCornerMove = bound == "move" ? 200.0 : std::numeric_limits<double>::infinity();
+        }
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY2(r.usable(), qPrintable(r.message));
+        QVERIFY(r.rmsAfter < r.rmsBefore);
+        QVERIFY2(r.onBound[0], qPrintable(QString::number(r.values[0])));
+        QVERIFY2(GeometryFit::violation(p, r.bodies).isEmpty(),
+                 qPrintable(GeometryFit::violation(p, r.bodies)));
+        if (bound == "surface") {
+            // The station above the centre is 6 m up: the top ends there.
+            const double top = r.bodies[0].position.z + r.bodies[0].radius;
+            QVERIFY2(std::fabs(top - 6.0) < 1e-9, qPrintable(QString::number(top)));
+        } else if (bound == "simple") {
+            // Within a hundredth of the outline's 1200 m of touching itself.
+            QVERIFY2(r.values[0] < 0.0 && r.values[0] > -12.0,
+                     qPrintable(QString::number(r.values[0])));
+        } else {
+            QCOMPARE(r.values[0], -300.0);
+        }
+    }
+
+    // A fit that leaves the noise: every value gets a finite standard error, the offset counted.
+    void standardErrorsOfAWellPosedFit() {
+        const Scene truth;
+        std::vector<double> measured = truth.data(1e-5);
+        for (size_t i = 0; i < measured.size(); ++i)
+            measured[i] += 2e-8 * std::sin(1.7 * static_cast<double>(i));
+        GeometryFitProblem p =
+            problemFor(truth, measured, {{0, What::Elevation}, {0, What::Radius, -1, 1.0}});
+        p.setValue(p.bodies, 0, -500);
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        const FitUncertainty& u = r.uncertainty;
+        QCOMPARE(u.size(), size_t(2));
+        for (size_t k = 0; k < u.size(); ++k) {
+            QVERIFY2(std::isfinite(u.standardErrors[k]) && u.standardErrors[k] > 0.0 &&
+                         u.standardErrors[k] < 50.0,
+                     qPrintable(QString::number(u.standardErrors[k])));
+        }
+        // Depth and radius of one sphere trade off strongly (a deeper, larger sphere looks alike).
+        QVERIFY(std::fabs(u.correlation(0, 1)) > 0.5);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -296,6 +297,111 @@ private slots:
         QCOMPARE(lines, 1000002LL);
         QCOMPARE(content.points.back(), Point3D(999999, 999, -1.5));
         QVERIFY2(ms < 30000, "reading must stay linear");
+    }
+
+    // A file is read on its bytes, a text stream through its decoded text: for every field
+    // either way gives what QString::toDouble gives, to the bit, or skips the same lines.
+    void fieldsReadAsQStringReadsThem_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"1",
+                                  "-0",
+                                  "007.50",
+                                  "1.5e007",
+                                  "1E-3",
+                                  "-2.5e+2",
+                                  "123456789012345678901234567890",
+                                  "0.1000000000000000055511151231257827",
+                                  "4.9406564584124654e-324",
+                                  "2.2250738585072011e-308",
+                                  "1.7976931348623157e308",
+                                  " 1.5",
+                                  "1.5 ",
+                                  "+1",
+                                  "1.",
+                                  ".5",
+                                  "1e",
+                                  "1e+",
+                                  "0x10",
+                                  "1,5",
+                                  "1e400",
+                                  "-1e400",
+                                  "1e-400",
+                                  "nan",
+                                  "inf",
+                                  "-",
+                                  "",
+                                  "1d5",
+                                  "1e1000",
+                                  "1.5\xc2\xa0",
+                                  "\xef\xbc\x91"})
+            QTest::newRow(field) << QString::fromUtf8(field);
+    }
+    void fieldsReadAsQStringReadsThem() {
+        QFETCH(QString, field);
+        bool ok = false;
+        const double expected = field.toDouble(&ok);
+        const bool readable = ok && std::isfinite(expected);
+        const QString text = QStringLiteral("Name\n%1\t2\t3\t%1\n").arg(field);
+        QTemporaryDir dir;
+        const QString path = testsupport::writeBytes(dir.filePath("f.txt"), text.toUtf8());
+        Capture fromFile, fromStream;
+        const ObservationFileContent file = ObservationFileReader::readFile(path, fromFile.sink());
+        const ObservationFileContent stream = parseText(text, fromStream);
+        for (const ObservationFileContent* content : {&file, &stream}) {
+            QCOMPARE(int(content->points.size()), readable ? 1 : 0);
+            if (readable) {
+                QCOMPARE(std::memcmp(&content->points[0].x, &expected, sizeof expected), 0);
+                QCOMPARE(std::memcmp(&content->empiricalData[0], &expected, sizeof expected), 0);
+            }
+        }
+        QCOMPARE(fromFile.lines.mid(1), fromStream.lines);
+    }
+
+    // Random decimals of every length and exponent, as writers of station files make them.
+    void randomNumbersReadAsQStringReadsThem() {
+        std::mt19937_64 random(29);
+        std::uniform_int_distribution<int> digitCount(1, 20), pointAt(0, 20), exponent(-330, 310);
+        QByteArray text = "Random\n";
+        QStringList fields;
+        for (int i = 0; i < 100000; ++i) {
+            QString field = random() % 2 ? QStringLiteral("-") : QString();
+            const int count = digitCount(random);
+            const int point = pointAt(random);
+            for (int d = 0; d < count; ++d) {
+                if (d == point && d > 0)
+                    field += QLatin1Char('.');
+                field += QLatin1Char(char('0' + random() % 10));
+            }
+            if (random() % 3 == 0)
+                field += QStringLiteral("e%1").arg(exponent(random));
+            fields << field;
+        }
+        for (int i = 0; i + 4 <= fields.size(); i += 4)
+            text += fields.mid(i, 4).join(QLatin1Char('\t')).toUtf8() + '\n';
+        QTemporaryDir dir;
+        const QString path = testsupport::writeBytes(dir.filePath("r.txt"), text);
+        const ObservationFileContent content = ObservationFileReader::readFile(path, {});
+        size_t station = 0;
+        for (int i = 0; i + 4 <= fields.size(); i += 4) {
+            double values[4];
+            bool readable = true;
+            for (int f = 0; f < 4; ++f) {
+                bool ok = false;
+                values[f] = fields[i + f].toDouble(&ok);
+                readable = readable && (f == 3 || (ok && std::isfinite(values[f])));
+                if (f == 3 && !(ok && std::isfinite(values[f])))
+                    values[f] = NODATA_VALUE;
+            }
+            if (!readable)
+                continue;
+            QVERIFY(station < content.points.size());
+            const Point3D& p = content.points[station];
+            const double read[4] = {p.x, p.y, p.z, content.empiricalData[station]};
+            if (std::memcmp(read, values, sizeof read) != 0)
+                QFAIL(qPrintable(fields.mid(i, 4).join(QLatin1Char(' '))));
+            ++station;
+        }
+        QCOMPARE(station, content.points.size());
     }
 };
 

@@ -92,6 +92,13 @@ struct RecordingSink : ProjectReaderSink {
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }
+    // Kept in SI, and in the record in the set's unit as a writer takes it.
+    void setObservationSetNoise(double sigma) override {
+        noise = sigma;
+        const ScopedGravityUnit unit(sets.back().fileGravityUnit);
+        sets.back().noise = gravityToDisplay(sigma);
+    }
+    double noise = 0.0;
 
     // What a writer makes of everything read, with the offset as last applied.
     ProjectContent content() const {
@@ -471,8 +478,8 @@ private slots:
             << text;
         QTest::newRow("unknown tag after a set")
             << "field\tgradient"
-            << "field\tgradient\nnoise\t0.1"
-            << "\tline 25: \"noise\" is no line known to follow an ObservationSet; it was skipped."
+            << "field\tgradient\nglow\t0.1"
+            << "\tline 25: \"glow\" is no line known to follow an ObservationSet; it was skipped."
             << text;
         QTest::newRow("unknown tag after a cross section")
             << "CROSS SECTIONS\nEND"
@@ -783,6 +790,78 @@ private slots:
         QTest::newRow("header: short and bad lines are silent")
             << "HEADER"
             << "displayunits\t0\noffset\tx\t\nunknown\t1" << QStringList() << 0;
+        QTest::newRow("regional: degree out of range")
+            << "HEADER"
+            << "regional\t3"
+            << QStringList{"\tregional: the degree must be 1 (a plane) or 2 (a quadratic). The "
+                           "offset stays a constant."}
+            << 0;
+        QTest::newRow("regional: unknown field")
+            << "HEADER"
+            << "regional\tseismic\t1"
+            << QStringList{"\tregional: the degree must be 1 (a plane) or 2 (a quadratic). The "
+                           "offset stays a constant."}
+            << 0;
+        QTest::newRow("regional: too few coefficients")
+            << "HEADER"
+            << "regional\t2\t1e-8\t0"
+            << QStringList{"\tregional: a degree 2 trend has 5 coefficients after the degree. "
+                           "The offset stays a constant."}
+            << 0;
+        QTest::newRow("regional: coefficient not a number")
+            << "HEADER"
+            << "regional\t1\t1e-8\tnan"
+            << QStringList{"\tregional: coefficient 2 is not a number. The offset stays a "
+                           "constant."}
+            << 0;
+        QTest::newRow("noise: not above zero, the set still loads")
+            << "OBSERVATION SETS"
+            << "ObservationSet\tignored\tline_a.txt\t1\t1\nnoise\t0"
+            << QStringList{"\tnoise must be one standard deviation above 0, in the set's gravity "
+                           "unit. The set's stations are weighted alike."}
+            << 1;
+    }
+
+    // The regional and noise lines: read into the records, unknown to older readers only as
+    // lines they skip, and written back byte for byte.
+    void regionalAndNoiseLinesRoundTrip_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("setLines");
+        QTest::addColumn<int>("gravityDegree");
+        QTest::addColumn<QList<double>>("gravityCoefficients");
+        QTest::addColumn<double>("noiseSI");
+        QTest::newRow("fitted plane") << "offset\t2\t0\t0\t0\nregional\t1\n"
+                                      << "" << 1 << QList<double>{0, 0} << 0.0;
+        QTest::newRow("typed quadratic")
+            << "offset\t0\t1\t0\t2e-05\nregional\t2\t1e-08\t-2e-08\t3e-12\t0\t-1e-12\n"
+            << "" << 2 << QList<double>{1e-8, -2e-8, 3e-12, 0, -1e-12} << 0.0;
+        QTest::newRow("magnetic beside gravity")
+            << "offset\t0\t1\t0\t0\nregional\t1\t1e-08\t0\nregional\tmagnetic\t2\t1e-"
+               "09\t0\t0\t0\t2e-15\n"
+            << "" << 1 << QList<double>{1e-8, 0} << 0.0;
+        QTest::newRow("noise in mGal") << "offset\t2\t1\t0\t0\n"
+                                       << "noise\t0.05\n"
+                                       << 0 << QList<double>{} << 5e-7;
+    }
+    void regionalAndNoiseLinesRoundTrip() {
+        QFETCH(QString, header);
+        QFETCH(QString, setLines);
+        QFETCH(int, gravityDegree);
+        QFETCH(QList<double>, gravityCoefficients);
+        QFETCH(double, noiseSI);
+        const QString text = "HEADER\ndisplayunits\t1\t0\t0\t0\n" + header +
+                             "MASS\nOBSERVATION SETS\nObservationSet\tset\tline_a.txt\t1\t0\n" +
+                             setLines + "CROSS SECTIONS\nEND\n";
+        RecordingSink sink;
+        sink.pointCountBySource = {{QStringLiteral("line_a.txt"), 5}};
+        readText(sink, text);
+        QCOMPARE(messagesOf(sink, text), QStringList());
+        const RegionalField& gravity = sink.offset.regional.of(FieldKind::gravity);
+        QCOMPARE(gravity.degree, gravityDegree);
+        QCOMPARE(QList<double>(gravity.coefficients.begin(), gravity.coefficients.end()),
+                 gravityCoefficients);
+        QCOMPARE(sink.noise, noiseSI);
+        QCOMPARE(ProjectFileWriter::projectText(sink.content()), text);
     }
     void malformedLines() {
         QFETCH(QString, section);

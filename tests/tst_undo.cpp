@@ -337,6 +337,49 @@ private slots:
         QVERIFY(Model::same(m.picture(), fitted));
     }
 
+    // A fit that turns the offset and its regional into typed values is undone to the
+    // regional as it was: its settings, the coefficients in use and every modeled value.
+    void undoOfAFitRestoresTheRegional_data() {
+        QTest::addColumn<int>("startType");
+        QTest::addColumn<int>("startDegree");
+        QTest::newRow("fitted plane") << int(bestfit) << 1;
+        QTest::newRow("typed quadratic") << int(manual) << 2;
+    }
+    void undoOfAFitRestoresTheRegional() {
+        QFETCH(int, startType);
+        QFETCH(int, startDegree);
+        Model m;
+        OffsetSettings start = m.doc.offsetSettings();
+        start.type = static_cast<Offsettype>(startType);
+        RegionalField& regional = start.regional.of(FieldKind::gravity);
+        regional.setDegree(startDegree);
+        if (start.type == manual)
+            regional.coefficients = {1e-8, -2e-8, 3e-12, 0, -1e-12};
+        m.doc.changeOffset(start, QStringLiteral("Change the offset"));
+        const RegionalField inUse = m.doc.gravityRegional();
+        QCOMPARE(inUse.degree, startDegree);
+        const std::vector<double> modeled = m.set->getModeledGravities();
+
+        OffsetSettings fitted = start;
+        fitted.type = manual;
+        fitted.manualOffset = 3e-6;
+        fitted.regional.of(FieldKind::gravity).setDegree(1);
+        fitted.regional.of(FieldKind::gravity).coefficients = {5e-9, 0};
+        MassItemState sphere = m.sphere->state();
+        sphere.density = 275;
+        QVERIFY(
+            m.doc.applyModelState(QStringLiteral("Fit densities"), {{m.sphere, sphere}}, &fitted));
+        QVERIFY(m.doc.gravityRegional() == fitted.regional.of(FieldKind::gravity));
+        QVERIFY(!sameBits({m.set->getModeledGravities()}, {modeled}));
+
+        m.doc.undoStack()->undo();
+        QVERIFY(m.doc.offsetSettings() == start);
+        QVERIFY(m.doc.gravityRegional() == inUse);
+        QVERIFY(sameBits({m.set->getModeledGravities()}, {modeled}));
+        m.doc.undoStack()->redo();
+        QVERIFY(m.doc.gravityRegional() == fitted.regional.of(FieldKind::gravity));
+    }
+
     void reloadIsUndoneToTheStationsItReplaced() {
         QTemporaryDir dir;
         const QString path = writeBytes(dir.filePath(QStringLiteral("line.txt")),

@@ -121,6 +121,16 @@ check "the installed tool writes what the built one writes" \
 check "tellurix-batch --stats counts the set's $measured measured stations" \
     grep -qF "$setName	$measured	" "$work/stats.txt"
 
+echo "== the Python module on the shipped example"
+# Debian's interpreter finds the module in its dist-packages, from any folder.
+check "python3 imports the installed tellurix" sh -c "cd / && /usr/bin/python3 -c '
+import sys, tellurix
+sys.exit(not tellurix.__file__.startswith(\"/usr/lib/python3/dist-packages/\"))'"
+check "tellurix.read_project models every station of $setName" sh -c "cd / && /usr/bin/python3 -c '
+import sys, numpy, tellurix
+modeled = tellurix.read_project(\"$examples/basin.gravproj\").sets[0].modeled()
+sys.exit(not (len(modeled) == $stations and numpy.isfinite(modeled).all()))'"
+
 echo "== removing"
 if DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 tellurix \
     >"$work/apt.log" 2>&1; then
@@ -132,6 +142,7 @@ check "package removed" sh -c "! dpkg-query -W -f='\${Status}' tellurix 2>/dev/n
                                 grep -q 'ok installed'"
 check "programs gone" sh -c "test ! -e /usr/bin/tellurix && test ! -e /usr/bin/tellurix-batch"
 check "examples gone" test ! -e "$examples"
+check "Python module gone" test ! -e /usr/lib/python3/dist-packages/tellurix
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"

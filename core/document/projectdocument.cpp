@@ -9,6 +9,7 @@
 #include "core/document/removestationsetcommand.h"
 #include "core/document/setprojectcrscommand.h"
 #include "core/files/columnlayout.h"
+#include "core/fitting/backgroundfit.h"
 #include "core/geo/crstransform.h"
 #include "core/model/massitem.h"
 #include "core/observations/gravityoffset.h"
@@ -269,7 +270,39 @@ void ProjectDocument::setOffsetSettings(const OffsetSettings& settings) {
     offset = settings;
 }
 
+namespace {
+MapCentroid centroidOf(const std::vector<StationSet*>& sets) {
+    double sx = 0.0, sy = 0.0;
+    size_t count = 0;
+    for (const StationSet* set : sets) {
+        for (const Point3D& p : set->pointList()) {
+            sx += p.x;
+            sy += p.y;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    return {sx / static_cast<double>(count), sy / static_cast<double>(count)};
+}
+} // namespace
+
+std::vector<double> ProjectDocument::setWeights(const std::vector<const StationSet*>& chosen) {
+    double largest = 0.0;
+    for (const StationSet* set : chosen)
+        largest = std::max(largest, set->getNoise());
+    std::vector<double> weights;
+    for (const StationSet* set : chosen) {
+        const double sigma = set->getNoise() > 0.0 ? set->getNoise() : largest;
+        weights.push_back(sigma > 0.0 ? 1.0 / sigma : 1.0);
+    }
+    return weights;
+}
+
 void ProjectDocument::calculateGravityOffset() {
+    centroid = centroidOf(sets);
+    const RegionalField& chosen = offset.regional.of(FieldKind::gravity);
+    regionalInUse = chosen;
     switch (offset.type) {
     case manual:
         currentOffset = offset.manualOffset;
@@ -281,7 +314,11 @@ void ProjectDocument::calculateGravityOffset() {
             break;
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
-        const double sum = inside ? set->getSumGravityEffect(index) : 0.0;
+        double sum = inside ? set->getSumGravityEffect(index) : 0.0;
+        if (inside && !chosen.isConstant()) {
+            const Point3D& at = set->pointList()[static_cast<size_t>(index)];
+            sum += chosen.valueAt(at.x - centroid.x, at.y - centroid.y);
+        }
         const GravityOffset::Anchor tie = GravityOffset::anchor(set->empiricalList(), index, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
             logToConsole(GravityOffset::noEmpiricalAtAnchorMessage(set->getName(), index));
@@ -292,10 +329,30 @@ void ProjectDocument::calculateGravityOffset() {
         break;
     }
     case bestfit: {
-        GravityOffset::BestFit fit;
-        for (const StationSet* set : sets)
-            fit.addStations(set->empiricalList(), set->getSumGravityEffects());
-        currentOffset = fit.offset();
+        const std::vector<const StationSet*> all(sets.begin(), sets.end());
+        const std::vector<double> weights = setWeights(all);
+        const bool weighted = std::any_of(sets.begin(), sets.end(),
+                                          [](const StationSet* s) { return s->getNoise() > 0.0; });
+        if (chosen.isConstant() && !weighted) {
+            GravityOffset::BestFit fit;
+            for (const StationSet* set : sets)
+                fit.addStations(set->empiricalList(), set->getSumGravityEffects());
+            currentOffset = fit.offset();
+            break;
+        }
+        BackgroundFit fit(chosen.degree);
+        for (size_t s = 0; s < sets.size(); ++s) {
+            const std::vector<double>& empirical = sets[s]->empiricalList();
+            const std::vector<double>& sums = sets[s]->getSumGravityEffects();
+            const std::vector<Point3D>& points = sets[s]->pointList();
+            for (size_t i = 0; i < empirical.size() && i < sums.size() && i < points.size(); ++i)
+                if (empirical[i] != NODATA_VALUE)
+                    fit.addRow(points[i].x - centroid.x, points[i].y - centroid.y,
+                               empirical[i] - sums[i], weights[s]);
+        }
+        const BackgroundFit::Solution solution = fit.solve();
+        currentOffset = solution.offset;
+        regionalInUse.coefficients = solution.coefficients;
         break;
     }
     }
@@ -303,8 +360,9 @@ void ProjectDocument::calculateGravityOffset() {
 
 bool ProjectDocument::recalculateOffset() {
     const double before = currentOffset;
+    const RegionalField regionalBefore = regionalInUse;
     calculateGravityOffset();
-    if (currentOffset == before)
+    if (currentOffset == before && regionalInUse == regionalBefore)
         return false;
     emit offsetMoved();
     return true;
@@ -622,6 +680,7 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureOffset = offset;
         gestureOffsetValue = currentOffset;
         emit gestureOpenChanged(true);
+        gestureRegional = regionalInUse;
     }
 }
 
@@ -674,8 +733,9 @@ void ProjectDocument::cancelGesture() {
             if (row >= 0 && indexOf(set) >= 0)
                 set->setMassItemGravityEffect(row, column);
     }
-    const bool moved = currentOffset != gestureOffsetValue;
+    const bool moved = currentOffset != gestureOffsetValue || regionalInUse != gestureRegional;
     currentOffset = gestureOffsetValue;
+    regionalInUse = gestureRegional;
     if (moved)
         emit offsetMoved();
     if (settingsChanged)

@@ -3,6 +3,7 @@
 #include "core/model/massitemobserver.h"
 #include "core/model/massitemstate.h"
 #include "core/observations/offsettype.h"
+#include "core/observations/regionalfield.h"
 #include "core/observations/stationset.h"
 
 #include <QObject>
@@ -20,16 +21,18 @@ class MassItem;
 class StationSet;
 
 // The gravity offset as the user set it up; the offset itself follows from it and the model.
-// The anchor is a set of the document (or one a command keeps alive to put back).
+// The anchor is a set of the document (or one a command keeps alive to put back). A regional
+// trend rides with the offset: fitted with it in best-fit mode, as typed otherwise.
 struct OffsetSettings {
     Offsettype type = bestfit;
     StationSet* anchorSet = nullptr;
     int anchorIndex = 0;
     double manualOffset = 0.0;
+    RegionalFields regional;
 
     bool operator==(const OffsetSettings& o) const {
         return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
-               manualOffset == o.manualOffset;
+               manualOffset == o.manualOffset && regional == o.regional;
     }
     bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
 };
@@ -87,6 +90,21 @@ public:
     int anchorIndex() const { return offset.anchorIndex; }
     double manualOffset() const { return offset.manualOffset; }
     double gravityOffset() const { return currentOffset; }
+    // The gravity regional in use: in best-fit mode with the coefficients fitted last, else
+    // the settings' own; and the centroid its coordinates start from (every station's mean).
+    const RegionalField& gravityRegional() const { return regionalInUse; }
+    MapCentroid gravityCentroid() const { return centroid; }
+    // Offset plus regional at a station: what is added to the bodies' sum there.
+    double gravityBackgroundAt(const Point3D& station) const {
+        if (regionalInUse.isConstant())
+            return currentOffset;
+        return currentOffset +
+               regionalInUse.valueAt(station.x - centroid.x, station.y - centroid.y);
+    }
+    // Per set, the weight of its stations in a fit: 1 / the standard deviation of its data.
+    // A set without one is trusted like the least trusted set that has one; all 1 when no set
+    // gives one.
+    static std::vector<double> setWeights(const std::vector<const StationSet*>& chosen);
     // Stores without computing; a project being read settles the offset once at its end.
     void setOffsetSettings(const OffsetSettings& settings);
     void calculateGravityOffset();
@@ -259,6 +277,8 @@ private:
     unsigned long long setListRevision = 0;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    RegionalField regionalInUse;
+    MapCentroid centroid;
     QString crs;
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
@@ -278,6 +298,7 @@ private:
     std::vector<GestureBefore> gestureBefore;
     OffsetSettings gestureOffset;
     double gestureOffsetValue = 0.0;
+    RegionalField gestureRegional;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;
 };

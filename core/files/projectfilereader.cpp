@@ -261,6 +261,8 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             pendingOffset.manualOffset = *value;
     } else if (keyword == QLatin1String("fieldoffset")) {
         readFieldOffset(fields);
+    } else if (keyword == QLatin1String("regional")) {
+        readRegionalLine(fields);
     } else if (keyword == QLatin1String("crs")) {
         if (fields.size() == 2 && isEpsgCode(fields.at(1)))
             sink.setProjectCrs(fields.at(1));
@@ -268,6 +270,42 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
             complain(QStringLiteral("\tcrs must be one EPSG code such as EPSG:32633. The "
                                     "project keeps a local frame."));
     }
+}
+
+void ProjectFileReader::readRegionalLine(const QStringList& fields) {
+    // regional [FIELD] DEGREE [C1 ...]: the field is gravity unless named.
+    int at = 1;
+    FieldKind kind = FieldKind::gravity;
+    if (RegionalFields::fieldFromName(fieldOrEmpty(fields, at), kind))
+        ++at;
+    const auto degree = toInteger(fieldOrEmpty(fields, at));
+    if (!degree || *degree < 1 || *degree > RegionalField::maximumDegree) {
+        complain(QStringLiteral("\tregional: the degree must be 1 (a plane) or 2 (a quadratic). "
+                                "The offset stays a constant."));
+        return;
+    }
+    RegionalField regional;
+    regional.setDegree(*degree);
+    const int given = fields.size() - at - 1;
+    if (given != 0 && given != regional.termCount()) {
+        complain(QStringLiteral("\tregional: a degree %1 trend has %2 coefficients after the "
+                                "degree. The offset stays a constant.")
+                     .arg(*degree)
+                     .arg(regional.termCount()));
+        return;
+    }
+    for (int k = 0; k < given; ++k) {
+        const auto value = toReal(fields.at(at + 1 + k));
+        if (!value) {
+            complain(QStringLiteral("\tregional: coefficient %1 is not a number. The offset "
+                                    "stays a constant.")
+                         .arg(k + 1));
+            return;
+        }
+        regional.coefficients[static_cast<size_t>(k)] = *value;
+    }
+    pendingOffset.regional.of(kind) = regional;
+    pendingOffset.regionalTyped[static_cast<size_t>(kind)] = given > 0;
 }
 
 // "fieldoffset, gradient, E" or "fieldoffset, magnetic, nT": the manual offset of a field other
@@ -505,8 +543,14 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
         return;
     // Said about the set as a whole, not about the last of its lines.
     lineHasProblem = false;
-    if (!sink.addObservationSetRecord(record))
+    if (!sink.addObservationSetRecord(record)) {
         complain(QStringLiteral("\tObservation set could not be loaded from ") + record.source);
+        return;
+    }
+    if (record.noise) {
+        const ScopedGravityUnit unit(record.fileGravityUnit);
+        sink.setObservationSetNoise(gravityFromDisplay(*record.noise));
+    }
 }
 
 std::optional<ColumnLayout> ProjectFileReader::readColumnsLine(const QStringList& f) {
@@ -720,4 +764,18 @@ void ProjectFileReader::setUpTags() {
                      }
                  });
     setLines.add(QStringLiteral("field"), readField);
+    // The data's standard deviation in the set's gravity unit: the stations' weight in fits.
+    setLines.add(QStringLiteral("noise"),
+                 [](ProjectObservationSetRecord& set, const TaggedLine& line,
+                    const RecordTags<ProjectObservationSetRecord>::Complain& complain) {
+                     const auto sigma =
+                         line.fields.size() == 2 ? toReal(line.fields.at(1)) : std::nullopt;
+                     if (!sigma || *sigma <= 0.0) {
+                         complain(QStringLiteral("\tnoise must be one standard deviation above "
+                                                 "0, in the set's gravity unit. The set's "
+                                                 "stations are weighted alike."));
+                         return;
+                     }
+                     set.noise = sigma;
+                 });
 }

@@ -40,6 +40,9 @@ public:
 
     // Lines that were skipped or read only in part (a value replaced by its default).
     int problemLineCount() const { return problemLines; }
+    // The number of the line being handled, counted from 1; the record's own line while the
+    // reader looks past it. Tells a message's line to owners that collect them.
+    int currentLineNumber() const { return lineNumber; }
     // Whether the input ended before the "END" line.
     bool endMissing() const { return state != State::finished; }
 
@@ -65,6 +68,7 @@ private:
     void handleMassLine(const QStringList& fields, const LineSource& nextLine);
     void handleObservationSetLine(const QStringList& fields, const LineSource& nextLine);
     std::optional<ColumnLayout> readColumnsLine(const QStringList& fields);
+    void readRegionalLine(const QStringList& fields);
     void handleCrossSectionLine(const QStringList& fields, const LineSource& nextLine);
 
     void readSphere(const QStringList& fields, const LineSource& nextLine);

@@ -39,6 +39,30 @@ QString line(const QStringList& fields) {
     return fields.join(QLatin1Char('\t')) + '\n';
 }
 
+// One line per field whose regional is more than the constant; the gravity one is named by
+// its degree alone, as it has always been the field of the program.
+QString regionalLines(const ProjectOffsetRecord& offset) {
+    QString text;
+    for (FieldKind kind : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        const RegionalField& regional = offset.regional.of(kind);
+        if (regional.isConstant())
+            continue;
+        QStringList fields{QStringLiteral("regional")};
+        if (kind != FieldKind::gravity)
+            fields << RegionalFields::fieldName(kind);
+        fields << QString::number(regional.degree);
+        if (offset.regionalTyped[static_cast<size_t>(kind)]) {
+            for (int k = 0; k < regional.termCount(); ++k) {
+                const auto at = static_cast<size_t>(k);
+                fields << itemReal(at < regional.coefficients.size() ? regional.coefficients[at]
+                                                                     : 0.0);
+            }
+        }
+        text += line(fields);
+    }
+    return text;
+}
+
 QStringList commonFields(const char* keyword, const MassItem& item) {
     return {QLatin1String(keyword), item.getName(), boolean(item.isActive()),
             boolean(item.isVisible()), item.getColor().name()};
@@ -144,7 +168,10 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
                       QString::number(c.z), QString::number(c.g),
                       c.crs.isEmpty() ? QStringLiteral("-") : c.crs});
     }
-    return text + fieldLine(set);
+    text += fieldLine(set);
+    if (set.noise)
+        text += line({QStringLiteral("noise"), itemReal(*set.noise)});
+    return text;
 }
 
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
@@ -168,6 +195,7 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += line({QStringLiteral("offset"), QString::number(offset.mode),
                   QString::number(offset.anchorSetIndex), QString::number(offset.anchorPointIndex),
                   viewReal(offset.manualOffset)});
+    text += regionalLines(offset);
     text += fieldOffsetLine("gradient", offset.manualGradientOffset);
     text += fieldOffsetLine("magnetic", offset.manualMagneticOffset);
     if (!content.crs.isEmpty())

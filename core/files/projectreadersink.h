@@ -56,6 +56,8 @@ public:
                               : addObservationSet(record.source, record.fileGravityUnit,
                                                   record.fileDistanceUnit);
     }
+    // The standard deviation (m/s^2) of the data of the set added last, from its "noise" line.
+    virtual void setObservationSetNoise(double sigma) { (void)sigma; }
     // The model's map frame from the header's "crs" line, before any set is read.
     virtual void setProjectCrs(const QString& code) { (void)code; }
     // Opens a cross section and sets every value the record holds, end points in metres.

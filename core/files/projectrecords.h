@@ -2,9 +2,11 @@
 
 #include "core/files/columnlayout.h"
 #include "core/model/magnetization.h"
+#include "core/observations/regionalfield.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -19,6 +21,10 @@ struct ProjectOffsetRecord {
     int anchorSetIndex = 0;
     int anchorPointIndex = 0;
     double manualOffset = 0.0;
+    // The "regional" lines after it, per field; typed: the line gave coefficients (a trend
+    // the user set) rather than a degree alone (a trend fitted with the offset).
+    RegionalFields regional;
+    std::array<bool, 3> regionalTyped{};
     // The manual offsets of the other fields (s^-2 and T), each on a "fieldoffset" line of its
     // own in the header, in E and nT there; a zero one has no line.
     double manualGradientOffset = 0.0;
@@ -59,6 +65,8 @@ struct ProjectObservationSetRecord {
     int fileDistanceUnit = 0;
     // A set imported from a column file: its "columns" line.
     std::optional<ColumnLayout> columns;
+    // The data's standard deviation in the set's file unit: a "noise" line after the set's.
+    std::optional<double> noise;
     // What the set measures, from its "field" line (none: gravity); the unit fields above then
     // hold for gravity only.
     FieldKind field = FieldKind::gravity;

@@ -2,6 +2,7 @@
 
 #include "core/fitting/boundedleastsquares.h"
 #include "core/fitting/densityfitcolumns.h"
+#include "core/observations/regionalfield.h"
 
 #include <QStringList>
 
@@ -43,9 +44,10 @@ bool allFinite(const std::vector<double>& values) {
 
 QString checkShape(const DensityFitProblem& p, const DensityFitReduction& reduced) {
     const size_t n = p.columns.size();
+    const size_t vectors = n + p.trend.size() + 2;
     if (p.names.size() != n || p.current.size() != n || p.lower.size() != n ||
         p.upper.size() != n || !reduced.consistent || reduced.finite.size() != n ||
-        reduced.coordinates.size() != (n + 2) * (n + 2))
+        reduced.coordinates.size() != vectors * vectors || p.currentTrend.size() != p.trend.size())
         return QStringLiteral("The fit was given inconsistent data.");
     for (size_t j = 0; j < n; ++j) {
         if (!reduced.finite[j])
@@ -57,39 +59,52 @@ QString checkShape(const DensityFitProblem& p, const DensityFitReduction& reduce
         if (!std::isfinite(p.current[j]))
             return QStringLiteral("The current value of %1 is not a number.").arg(p.names[j]);
     }
-    if (!reduced.finiteRest || !std::isfinite(p.currentOffset))
+    if (!reduced.finiteRest || !std::isfinite(p.currentOffset) || !allFinite(p.currentTrend) ||
+        !allFinite(p.weights))
         return QStringLiteral("The measured or modeled values hold something that is not a "
                               "number.");
     if (p.offsetRule == Rule::Anchored &&
         (p.anchorRow < 0 || static_cast<size_t>(p.anchorRow) >= p.measured.size() ||
-         reduced.anchor.size() != n + 1))
+         reduced.anchor.size() != vectors - 1))
         return QStringLiteral("The anchor station has no measured value.");
     return QString();
 }
 
-// The residual measured - fixed - sum_j values_j * column_j - offset over the reduced
-// vectors, whose length is that of the residual over the stations; and the offset the rule
-// gives `values`.
+// The residual measured - fixed - sum_j values_j * column_j - offset - regional over the
+// reduced vectors, whose length is that of the (weighted) residual over the stations; and the
+// offset the rule gives `values`. `trend` holds the regional coefficients.
 struct Misfit {
-    double rms = 0.0;
+    double sumOfSquares = 0.0;
     double offset = 0.0;
 };
 
 Misfit misfitOf(const DensityFitProblem& p, const DensityFitReduction& reduced,
                 const Eigen::Map<const MatrixXd>& vectors, const Eigen::Ref<const VectorXd>& values,
-                double fittedOffset) {
+                double fittedOffset, const Eigen::Ref<const VectorXd>& trend) {
     const Index n = values.size();
+    const Index t = trend.size();
     Misfit m;
     m.offset = p.offsetRule == Rule::Free ? fittedOffset : p.currentOffset;
     if (p.offsetRule == Rule::Anchored) {
-        const Eigen::Map<const VectorXd> anchor(reduced.anchor.data(), n + 1);
-        m.offset = anchor(n) - anchor.head(n).dot(values);
+        const Eigen::Map<const VectorXd> anchor(reduced.anchor.data(), n + t + 1);
+        m.offset = anchor(n + t) - anchor.head(n).dot(values) - anchor.segment(n, t).dot(trend);
     }
-    const VectorXd residual =
-        vectors.col(n + 1) - vectors.leftCols(n) * values - m.offset * vectors.col(n);
-    const auto rows = static_cast<double>(p.measured.size());
-    m.rms = rows > 0 ? std::sqrt(residual.squaredNorm() / rows) : 0.0;
+    const VectorXd residual = vectors.col(n + t + 1) - vectors.leftCols(n) * values -
+                              m.offset * vectors.col(n) - vectors.middleCols(n + 1, t) * trend;
+    m.sumOfSquares = residual.squaredNorm();
     return m;
+}
+
+double rmsOf(double sumOfSquares, size_t rows) {
+    return rows > 0 ? std::sqrt(sumOfSquares / static_cast<double>(rows)) : 0.0;
+}
+
+std::vector<QString> trendNames(const DensityFitProblem& p) {
+    std::vector<QString> names;
+    for (size_t k = 0; k < p.trend.size(); ++k)
+        names.push_back(RegionalField::termName(k < p.trendTerms.size() ? p.trendTerms[k]
+                                                                        : static_cast<int>(k)));
+    return names;
 }
 
 // The names of the unknowns that one null vector of the scaled matrix mixes: the values the
@@ -114,6 +129,33 @@ QStringList entangled(const Eigen::ColPivHouseholderQR<MatrixXd>& qr, Index rank
     }
     return involved;
 }
+// Standard errors and correlations of every fitted value from the scaled system: its columns
+// are the derivatives of the weighted residuals by value_j * scale_j.
+FitUncertainty uncertaintyOf(const MatrixXd& scaled, const VectorXd& scale, double rss,
+                             size_t stations, const QStringList& names,
+                             const DensityFitResult& result) {
+    const Index unknowns = scaled.cols();
+    MatrixXd jacobian = scaled;
+    for (Index j = 0; j < unknowns; ++j)
+        jacobian.col(j) *= scale(j);
+    std::vector<double> values = result.values;
+    std::vector<bool> atBound = result.onBound;
+    if (static_cast<size_t>(unknowns) > values.size()) {
+        values.push_back(result.offset);
+        for (double c : result.trend)
+            values.push_back(c);
+        atBound.resize(values.size(), false);
+    }
+    std::vector<QString> labels;
+    for (Index j = 0; j < unknowns; ++j) {
+        const QString& name = names[static_cast<int>(j)];
+        labels.push_back(name == QLatin1String("the offset") ? QStringLiteral("offset") : name);
+    }
+    return FitUncertainty::fromJacobian(
+        std::vector<double>(jacobian.data(), jacobian.data() + jacobian.size()),
+        static_cast<size_t>(scaled.rows()), rss, stations, std::move(labels), std::move(values),
+        std::move(atBound));
+}
 } // namespace
 
 void DensityFitProblem::addUnknown(const QString& name, std::vector<double> column, double value,
@@ -126,13 +168,18 @@ void DensityFitProblem::addUnknown(const QString& name, std::vector<double> colu
 }
 
 double DensityFit::rms(const DensityFitProblem& p, const std::vector<double>& values,
-                       double fittedOffset, double* offsetUsed) {
+                       double fittedOffset, double* offsetUsed,
+                       const std::vector<double>* fittedTrend) {
     const size_t rows = p.measured.size();
+    const bool freeTrend = p.offsetRule == Rule::Free && fittedTrend;
+    const std::vector<double>& trend = freeTrend ? *fittedTrend : p.currentTrend;
     std::vector<double> modeled(rows, 0.0);
     for (size_t i = 0; i < rows; ++i) {
         double sum = p.fixed.empty() ? 0.0 : p.fixed[i];
         for (size_t j = 0; j < values.size(); ++j)
             sum += values[j] * p.columns[j][i];
+        for (size_t k = 0; k < trend.size() && k < p.trend.size(); ++k)
+            sum += trend[k] * p.trend[k][i];
         modeled[i] = sum;
     }
     double offset = p.currentOffset;
@@ -164,28 +211,37 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
         return failure(shapeError);
     const auto rows = static_cast<Index>(p.measured.size());
     const auto n = static_cast<Index>(p.columns.size());
+    const auto t = static_cast<Index>(p.trend.size());
     const bool freeOffset = p.offsetRule == Rule::Free;
-    const Index unknowns = n + (freeOffset ? 1 : 0);
+    const Index background = freeOffset ? 1 + t : 0;
+    const Index unknowns = n + background;
     if (rows == 0)
         return failure(
             QStringLiteral("No station of the chosen observation sets has a measured value."));
     if (unknowns == 0)
         return failure(QStringLiteral("Choose at least one body to fit."));
 
-    // The least-squares system over the reduced vectors: the same answer, n + 2 rows.
-    const Eigen::Map<const MatrixXd> vectors(reduced.coordinates.data(), n + 2, n + 2);
-    MatrixXd a(n + 2, unknowns);
+    // The least-squares system over the reduced vectors: the same answer, n + t + 2 rows.
+    const Index vectorCount = n + t + 2;
+    const Eigen::Map<const MatrixXd> vectors(reduced.coordinates.data(), vectorCount, vectorCount);
+    const Eigen::Map<const VectorXd> currentTrend(p.currentTrend.data(), t);
+    MatrixXd a(vectorCount, unknowns);
     a.leftCols(n) = vectors.leftCols(n);
     if (freeOffset)
-        a.col(n) = vectors.col(n);
-    VectorXd b = vectors.col(n + 1);
+        a.rightCols(1 + t) = vectors.middleCols(n, 1 + t);
+    VectorXd b = vectors.col(n + t + 1);
+    if (!freeOffset)
+        b -= vectors.middleCols(n + 1, t) * currentTrend;
     if (p.offsetRule == Rule::Fixed)
         b -= p.currentOffset * vectors.col(n);
     QStringList names;
     for (const QString& name : p.names)
         names << name;
-    if (freeOffset)
+    if (freeOffset) {
         names << QStringLiteral("the offset");
+        for (const QString& name : trendNames(p))
+            names << name;
+    }
 
     for (Index j = 0; j < n; ++j) {
         if (reduced.noEffect[static_cast<size_t>(j)])
@@ -195,9 +251,9 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
     if (p.offsetRule == Rule::Anchored) {
         // The offset ties the model to the anchor station, so only differences to it count:
         // every row less the anchor row, which is the ones column times the anchor values.
-        const Eigen::Map<const VectorXd> anchorRow(reduced.anchor.data(), n + 1);
+        const Eigen::Map<const VectorXd> anchorRow(reduced.anchor.data(), n + t + 1);
         a.noalias() -= vectors.col(n) * anchorRow.head(n).transpose();
-        b -= anchorRow(n) * vectors.col(n);
+        b -= (anchorRow(n + t) - anchorRow.segment(n, t).dot(currentTrend)) * vectors.col(n);
     }
 
     // Gravity columns are of order 1e-8 per unit density: unit columns make pivots, bounds
@@ -209,6 +265,11 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
         const bool takenUp =
             p.offsetRule == Rule::Anchored && j < n && reduced.flat[static_cast<size_t>(j)];
         scale(j) = takenUp ? 0.0 : a.col(j).norm();
+        if (scale(j) == 0.0 && j > n)
+            return failure(QStringLiteral("%1 is 0 at every station: the stations lie where "
+                                          "that regional term cannot be told. Choose a lower "
+                                          "degree of the regional.")
+                               .arg(names[static_cast<int>(j)]));
         if (scale(j) == 0.0)
             return failure(QStringLiteral("%1 has the same effect at every station, which the "
                                           "anchored offset takes up entirely.")
@@ -284,16 +345,36 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
                             result.values[k] == p.lower[k] || result.values[k] == p.upper[k];
     }
     const double fittedOffset = freeOffset ? solution.x(n) / scale(n) : p.currentOffset;
+    result.trend = p.currentTrend;
+    for (Index k = 0; k < t; ++k)
+        result.trendTerms.push_back(static_cast<size_t>(k) < p.trendTerms.size()
+                                        ? p.trendTerms[static_cast<size_t>(k)]
+                                        : static_cast<int>(k));
+    if (freeOffset)
+        for (Index k = 0; k < t; ++k)
+            result.trend[static_cast<size_t>(k)] = solution.x(n + 1 + k) / scale(n + 1 + k);
     const Eigen::Map<const VectorXd> current(p.current.data(), n);
     const Eigen::Map<const VectorXd> fitted(result.values.data(), n);
-    result.rmsBefore = misfitOf(p, reduced, vectors, current, p.currentOffset).rms;
-    const Misfit after = misfitOf(p, reduced, vectors, fitted, fittedOffset);
-    result.rmsAfter = after.rms;
+    const Eigen::Map<const VectorXd> fittedTrend(result.trend.data(), t);
+    const Misfit before = misfitOf(p, reduced, vectors, current, p.currentOffset, currentTrend);
+    const Misfit after = misfitOf(p, reduced, vectors, fitted, fittedOffset, fittedTrend);
     result.offset = after.offset;
+    if (p.weights.empty()) {
+        result.rmsBefore = rmsOf(before.sumOfSquares, p.measured.size());
+        result.rmsAfter = rmsOf(after.sumOfSquares, p.measured.size());
+    } else {
+        // The reduced residual is the weighted one; the misfit is told in m/s^2.
+        result.rmsBefore = rms(p, p.current, p.currentOffset);
+        result.rmsAfter = rms(p, result.values, fittedOffset, nullptr, &result.trend);
+    }
+    result.chiSquarePerStation = after.sumOfSquares / static_cast<double>(rows);
     if (!allFinite(result.values) || !std::isfinite(result.offset) ||
-        !std::isfinite(result.rmsAfter))
+        !std::isfinite(result.rmsAfter) || !allFinite(result.trend))
         return failure(QStringLiteral("The fit gave no finite values; the data or the model "
                                       "hold values too large to work with."));
+    if (p.damping <= 0.0)
+        result.uncertainty =
+            uncertaintyOf(a, scale, after.sumOfSquares, p.measured.size(), names, result);
     result.outcome = DensityFitResult::Outcome::Solved;
     result.message = caution;
     return result;

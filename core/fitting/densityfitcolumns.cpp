@@ -9,15 +9,18 @@
 
 DensityFitColumns::DensityFitColumns(DensityFitProblem problem) : p(std::move(problem)) {
     const size_t n = p.columns.size();
+    const size_t vectors = vectorCount();
     onesColumn.assign(p.measured.size(), 1.0);
     basis.reset(p.measured.size());
-    order.resize(n + 2);
+    order.resize(vectors);
     std::iota(order.begin(), order.end(), size_t(0));
-    changed.assign(n + 2, true);
+    changed.assign(vectors, true);
     reduced.finite.assign(n, true);
     reduced.noEffect.assign(n, false);
     reduced.flat.assign(n, false);
-    reduced.coordinates.assign((n + 2) * (n + 2), 0.0);
+    reduced.coordinates.assign(vectors * vectors, 0.0);
+    if (!p.weights.empty())
+        weighted.resize(vectors);
 }
 
 std::vector<double>& DensityFitColumns::column(size_t k) {
@@ -30,10 +33,18 @@ std::vector<double>& DensityFitColumns::fixed() {
     return p.fixed;
 }
 
-const double* DensityFitColumns::data(size_t vector) const {
+const double* DensityFitColumns::raw(size_t vector) const {
     if (vector < p.columns.size())
         return p.columns[vector].data();
-    return vector == ones() ? onesColumn.data() : measuredLessFixed.data();
+    if (vector == ones())
+        return onesColumn.data();
+    if (vector < rest())
+        return p.trend[vector - ones() - 1].data();
+    return measuredLessFixed.data();
+}
+
+const double* DensityFitColumns::data(size_t vector) const {
+    return weighted.empty() ? raw(vector) : weighted[vector].data();
 }
 
 void DensityFitColumns::describe(size_t vector) {
@@ -58,14 +69,24 @@ void DensityFitColumns::describe(size_t vector) {
         reduced.finiteRest = std::all_of(p.measured.begin(), p.measured.end(), finite) &&
                              std::all_of(p.fixed.begin(), p.fixed.end(), finite);
     }
+    if (!weighted.empty()) {
+        const double* from = raw(vector);
+        std::vector<double>& to = weighted[vector];
+        to.resize(p.measured.size());
+        for (size_t i = 0; i < to.size(); ++i)
+            to[i] = from[i] * p.weights[i];
+    }
 }
 
 const DensityFitReduction& DensityFitColumns::reduction() {
     const size_t rows = p.measured.size();
-    const size_t n = p.columns.size();
-    const size_t vectors = n + 2;
-    reduced.consistent = order.size() == vectors && (p.fixed.empty() || p.fixed.size() == rows);
+    const size_t vectors = vectorCount();
+    reduced.consistent = order.size() == vectors && (p.fixed.empty() || p.fixed.size() == rows) &&
+                         (p.weights.empty() || p.weights.size() == rows) &&
+                         p.currentTrend.size() == p.trend.size();
     for (const std::vector<double>& c : p.columns)
+        reduced.consistent = reduced.consistent && c.size() == rows;
+    for (const std::vector<double>& c : p.trend)
         reduced.consistent = reduced.consistent && c.size() == rows;
     if (!reduced.consistent)
         return reduced;
@@ -99,6 +120,8 @@ const DensityFitReduction& DensityFitColumns::reduction() {
         static_cast<size_t>(p.anchorRow) < rows) {
         const auto row = static_cast<size_t>(p.anchorRow);
         for (const std::vector<double>& c : p.columns)
+            reduced.anchor.push_back(c[row]);
+        for (const std::vector<double>& c : p.trend)
             reduced.anchor.push_back(c[row]);
         reduced.anchor.push_back(measuredLessFixed[row]);
     }

@@ -29,15 +29,20 @@ public:
     const DensityFitReduction& reduction();
 
 private:
-    // Logical vectors: 0..n-1 the unit columns, n the ones, n + 1 measured - fixed.
+    // Logical vectors: 0..n-1 the unit columns, n the ones, n + 1..n + t the regional terms,
+    // n + t + 1 measured - fixed.
     size_t ones() const { return p.columns.size(); }
-    size_t rest() const { return p.columns.size() + 1; }
+    size_t rest() const { return p.columns.size() + p.trend.size() + 1; }
+    size_t vectorCount() const { return rest() + 1; }
+    const double* raw(size_t vector) const;
     const double* data(size_t vector) const;
     void describe(size_t vector);
 
     DensityFitProblem p;
     std::vector<double> onesColumn;
     std::vector<double> measuredLessFixed;
+    // The vectors times the weights, when the problem has weights.
+    std::vector<std::vector<double>> weighted;
     ColumnBasis basis;
     // The logical vector at each place of the basis, and which vectors changed since.
     std::vector<size_t> order;

@@ -1,8 +1,11 @@
 #include "core/fitting/densityfitsetup.h"
 
+#include "core/fitting/backgroundfit.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
+
+#include <algorithm>
 
 namespace {
 size_t rowCount(const DensityFitSetup::Rows& rows) {
@@ -23,6 +26,59 @@ void cachedEffects(const DensityFitSetup::StationSet& set, const std::vector<siz
         *out++ = set.effect(i, index);
 }
 } // namespace
+
+namespace {
+void addRegional(const std::vector<DensityFitSetup::StationSet>& sets,
+                 const DensityFitSetup::Rows& rows, const DensityFitSetup::Offset& offset,
+                 DensityFitProblem& p) {
+    std::vector<Point3D> points;
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (size_t i : rows[s])
+            points.push_back((*sets[s].points)[i]);
+    DensityFitSetup::regionalTerms(points, offset,
+                                   p.offsetRule == DensityFitProblem::OffsetRule::Free, p.trend,
+                                   p.currentTrend, p.trendTerms);
+}
+
+void addWeights(const std::vector<DensityFitSetup::StationSet>& sets,
+                const DensityFitSetup::Rows& rows, DensityFitProblem& p) {
+    const bool weighted =
+        std::any_of(sets.begin(), sets.end(), [](const auto& set) { return set.weight != 1.0; });
+    if (!weighted)
+        return;
+    for (size_t s = 0; s < sets.size(); ++s)
+        p.weights.insert(p.weights.end(), rows[s].size(), sets[s].weight);
+}
+} // namespace
+
+void DensityFitSetup::regionalTerms(const std::vector<Point3D>& points, const Offset& offset,
+                                    bool fitted, std::vector<std::vector<double>>& trend,
+                                    std::vector<double>& current, std::vector<int>& terms) {
+    const RegionalField& regional = offset.regional;
+    if (regional.isConstant())
+        return;
+    std::vector<double> dx, dy;
+    for (const Point3D& at : points) {
+        dx.push_back(at.x - offset.centroid.x);
+        dy.push_back(at.y - offset.centroid.y);
+    }
+    std::vector<int> kept;
+    if (fitted) {
+        kept = BackgroundFit::determinedTerms(regional.degree, dx, dy);
+    } else {
+        for (int k = 0; k < regional.termCount(); ++k)
+            kept.push_back(k);
+    }
+    for (int k : kept) {
+        std::vector<double> column(dx.size());
+        for (size_t r = 0; r < dx.size(); ++r)
+            column[r] = RegionalField::term(k, dx[r], dy[r]);
+        trend.push_back(std::move(column));
+        const auto at = static_cast<size_t>(k);
+        current.push_back(at < regional.coefficients.size() ? regional.coefficients[at] : 0.0);
+        terms.push_back(k);
+    }
+}
 
 DensityFitSetup::Rows DensityFitSetup::rowsOf(const std::vector<StationSet>& sets) {
     Rows rows(sets.size());
@@ -117,6 +173,8 @@ DensityFitProblem DensityFitSetup::problem(const std::vector<const MassItem*>& i
         // stays where it is).
         p.offsetRule = DensityFitProblem::OffsetRule::Fixed;
     }
+    addRegional(sets, rows, offset, p);
+    addWeights(sets, rows, p);
     if (rowsOut)
         *rowsOut = rows;
     return p;

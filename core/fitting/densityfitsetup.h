@@ -2,6 +2,7 @@
 
 #include "core/fitting/densityfit.h"
 #include "core/model/point3d.h"
+#include "core/observations/regionalfield.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,6 +28,8 @@ public:
         // Optional, the same for many stations at once: body `item`'s effects at `stations`
         // written to `out`, one call per body where `effect` costs one per station.
         std::function<void(size_t item, const std::vector<size_t>& stations, double* out)> gather;
+        // Every station's weight in the fit: 1 / the standard deviation of the set's data.
+        double weight = 1.0;
     };
 
     // Per set, the stations that are rows of the problem (those with a measured value), in
@@ -41,12 +44,16 @@ public:
 
     // How the program sets its offset now, so the fit reports the misfit the program will
     // show; fitOffset turns any mode into a fitted manual offset.
+    // The regional rides with the offset: fitted with a free one, held at `regional`'s
+    // coefficients otherwise.
     struct Offset {
         bool fit = false;
         int mode = 2; // Offsettype: manual, anchor, best fit
         double current = 0.0;
         int anchorSet = -1; // index into the sets given
         int anchorStation = -1;
+        RegionalField regional;
+        MapCentroid centroid;
     };
 
     // `rows`, if given, receives the stations the rows stand for, so that a caller can
@@ -57,6 +64,12 @@ public:
                                      double damping, Rows* rows = nullptr);
 
     static Rows rowsOf(const std::vector<StationSet>& sets);
+    // The regional's terms at the rows' stations (one vector per term) with their current
+    // coefficients and term numbers. A fitted regional takes only the terms the stations
+    // determine (a straight line shows no trend across it); a held one every term it has.
+    static void regionalTerms(const std::vector<Point3D>& points, const Offset& offset, bool fitted,
+                              std::vector<std::vector<double>>& trend, std::vector<double>& current,
+                              std::vector<int>& terms);
     // The column of `item` (body number `index`, with the value `value`) at the rows: its
     // cached effect divided by its value, or, at value 0 (an empty cache column), its effect
     // at unit value evaluated afresh.

@@ -6,7 +6,9 @@
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The constants every body's kernels are called with.
@@ -128,4 +130,44 @@ MassItemState stateWithGeometry(const MassItem& item, const FitBody& body) {
         cloud->position = body.position;
     }
     return s;
+}
+
+double cloudVolumePerPoint(const CloudItem& cloud) {
+    if (cloud.getMagnetization().volumePerPoint > 0.0)
+        return cloud.getMagnetization().volumePerPoint;
+    const std::vector<Point3D>& points = cloud.pointList();
+    if (points.size() < 2)
+        return 0.0;
+    Point3D low = points.front(), high = points.front();
+    for (const Point3D& p : points) {
+        low = Point3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Point3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    // A flat or straight cloud spans no volume: its missing extents take the spacing of the
+    // points along the others.
+    const double extents[3] = {high.x - low.x, high.y - low.y, high.z - low.z};
+    const auto count = static_cast<double>(points.size());
+    double spanned = 1.0;
+    int dimensions = 0;
+    for (double e : extents) {
+        if (e > 0.0) {
+            spanned *= e;
+            ++dimensions;
+        }
+    }
+    if (dimensions == 0)
+        return 0.0;
+    const double spacing = std::pow(spanned / count, 1.0 / dimensions);
+    return spanned * std::pow(spacing, 3 - dimensions) / count;
+}
+
+DensityBounds defaultDensityBounds(const MassItem& item) {
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    if (const auto* cloud = dynamic_cast<const CloudItem*>(&item)) {
+        const double volume = cloudVolumePerPoint(*cloud);
+        if (volume <= 0.0)
+            return {-unbounded, unbounded};
+        return {-kDensityContrastBound * volume, kDensityContrastBound * volume};
+    }
+    return {-kDensityContrastBound, kDensityContrastBound};
 }

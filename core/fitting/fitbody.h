@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+class CloudItem;
 class MassItem;
 
 // A copy of one body's geometry as plain numbers, evaluated with the same kernels and
@@ -51,3 +52,19 @@ MassItemState stateWithFittedValue(const MassItem& item, double value);
 // The item's parameters with the copy's position, radius or corners (the value and everything
 // else as the item has them).
 MassItemState stateWithGeometry(const MassItem& item, const FitBody& body);
+
+// The largest density contrast a fit gives a body unless told otherwise, kg/m^3: beyond any
+// rock against any host, so a fit that wants more is trading the body for something else.
+constexpr double kDensityContrastBound = 3000.0;
+
+struct DensityBounds {
+    double lower = 0.0;
+    double upper = 0.0;
+};
+// The volume one point of a cloud stands for, m^3: its magnetisation's when given, else the
+// volume of the points' box shared among them (a flat or straight cloud's missing extent taken
+// as the points' spacing); 0 for a single point.
+double cloudVolumePerPoint(const CloudItem& cloud);
+// +-kDensityContrastBound, for a cloud as mass per point over the volume each stands for (no
+// bound for a cloud without a volume).
+DensityBounds defaultDensityBounds(const MassItem& item);

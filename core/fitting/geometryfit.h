@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fitting/fitbody.h"
+#include "core/fitting/fituncertainty.h"
 #include "core/model/point3d.h"
 
 #include <QString>
@@ -41,6 +42,19 @@ struct GeometryFitProblem {
     double currentOffset = 0.0;
     int anchorRow = -1;
     int maxIterations = 100;
+    // Regional terms at the rows and their coefficients now, following the offset's rule
+    // (fitted with a free offset), and per row weights (empty: all 1), as in a density fit.
+    std::vector<std::vector<double>> trend;
+    std::vector<double> currentTrend;
+    std::vector<int> trendTerms; // the RegionalField term of each
+    std::vector<double> weights;
+
+    // Bounds that keep the model physical, on unless turned off: every moving body stays
+    // below the surface the stations draw along the line (linear between them, level beyond
+    // the ends), radii stay positive, prism outlines never cross themselves, and no prism
+    // corner moves further than maxCornerMove in one fit (negative: the body's size).
+    bool keepBelowStations = true;
+    double maxCornerMove = -1.0;
 
     // The parameter's value in the given bodies (metres).
     double value(const std::vector<FitBody>& from, size_t k) const;
@@ -57,9 +71,13 @@ struct GeometryFitResult {
     std::vector<double> values;
     std::vector<bool> onBound;
     double offset = 0.0;
+    std::vector<double> trend;
     double rmsBefore = 0.0;
     double rmsAfter = 0.0;
+    double chiSquarePerStation = 0.0;
     int iterations = 0;
+    // The fitted values' standard errors and correlations (offset and regional counted).
+    FitUncertainty uncertainty;
 
     // Whether the values are worth applying: a finished fit, or one stopped early that
     // still lowered the misfit.
@@ -81,5 +99,9 @@ public:
                                    const Progress& progress = {});
     // The misfit of the bodies as they are, with the offset the rule gives them.
     static double rms(const GeometryFitProblem& problem, const std::vector<FitBody>& bodies,
-                      double* offsetUsed = nullptr);
+                      double* offsetUsed = nullptr, std::vector<double>* trendUsed = nullptr);
+    // Why the bodies break a physical bound (a body above the station surface, a radius not
+    // above 0, a prism outline that crosses itself); empty when they break none. Only the
+    // bodies named by a parameter are looked at.
+    static QString violation(const GeometryFitProblem& problem, const std::vector<FitBody>& bodies);
 };

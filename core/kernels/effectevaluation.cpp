@@ -19,32 +19,12 @@ namespace {
 // Below this many edge or point evaluations handing work to the pool costs more than it saves.
 constexpr double minimumWorkForThreads = 20000.0;
 
-// Work per station in units of one kernel step, and whether the kind can run on worker
-// threads at all (only kinds known not to log from inside their evaluation).
-struct Workload {
-    double perStation = 1.0;
-    bool threadSafe = false;
-};
-
-Workload workloadOf(const MassItem& item) {
-    if (auto cloud = dynamic_cast<const CloudItem*>(&item))
-        return {static_cast<double>(cloud->pointList().size()) + 1.0, true};
-    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
-        // A finite end costs about four times an infinite side per edge.
-        const double perEdge = prism->getStrikeExtent().isInfinite() ? 4.0 : 16.0;
-        return {perEdge * static_cast<double>(prism->vertexList().size()) + 1.0, true};
-    }
-    if (dynamic_cast<const SphereItem*>(&item) || dynamic_cast<const CylinderItem*>(&item))
-        return {1.0, true};
-    return {};
-}
-
-int chooseThreadCount(const Workload& load, std::size_t stationCount, int requested) {
-    if (stationCount < 2 || !load.threadSafe)
+int chooseThreadCount(double workPerStation, std::size_t stationCount, int requested) {
+    if (stationCount < 2 || workPerStation <= 0.0)
         return 1;
     int threads = requested;
     if (threads <= 0) {
-        if (load.perStation * static_cast<double>(stationCount) < minimumWorkForThreads)
+        if (workPerStation * static_cast<double>(stationCount) < minimumWorkForThreads)
             return 1;
         threads = std::max(1, tbb::this_task_arena::max_concurrency());
     }
@@ -53,9 +33,9 @@ int chooseThreadCount(const Workload& load, std::size_t stationCount, int reques
 
 // Evaluates stations [begin, end); prisms count their critical edge terms per station
 // instead of logging, since a worker must not write to the GUI's console.
-void evaluateRange(const MassItem& item, const std::vector<Point3D>& stations, std::size_t begin,
+void evaluateRange(const MassItem& item, const Point3D* stations, std::size_t begin,
                    std::size_t end, std::vector<double>& effects, std::vector<int>& criticalTerms) {
-    const Point3D* at = stations.data() + begin;
+    const Point3D* at = stations + begin;
     double* out = effects.data() + begin;
     const std::size_t n = end - begin;
     if (auto cloud = dynamic_cast<const CloudItem*>(&item))
@@ -78,34 +58,58 @@ std::size_t partBoundary(std::size_t n, std::size_t part, std::size_t parts) {
 }
 } // namespace
 
+// Only kinds known not to log from inside their evaluation may run on worker threads.
+double kernelWorkPerStation(const MassItem& item) {
+    if (auto cloud = dynamic_cast<const CloudItem*>(&item))
+        return static_cast<double>(cloud->pointList().size()) + 1.0;
+    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&item)) {
+        // A finite end costs about four times an infinite side per edge.
+        const double perEdge = prism->getStrikeExtent().isInfinite() ? 4.0 : 16.0;
+        return perEdge * static_cast<double>(prism->vertexList().size()) + 1.0;
+    }
+    if (dynamic_cast<const SphereItem*>(&item) || dynamic_cast<const CylinderItem*>(&item))
+        return 1.0;
+    return 0.0;
+}
+
+void evaluateInShares(std::size_t n, double workPerStation, int threadCount,
+                      const std::function<void(std::size_t begin, std::size_t end)>& evaluate) {
+    const int threads = chooseThreadCount(workPerStation, n, threadCount);
+    if (threads <= 1) {
+        evaluate(0, n);
+        return;
+    }
+    // One fixed share per thread of oneTBB's persistent pool.
+    const auto parts = static_cast<std::size_t>(threads);
+    const auto body = [&](const tbb::blocked_range<std::size_t>& range) {
+        for (std::size_t part = range.begin(); part != range.end(); ++part)
+            evaluate(partBoundary(n, part, parts), partBoundary(n, part + 1, parts));
+    };
+    const auto run = [&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, parts, 1), body,
+                          tbb::static_partitioner());
+    };
+    if (threadCount > 0)
+        tbb::task_arena(threads).execute(run);
+    else
+        run();
+}
+
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations, int threadCount) {
-    const std::size_t n = stations.size();
+    return evaluateGravityEffectsAt(item, stations.data(), stations.size(), threadCount);
+}
+
+std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
+                                             std::size_t n, int threadCount) {
     std::vector<double> effects(n);
     const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
     std::vector<int> criticalTerms(prism ? n : 0, 0);
 
-    const int threads = chooseThreadCount(workloadOf(item), n, threadCount);
-    if (threads <= 1) {
-        evaluateRange(item, stations, 0, n, effects, criticalTerms);
-    } else {
-        // One fixed share per thread of oneTBB's persistent pool; every station is still
-        // summed on its own, so the split never shows in the bits.
-        const auto parts = static_cast<std::size_t>(threads);
-        const auto body = [&](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t part = range.begin(); part != range.end(); ++part)
-                evaluateRange(item, stations, partBoundary(n, part, parts),
-                              partBoundary(n, part + 1, parts), effects, criticalTerms);
-        };
-        const auto run = [&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, parts, 1), body,
-                              tbb::static_partitioner());
-        };
-        if (threadCount > 0)
-            tbb::task_arena(threads).execute(run);
-        else
-            run();
-    }
+    evaluateInShares(n, kernelWorkPerStation(item), threadCount,
+                     [&](std::size_t begin, std::size_t end) {
+                         evaluateRange(item, stations, begin, end, effects, criticalTerms);
+                     });
 
     if (prism) {
         for (std::size_t i = 0; i < n; ++i)

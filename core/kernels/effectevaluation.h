@@ -2,6 +2,8 @@
 
 #include "core/model/point3d.h"
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 class MassItem;
@@ -18,3 +20,18 @@ class MassItem;
 std::vector<double> evaluateGravityEffects(const MassItem& item,
                                            const std::vector<Point3D>& stations,
                                            int threadCount = 0);
+// The same for the n stations from `stations` on (another name, so that a call with a braced
+// empty list and a thread count stays the vector's).
+std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
+                                             std::size_t n, int threadCount = 0);
+
+// Kernel steps per station of the item (edges, points; 1 for a sphere or a cylinder), or 0 for a
+// kind not known to be safe on worker threads.
+double kernelWorkPerStation(const MassItem& item);
+
+// Calls evaluate(begin, end) over shares of stations [0, n) that never split a lane block: on
+// one thread when the work is small (workPerStation 0: always), on oneTBB's persistent pool
+// otherwise, or on exactly threadCount threads when it is positive. Returns when all shares are
+// done; each station must be computed on its own so that the split never shows in the bits.
+void evaluateInShares(std::size_t n, double workPerStation, int threadCount,
+                      const std::function<void(std::size_t begin, std::size_t end)>& evaluate);

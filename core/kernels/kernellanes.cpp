@@ -1,5 +1,8 @@
 #include "core/kernels/kernellanes.h"
 
+#include <cstdlib>
+#include <cstring>
+
 extern const KernelLanes sse2KernelLanes;
 extern const KernelLanes avx2KernelLanes;
 extern const KernelLanes avx512KernelLanes;
@@ -15,7 +18,21 @@ std::vector<const KernelLanes*> supportedKernelLanes() {
     return lanes;
 }
 
+namespace {
+// TELLURIX_KERNEL_LANES=avx2 (or sse2) runs a narrower set than the machine could, so figures
+// for machines without the widest one can be taken here; an unknown or unsupported name is
+// ignored.
+const KernelLanes* chosenLanes() {
+    const std::vector<const KernelLanes*> lanes = supportedKernelLanes();
+    if (const char* asked = std::getenv("TELLURIX_KERNEL_LANES"))
+        for (const KernelLanes* candidate : lanes)
+            if (std::strcmp(candidate->name, asked) == 0)
+                return candidate;
+    return lanes.back();
+}
+} // namespace
+
 const KernelLanes& kernelLanes() {
-    static const KernelLanes* const widest = supportedKernelLanes().back();
-    return *widest;
+    static const KernelLanes* const chosen = chosenLanes();
+    return *chosen;
 }

@@ -54,9 +54,17 @@ struct KernelLanes {
     void (*finiteCylinder)(const Point3D* stations, std::size_t n, const Point3D& centre,
                            double sinAzimuth, double cosAzimuth, double radius, double lengthAhead,
                            double lengthBehind, double density, double G, double pi, double* out);
+
+    // out[i] = polygonSectionSum(s, h, vertices, count, alpha, beta, gamma) (gradientkernels.h),
+    // s and h as for the prism: the 2-D prism's vertical gradient or total-field anomaly,
+    // bit-identical to the scalar form on every instruction set.
+    void (*prismSection)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                         double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                         std::size_t count, double alpha, double beta, double gamma, double* out);
 };
 
-// The widest instruction set this machine runs.
+// The widest instruction set this machine runs, or the one the environment variable
+// TELLURIX_KERNEL_LANES names ("sse2", "avx2", "avx512") when this machine runs it.
 const KernelLanes& kernelLanes();
 
 // Every compiled instruction set this machine runs, narrowest first.

@@ -20,6 +20,8 @@ struct Isa {
     // Without fused multiply-adds, as finitestrikekernels.cpp has them.
     static V asinh(V v) { return Sleef_asinhd4_u10avx(v); }
     static V atan(V v) { return Sleef_atand4_u10avx(v); }
+    static V atan2NoFma(V y, V x) { return Sleef_atan2d4_u10avx(y, x); }
+    static V logNoFma(V v) { return Sleef_logd4_u10avx(v); }
     // Leaves no upper vector halves dirty: code after the kernel, built for the baseline
     // instruction set, would otherwise run much slower on some processors.
     static void clearUpperHalves() { _mm256_zeroupper(); }

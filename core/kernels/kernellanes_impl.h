@@ -6,6 +6,8 @@
 //   productError(a, b, p)         a * b - p exactly, where p is the rounded a * b
 //   atan2(y, x), log(v)           SLEEF within 1 ulp
 //   asinh(v), atan(v)             SLEEF within 1 ulp
+//   atan2NoFma(y, x), logNoFma(v) SLEEF within 1 ulp, the algorithm of its portable scalar
+//                                 form without fused multiply-adds, bit for bit
 //   clearUpperHalves()            called where a kernel that calls out-of-line vector
 //                                 helpers returns, since the compiler leaves those halves
 //                                 dirty across such calls
@@ -321,7 +323,48 @@ void cloudLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
     }
 }
 
+// polygonSectionSum() of gradientkernels.cpp, each skipped edge masked instead.
+V sectionSum(V s, V h, const Point3D* vertices, std::size_t count, V alpha, V beta, V gamma) {
+    const V zero = Isa::splat(0.0);
+    V p = zero, q = zero, theta = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Point3D& a = vertices[k];
+        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
+        const V x1 = Isa::splat(a.x) - s, y1 = Isa::splat(a.y) - h;
+        const V x2 = Isa::splat(b.x) - s, y2 = Isa::splat(b.y) - h;
+        const V r1 = x1 * x1 + y1 * y1, r2 = x2 * x2 + y2 * y2;
+        const V ex = x2 - x1, ey = y2 - y1;
+        const V e2 = ex * ex + ey * ey;
+        const Mask skip = (r1 == zero) | (r2 == zero) | (e2 == zero);
+        const V cr = (ex * ex - ey * ey) / e2;
+        const V ci = Isa::splat(-2.0) * ex * ey / e2;
+        const V lr = Isa::splat(0.5) * Isa::logNoFma(r2 / r1);
+        const V cross = x1 * y2 - y1 * x2;
+        const V dot = x1 * x2 + y1 * y2;
+        const V li = select((cross == zero) & (dot < zero), zero, Isa::atan2NoFma(cross, dot));
+        p = select(skip, p, p + (cr * li + ci * lr));
+        q = select(skip, q, q + (cr * lr - ci * li));
+        theta = select(skip, theta, theta + li);
+    }
+    return alpha * p + beta * q + gamma * theta;
+}
+
+void prismSectionLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                       double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                       std::size_t count, double alpha, double beta, double gamma, double* out) {
+    const V a = Isa::splat(alpha), b = Isa::splat(beta), c = Isa::splat(gamma);
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        alignas(64) double v[W];
+        store(v, sectionSum(at.s, at.h, vertices, count, a, b, c));
+        std::copy(v, v + lanes, out + first);
+    }
+    Isa::clearUpperHalves();
+}
+
 constexpr KernelLanes makeLanes(const char* name) {
-    return KernelLanes{name,       sphereLanes,      cylinderLanes,      prismLanes,
-                       cloudLanes, finitePrismLanes, finiteCylinderLanes};
+    return KernelLanes{name,       sphereLanes,      cylinderLanes,       prismLanes,
+                       cloudLanes, finitePrismLanes, finiteCylinderLanes, prismSectionLanes};
 }

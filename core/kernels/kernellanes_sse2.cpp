@@ -27,6 +27,9 @@ struct Isa {
     static V log(V v) { return Sleef_logd2_u10sse2(v); }
     static V asinh(V v) { return Sleef_asinhd2_u10sse2(v); }
     static V atan(V v) { return Sleef_atand2_u10sse2(v); }
+    // SSE2 has no fused multiply-add: these are the portable scalar algorithms already.
+    static V atan2NoFma(V y, V x) { return Sleef_atan2d2_u10sse2(y, x); }
+    static V logNoFma(V v) { return Sleef_logd2_u10sse2(v); }
     // Leaves no upper vector halves dirty: code after the kernel, built for the baseline
     // instruction set, would otherwise run much slower on some processors.
     static void clearUpperHalves() {}

@@ -34,6 +34,8 @@ public:
     QColor getColor() const { return color; }
     void setColor(const QColor& newColor);
     QString getTypeName() const { return typeName; }
+    // The constant the gravity of this body is computed with, for the other fields' kernels.
+    double gravitationalConstant() const { return G; }
     MassItemObserver* getMainWindow() const { return mainWindow; }
 
     // Every parameter as a plain value (see massitemstate.h), and back bit for bit with one

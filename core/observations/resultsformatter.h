@@ -2,8 +2,10 @@
 
 #include "core/model/point3d.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 // Builds the delimited text of an observation set's results in the current display units.
@@ -24,4 +26,15 @@ public:
     static QString format(const QString& header, const QString& delimiter,
                           const QString& nodataText, const std::vector<Point3D>& points,
                           const std::vector<double>& empirical, const std::vector<double>& modeled);
+
+    // The header lines of that text, through the column names.
+    static QString headerText(const QString& header, const QString& delimiter,
+                              const QString& nodataText);
+    // Rows [begin, end) of that text as UTF-8, appended to `out`; the delimiter and the nodata
+    // text come as UTF-8 too. Rows are independent, so tables of millions of stations are
+    // written in blocks on several threads and joined in order.
+    static void appendRows(std::string& out, const QByteArray& delimiter,
+                           const QByteArray& nodataText, const Point3D* points,
+                           const double* empirical, const double* modeled, std::size_t begin,
+                           std::size_t end);
 };

@@ -1,5 +1,6 @@
 #include "core/observations/stationset.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
 #include "core/files/observationfilereader.h"
 #include "core/kernels/effectevaluation.h"
@@ -67,7 +68,9 @@ ProjectObservationSetRecord StationSet::projectRecord() const {
         record.source = source;
         return record;
     }
-    return ProjectObservationSetRecord(name, source, fileGravityUnit, fileDistanceUnit, columns);
+    ProjectObservationSetRecord record(name, source, fileGravityUnit, fileDistanceUnit, columns);
+    record.noise = noiseRecord(*this);
+    return record;
 }
 
 double StationSet::getAzimuth() const {
@@ -96,7 +99,7 @@ void StationSet::logPerRow(const QString& text) const {
 
 void StationSet::addMassItemGravityEffect(int index) {
     // Nothing to open a column in without rows; the next full computation sizes the cache.
-    if (cacheRows > 0) {
+    if (cacheRows > 0 && columnsKept) {
         if (index >= 0 && static_cast<size_t>(index) <= effectColumns.size())
             effectColumns.insert(effectColumns.begin() + index, std::vector<double>(cacheRows));
         else
@@ -107,7 +110,7 @@ void StationSet::addMassItemGravityEffect(int index) {
 }
 
 void StationSet::removeMassItemGravityEffect(int index) {
-    if (cacheRows > 0) {
+    if (cacheRows > 0 && columnsKept) {
         if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
             effectColumns.erase(effectColumns.begin() + index);
         else
@@ -167,6 +170,11 @@ void StationSet::calculateGravityEffects() {
     const std::vector<MassItem*>& items = massItems();
     cacheRows = points.size();
     effectColumns.clear();
+    if (!columnsKept) {
+        // The sums are made when first asked for.
+        effectsChanged();
+        return;
+    }
     effectColumns.reserve(items.size());
     for (const MassItem* item : items) {
         std::vector<double> effects = evaluateGravityEffects(*item, points);
@@ -195,15 +203,20 @@ double StationSet::getSumGravityEffect(int index) const {
 }
 
 double StationSet::getModeledGravity(int index) const {
-    const double offset = document ? document->gravityOffset() : 0.0;
-    return getSumGravityEffect(index) + offset;
+    if (!document)
+        return getSumGravityEffect(index);
+    const Point3D at = index >= 0 && static_cast<size_t>(index) < points.size()
+                           ? points[static_cast<size_t>(index)]
+                           : Point3D();
+    return getSumGravityEffect(index) + document->gravityBackgroundAt(at);
 }
 
 std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
-    const double offset = document ? document->gravityOffset() : 0.0;
-    for (double& g : modeled)
-        g += offset;
+    if (!document)
+        return modeled;
+    for (size_t i = 0; i < modeled.size() && i < points.size(); ++i)
+        modeled[i] += document->gravityBackgroundAt(points[i]);
     return modeled;
 }
 
@@ -228,11 +241,15 @@ bool StationSet::sumsAreCurrent() const {
 const std::vector<double>& StationSet::getSumGravityEffects() const {
     if (sumsAreCurrent())
         return sums;
+    if (!columnsKept) {
+        sums = sumsOver(0, std::min(points.size(), cacheRows));
+        sums.resize(points.size(), 0.0);
+        rememberSummedItems();
+        sumsValid = true;
+        return sums;
+    }
     const std::vector<MassItem*>& items = massItems();
-    summedItems.clear();
-    summedItems.reserve(items.size());
-    for (const MassItem* item : items)
-        summedItems.emplace_back(item, item->isActive());
+    rememberSummedItems();
     // An entry beyond the item list (halfway through a change of the list) has no item to
     // ask about, and a column beyond the cache has nothing to add.
     std::vector<const double*> active;
@@ -251,6 +268,43 @@ const std::vector<double>& StationSet::getSumGravityEffects() const {
     }
     sumsValid = true;
     return sums;
+}
+
+void StationSet::rememberSummedItems() const {
+    const std::vector<MassItem*>& items = massItems();
+    summedItems.clear();
+    summedItems.reserve(items.size());
+    for (const MassItem* item : items)
+        summedItems.emplace_back(item, item->isActive());
+}
+
+void StationSet::setEffectColumnsKept(bool kept) {
+    columnsKept = kept;
+    calculateGravityEffects();
+}
+
+// One item at a time over all the stations, so each item's evaluation still spreads over the
+// cores; only one item's values are held beside the sums.
+std::vector<double> StationSet::sumsOver(size_t begin, size_t end) const {
+    end = std::min(end, points.size());
+    begin = std::min(begin, end);
+    std::vector<double> partial(end - begin, 0.0);
+    for (const MassItem* item : massItems()) {
+        if (!item->isActive())
+            continue;
+        const std::vector<double> effects =
+            evaluateGravityEffectsAt(*item, points.data() + begin, end - begin);
+        for (size_t i = 0; i < partial.size(); ++i)
+            partial[i] += effects[i];
+    }
+    return partial;
+}
+
+void StationSet::adoptSums(std::vector<double> all) {
+    sums = std::move(all);
+    sums.resize(points.size(), 0.0);
+    rememberSummedItems();
+    sumsValid = true;
 }
 
 // ---- File ----

@@ -64,6 +64,10 @@ public:
     const QString& readProblem() const { return problem; }
     // The set's lines for a project file: as read while the set is missing, else as it is.
     ProjectObservationSetRecord projectRecord() const;
+    // The standard deviation of the measured values in m/s^2, which weights the set's
+    // stations in every fit; 0 when not given.
+    double getNoise() const { return noise; }
+    void setNoise(double sigma) { noise = sigma > 0.0 ? sigma : 0.0; }
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -85,6 +89,19 @@ public:
     const std::vector<double>& getSumGravityEffects() const;
     // getModeledGravity for every station at once, the same way.
     std::vector<double> getModeledGravities() const;
+
+    // Without kept columns (a tool that only reports), the set holds no effect per item: the
+    // sums are made afresh from the active items, summed in list order, so they are the same
+    // to the bit as from the cache. Memory then grows with the stations alone. Set before the
+    // stations are read; effectColumn and effectAt then find nothing.
+    void setEffectColumnsKept(bool kept);
+    bool effectColumnsKept() const { return columnsKept; }
+    // The sums at stations [begin, end) evaluated afresh, whatever is kept; a share of the
+    // stations that another process does not compute.
+    std::vector<double> sumsOver(size_t begin, size_t end) const;
+    // Takes sums made elsewhere (by sumsOver over every share) for the items as they are now;
+    // they hold until the next change.
+    void adoptSums(std::vector<double> all);
 
     // Reads the stations anew; when the file cannot be opened, holds no station or no name,
     // the set keeps what it had, says why, and false is returned; also false when the user
@@ -153,6 +170,7 @@ private:
     void effectsChanged();
     void logPerRow(const QString& text) const;
     bool sumsAreCurrent() const;
+    void rememberSummedItems() const;
 
     ProjectDocument* document;
     QString name;
@@ -170,10 +188,12 @@ private:
     mutable std::vector<double> sums;
     mutable std::vector<std::pair<const MassItem*, bool>> summedItems;
     mutable bool sumsValid = false;
+    bool columnsKept = true;
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
     bool nameKept = false;
     QString problem;
     std::optional<ProjectObservationSetRecord> recordAsRead;
+    double noise = 0.0;
 };

@@ -1,5 +1,6 @@
 #include "core/support/console.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -12,7 +13,7 @@ std::mutex& sinkMutex() {
     static std::mutex m;
     return m;
 }
-
+std::atomic<bool> echoesWanted{true};
 } // namespace
 
 void sendToConsole(const QString& text, ConsoleLine kind) {
@@ -37,4 +38,12 @@ void progressToConsole(const QString& text) {
 ConsoleSink setConsoleSink(ConsoleSink newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     return std::exchange(sink(), std::move(newSink));
+}
+
+void setConsoleEchoesWanted(bool wanted) {
+    echoesWanted = wanted;
+}
+
+bool consoleEchoesWanted() {
+    return echoesWanted;
 }

@@ -57,3 +57,8 @@ private:
 
 // Installs the receiver of logToConsole; returns the previous one so callers can restore it.
 ConsoleSink setConsoleSink(ConsoleSink sink);
+
+// Whether the receiver shows echoes at all (it does unless told otherwise). Readers of huge
+// files then skip building echo lines nobody reads.
+void setConsoleEchoesWanted(bool wanted);
+bool consoleEchoesWanted();

@@ -1,5 +1,6 @@
 #include "gui/crosssection/crosssection.h"
 
+#include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
@@ -12,9 +13,9 @@
 #include "gui/crosssection/residualstrip.h"
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,15 +56,26 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
     }
 }
 
-// Steps of one kind on one section in a row merge into one.
+// Steps of one kind on one section in a row merge into one; each choice of a set is a step of
+// its own.
 constexpr int kEndPointsStep = 0x4353;
 constexpr int kBoundsStep = 0x4354;
 constexpr int kYAxisStep = 0x4355;
+constexpr int kShownSetStep = -1;
+
+QString shownSetText(const ObservationSet* set) {
+    return set ? QStringLiteral("Show \u201c%1\u201d in the section").arg(set->getName())
+               : QStringLiteral("Show no set in the section");
+}
 
 } // namespace
 
-CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
-    scene = new CrossSectionScene(this, this, mainWindow);
+CrossSection::CrossSection(WindowServices* window)
+    : CrossSection(window ? window->document() : nullptr, window) {}
+
+CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
+    : projectDocument(document), services(window) {
+    scene = new CrossSectionScene(this, this);
 
     form.setupUi(this);
     updateObservationSetCombo();
@@ -71,10 +83,13 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
     // The set a section shows is saved with the project, but the history does not hold it:
     // the user's choice marks the project unsaved, a redraw never does.
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int index) {
-                setObservationSet(index);
-                if (this->mainWindow)
-                    this->mainWindow->setSaved(false);
+            [this](int comboIndex) {
+                const Settings before = settings();
+                {
+                    const WindowServices::QuietViews quiet(services);
+                    setObservationSet(comboIndex);
+                }
+                recordSettings(before, shownSetText(observationSet), kShownSetStep);
             });
     const std::pair<QDoubleSpinBox*, void (CrossSection::*)(double)> endPoints[] = {
         {form.x1, &CrossSection::setX1},
@@ -85,14 +100,20 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                 [this, set = set](double value) {
                     const Settings before = settings();
-                    (this->*set)(value);
+                    {
+                        const WindowServices::QuietViews quiet(services);
+                        (this->*set)(value);
+                    }
                     recordSettings(before, QStringLiteral("Move the section's end points"),
                                    kEndPointsStep);
                 });
     }
     connect(form.automaticcrossbounds, &QCheckBox::clicked, this, [this] {
         const Settings before = settings();
-        automaticCheck();
+        {
+            const WindowServices::QuietViews quiet(services);
+            automaticCheck();
+        }
         recordSettings(before,
                        automaticBounds ? QStringLiteral("Section bounds from the set")
                                        : QStringLiteral("Section bounds by hand"),
@@ -154,14 +175,15 @@ CrossSection::CrossSection(MainWindow* mainWindow) : mainWindow(mainWindow) {
 }
 
 CrossSection::~CrossSection() {
-    if (mainWindow)
-        mainWindow->removeCrossSection(this);
+    if (services)
+        services->removeCrossSection(this);
 }
 
 void CrossSection::closeContainerWindow() {
+    // The window may stay alive in a step of the history; one that is deleted is forgotten by
+    // the pointer itself.
     if (containerWindow)
         containerWindow->close();
-    containerWindow = nullptr;
 }
 
 QByteArray CrossSection::saveSplitterState() const {
@@ -173,9 +195,9 @@ void CrossSection::restoreSplitterState(const QByteArray& state) {
 }
 
 int CrossSection::getObservationSetIndex() const {
-    if (!mainWindow || !observationSet)
+    if (!observationSet)
         return -1;
-    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
     const auto it = std::find(sets.begin(), sets.end(), observationSet);
     return it == sets.end() ? -1 : static_cast<int>(it - sets.begin());
 }
@@ -203,10 +225,10 @@ void CrossSection::updateTitle() {
 }
 
 int CrossSection::anchorStationShown() const {
-    if (!mainWindow || !observationSet || mainWindow->getOffsetType() != anchor ||
-        mainWindow->getAnchorSet() != observationSet)
+    if (!projectDocument || !observationSet || projectDocument->offsetType() != anchor ||
+        projectDocument->anchorSet() != observationSet)
         return -1;
-    return mainWindow->getAnchorIndex();
+    return projectDocument->anchorIndex();
 }
 
 // The label, the residual strip and the status bar all read the same figures.
@@ -377,13 +399,11 @@ void CrossSection::updateControls() {
 }
 
 void CrossSection::setObservationSet(int comboIndex) {
-    shownBeforeRemoval.clear();
     viewRange.reset();
     // A pinned curve belongs to the stations of the set it was taken from.
     clearPinnedCurve();
     if (comboIndex != 0) {
-        const std::vector<ObservationSet*> sets =
-            mainWindow ? mainWindow->getObservationSets() : std::vector<ObservationSet*>();
+        const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
         const int listIndex = comboIndex - 1;
         if (listIndex >= 0 && listIndex < static_cast<int>(sets.size())) {
             observationSet = sets[static_cast<size_t>(listIndex)];
@@ -405,34 +425,28 @@ void CrossSection::setObservationSet(int comboIndex) {
 }
 
 void CrossSection::updateObservationSetCombo() {
-    if (!mainWindow) {
-        logToConsole(QStringLiteral(
-            "CrossSection::updateObservationSetCombo() without mainwindow pointer."));
+    if (!projectDocument) {
+        logToConsole(
+            QStringLiteral("CrossSection::updateObservationSetCombo() without a document."));
         return;
     }
     const QSignalBlocker blocker(form.obscombo);
     form.obscombo->clear();
     form.obscombo->addItem(kNoSet);
-    for (ObservationSet* set : mainWindow->getObservationSets()) {
+    for (ObservationSet* set : observationSetsOf(projectDocument)) {
         form.obscombo->addItem(set->getName());
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }
     // A renamed set renames the window.
     updateTitle();
-    if (observationSet || !shownBeforeRemoval)
-        return;
-    const std::vector<ObservationSet*> sets = mainWindow->getObservationSets();
-    const auto back = std::find(sets.begin(), sets.end(), shownBeforeRemoval.data());
-    if (back != sets.end())
-        setObservationSet(static_cast<int>(back - sets.begin()) + 1);
 }
 
 void CrossSection::observationSetRemoved(ObservationSet* set) {
     updateObservationSetCombo();
     if (set && set == observationSet) {
+        lostSet = set;
         observationSet = nullptr;
-        shownBeforeRemoval = set;
         form.profilegraph->setObservationSet(nullptr);
         clearGraphData();
         {
@@ -447,6 +461,32 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
         emit misfitChanged();
     }
     updateTitle();
+}
+
+void CrossSection::observationSetAdded(ObservationSet* set) {
+    updateObservationSetCombo();
+    if (!set || set != lostSet || observationSet)
+        return;
+    lostSet = nullptr;
+    showSet(set);
+    updateCrossSection();
+}
+
+void CrossSection::showSet(ObservationSet* set) {
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+    const auto listed = std::find(sets.begin(), sets.end(), set);
+    if (listed == sets.end())
+        set = nullptr;
+    if (set == observationSet)
+        return;
+    viewRange.reset();
+    clearPinnedCurve();
+    observationSet = set;
+    form.profilegraph->setObservationSet(set);
+    if (!set)
+        clearGraphData();
+    const QSignalBlocker blocker(form.obscombo);
+    form.obscombo->setCurrentIndex(set ? static_cast<int>(listed - sets.begin()) + 1 : 0);
 }
 
 void CrossSection::setX1(double displayValue) {
@@ -507,6 +547,7 @@ void CrossSection::openYAxisDialog() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings before = settings();
+    const WindowServices::QuietViews quiet(services);
     if (dialog.ui.automatic->isChecked()) {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
@@ -529,14 +570,24 @@ void CrossSection::openYAxisDialog() {
 }
 
 CrossSection::Settings CrossSection::settings() const {
-    return {
-        x1,        y1, x2, y2, automaticBounds, automaticYAxis, ylow, yhigh, ytick0, ytickinterval,
-        axisLimits};
+    return {x1,
+            y1,
+            x2,
+            y2,
+            automaticBounds,
+            automaticYAxis,
+            ylow,
+            yhigh,
+            ytick0,
+            ytickinterval,
+            axisLimits,
+            observationSet};
 }
 
 void CrossSection::applySettings(const Settings& s) {
     // Following the history is no change of its own.
-    const MainWindow::QuietViews quiet(mainWindow);
+    const WindowServices::QuietViews quiet(services);
+    showSet(s.set);
     x1 = s.x1;
     y1 = s.y1;
     x2 = s.x2;
@@ -560,9 +611,16 @@ void CrossSection::applySettings(const Settings& s) {
 
 void CrossSection::recordSettings(const Settings& before, const QString& text, int kind) {
     const Settings after = settings();
-    if (!mainWindow || after == before || !mainWindow->document()->isRecording())
+    if (after == before)
         return;
-    mainWindow->undoStack()->push(new CrossSectionSettingsCommand(this, before, after, text, kind));
+    // Without a history (a project being read) the change is marked as one it does not hold.
+    if (!projectDocument || !projectDocument->isRecording()) {
+        if (services)
+            services->setSaved(false);
+        return;
+    }
+    projectDocument->undoStack()->push(
+        new CrossSectionSettingsCommand(this, before, after, text, kind));
 }
 
 QMenu* CrossSection::buildProfileMenu(QPoint position) {
@@ -590,10 +648,14 @@ void CrossSection::customProfileMenuSlot(QPoint position) {
 }
 
 void CrossSection::anchorProfileHere() {
-    if (!mainWindow || !observationSet)
+    if (!projectDocument || !observationSet)
         return;
-    mainWindow->setOffsetType(anchor);
-    mainWindow->setOffsetAnchor(observationSet, anchorPointIndex);
+    // One click, one step: mode and anchor together.
+    OffsetSettings settings = projectDocument->offsetSettings();
+    settings.type = anchor;
+    settings.anchorSet = observationSet;
+    settings.anchorIndex = anchorPointIndex;
+    projectDocument->changeOffset(settings, QStringLiteral("Change the offset"));
 }
 
 bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
@@ -722,7 +784,7 @@ void CrossSection::showEverything() {
             widen(p.z, zLow, zHigh);
     }
     const std::vector<MassItem*> items =
-        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+        projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();
     const std::vector<QRectF>& rects = scene->getItemRects();
     for (std::size_t i = 0; i < std::min(items.size(), rects.size()); ++i) {
         const QRectF r = rects[i].normalized();

@@ -17,43 +17,50 @@
 #include <utility>
 #include <vector>
 
-class MainWindow;
 class MassItem;
 struct Point3D;
 class ObservationSet;
 class PolygonPrismItem;
 class ProfileGraph;
+class ProjectDocument;
 class QAction;
 class QMenu;
 class ResidualStrip;
+class WindowServices;
 
 // A cross-section window: the profile graph above the section drawing for one map line.
 class CrossSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CrossSection(MainWindow* mainWindow);
+    // A section of `document`, laid out by `window` (either may be missing in a test).
+    CrossSection(ProjectDocument* document, WindowServices* window);
+    // A section of the document the window shows.
+    explicit CrossSection(WindowServices* window);
     ~CrossSection() override;
 
     void setContainerWindow(QWidget* window) { containerWindow = window; }
     QWidget* getContainerWindow() const { return containerWindow; }
+    // Closing it as the user does: one step of the history while the window records.
     void closeContainerWindow();
     QByteArray saveSplitterState() const;
     void restoreSplitterState(const QByteArray& state);
 
-    // What the user sets in the window and undo puts back: the end points, the bounds mode
-    // and the y-axis options.
+    // What the user sets in the window and undo puts back: the end points, the bounds mode,
+    // the y-axis options and the set shown.
     struct Settings {
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
         bool automaticBounds = true;
         bool automaticYAxis = true;
         double ylow = 0.0, yhigh = 0.0, ytick0 = 0.0, ytickinterval = 0.0;
         YAxisValues axisLimits;
+        ObservationSet* set = nullptr;
         bool operator==(const Settings& o) const {
             return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
                    automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
                    ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
-                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits;
+                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits &&
+                   set == o.set;
         }
     };
     Settings settings() const;
@@ -62,6 +69,9 @@ public:
     void updateCrossSection();
     void updateObservationSetCombo();
     void observationSetRemoved(ObservationSet* set);
+    // A set joined the document (an undone removal brings back the very same set): offered in
+    // the chooser, and shown again if this section showed it when it was removed.
+    void observationSetAdded(ObservationSet* set);
     void updateControls();
     void updateEndPointBoxes();
 
@@ -78,7 +88,8 @@ public:
     int getRightMargin() const { return rightMargin; }
     int getTopMargin() const { return topMargin; }
     int getBottomMargin() const { return bottomMargin; }
-    MainWindow* getMainWindow() const { return mainWindow; }
+    ProjectDocument* document() const { return projectDocument; }
+    WindowServices* windowServices() const { return services; }
 
     ObservationSet* getObservationSet() const { return observationSet; }
     int getObservationSetIndex() const;
@@ -222,15 +233,17 @@ private:
     int anchorStationShown() const;
     // Puts a change the user made in this window on the history.
     void recordSettings(const Settings& before, const QString& text, int kind);
+    // Shows `set` (none when it is not one of the document's) without a step or redraw.
+    void showSet(ObservationSet* set);
     void saveImageThroughDialog(QWidget* source, const QString& caption,
                                 const QString& failurePrefix);
 
-    MainWindow* mainWindow;
+    ProjectDocument* projectDocument;
+    WindowServices* services;
     ObservationSet* observationSet = nullptr;
-    // The set this section showed until it was removed: an undo brings the very same set
-    // back, and the section shows it again, as the project had it.
-    QPointer<ObservationSet> shownBeforeRemoval;
-    QWidget* containerWindow = nullptr;
+    QPointer<QWidget> containerWindow;
+    // The set this section showed when the document removed it; shown again if it returns.
+    QPointer<ObservationSet> lostSet;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;

@@ -3,6 +3,7 @@
 
 #include "gui/crosssection/crosssection.h"
 
+#include "core/document/projectdocument.h"
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/massitem.h"
@@ -10,7 +11,6 @@
 #include "core/model/sphereitem.h"
 #include "core/support/console.h"
 #include "gui/crosssection/crosssectionscene.h"
-#include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QCursor>
@@ -49,16 +49,16 @@ QString withPrismName(const QString& text, const PolygonPrismItem* prism) {
 
 // A candidate list outlives its menu, and the prism it names may have been removed from the
 // model since; acting on it then would touch a deleted body.
-static bool isListed(const MainWindow* mainWindow, const MassItem* item) {
-    if (!mainWindow || !item)
+static bool isListed(const ProjectDocument* document, const MassItem* item) {
+    if (!document || !item)
         return false;
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*>& items = document->massItems();
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 void CrossSection::updateMassItemFromPosition(int index, double tx, double ty) {
     const std::vector<MassItem*> items =
-        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+        projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();
     if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) {
         logToConsole(kNoMatch);
         return;
@@ -83,7 +83,7 @@ void CrossSection::updateMassItemFromPosition(int index, double tx, double ty) {
 
 void CrossSection::updateMassItemFromPosition(int index, double dx) {
     const std::vector<MassItem*> items =
-        mainWindow ? mainWindow->getMassItems() : std::vector<MassItem*>();
+        projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();
     if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) {
         logToConsole(kNoMatch);
         return;
@@ -102,7 +102,7 @@ void CrossSection::updateMassItemFromPosition(int index, double dx) {
 
 void CrossSection::updateVertexFromPosition(PolygonPrismItem* prism, int vertex, double px,
                                             double py) {
-    if (!prism || !isListed(mainWindow, prism) || !scene)
+    if (!prism || !isListed(projectDocument, prism) || !scene)
         return;
     const QPointF target = pixelToSection(px, py);
     const Point3D p = prism->getPosition();
@@ -113,7 +113,7 @@ void CrossSection::updateVertexFromPosition(PolygonPrismItem* prism, int vertex,
 }
 
 void CrossSection::moveMassItemBy(MassItem* item, const Point3D& start, QPointF pixels) {
-    if (!isListed(mainWindow, item))
+    if (!isListed(projectDocument, item))
         return;
     const SectionGeometry g = geometry();
     // A zero way is kept a zero shift, so a level drag leaves the elevation bit for bit.
@@ -135,7 +135,7 @@ void CrossSection::moveMassItemBy(MassItem* item, const Point3D& start, QPointF 
 
 void CrossSection::dragVertex(PolygonPrismItem* prism, int vertex, const Point3D& start,
                               QPointF pointer, QPointF way) {
-    if (!prism || !isListed(mainWindow, prism) || !scene)
+    if (!prism || !isListed(projectDocument, prism) || !scene)
         return;
     const QPointF target = pixelToSection(pointer.x(), pointer.y());
     const Point3D p = prism->getPosition();
@@ -164,7 +164,7 @@ std::pair<double, double> nearestOnEdge(const Point3D& from, const Point3D& to, 
 
 bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel) {
     const std::vector<Point3D>& corners = prism ? prism->vertexList() : std::vector<Point3D>();
-    if (!scene || !isListed(mainWindow, prism) || edge < 0 ||
+    if (!scene || !isListed(projectDocument, prism) || edge < 0 ||
         edge >= static_cast<int>(corners.size()))
         return false;
     const QPointF target = pixelToSection(pixel.x(), pixel.y());
@@ -177,7 +177,7 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
     const size_t next = (static_cast<size_t>(edge) + 1) % corners.size();
     const auto [a, b] = nearestOnEdge(corners[static_cast<size_t>(edge)], corners[next], pointerA,
                                       pointerB, exaggeration);
-    ProjectDocument* document = mainWindow->document();
+    ProjectDocument* document = projectDocument;
     document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
                                .arg(ProjectDocument::displayName(prism)));
     prism->insertVertexAfter(edge, a, b);
@@ -186,11 +186,11 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
 }
 
 bool CrossSection::deleteCorner(PolygonPrismItem* prism, int vertex) {
-    if (!isListed(mainWindow, prism) || vertex < 0 ||
+    if (!isListed(projectDocument, prism) || vertex < 0 ||
         vertex >= static_cast<int>(prism->vertexList().size()) ||
         static_cast<int>(prism->vertexList().size()) <= kMinCorners)
         return false;
-    ProjectDocument* document = mainWindow->document();
+    ProjectDocument* document = projectDocument;
     document->beginGesture(QStringLiteral("Delete a corner of \u201c%1\u201d")
                                .arg(ProjectDocument::displayName(prism)));
     prism->removeVertex(vertex);
@@ -275,9 +275,9 @@ struct ChosenCorner {
 
 } // namespace
 
-static bool chooseCorner(const MainWindow* mainWindow, const std::vector<PrismCandidate>& list,
+static bool chooseCorner(const ProjectDocument* document, const std::vector<PrismCandidate>& list,
                          int i, ChosenCorner& chosen) {
-    if (i < 0 || i >= static_cast<int>(list.size()) || !isListed(mainWindow, list[i].prism))
+    if (i < 0 || i >= static_cast<int>(list.size()) || !isListed(document, list[i].prism))
         return false;
     chosen.prism = list[i].prism;
     chosen.vertex = list[i].index;
@@ -290,13 +290,13 @@ static bool chooseCorner(const MainWindow* mainWindow, const std::vector<PrismCa
 
 void CrossSection::removeThisVertexSlot(int i) {
     ChosenCorner c;
-    if (chooseCorner(mainWindow, vertexMenuCandidates, i, c))
+    if (chooseCorner(projectDocument, vertexMenuCandidates, i, c))
         deleteCorner(c.prism, c.vertex);
 }
 
 void CrossSection::sendThisVertexLeftSlot(int i) {
     ChosenCorner c;
-    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c) || !scene)
+    if (!chooseCorner(projectDocument, vertexMenuCandidates, i, c) || !scene)
         return;
     const int sigma = scene->orientationSign(c.prism);
     c.prism->setVertex(c.vertex, c.corner.x - kFarAway * sigma, c.corner.y);
@@ -304,7 +304,7 @@ void CrossSection::sendThisVertexLeftSlot(int i) {
 
 void CrossSection::sendThisVertexRightSlot(int i) {
     ChosenCorner c;
-    if (!chooseCorner(mainWindow, vertexMenuCandidates, i, c) || !scene)
+    if (!chooseCorner(projectDocument, vertexMenuCandidates, i, c) || !scene)
         return;
     const int sigma = scene->orientationSign(c.prism);
     c.prism->setVertex(c.vertex, c.corner.x + kFarAway * sigma, c.corner.y);

@@ -10,8 +10,8 @@
 #include "core/model/strikeextent.h"
 #include "core/section/scenegeometry.h"
 #include "gui/crosssection/crosssection.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -79,8 +79,12 @@ bool worthDrawing(const QRectF& shape, const QRect& view) {
 } // namespace
 
 CrossSectionScene::CrossSectionScene(QWidget* parent, CrossSection* crossSection,
-                                     MainWindow* mainWindow)
-    : QWidget(parent), window(crossSection), mainWindow(mainWindow) {
+                                     WindowServices* windowServices)
+    : QWidget(parent), window(crossSection),
+      document(crossSection ? crossSection->document() : nullptr),
+      services(windowServices ? windowServices
+               : crossSection ? crossSection->windowServices()
+                              : nullptr) {
     setMouseTracking(true);
     // Keys (+, -, Home, Space, Escape) reach the drawing once it was clicked or wheeled.
     setFocusPolicy(Qt::WheelFocus);
@@ -175,9 +179,9 @@ QPoint CrossSectionScene::prismCornerPixel(const PolygonPrismItem* prism, int ve
 
 std::vector<PolygonPrismItem*> CrossSectionScene::editablePrisms() const {
     std::vector<PolygonPrismItem*> prisms;
-    if (!window || !mainWindow)
+    if (!window || !document)
         return prisms;
-    for (MassItem* item : mainWindow->getMassItems()) {
+    for (MassItem* item : document->massItems()) {
         auto* prism = dynamic_cast<PolygonPrismItem*>(item);
         if (prism && isEditableInSection(prism))
             prisms.push_back(prism);
@@ -424,11 +428,11 @@ void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int mov
 
 void CrossSectionScene::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!window || !mainWindow) {
+    if (!window || !document) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*> items = document->massItems();
     itemRects.resize(items.size());
     hoverFlags.resize(items.size(), false);
     labelBaselines.resize(items.size(), QPointF(kPixelLimit, kPixelLimit));
@@ -526,7 +530,7 @@ void CrossSectionScene::drawStations(QPainter& painter) {
 }
 
 void CrossSectionScene::drawBodies(QPainter& painter, int from, int to) {
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*> items = document->massItems();
     // The first body of the list is drawn last so that it lies on top.
     for (int i = std::min(from, static_cast<int>(items.size()) - 1); i >= std::max(to, 0); --i) {
         MassItem* item = items[i];
@@ -820,9 +824,9 @@ std::pair<int, int> CrossSectionScene::hitTestHandles(int x, int y) {
     handleHits.assign(itemRects.size(), 0);
     handleHovered = false;
     std::pair<int, int> hit(-1, 0);
-    if (!window || !mainWindow)
+    if (!window || !document)
         return hit;
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*> items = document->massItems();
     const int count = static_cast<int>(std::min(items.size(), itemRects.size()));
     // Walking downward lets the lowest index win: the body listed first, drawn on top.
     for (int i = count - 1; i >= 0; --i) {
@@ -881,14 +885,14 @@ std::vector<PrismCandidate> CrossSectionScene::edgeCandidates(int x, int y) cons
 // Mouse
 
 bool CrossSectionScene::isListed(const MassItem* item) const {
-    if (!mainWindow || !item)
+    if (!document || !item)
         return false;
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*> items = document->massItems();
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 void CrossSectionScene::startBodyDrag(int index, int kind) {
-    const std::vector<MassItem*> items = mainWindow->getMassItems();
+    const std::vector<MassItem*> items = document->massItems();
     dragIndex = index;
     dragKind = kind;
     pressItem = items[index];
@@ -916,7 +920,7 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
     buttonDown = true;
     lastMousePosition = event->pos(); // panning measures from here even without a prior move
     pressPosition = event->pos();
-    if (!window || !mainWindow)
+    if (!window || !document)
         return;
     if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld)) {
         viewPanning = true;
@@ -957,7 +961,7 @@ void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
         decorationsVisible = true;
         repaint();
     }
-    if (!window || !mainWindow)
+    if (!window || !document)
         return;
     // A release that never reached the scene (taken by a popup, or outside the window) must
     // not leave the body glued to a pointer whose buttons are all up.
@@ -1004,7 +1008,7 @@ void CrossSectionScene::updateCursorAfterMove(int x, bool wasHandleHovered) {
 // The dragged handle's place in display units, so that a body can be set to a round number
 // by eye; as many decimals as one pixel is worth.
 void CrossSectionScene::showDragPosition() const {
-    if (!mainWindow || !window || !isListed(pressItem))
+    if (!document || !window || !isListed(pressItem))
         return;
     const SectionGeometry g = window->sectionGeometry();
     const double pixel = std::fabs(distanceToDisplay(g.pixelsToLength(1.0)));
@@ -1038,13 +1042,14 @@ void CrossSectionScene::showDragPosition() const {
         text = QStringLiteral("\u201c%1\u201d: %2 %4 along the line, elevation %3 %4")
                    .arg(name, number(g.alongLineDistance(p.x, p.y)), number(p.z), unit);
     }
-    mainWindow->showDragPosition(text);
+    if (services)
+        services->showDragPosition(text);
 }
 
 void CrossSectionScene::beginGesture(const QString& text, const MassItem* item) {
-    if (gestureOpen || !mainWindow)
+    if (gestureOpen || !document)
         return;
-    mainWindow->document()->beginGesture(text.arg(ProjectDocument::displayName(item)));
+    document->beginGesture(text.arg(ProjectDocument::displayName(item)));
     gestureOpen = true;
 }
 
@@ -1052,10 +1057,10 @@ void CrossSectionScene::endDrag() {
     const bool editing = dragIndex != -1 || vertexDragging;
     if (window && editing)
         window->endModelDrag();
-    if (gestureOpen && mainWindow)
-        mainWindow->document()->endGesture();
-    if (editing && mainWindow)
-        mainWindow->showDragPosition(QString());
+    if (gestureOpen && document)
+        document->endGesture();
+    if (editing && services)
+        services->showDragPosition(QString());
     gestureOpen = false;
     buttonDown = false;
     vertexDragging = false;
@@ -1072,8 +1077,8 @@ bool CrossSectionScene::cancelDrag() {
         return false;
     // The document puts back all the drag changed, values that followed it included, inside
     // the drag's own step, which thereby changes nothing and is dropped.
-    if (gestureOpen && mainWindow) {
-        mainWindow->document()->cancelGesture();
+    if (gestureOpen && document) {
+        document->cancelGesture();
         gestureOpen = false;
     } else if (isListed(pressItem)) {
         pressItem->setState(pressState);
@@ -1096,7 +1101,7 @@ void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
 // press like any other.
 void CrossSectionScene::mouseDoubleClickEvent(QMouseEvent* event) {
     const int x = event->pos().x(), y = event->pos().y();
-    if (event->button() == Qt::LeftButton && !spaceHeld && window && mainWindow) {
+    if (event->button() == Qt::LeftButton && !spaceHeld && window && document) {
         PolygonPrismItem* prism = nullptr;
         int vertex = 0;
         if (nearestPrismVertex(x, y, prism, vertex) >= kCornerFirst) {

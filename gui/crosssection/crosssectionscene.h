@@ -13,10 +13,11 @@
 #include <vector>
 
 class CrossSection;
-class MainWindow;
 class MassItem;
 class PolygonPrismItem;
+class ProjectDocument;
 class QPainter;
+class WindowServices;
 
 // One editable prism's nearest corner or edge to the pointer, for the section's context menu.
 struct PrismCandidate {
@@ -31,7 +32,10 @@ class CrossSectionScene : public QWidget {
     Q_OBJECT
 
 public:
-    CrossSectionScene(QWidget* parent, CrossSection* crossSection, MainWindow* mainWindow);
+    // Draws the bodies of the section's document along the section's line; drag positions go
+    // to `window`, by default the section's own.
+    CrossSectionScene(QWidget* parent, CrossSection* crossSection,
+                      WindowServices* window = nullptr);
     ~CrossSectionScene() override;
 
     void setDecorationsVisible(bool on);
@@ -128,7 +132,8 @@ private:
     void updateCursorAfterMove(int x, bool wasHandleHovered);
 
     CrossSection* window;
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     int handleSize = 14;
     bool decorationsVisible = true;
     QPoint lastMousePosition{0, 0};

@@ -5,12 +5,14 @@
 
 #include "gui/crosssection/crosssection.h"
 
-// A cross section's end points, bounds mode or y-axis options, as the user set them in its
-// window. A closed section leaves its steps behind as steps that do nothing.
+// A cross section's end points, bounds mode, y-axis options or shown set, as the user set them
+// in its window. A closed section is kept by the step that closed it, so these steps find it
+// again once that step is undone; one deleted meanwhile leaves steps that do nothing.
 class CrossSectionSettingsCommand : public QUndoCommand {
 public:
     // Steps of the same kind on the same section in a row merge (typing into the end-point
-    // boxes, one digit after another, is one step). `applied`: the section shows `after`.
+    // boxes, one digit after another, is one step); a negative kind never merges. `applied`: the
+    // section shows `after`.
     CrossSectionSettingsCommand(CrossSection* section, const CrossSection::Settings& before,
                                 const CrossSection::Settings& after, const QString& text, int kind);
 

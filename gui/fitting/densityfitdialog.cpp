@@ -7,12 +7,14 @@
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
 #include "core/support/numbertext.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMainWindow>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,17 +42,23 @@ QTableWidgetItem* readOnly(const QString& text) {
 }
 } // namespace
 
-DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
-    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
-      bodies(new QTableWidget(this)), sets(new QListWidget(this)),
+DensityFitDialog::DensityFitDialog(WindowServices* window)
+    : DensityFitDialog(window ? window->document() : nullptr, window) {}
+
+DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* window)
+    : QDialog(window ? window->windowWidget() : nullptr), document(document), services(window),
+      items(document->massItems()), bodies(new QTableWidget(this)), sets(new QListWidget(this)),
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
       keepFitted(new QCheckBox(QStringLiteral("Keep fitted while I drag"), this)),
       damping(new QSlider(Qt::Horizontal, this)), dampingValue(new QLabel(this)),
       misfit(new QLabel(this)), message(new QLabel(this)),
-      apply(new QPushButton(QStringLiteral("Apply"), this)) {
+      apply(new QPushButton(QStringLiteral("Apply"), this)),
+      correlationsShow(new QPushButton(QStringLiteral("Correlations..."), this)) {
     setWindowTitle(QStringLiteral("Fit densities"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Bodies (empty bounds are none):"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Bodies (bounds keep densities physical; empty "
+                                                "bounds are none):"),
+                                 this));
     layout->addWidget(bodies, 3);
     layout->addWidget(new QLabel(QStringLiteral("Fit over the measured values of:"), this));
     layout->addWidget(sets, 1);
@@ -65,6 +73,7 @@ DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(correlationsShow, QDialogButtonBox::ActionRole);
     buttons->addButton(apply, QDialogButtonBox::ApplyRole);
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
@@ -85,10 +94,11 @@ DensityFitDialog::DensityFitDialog(MainWindow* mainWindow)
     connect(fitOffset, &QCheckBox::toggled, this, &DensityFitDialog::solve);
     connect(damping, &QSlider::valueChanged, this, &DensityFitDialog::solve);
     connect(apply, &QPushButton::clicked, this, &DensityFitDialog::applySlot);
+    connect(correlationsShow, &QPushButton::clicked, this, &DensityFitDialog::showCorrelations);
     connect(keepFitted, &QCheckBox::toggled, this, &DensityFitDialog::keepFittedSlot);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog stays open while the user edits, undoes and redoes: it follows the model.
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     connect(doc, &ProjectDocument::contentChanged, this, &DensityFitDialog::scheduleRefresh);
     connect(doc, &ProjectDocument::offsetChanged, this, &DensityFitDialog::scheduleRefresh);
     // The values the live fit sets arrive while the document runs its followers; they change
@@ -119,21 +129,25 @@ void DensityFitDialog::scheduleRefresh() {
 }
 
 DensityFitDialog::~DensityFitDialog() {
-    mainWindow->setLiveDensityFit(nullptr, this);
+    if (services)
+        services->setLiveDensityFit(nullptr, this);
 }
 
 void DensityFitDialog::reject() {
     if (keepFitted->isChecked()) {
         keepFitted->setChecked(false);
-        mainWindow->statusBar()->showMessage(
-            QStringLiteral("Keep fitted while I drag is off: the Fit densities dialog was closed."),
-            8000);
+        if (auto* window = qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
+            window->statusBar()->showMessage(
+                QStringLiteral(
+                    "Keep fitted while I drag is off: the Fit densities dialog was closed."),
+                8000);
     }
     QDialog::reject();
 }
 
 void DensityFitDialog::keepFittedSlot(bool on) {
-    mainWindow->setLiveDensityFit(on ? this : nullptr, this);
+    if (services)
+        services->setLiveDensityFit(on ? this : nullptr, this);
     if (!on)
         return;
     // Changes made while it was off were not followed: the kept problem starts afresh.
@@ -165,7 +179,7 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 }
 
 bool DensityFitDialog::reshaped() const {
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     if (bodyListWhenBuilt != doc->massItemListRevision() ||
         setListWhenBuilt != doc->stationSetListRevision())
         return true;
@@ -178,7 +192,8 @@ bool DensityFitDialog::reshaped() const {
         if (viewSets[s]->stationsRevision() != stationsWhenBuilt[s])
             return true;
     return doc->offsetType() != offsetModeWhenBuilt || doc->anchorSet() != anchorSetWhenBuilt ||
-           doc->anchorIndex() != anchorIndexWhenBuilt;
+           doc->anchorIndex() != anchorIndexWhenBuilt ||
+           doc->gravityRegional().degree != regionalDegreeWhenBuilt;
 }
 
 void DensityFitDialog::followChanges() {
@@ -205,15 +220,20 @@ void DensityFitDialog::followChanges() {
     DensityFitProblem& p = problem.problem();
     for (size_t k = 0; k < chosen.size(); ++k)
         p.current[k] = fittedValue(*items[chosen[k]]);
-    p.currentOffset = mainWindow->getGravityOffset();
+    p.currentOffset = document->gravityOffset();
+    const RegionalField& regional = document->gravityRegional();
+    for (size_t k = 0; k < p.currentTrend.size() && k < p.trendTerms.size(); ++k) {
+        const auto term = static_cast<size_t>(p.trendTerms[k]);
+        p.currentTrend[k] = term < regional.coefficients.size() ? regional.coefficients[term] : 0.0;
+    }
 }
 
 bool DensityFitDialog::bodiesChanged() const {
-    return bodiesShown != mainWindow->document()->massItemListRevision();
+    return bodiesShown != document->massItemListRevision();
 }
 
 bool DensityFitDialog::setsChanged() const {
-    return setsShown != mainWindow->document()->stationSetListRevision();
+    return setsShown != document->stationSetListRevision();
 }
 
 void DensityFitDialog::showCurrentValues() {
@@ -250,6 +270,50 @@ double DensityFitDialog::dampingAt(int position) {
     return std::pow(10.0, -4.0 + 5.0 * (position - 1) / (kDampingSteps - 1));
 }
 
+QString DensityFitDialog::errorText(const MassItem& item, const FitUncertainty& u, size_t k) const {
+    const double se = u.standardErrors[k];
+    QString text = std::isfinite(se) ? QStringLiteral("\u00b1 ") + valueText(item, se)
+                                     : QStringLiteral("\u2014");
+    const QString note = FitUncertainty::noteText(u.note(k));
+    return note.isEmpty() ? text : text + QStringLiteral(" (") + note + QLatin1Char(')');
+}
+
+void DensityFitDialog::showCorrelations() {
+    const FitUncertainty& u = fit.uncertainty;
+    if (!fit.solved() || u.empty())
+        return;
+    QDialog table(this);
+    table.setWindowTitle(QStringLiteral("Correlations of the fitted values"));
+    auto* layout = new QVBoxLayout(&table);
+    layout->addWidget(new QLabel(QStringLiteral("Values whose correlation is above 0.95 in "
+                                                "magnitude trade off: the data cannot tell them "
+                                                "apart."),
+                                 &table));
+    auto* grid = new QTableWidget(static_cast<int>(u.size()), static_cast<int>(u.size()), &table);
+    QStringList names;
+    for (const QString& name : u.names)
+        names << name;
+    grid->setHorizontalHeaderLabels(names);
+    grid->setVerticalHeaderLabels(names);
+    for (size_t i = 0; i < u.size(); ++i) {
+        for (size_t j = 0; j < u.size(); ++j) {
+            const double r = u.correlation(i, j);
+            QTableWidgetItem* cell =
+                readOnly(std::isnan(r) ? QStringLiteral("\u2014") : QString::number(r, 'f', 3));
+            if (i != j && std::fabs(r) > FitUncertainty::strongCorrelation)
+                cell->setBackground(QColor(255, 210, 210));
+            grid->setItem(static_cast<int>(i), static_cast<int>(j), cell);
+        }
+    }
+    grid->resizeColumnsToContents();
+    layout->addWidget(grid);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &table);
+    connect(close, &QDialogButtonBox::rejected, &table, &QDialog::reject);
+    layout->addWidget(close);
+    table.resize(560, 360);
+    table.exec();
+}
+
 QString DensityFitDialog::valueText(const MassItem& item, double value) const {
     return QString::number(fitsMassPerPoint(item) ? massToDisplay(value) : densityToDisplay(value),
                            'g', 6);
@@ -263,13 +327,13 @@ double DensityFitDialog::valueFromText(const MassItem& item, const QString& text
 }
 
 void DensityFitDialog::fillBodies() {
-    bodiesShown = mainWindow->document()->massItemListRevision();
+    bodiesShown = document->massItemListRevision();
     const QSignalBlocker quiet(bodies);
     bodies->setColumnCount(ColumnCount);
     bodies->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Body"),
                                        QStringLiteral("Current"), QStringLiteral("Lower"),
                                        QStringLiteral("Upper"), QStringLiteral("Fitted"),
-                                       QStringLiteral("Unit")});
+                                       QStringLiteral("Std. error"), QStringLiteral("Unit")});
     bodies->setRowCount(static_cast<int>(items.size()));
     shownCurrent.assign(items.size(), 0.0);
     for (size_t j = 0; j < items.size(); ++j) {
@@ -286,9 +350,14 @@ void DensityFitDialog::fillBodies() {
         bodies->setItem(row, NameColumn, readOnly(item.getName()));
         bodies->setItem(row, CurrentColumn, readOnly(valueText(item, fittedValue(item))));
         shownCurrent[j] = fittedValue(item);
-        bodies->setItem(row, LowerColumn, new QTableWidgetItem(QString()));
-        bodies->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
+        const DensityBounds bounds = defaultDensityBounds(item);
+        auto boundText = [this, &item](double bound) {
+            return std::isfinite(bound) ? valueText(item, bound) : QString();
+        };
+        bodies->setItem(row, LowerColumn, new QTableWidgetItem(boundText(bounds.lower)));
+        bodies->setItem(row, UpperColumn, new QTableWidgetItem(boundText(bounds.upper)));
         bodies->setItem(row, FittedColumn, readOnly(QString()));
+        bodies->setItem(row, ErrorColumn, readOnly(QString()));
         bodies->setItem(row, UnitColumn,
                         readOnly(fitsMassPerPoint(item)
                                      ? massUnitLabel() + QStringLiteral(" per point")
@@ -299,8 +368,8 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
-    setsShown = mainWindow->document()->stationSetListRevision();
-    setPointers = mainWindow->getObservationSets();
+    setsShown = document->stationSetListRevision();
+    setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
 
@@ -337,7 +406,7 @@ QString DensityFitDialog::readChoices() {
 void DensityFitDialog::solve() {
     // The dialog stays open while the user edits the model: follow the lists as they are.
     if (bodiesChanged()) {
-        items = mainWindow->getMassItems();
+        items = document->massItems();
         fillBodies();
     }
     if (setsChanged())
@@ -346,14 +415,21 @@ void DensityFitDialog::solve() {
     dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
     const QString inputError = readChoices();
 
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     views.clear();
     viewSets.clear();
     DensityFitSetup::Offset offset;
     offset.fit = fitOffset->isChecked();
     offset.mode = doc->offsetType();
     offset.current = doc->gravityOffset();
+    offset.regional = doc->gravityRegional();
+    offset.centroid = doc->gravityCentroid();
     const std::vector<ObservationSet*>& all = setPointers;
+    std::vector<const StationSet*> ticked;
+    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
+        if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked)
+            ticked.push_back(all[s]);
+    const std::vector<double> weights = ProjectDocument::setWeights(ticked);
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
@@ -372,6 +448,7 @@ void DensityFitDialog::solve() {
             for (size_t i : stations)
                 *out++ = i < column.size() ? column[i] : 0.0;
         };
+        view.weight = weights[views.size()];
         views.push_back(std::move(view));
         viewSets.push_back(set);
     }
@@ -395,6 +472,7 @@ void DensityFitDialog::solve() {
         offsetModeWhenBuilt = doc->offsetType();
         anchorSetWhenBuilt = doc->anchorSet();
         anchorIndexWhenBuilt = doc->anchorIndex();
+        regionalDegreeWhenBuilt = doc->gravityRegional().degree;
     } else {
         problem = DensityFitColumns();
         fit = DensityFitResult();
@@ -406,32 +484,51 @@ void DensityFitDialog::solve() {
 void DensityFitDialog::showResult(bool fitColumns) {
     const QSignalBlocker quiet(bodies);
     std::vector<QString> texts(items.size());
-    if (fit.solved())
-        for (size_t k = 0; k < chosen.size(); ++k)
+    std::vector<QString> errors(items.size());
+    const FitUncertainty& u = fit.uncertainty;
+    if (fit.solved()) {
+        for (size_t k = 0; k < chosen.size(); ++k) {
             texts[chosen[k]] = valueText(*items[chosen[k]], fit.values[k]);
+            if (k < u.size())
+                errors[chosen[k]] = errorText(*items[chosen[k]], u, k);
+        }
+    }
     for (size_t j = 0; j < items.size(); ++j) {
         const int row = static_cast<int>(j);
         QTableWidgetItem* cell = bodies->item(row, FittedColumn);
-        if (fitColumns)
+        if (fitColumns) {
             cell->setText(texts[j]);
-        else
+            bodies->item(row, ErrorColumn)->setText(errors[j]);
+        } else {
             setCellText(row, FittedColumn, texts[j]);
+            setCellText(row, ErrorColumn, errors[j]);
+        }
     }
+    correlationsShow->setEnabled(fit.solved() && u.size() > 1);
     if (fit.solved()) {
         for (size_t k = 0; k < chosen.size(); ++k) {
             QTableWidgetItem* cell = bodies->item(static_cast<int>(chosen[k]), FittedColumn);
             const QString tip = fit.onBound[k] ? QStringLiteral("On its bound") : QString();
             if (cell->toolTip() != tip)
                 cell->setToolTip(tip);
+            const QBrush marked = fit.onBound[k] ? QBrush(QColor(255, 230, 180)) : QBrush();
+            if (cell->background() != marked)
+                cell->setBackground(marked);
         }
         // Wide enough for the numbers, which were not there when the table was laid out.
-        if (fitColumns)
+        if (fitColumns) {
             bodies->resizeColumnToContents(FittedColumn);
+            bodies->resizeColumnToContents(ErrorColumn);
+        }
         const QString unit = gravityUnitLabel();
-        misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   offset: %4 %3")
-                            .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
-                                 QString::number(gravityToDisplay(fit.rmsAfter), 'g', 5), unit,
-                                 QString::number(gravityToDisplay(fit.offset), 'g', 6)));
+        QString text = QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   offset: %4 %3")
+                           .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
+                                QString::number(gravityToDisplay(fit.rmsAfter), 'g', 5), unit,
+                                QString::number(gravityToDisplay(fit.offset), 'g', 6));
+        if (!problem.problem().weights.empty())
+            text += QStringLiteral("   \u03c7\u00b2/N: %1")
+                        .arg(QString::number(fit.chiSquarePerStation, 'g', 3));
+        misfit->setText(text);
     } else {
         misfit->setText(QStringLiteral("No fit."));
     }
@@ -453,7 +550,7 @@ void DensityFitDialog::applySlot() {
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = fit.offset;
-    mainWindow->applyFittedValues(targets, fit.values, offset);
+    applyFittedValues(*document, targets, fit.values, offset, {fit.trendTerms, fit.trend});
     showCurrentValues();
     solve();
 }

@@ -9,16 +9,17 @@
 
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
-class StationSet;
+class ProjectDocument;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
 class QTableWidget;
+class StationSet;
+class WindowServices;
 
 // Model -> Fit densities...: the bodies to fit with their bounds, the sets to fit over, the
 // offset and the damping. Every change solves again at once (a few unknowns), so the fitted
@@ -27,7 +28,9 @@ class DensityFitDialog : public QDialog, public LiveDensityFit {
     Q_OBJECT
 
 public:
-    explicit DensityFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    DensityFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit DensityFitDialog(WindowServices* window);
     ~DensityFitDialog() override;
     // Closing ends the live fit: it would otherwise go on with no sign of it on screen.
     void reject() override;
@@ -40,6 +43,7 @@ public:
         LowerColumn,
         UpperColumn,
         FittedColumn,
+        ErrorColumn, // standard error and a note: at bound, poorly determined
         UnitColumn,
         ColumnCount
     };
@@ -50,6 +54,7 @@ public:
     QCheckBox* keepFittedBox() const { return keepFitted; }
     QSlider* dampingSlider() const { return damping; }
     QPushButton* applyButton() const { return apply; }
+    QPushButton* correlationsButton() const { return correlationsShow; }
     QLabel* misfitLabel() const { return misfit; }
     QLabel* messageLabel() const { return message; }
     const DensityFitResult& result() const { return fit; }
@@ -65,6 +70,8 @@ public slots:
     void solve();
     void applySlot();
     void keepFittedSlot(bool on);
+    // A table of the correlations between every two fitted values.
+    void showCorrelations();
 
 private:
     void scheduleRefresh();
@@ -82,13 +89,15 @@ private:
     bool reshaped() const;
     void followChanges();
     QString valueText(const MassItem& item, double value) const;
+    QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
     // Whether the document's bodies or sets are others than the rows were made for.
     bool bodiesChanged() const;
     bool setsChanged() const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     unsigned long long bodiesShown = 0, setsShown = 0;
@@ -103,6 +112,7 @@ private:
     QLabel* misfit;
     QLabel* message;
     QPushButton* apply;
+    QPushButton* correlationsShow;
     bool refreshPending = false;
     bool refitted = false;
     bool showingError = false;
@@ -123,6 +133,7 @@ private:
     int offsetModeWhenBuilt = -1;
     const StationSet* anchorSetWhenBuilt = nullptr;
     int anchorIndexWhenBuilt = -1;
+    int regionalDegreeWhenBuilt = 0;
     // Rows of bodies changed since the last solve, other than by the live fit's own values.
     std::vector<int> changedRows;
     // The values the Current column shows, so a refresh rewrites only what moved.

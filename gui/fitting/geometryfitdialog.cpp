@@ -1,23 +1,29 @@
 #include "gui/fitting/geometryfitdialog.h"
 
+#include "core/document/projectdocument.h"
+#include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/support/numbertext.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -36,11 +42,15 @@ QString number(double v) {
 }
 } // namespace
 
-GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
-    : QDialog(mainWindow), mainWindow(mainWindow), items(mainWindow->getMassItems()),
-      table(new QTableWidget(this)), sets(new QListWidget(this)),
+GeometryFitDialog::GeometryFitDialog(WindowServices* window)
+    : GeometryFitDialog(window ? window->document() : nullptr, window) {}
+
+GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* window)
+    : QDialog(window ? window->windowWidget() : nullptr), document(document), services(window),
+      items(document->massItems()), table(new QTableWidget(this)), sets(new QListWidget(this)),
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
-      misfit(new QLabel(this)), message(new QLabel(this)),
+      keepBelow(new QCheckBox(QStringLiteral("Keep bodies below the stations"), this)),
+      cornerMove(new QLineEdit(this)), misfit(new QLabel(this)), message(new QLabel(this)),
       fit(new QPushButton(QStringLiteral("Fit"), this)),
       apply(new QPushButton(QStringLiteral("Apply"), this)) {
     setWindowTitle(QStringLiteral("Fit geometry"));
@@ -56,6 +66,13 @@ GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
                    this));
     layout->addWidget(sets, 1);
     layout->addWidget(fitOffset);
+    layout->addWidget(keepBelow);
+    auto* moveRow = new QHBoxLayout;
+    moveRow->addWidget(new QLabel(
+        QStringLiteral("Largest move of a corner in one fit (%1):").arg(distanceUnitLabel()),
+        this));
+    moveRow->addWidget(cornerMove, 1);
+    layout->addLayout(moveRow);
     layout->addWidget(misfit);
     message->setWordWrap(true);
     layout->addWidget(message);
@@ -65,6 +82,10 @@ GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
     apply->setEnabled(false);
+    keepBelow->setChecked(true);
+    keepBelow->setToolTip(QStringLiteral("Every body stays under the surface the stations draw "
+                                         "along the line"));
+    cornerMove->setPlaceholderText(QStringLiteral("the body's size; \"none\" for no limit"));
     fillParameters();
     fillSets();
     showCurrentValues();
@@ -78,6 +99,8 @@ GeometryFitDialog::GeometryFitDialog(MainWindow* mainWindow)
     connect(table, &QTableWidget::itemChanged, this, stale);
     connect(sets, &QListWidget::itemChanged, this, stale);
     connect(fitOffset, &QCheckBox::toggled, this, stale);
+    connect(keepBelow, &QCheckBox::toggled, this, stale);
+    connect(cornerMove, &QLineEdit::textChanged, this, stale);
 }
 
 GeometryFitDialog::~GeometryFitDialog() {
@@ -120,7 +143,7 @@ double GeometryFitDialog::stored(const Candidate& c, double shownValue) const {
 }
 
 bool GeometryFitDialog::modelChanged() const {
-    const ProjectDocument* doc = mainWindow->document();
+    const ProjectDocument* doc = document;
     return bodiesShown != doc->massItemListRevision() || setsShown != doc->stationSetListRevision();
 }
 
@@ -161,7 +184,7 @@ void GeometryFitDialog::showCurrentValues() {
 }
 
 void GeometryFitDialog::fillParameters() {
-    bodiesShown = mainWindow->document()->massItemListRevision();
+    bodiesShown = document->massItemListRevision();
     for (size_t j = 0; j < items.size(); ++j) {
         if (!items[j]->isActive())
             continue;
@@ -179,7 +202,8 @@ void GeometryFitDialog::fillParameters() {
     table->setColumnCount(ColumnCount);
     table->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Value"),
                                       QStringLiteral("Current"), QStringLiteral("Lower"),
-                                      QStringLiteral("Upper"), QStringLiteral("Fitted")});
+                                      QStringLiteral("Upper"), QStringLiteral("Fitted"),
+                                      QStringLiteral("Std. error")});
     table->setRowCount(static_cast<int>(candidates.size()));
     for (size_t r = 0; r < candidates.size(); ++r) {
         const Candidate& c = candidates[r];
@@ -209,6 +233,7 @@ void GeometryFitDialog::fillParameters() {
         table->setItem(row, LowerColumn, new QTableWidgetItem(QString()));
         table->setItem(row, UpperColumn, new QTableWidgetItem(QString()));
         table->setItem(row, FittedColumn, readOnly(QString()));
+        table->setItem(row, ErrorColumn, readOnly(QString()));
     }
     // The labels take the room the numbers leave.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -216,8 +241,8 @@ void GeometryFitDialog::fillParameters() {
 }
 
 void GeometryFitDialog::fillSets() {
-    setsShown = mainWindow->document()->stationSetListRevision();
-    setPointers = mainWindow->getObservationSets();
+    setsShown = document->stationSetListRevision();
+    setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
 
@@ -230,8 +255,17 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
             problemItems.push_back(items[j]);
 
     const std::vector<ObservationSet*>& all = setPointers;
+    std::vector<const StationSet*> ticked;
+    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
+        if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked)
+            ticked.push_back(all[s]);
+    const std::vector<double> setWeight = ProjectDocument::setWeights(ticked);
+    const bool weighted = std::any_of(ticked.begin(), ticked.end(),
+                                      [](const StationSet* set) { return set->getNoise() > 0.0; });
+    std::vector<double> rowWeights;
+    size_t tickedIndex = 0;
     bool lineSet = false;
-    const bool anchored = mainWindow->getOffsetType() == anchor;
+    const bool anchored = document->offsetType() == anchor;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
@@ -247,18 +281,42 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         for (size_t i = 0; i < points.size() && i < empirical.size(); ++i) {
             if (empirical[i] == NODATA_VALUE)
                 continue;
-            if (anchored && set == mainWindow->getAnchorSet() &&
-                static_cast<int>(i) == mainWindow->getAnchorIndex())
+            if (anchored && set == document->anchorSet() &&
+                static_cast<int>(i) == document->anchorIndex())
                 p.anchorRow = static_cast<int>(p.measured.size());
             p.stations.push_back(points[i]);
             p.measured.push_back(empirical[i]);
+            if (weighted)
+                rowWeights.push_back(setWeight[tickedIndex]);
         }
+        ++tickedIndex;
     }
-    p.currentOffset = mainWindow->getGravityOffset();
-    if (fitOffset->isChecked() || mainWindow->getOffsetType() == bestfit)
+    p.currentOffset = document->gravityOffset();
+    if (fitOffset->isChecked() || document->offsetType() == bestfit)
         p.offsetRule = GeometryFitProblem::OffsetRule::Free;
     else if (anchored && p.anchorRow >= 0)
         p.offsetRule = GeometryFitProblem::OffsetRule::Anchored;
+    const ProjectDocument* doc = document;
+    DensityFitSetup::Offset background;
+    background.regional = doc->gravityRegional();
+    background.centroid = doc->gravityCentroid();
+    DensityFitSetup::regionalTerms(p.stations, background,
+                                   p.offsetRule == GeometryFitProblem::OffsetRule::Free, p.trend,
+                                   p.currentTrend, p.trendTerms);
+    p.weights = rowWeights;
+    p.keepBelowStations = keepBelow->isChecked();
+    const QString move = cornerMove->text().trimmed();
+    if (move.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        p.maxCornerMove = std::numeric_limits<double>::infinity();
+    } else if (!move.isEmpty()) {
+        const auto reach = parseFiniteNumber(move);
+        if (!reach || *reach <= 0.0) {
+            error = QStringLiteral("The largest move of a corner must be a distance above 0, or "
+                                   "empty for the body's size.");
+            return false;
+        }
+        p.maxCornerMove = distanceFromDisplay(*reach);
+    }
 
     chosenRows.clear();
     for (size_t r = 0; r < candidates.size(); ++r) {
@@ -303,7 +361,7 @@ void GeometryFitDialog::startSlot() {
     // The dialog stays open while the user edits the model; a changed list of bodies or sets
     // means the rows no longer say what they did.
     if (modelChanged()) {
-        items = mainWindow->getMassItems();
+        items = document->massItems();
         candidates.clear();
         {
             const QSignalBlocker quiet(table);
@@ -370,22 +428,48 @@ void GeometryFitDialog::takeResult(GeometryFitResult r) {
     fit->setEnabled(true);
     {
         const QSignalBlocker quiet(table);
-        for (int row = 0; row < table->rowCount(); ++row)
+        for (int row = 0; row < table->rowCount(); ++row) {
             table->item(row, FittedColumn)->setText(QString());
+            table->item(row, FittedColumn)->setBackground(QBrush());
+            table->item(row, FittedColumn)->setToolTip(QString());
+            table->item(row, ErrorColumn)->setText(QString());
+        }
         if (outcome.outcome != GeometryFitResult::Outcome::Failed) {
-            for (size_t k = 0; k < chosenRows.size() && k < outcome.values.size(); ++k)
-                table->item(static_cast<int>(chosenRows[k]), FittedColumn)
-                    ->setText(number(shown(candidates[chosenRows[k]], outcome.values[k])));
+            const FitUncertainty& u = outcome.uncertainty;
+            for (size_t k = 0; k < chosenRows.size() && k < outcome.values.size(); ++k) {
+                const int row = static_cast<int>(chosenRows[k]);
+                QTableWidgetItem* cell = table->item(row, FittedColumn);
+                cell->setText(number(shown(candidates[chosenRows[k]], outcome.values[k])));
+                if (outcome.onBound[k]) {
+                    cell->setBackground(QColor(255, 230, 180));
+                    cell->setToolTip(QStringLiteral("On its bound"));
+                }
+                if (k < u.size()) {
+                    const double se = u.standardErrors[k];
+                    QString text = std::isfinite(se)
+                                       ? QStringLiteral("\u00b1 ") + number(distanceToDisplay(se))
+                                       : QStringLiteral("\u2014");
+                    const QString note = FitUncertainty::noteText(u.note(k));
+                    if (!note.isEmpty())
+                        text += QStringLiteral(" (") + note + QLatin1Char(')');
+                    table->item(row, ErrorColumn)->setText(text);
+                }
+            }
+            table->resizeColumnToContents(ErrorColumn);
         }
     }
     if (outcome.outcome == GeometryFitResult::Outcome::Failed) {
         misfit->setText(QStringLiteral("No fit."));
     } else {
         const QString unit = gravityUnitLabel();
-        misfit->setText(QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   (%4 iterations)")
-                            .arg(QString::number(gravityToDisplay(outcome.rmsBefore), 'g', 5),
-                                 QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), unit)
-                            .arg(outcome.iterations));
+        QString text = QStringLiteral("RMS misfit before: %1 %3   after: %2 %3   (%4 iterations)")
+                           .arg(QString::number(gravityToDisplay(outcome.rmsBefore), 'g', 5),
+                                QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), unit)
+                           .arg(outcome.iterations);
+        if (!running.weights.empty())
+            text += QStringLiteral("   \u03c7\u00b2/N: %1")
+                        .arg(QString::number(outcome.chiSquarePerStation, 'g', 3));
+        misfit->setText(text);
     }
     message->setText(outcome.message);
     message->setStyleSheet(outcome.outcome == GeometryFitResult::Outcome::Converged
@@ -408,7 +492,8 @@ void GeometryFitDialog::applySlot() {
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = outcome.offset;
-    mainWindow->applyFittedGeometry(problemItems, outcome.bodies, offset);
+    applyFittedGeometry(*document, problemItems, outcome.bodies, offset,
+                        {running.trendTerms, outcome.trend});
     apply->setEnabled(false);
     QString unused;
     buildProblem(running, unused);

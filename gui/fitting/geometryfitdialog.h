@@ -9,15 +9,17 @@
 #include <thread>
 #include <vector>
 
-class MainWindow;
 class MassItem;
 class ObservationSet;
+class ProjectDocument;
 class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QProgressDialog;
 class QPushButton;
 class QTableWidget;
+class WindowServices;
 
 // Model -> Fit geometry...: positions along the line, depths and radii of spheres,
 // cylinders and clouds, and depths of prism corners, fitted by Levenberg-Marquardt on a
@@ -26,7 +28,9 @@ class GeometryFitDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit GeometryFitDialog(MainWindow* mainWindow);
+    // Fits bodies of `document`; `window` keeps the live fit in force and parents the dialog.
+    GeometryFitDialog(ProjectDocument* document, WindowServices* window);
+    explicit GeometryFitDialog(WindowServices* window);
     ~GeometryFitDialog() override;
 
     enum Column {
@@ -36,12 +40,15 @@ public:
         LowerColumn,
         UpperColumn,
         FittedColumn,
+        ErrorColumn, // standard error and a note: at bound, poorly determined
         ColumnCount
     };
 
     QTableWidget* parameterTable() const { return table; }
     QListWidget* setList() const { return sets; }
     QCheckBox* fitOffsetBox() const { return fitOffset; }
+    QCheckBox* keepBelowBox() const { return keepBelow; }
+    QLineEdit* cornerMoveEdit() const { return cornerMove; }
     QPushButton* fitButton() const { return fit; }
     QPushButton* applyButton() const { return apply; }
     QLabel* misfitLabel() const { return misfit; }
@@ -81,7 +88,8 @@ private:
     // inactive one.
     std::vector<int> addActiveBodies(GeometryFitProblem& p) const;
 
-    MainWindow* mainWindow;
+    ProjectDocument* document;
+    WindowServices* services;
     std::vector<MassItem*> items;
     unsigned long long bodiesShown = 0, setsShown = 0;
     std::vector<ObservationSet*> setPointers;
@@ -96,6 +104,8 @@ private:
     QTableWidget* table;
     QListWidget* sets;
     QCheckBox* fitOffset;
+    QCheckBox* keepBelow;
+    QLineEdit* cornerMove;
     QLabel* misfit;
     QLabel* message;
     QPushButton* fit;

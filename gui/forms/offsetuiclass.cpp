@@ -64,6 +64,21 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
     manualoffsetu = named(new QLabel(QString(), dialog), "manualoffsetu");
     grid->addWidget(manualoffset, 5, 0);
     grid->addWidget(manualoffsetu, 5, 1);
+
+    auto* regionalLabel = new QLabel(QStringLiteral("Regional trend about the stations' centre "
+                                                    "(fitted with a best-fit offset):"),
+                                     dialog);
+    regionalLabel->setWordWrap(true);
+    grid->addWidget(regionalLabel, 6, 0, 1, 2);
+    regionaldegree = named(new QComboBox(dialog), "regionaldegree");
+    regionaldegree->addItems(
+        {QStringLiteral("Constant"), QStringLiteral("Plane"), QStringLiteral("Quadratic")});
+    grid->addWidget(regionaldegree, 7, 0);
+    regionalcoefficients = named(new QLineEdit(dialog), "regionalcoefficients");
+    regionalcoefficients->setPlaceholderText(QStringLiteral("x y, then xx xy yy"));
+    grid->addWidget(regionalcoefficients, 8, 0);
+    regionalunit = named(new QLabel(QString(), dialog), "regionalunit");
+    grid->addWidget(regionalunit, 8, 1);
     layout->addLayout(grid);
     offsetinuse = named(new QLabel(QString(), dialog), "offsetinuse");
     layout->addWidget(offsetinuse);

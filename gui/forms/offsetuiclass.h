@@ -24,6 +24,11 @@ public:
     QLineEdit* manualoffset = nullptr;
     QLabel* manualoffsetu = nullptr;
     QLabel* offsetinuse = nullptr;
+    // The regional besides the constant: "Constant", "Plane", "Quadratic", and the typed
+    // coefficients of a manual or anchored offset.
+    QComboBox* regionaldegree = nullptr;
+    QLineEdit* regionalcoefficients = nullptr;
+    QLabel* regionalunit = nullptr;
     QPushButton* cancelbutton = nullptr;
     QPushButton* applybutton = nullptr;
 };

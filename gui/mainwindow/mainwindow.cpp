@@ -116,6 +116,8 @@ MainWindow::~MainWindow() {
     disconnect(doc.undoStack(), nullptr, this, nullptr);
     doc.disconnect(this);
     doc.disconnect(&massIndexModel);
+    // Closed sections the history keeps go with it, while the window they call back lives.
+    doc.undoStack()->clear();
     for (ObservationSet* set : getObservationSets())
         set->closeTable();
     delete colorDialog;
@@ -307,7 +309,7 @@ void MainWindow::updateWindowTitle() {
 }
 
 void MainWindow::setSaved(bool s) {
-    if (!s && quietViews > 0)
+    if (!s && viewsQuiet())
         return;
     // Saving marks the history's present step as the saved one.
     unrecordedChange = !s;

@@ -3,11 +3,13 @@
 #include "core/document/projectdocument.h"
 #include "core/model/massitemobserver.h"
 #include "core/observations/offsettype.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/forms/createmassuiclass.h"
 #include "gui/forms/editsphereuiclass.h"
 #include "gui/forms/infouiclass.h"
 #include "gui/forms/unitsuiclass.h"
 #include "gui/model/massindexmodel.h"
+#include "gui/services/windowservices.h"
 
 #include <QListView>
 #include <QListWidget>
@@ -46,7 +48,7 @@ void initTellurixResources();
 // mainwindow_kindeditors.cpp, mainwindow_projectfile.cpp, mainwindow_lifecycle.cpp,
 // mainwindow_dialogs.cpp, mainwindow_crosssections.cpp, mainwindow_windows.cpp (Window menu,
 // recent projects, status bar), mainwindow_fitting.cpp (fit dialogs and the live fit).
-class MainWindow : public QMainWindow, public MassItemObserver {
+class MainWindow : public QMainWindow, public MassItemObserver, public WindowServices {
     Q_OBJECT
 
 public:
@@ -56,23 +58,8 @@ public:
     void updateWindowTitle();
     // setSaved(false) marks a change the history does not hold; views following the document
     // (a redraw after an edit, an undo) hold one of these meanwhile, so they mark nothing.
-    void setSaved(bool s);
-    class QuietViews {
-    public:
-        explicit QuietViews(MainWindow* window) : window(window) {
-            if (window)
-                ++window->quietViews;
-        }
-        ~QuietViews() {
-            if (window)
-                --window->quietViews;
-        }
-        QuietViews(const QuietViews&) = delete;
-        QuietViews& operator=(const QuietViews&) = delete;
-
-    private:
-        MainWindow* window;
-    };
+    void setSaved(bool s) override;
+    using QuietViews = WindowServices::QuietViews;
     // Saved while the history stands at its clean step and nothing outside it changed.
     bool isSaved() const;
     void setCurrentProjectFile(const QString& path);
@@ -97,7 +84,8 @@ public:
     QUndoStack* undoStack() { return doc.undoStack(); }
 
     // The model this window shows; every operation above forwards to it.
-    ProjectDocument* document() { return &doc; }
+    ProjectDocument* document() override { return &doc; }
+    QWidget* windowWidget() override { return this; }
     const ProjectDocument* document() const { return &doc; }
 
     QMdiArea* getWorkspace() { return &workspace; }
@@ -106,20 +94,22 @@ public:
     MassIndexModel* getMassIndexModel() { return &massIndexModel; }
     QColorDialog* getColorDialog() const { return colorDialog; }
 
-    // Fitting: sets every fitted value (and, when given, a fitted manual offset) as one
-    // undoable step.
+    // Fitting: sets every fitted value (and, when given, a fitted manual offset with the
+    // regional coefficients fitted with it) as one undoable step.
+    using FittedRegional = ::FittedRegional;
     void applyFittedValues(const std::vector<MassItem*>& targets, const std::vector<double>& values,
-                           std::optional<double> fittedOffset);
+                           std::optional<double> fittedOffset,
+                           const FittedRegional& regional = FittedRegional());
     void applyFittedGeometry(const std::vector<MassItem*>& targets,
-                             const std::vector<FitBody>& bodies,
-                             std::optional<double> fittedOffset);
+                             const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
+                             const FittedRegional& regional = FittedRegional());
     // The density fit kept in force after every change of a body; `owner` may only clear
     // its own registration.
-    void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner);
+    void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) override;
     LiveDensityFit* liveDensityFit() const { return liveFit; }
 
 public slots:
-    QString getCurrentProjectFile() const { return currentProjectFile; }
+    QString getCurrentProjectFile() const override { return currentProjectFile; }
 
     // Registry and recalculation.
     void addMassItem(MassItem* mi);
@@ -153,12 +143,14 @@ public slots:
     CrossSection* addCrossSectionSlot();
     // The menu and toolbar entry: a new cross section showing the first set, if any.
     CrossSection* newCrossSectionSlot();
-    void removeCrossSection(CrossSection* cs);
+    void removeCrossSection(CrossSection* cs) override;
+    void detachCrossSection(CrossSection* cs) override;
+    void attachCrossSection(CrossSection* cs) override;
     // The cross section whose set the status bar sums up: the active one, else the last one.
     CrossSection* statusCrossSection() const;
     void updateStatusMisfit();
     // Where the handle of a drag in a section drawing is; empty when no drag runs.
-    void showDragPosition(const QString& text);
+    void showDragPosition(const QString& text) override;
     QString dragPositionText() const;
     QString statusMisfitText() const;
 
@@ -197,6 +189,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A cross section's window closed by the user becomes a step of the history.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDocks();
@@ -223,6 +217,9 @@ private:
     void stationSetAdded(StationSet* set);
     void stationSetRemoved(StationSet* set);
     void releaseViewsOfModel();
+    // A section laid out in the workspace, as yet no step of the history.
+    CrossSection* createCrossSection();
+    void recordNewCrossSection(CrossSection* section);
 
     // Project persistence: the reader's sink, saving with an outcome, the settings file.
     class ProjectSink;
@@ -259,8 +256,9 @@ private:
     // A change the history does not hold (a cross section's shown set, say) since the last
     // save; undoing cannot take it back, so only saving clears it.
     bool unrecordedChange = false;
-    int quietViews = 0;
     LiveDensityFit* liveFit = nullptr;
+    // Set while the sections close for good (a new or another project): no steps then.
+    bool releasingSections = false;
     CreateMassUIClass createMassForm;
     EditSphereUIClass sphereEditorForm;
     UnitsUIClass unitsForm;

@@ -1,64 +1,40 @@
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/fitting/fitbody.h"
 #include "core/fitting/livedensityfit.h"
 #include "core/model/massitem.h"
 #include "gui/fitting/densityfitdialog.h"
+#include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/geometryfitdialog.h"
 
 #include <algorithm>
 
-namespace {
-// A fitted offset is a manual one.
-OffsetSettings fittedOffsetSettings(const ProjectDocument& doc, double value) {
-    OffsetSettings settings = doc.offsetSettings();
-    settings.type = manual;
-    settings.manualOffset = value;
-    return settings;
-}
-
-// A fit's result as one step of the history; a body removed since the fit was made is left
-// out.
-template <typename Fitted, typename StateOf>
-void applyFitted(ProjectDocument& doc, const QString& text, const std::vector<MassItem*>& targets,
-                 const std::vector<Fitted>& fitted, StateOf stateOf,
-                 std::optional<double> fittedOffset) {
-    std::vector<std::pair<MassItem*, MassItemState>> states;
-    const size_t count = std::min(targets.size(), fitted.size());
-    for (size_t k = 0; k < count; ++k) {
-        if (doc.rowOf(targets[k]) >= 0)
-            states.emplace_back(targets[k], stateOf(*targets[k], fitted[k]));
-    }
-    const OffsetSettings settings = fittedOffsetSettings(doc, fittedOffset.value_or(0.0));
-    doc.applyModelState(text, states, fittedOffset ? &settings : nullptr);
-}
-} // namespace
-
 void MainWindow::fitDensitiesSlot() {
     // Modeless, so the user can look at the cross sections (and drag in them) meanwhile.
-    auto* dialog = new DensityFitDialog(this);
+    auto* dialog = new DensityFitDialog(&doc, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void MainWindow::fitGeometrySlot() {
-    auto* dialog = new GeometryFitDialog(this);
+    auto* dialog = new GeometryFitDialog(&doc, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
 
 void MainWindow::applyFittedValues(const std::vector<MassItem*>& targets,
                                    const std::vector<double>& values,
-                                   std::optional<double> fittedOffset) {
-    applyFitted(doc, QStringLiteral("Fit densities"), targets, values, stateWithFittedValue,
-                fittedOffset);
+                                   std::optional<double> fittedOffset,
+                                   const FittedRegional& regional) {
+    ::applyFittedValues(doc, targets, values, fittedOffset, regional);
 }
 
 void MainWindow::applyFittedGeometry(const std::vector<MassItem*>& targets,
                                      const std::vector<FitBody>& bodies,
-                                     std::optional<double> fittedOffset) {
-    applyFitted(doc, QStringLiteral("Fit geometry"), targets, bodies, stateWithGeometry,
-                fittedOffset);
+                                     std::optional<double> fittedOffset,
+                                     const FittedRegional& regional) {
+    ::applyFittedGeometry(doc, targets, bodies, fittedOffset, regional);
 }
 
 void MainWindow::setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) {
@@ -78,7 +54,7 @@ void MainWindow::runLiveDensityFit() {
     if (!update)
         return;
     if (update->offset)
-        doc.followOffsetChange(fittedOffsetSettings(doc, *update->offset));
+        doc.followOffsetChange(fittedManualOffset(doc, *update->offset));
     const size_t count = std::min(update->items.size(), update->values.size());
     for (size_t k = 0; k < count; ++k) {
         MassItem* item = update->items[k];

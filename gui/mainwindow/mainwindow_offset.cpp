@@ -3,6 +3,7 @@
 #include "core/model/displayunits.h"
 #include "core/observations/gravityoffset.h"
 #include "core/support/console.h"
+#include "core/support/numbertext.h"
 #include "gui/observations/observationset.h"
 #include "gui/observations/offsetui.h"
 
@@ -11,9 +12,49 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <QMessageBox>
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
+// A regional coefficient of term k in the display units (gravity per distance, or per
+// distance squared), and back.
+double coefficientToDisplay(double value, int term) {
+    return gravityToDisplay(value) / std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
+}
+double coefficientFromDisplay(double value, int term) {
+    return gravityFromDisplay(value) * std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
+}
+
+QString coefficientsText(const RegionalField& regional) {
+    QStringList texts;
+    for (int k = 0; k < regional.termCount(); ++k) {
+        const auto at = static_cast<size_t>(k);
+        const double c = at < regional.coefficients.size() ? regional.coefficients[at] : 0.0;
+        texts << QString::number(coefficientToDisplay(c, k), 'g', 8);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// The typed coefficients for a regional of `degree`; false when they are not that many
+// numbers.
+bool readCoefficients(const QString& text, int degree, std::vector<double>& coefficients) {
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != RegionalField::termCount(degree))
+        return false;
+    std::vector<double> values;
+    for (int k = 0; k < words.size(); ++k) {
+        const auto v = parseFiniteNumber(words[k]);
+        if (!v)
+            return false;
+        values.push_back(coefficientFromDisplay(*v, k));
+    }
+    coefficients = values;
+    return true;
+}
+
 // The station index an anchor point entry starts with, as the dialog lists them.
 bool leadingIndex(const QString& entry, int& index) {
     bool ok = false;
@@ -42,7 +83,7 @@ void MainWindow::calculateGravityOffset() {
 }
 
 void MainWindow::openOffsetDialog() {
-    OffsetUI dialog(this);
+    OffsetUI dialog(&doc, this);
     OffsetUIClass& form = dialog.form();
 
     const OffsetSettings current = doc.offsetSettings();
@@ -84,6 +125,11 @@ void MainWindow::openOffsetDialog() {
     form.manualoffset->setText(QString::number(gravityToDisplay(current.manualOffset), 'g', 6));
     dialog.setManualOffsetFromLineEdit();
     form.manualoffsetu->setText(gravityUnitLabel());
+    const RegionalField& inUse = doc.gravityRegional();
+    form.regionaldegree->setCurrentIndex(inUse.degree);
+    form.regionalcoefficients->setText(coefficientsText(inUse));
+    form.regionalunit->setText(
+        QStringLiteral("%1 per %2, per %2\u00b2").arg(gravityUnitLabel(), distanceUnitLabel()));
     form.offsetinuse->setText(
         QStringLiteral("Offset in use: %1 %2")
             .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
@@ -114,6 +160,21 @@ void MainWindow::openOffsetDialog() {
             chosen.manualOffset = gravityFromDisplay(value);
         else
             logToConsole(QStringLiteral("Manual gravity offset could not be parsed as a double."));
+        RegionalField& regional = chosen.regional.of(FieldKind::gravity);
+        const int degree = form.regionaldegree->currentIndex();
+        if (degree != regional.degree)
+            regional = inUse;
+        regional.setDegree(degree);
+        // A best fit finds the coefficients itself; otherwise they are as typed (none typed:
+        // a level trend), and text that is not one number per term keeps the ones in use.
+        const QString typed = form.regionalcoefficients->text().trimmed();
+        if (chosen.type != bestfit && degree > 0 && !typed.isEmpty() &&
+            !readCoefficients(typed, degree, regional.coefficients))
+            QMessageBox::warning(
+                this, QStringLiteral("Regional trend"),
+                QStringLiteral("The regional needs %1 numbers (x y for a plane, then xx xy yy for "
+                               "a quadratic); the coefficients in use are kept.")
+                    .arg(regional.termCount()));
         doc.changeOffset(chosen, QStringLiteral("Change the offset"));
         return;
     }

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
 #include "core/files/projectreadersink.h"
@@ -41,7 +42,13 @@ public:
             settings.anchorIndex = offset.anchorPointIndex;
         }
         settings.manualOffset = offset.manualOffset;
+        takeRegional(offset, settings);
         doc.setOffsetSettings(settings);
+    }
+
+    void setObservationSetNoise(double sigma) override {
+        if (!window.doc.stationSets().empty())
+            window.doc.stationSets().back()->setNoise(sigma);
     }
 
     MassItemObserver* massItemObserver() override { return &window; }
@@ -217,6 +224,7 @@ bool MainWindow::writeProject(const QString& path) {
                                         : static_cast<int>(observationSets.size());
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
+    storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
     for (const StationSet* set : observationSets) {

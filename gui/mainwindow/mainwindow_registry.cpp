@@ -40,12 +40,7 @@ bool askToRemoveAnchorSet() {
 
 std::vector<ObservationSet*> MainWindow::getObservationSets() const {
     // Every set this window's document holds came in through addObservationSet.
-    std::vector<ObservationSet*> list;
-    list.reserve(doc.stationSets().size());
-    for (StationSet* set : doc.stationSets())
-        if (auto* shown = dynamic_cast<ObservationSet*>(set))
-            list.push_back(shown);
-    return list;
+    return observationSetsOf(&doc);
 }
 
 ObservationSet* MainWindow::getAnchorSet() const {
@@ -175,10 +170,12 @@ void MainWindow::stationSetAdded(StationSet* added) {
     observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
     set->setListItem(entry);
     observationSetEntries.insert(entry, set);
-    // An undone removal brings a set back; the sections offer it again.
+    // An undone removal brings a set back; the sections offer it again, and those that showed
+    // it show it again.
+    const QuietViews quiet(this);
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
-        section->updateObservationSetCombo();
+        section->observationSetAdded(set);
 }
 
 void MainWindow::createObservationSetFileSlot() {
@@ -292,6 +289,7 @@ void MainWindow::openObservationSetTable() {
 }
 
 void MainWindow::clearModel() {
+    releasingSections = true;
     std::vector<CrossSection*> sections;
     sections.swap(crossSections);
     for (CrossSection* section : sections) {
@@ -303,6 +301,7 @@ void MainWindow::clearModel() {
         delete container.data();
         delete alive.data();
     }
+    releasingSections = false;
 
     doc.clear();
 

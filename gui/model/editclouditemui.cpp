@@ -5,9 +5,9 @@
 #include "core/support/failurereport.h"
 #include "gui/forms/numberfield.h"
 #include "gui/mainwindow/failurenotice.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/model/commonitemfields.h"
 #include "gui/model/sourcepathdialog.h"
+#include "gui/services/windowservices.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window)
+EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, [this] {
@@ -91,7 +91,7 @@ void EditCloudItemUI::applySlot() {
     if (unitChanged || ui.source->text() != item->getSource()) {
         FailureCollector failures;
         item->setSource(ui.source->text());
-        QWidget* owner = window ? static_cast<QWidget*>(window) : parentWidget();
+        QWidget* owner = window ? window->windowWidget() : parentWidget();
         FailureNotice::post(
             owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
             failures);

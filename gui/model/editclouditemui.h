@@ -6,14 +6,14 @@
 #include <QDialog>
 
 class CloudItem;
-class MainWindow;
+class WindowServices;
 
 // The modal editor of a point cloud; Apply rereads the point file.
 class EditCloudItemUI : public QDialog {
     Q_OBJECT
 
 public:
-    EditCloudItemUI(QWidget* parent, CloudItem* item, MainWindow* window);
+    EditCloudItemUI(QWidget* parent, CloudItem* item, WindowServices* window);
 
     // What the browse button does once a file is chosen: puts the file's path into the
     // source field, relative to the project folder if the user asks for it.
@@ -26,7 +26,7 @@ public slots:
 
 private:
     CloudItem* item;
-    MainWindow* window;
+    WindowServices* window;
     QColor workingColor;
     EditCloudUIClass ui;
 };

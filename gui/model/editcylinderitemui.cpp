@@ -7,12 +7,13 @@
 #include "gui/model/commonitemfields.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/model/strikefields.h"
+#include "gui/services/windowservices.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 
-EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, MainWindow* window)
+EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, [this] {
@@ -46,7 +47,7 @@ void EditCylinderItemUI::selectColorSlot() {
 }
 
 void EditCylinderItemUI::snapAzimuthSlot() {
-    SnapAzimuthDialog::snap(this, window, ui.azimuth);
+    SnapAzimuthDialog::snap(this, window ? window->document() : nullptr, ui.azimuth);
 }
 
 void EditCylinderItemUI::applySlot() {

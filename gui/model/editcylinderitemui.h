@@ -6,14 +6,14 @@
 #include <QDialog>
 
 class CylinderItem;
-class MainWindow;
+class WindowServices;
 
 // The modal editor of a cylinder: every field at once, written back on Apply.
 class EditCylinderItemUI : public QDialog {
     Q_OBJECT
 
 public:
-    EditCylinderItemUI(QWidget* parent, CylinderItem* item, MainWindow* window);
+    EditCylinderItemUI(QWidget* parent, CylinderItem* item, WindowServices* window);
 
 public slots:
     void selectColorSlot();
@@ -22,7 +22,7 @@ public slots:
 
 private:
     CylinderItem* item;
-    MainWindow* window;
+    WindowServices* window;
     QColor workingColor;
     EditCylinderUIClass ui;
 };

@@ -9,6 +9,7 @@
 #include "gui/model/commonitemfields.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/model/strikefields.h"
+#include "gui/services/windowservices.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,7 +36,7 @@ constexpr int kShownRole = Qt::UserRole + 1;
 } // namespace
 
 EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item,
-                                               MainWindow* window)
+                                               WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, &EditPolygonPrismItemUI::tryApply);
@@ -206,7 +207,7 @@ void EditPolygonPrismItemUI::selectColorSlot() {
 }
 
 void EditPolygonPrismItemUI::snapAzimuthSlot() {
-    SnapAzimuthDialog::snap(this, window, ui.azimuth);
+    SnapAzimuthDialog::snap(this, window ? window->document() : nullptr, ui.azimuth);
 }
 
 void EditPolygonPrismItemUI::applySlot() {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class MainWindow;
+class WindowServices;
 class PolygonPrismItem;
 
 // The modal editor of a polygon prism: fields on the left, the vertex table on the right,
@@ -18,7 +18,7 @@ class EditPolygonPrismItemUI : public QDialog {
     Q_OBJECT
 
 public:
-    EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item, MainWindow* window);
+    EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item, WindowServices* window);
 
 public slots:
     void validateCell(int i, int j);
@@ -45,7 +45,7 @@ private:
     void tryApply();
 
     PolygonPrismItem* item;
-    MainWindow* window;
+    WindowServices* window;
     QColor workingColor;
     EditPolygonPrismUIClass ui;
 };

@@ -1,6 +1,5 @@
 #include "gui/model/snapazimuthdialog.h"
 
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
 
 #include <QComboBox>
@@ -37,10 +36,9 @@ double SnapAzimuthDialog::azimuthAcross(double lineAzimuth) {
     return std::fmod(lineAzimuth - 90 + 720, 360);
 }
 
-void SnapAzimuthDialog::snap(QWidget* editor, const MainWindow* window,
+void SnapAzimuthDialog::snap(QWidget* editor, const ProjectDocument* document,
                              QDoubleSpinBox* azimuthField) {
-    const std::vector<ObservationSet*> observationSets =
-        window ? window->getObservationSets() : std::vector<ObservationSet*>();
+    const std::vector<ObservationSet*> observationSets = observationSetsOf(document);
     QStringList names;
     for (const ObservationSet* set : observationSets)
         names << set->getName();

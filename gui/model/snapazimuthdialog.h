@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class MainWindow;
+class ProjectDocument;
 class QComboBox;
 class QDoubleSpinBox;
 
@@ -16,9 +16,11 @@ public:
 
     int chosenIndex() const;
 
-    // Runs the chooser on the editor and, when it is accepted and a set exists, writes the
-    // azimuth across the chosen set's line into the field. Only the field changes.
-    static void snap(QWidget* editor, const MainWindow* window, QDoubleSpinBox* azimuthField);
+    // Runs the chooser on the editor over the sets of `document` and, when it is accepted and a
+    // set exists, writes the azimuth across the chosen set's line into the field. Only the field
+    // changes.
+    static void snap(QWidget* editor, const ProjectDocument* document,
+                     QDoubleSpinBox* azimuthField);
 
     // Degrees in [0, 360): the line's azimuth turned 90 degrees counter-clockwise seen from
     // above, so the axis runs across the survey line.

@@ -9,9 +9,9 @@
 #include "core/observations/offsettype.h"
 #include "core/support/console.h"
 #include "gui/forms/observationsetunitsuiclass.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationsettable.h"
+#include "gui/services/windowservices.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -60,19 +60,25 @@ void fillUnitList(QComboBox* list, const QString& si, const QString& alternative
 
 } // namespace
 
-ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
-    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+namespace {
+ProjectDocument* documentOf(WindowServices* window) {
+    return window ? window->document() : nullptr;
+}
+} // namespace
+
+ObservationSet::ObservationSet(const QString& path, WindowServices* window)
+    : StationSet(documentOf(window)) {
+    QWidget* parent = window ? window->windowWidget() : nullptr;
     setSource(path);
-    if (mainWindow && !mainWindow->getCurrentProjectFile().isEmpty() &&
-        askForRelativePath(mainWindow))
+    if (window && !window->getCurrentProjectFile().isEmpty() && askForRelativePath(parent))
         setSource(QDir(QDir::currentPath()).relativeFilePath(path));
 
     // Only a file that is not in the tab-separated format needs to be asked how to read it.
     if (!ColumnFileReader::looksLikeObservationFile(ColumnFileReader::headLines(path, 20))) {
-        importColumns(path, mainWindow);
+        importColumns(path, parent);
         return;
     }
-    QDialog unitsDialog(mainWindow);
+    QDialog unitsDialog(parent);
     ObservationSetUnitsUIClass unitsForm;
     unitsForm.setupUi(&unitsDialog);
     fillUnitList(unitsForm.acceleration, QStringLiteral("m/s^2"), QStringLiteral("mGal"),
@@ -83,15 +89,19 @@ ObservationSet::ObservationSet(const QString& path, MainWindow* mainWindow)
 }
 
 ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
-                               MainWindow* mainWindow)
-    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+                               ProjectDocument* document)
+    : StationSet(document) {
     setSource(source);
     setInitialized(true);
     loadFile(source, gravityUnit, distanceUnit);
 }
 
-ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow)
-    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
+                               WindowServices* window)
+    : ObservationSet(source, gravityUnit, distanceUnit, documentOf(window)) {}
+
+ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, ProjectDocument* document)
+    : StationSet(document) {
     setSource(record.source);
     setInitialized(true);
     setName(record.name);
@@ -99,9 +109,12 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, MainWi
     loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
 }
 
-ObservationSet::ObservationSet(MainWindow* mainWindow, const ProjectObservationSetRecord& record,
+ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, WindowServices* window)
+    : ObservationSet(record, documentOf(window)) {}
+
+ObservationSet::ObservationSet(WindowServices* window, const ProjectObservationSetRecord& record,
                                const QString& reason)
-    : StationSet(mainWindow ? mainWindow->document() : nullptr) {
+    : StationSet(documentOf(window)) {
     setSource(record.source);
     setInitialized(true);
     setColumns(record.columns);
@@ -134,10 +147,10 @@ void ObservationSet::refreshListItem() {
                                                  "Locate file... or Reload reads it again."));
 }
 
-void ObservationSet::importColumns(const QString& path, MainWindow* mainWindow) {
+void ObservationSet::importColumns(const QString& path, QWidget* parent) {
     ProjectDocument* document = getDocument();
     const QString projectCrs = document ? document->projectCrs() : QString();
-    ColumnImportDialog dialog(path, projectCrs, mainWindow);
+    ColumnImportDialog dialog(path, projectCrs, parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The first set given in map coordinates settles the project's frame, but only once it
@@ -269,4 +282,15 @@ void ObservationSet::updateTable() {
                                       QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
                                       QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
     table->fitLocationColumn();
+}
+
+std::vector<ObservationSet*> observationSetsOf(const ProjectDocument* document) {
+    std::vector<ObservationSet*> list;
+    if (!document)
+        return list;
+    list.reserve(document->stationSets().size());
+    for (StationSet* set : document->stationSets())
+        if (auto* shown = dynamic_cast<ObservationSet*>(set))
+            list.push_back(shown);
+    return list;
 }

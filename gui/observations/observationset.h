@@ -5,24 +5,35 @@
 
 #include <QString>
 
-class MainWindow;
+#include <cstddef>
+#include <vector>
+
 class ObservationSetTable;
+class ProjectDocument;
 class QListWidgetItem;
 class QWidget;
+class WindowServices;
 
 // A station set as the window shows it: its entry in the set index and its open table follow
 // every change of its name and cache.
 class ObservationSet : public StationSet {
 public:
     // Interactive: asks for the path type and the file units, then reads the file.
-    ObservationSet(const QString& path, MainWindow* mainWindow);
+    ObservationSet(const QString& path, WindowServices* window);
     // From a project line: reads the file at once in the given units.
     ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
-                   MainWindow* mainWindow);
+                   ProjectDocument* document);
+    ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
+                   WindowServices* window);
+    // A set of no document.
+    ObservationSet(const QString& source, int gravityUnit, int distanceUnit, std::nullptr_t)
+        : ObservationSet(source, gravityUnit, distanceUnit,
+                         static_cast<ProjectDocument*>(nullptr)) {}
     // From a project line with its "columns" line: an imported set, named by the project.
-    ObservationSet(const ProjectObservationSetRecord& record, MainWindow* mainWindow);
+    ObservationSet(const ProjectObservationSetRecord& record, ProjectDocument* document);
+    ObservationSet(const ProjectObservationSetRecord& record, WindowServices* window);
     // A set of the project this program cannot read (another field): kept as read, unread.
-    ObservationSet(MainWindow* mainWindow, const ProjectObservationSetRecord& record,
+    ObservationSet(WindowServices* window, const ProjectObservationSetRecord& record,
                    const QString& reason);
     ~ObservationSet() override;
 
@@ -43,7 +54,7 @@ protected:
 private:
     // The entry shows the name, and a missing file greyed with the reason.
     void refreshListItem();
-    void importColumns(const QString& path, MainWindow* mainWindow);
+    void importColumns(const QString& path, QWidget* parent);
 
     ObservationSetTable* table = nullptr;
     // What the table's cells were made for; new values at the same stations need no new cells.
@@ -61,3 +72,6 @@ private:
     QListWidgetItem* listItem = nullptr;
     QString importFrame;
 };
+
+// The document's sets that a window shows, in the document's order.
+std::vector<ObservationSet*> observationSetsOf(const ProjectDocument* document);

@@ -3,8 +3,8 @@
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
 #include "core/support/numbertext.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "gui/services/windowservices.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,7 +14,11 @@
 
 #include <cmath>
 
-OffsetUI::OffsetUI(QWidget* parent) : QDialog(parent), mainWindow(parent) {
+OffsetUI::OffsetUI(WindowServices* window)
+    : OffsetUI(window ? window->document() : nullptr, window ? window->windowWidget() : nullptr) {}
+
+OffsetUI::OffsetUI(const ProjectDocument* document, QWidget* parent)
+    : QDialog(parent), document(document) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, &OffsetUI::applySlot);
     connect(ui.cancelbutton, &QPushButton::clicked, this, &OffsetUI::reject);
@@ -93,9 +97,7 @@ void OffsetUI::anchorsetChanged(int index) {
         return;
     ui.anchorpoint->addItem(QStringLiteral("Select empirical data point"));
 
-    const auto* owner = qobject_cast<const MainWindow*>(mainWindow);
-    const std::vector<ObservationSet*> sets =
-        owner ? owner->getObservationSets() : std::vector<ObservationSet*>();
+    const std::vector<ObservationSet*> sets = observationSetsOf(document);
     if (static_cast<size_t>(index - 1) < sets.size()) {
         const ObservationSet* set = sets[static_cast<size_t>(index - 1)];
         const std::vector<Point3D>& points = set->pointList();

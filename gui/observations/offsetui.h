@@ -4,12 +4,18 @@
 
 #include <QDialog>
 
+class ProjectDocument;
+class WindowServices;
+
 // The offset options dialog: best fit, an anchor station, or a manual offset.
 class OffsetUI : public QDialog {
     Q_OBJECT
 
 public:
-    explicit OffsetUI(QWidget* parent);
+    // Offers the sets of `document` as anchors.
+    OffsetUI(const ProjectDocument* document, QWidget* parent);
+    // The same for the document the window shows, centred on the window.
+    explicit OffsetUI(WindowServices* window);
 
     OffsetUIClass& form() { return ui; }
     double getManualOffsetValue() const { return manualValue; }
@@ -30,6 +36,6 @@ private:
     void enableInputs(bool anchorInputs, bool manualInput);
 
     double manualValue = 0.0;
-    QWidget* mainWindow;
+    const ProjectDocument* document;
     OffsetUIClass ui;
 };

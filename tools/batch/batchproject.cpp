@@ -1,5 +1,9 @@
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/parallel_for.h>
+
 #include "tools/batch/batchproject.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/files/observationfilereader.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
@@ -19,10 +23,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 BatchProject::~BatchProject() = default;
 
 bool BatchProject::read(const QString& path) {
+    if (!readModel(path))
+        return false;
+    computeModel();
+    return true;
+}
+
+void BatchProject::computeModel(const SetSums& sumsOf) {
+    if (sumsOf)
+        for (StationSet* set : doc.stationSets())
+            set->adoptSums(sumsOf(*set));
+    doc.calculateGravityOffset();
+    collectSets();
+}
+
+bool BatchProject::readModel(const QString& path) {
     const QString source = QFileInfo(path).absoluteFilePath();
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -41,8 +61,6 @@ bool BatchProject::read(const QString& path) {
     ProjectFileReader reader(*this);
     reader.read(in);
     cutOff = reader.endMissing();
-    doc.calculateGravityOffset();
-    collectSets();
     return true;
 }
 
@@ -67,7 +85,27 @@ void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
         settings.anchorIndex = record.anchorPointIndex;
     }
     settings.manualOffset = record.manualOffset;
+    takeRegional(record, settings);
     doc.setOffsetSettings(settings);
+}
+
+void BatchProject::setObservationSetNoise(double sigma) {
+    if (!doc.stationSets().empty())
+        doc.stationSets().back()->setNoise(sigma);
+}
+
+bool BatchProject::hasNoise(const std::vector<int>& setIndices) const {
+    return std::any_of(setIndices.begin(), setIndices.end(), [this](int index) {
+        return doc.stationSets()[static_cast<size_t>(index)]->getNoise() > 0.0;
+    });
+}
+
+void BatchProject::setRegionalDegree(int degree) {
+    OffsetSettings settings = doc.offsetSettings();
+    settings.regional.of(FieldKind::gravity).setDegree(degree);
+    doc.setOffsetSettings(settings);
+    doc.calculateGravityOffset();
+    collectSets();
 }
 
 void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
@@ -78,6 +116,7 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
 // project, a written copy and the set numbers stay as the project has them.
 bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& record) {
     auto set = std::make_unique<StationSet>(&doc, record.source);
+    set->setEffectColumnsKept(columnsKept);
     set->setColumns(record.columns);
     if (record.columns)
         set->setName(record.name);
@@ -89,7 +128,8 @@ bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& re
         set->keepName(record.name);
     else
         set->keepAsMissing(record, notGravity);
-    doc.addStationSet(set.release());
+    // The offset is computed once the whole project is read.
+    doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
     // One source per listed set, in list order, whatever kind each set is.
     setSources.push_back(record.source);
     return loaded;
@@ -103,18 +143,65 @@ bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
 
 void BatchProject::collectSets() {
     observationSets.clear();
-    for (const StationSet* set : doc.stationSets())
+    for (const StationSet* set : doc.stationSets()) {
+        std::vector<double> background;
+        for (const Point3D& p : set->pointList())
+            background.push_back(doc.gravityBackgroundAt(p));
         observationSets.push_back({set->getName(), set->getPoints(), set->getEmpiricalData(),
-                                   set->getSumGravityEffects()});
+                                   set->getSumGravityEffects(), std::move(background)});
+    }
 }
+
+namespace {
+QString resultsHeader(const BatchProject::Set& set) {
+    return QStringLiteral("Gravity results for \"%1\"").arg(set.name);
+}
+const QString resultsDelimiter = QStringLiteral("\t");
+const QString resultsNodata = QStringLiteral("-999999");
+} // namespace
 
 QString BatchProject::resultsText(const Set& set) const {
     std::vector<double> modeled(set.sums.size());
     for (size_t i = 0; i < modeled.size(); ++i)
         modeled[i] = modeledGravity(set, i);
-    return ResultsFormatter::format(QStringLiteral("Gravity results for \"%1\"").arg(set.name),
-                                    QStringLiteral("\t"), QStringLiteral("-999999"), set.points,
+    return ResultsFormatter::format(resultsHeader(set), resultsDelimiter, resultsNodata, set.points,
                                     set.empirical, modeled);
+}
+
+void BatchProject::writeResults(const Set& set, QTextStream& out) const {
+    out << ResultsFormatter::headerText(resultsHeader(set), resultsDelimiter, resultsNodata);
+    out.flush();
+    const QByteArray delimiter = resultsDelimiter.toUtf8();
+    const QByteArray nodata = resultsNodata.toUtf8();
+    const size_t rows = std::min({set.points.size(), set.empirical.size(), set.sums.size()});
+    // Blocks of rows are formatted on all cores and written in order, a group at a time, so
+    // the text of a million stations is never held whole.
+    constexpr size_t blockRows = 4096;
+    constexpr size_t groupBlocks = 32;
+    std::vector<std::string> texts(groupBlocks);
+    std::vector<double> modeled;
+    for (size_t groupBegin = 0; groupBegin < rows; groupBegin += blockRows * groupBlocks) {
+        const size_t groupEnd = std::min(rows, groupBegin + blockRows * groupBlocks);
+        modeled.resize(groupEnd - groupBegin);
+        for (size_t i = groupBegin; i < groupEnd; ++i)
+            modeled[i - groupBegin] = modeledGravity(set, i);
+        const size_t blocks = (groupEnd - groupBegin + blockRows - 1) / blockRows;
+        tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+            const size_t begin = groupBegin + b * blockRows;
+            const size_t end = std::min(groupEnd, begin + blockRows);
+            texts[b].clear();
+            ResultsFormatter::appendRows(texts[b], delimiter, nodata,
+                                         set.points.data() + groupBegin,
+                                         set.empirical.data() + groupBegin, modeled.data(),
+                                         begin - groupBegin, end - groupBegin);
+        });
+        for (size_t b = 0; b < blocks; ++b) {
+            if (QIODevice* device = out.device())
+                device->write(texts[b].data(), static_cast<qint64>(texts[b].size()));
+            else
+                out << QString::fromUtf8(texts[b].data(), static_cast<int>(texts[b].size()));
+        }
+    }
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {
@@ -134,6 +221,12 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
     offsetState.fit = fitOffset;
     offsetState.mode = doc.offsetType();
     offsetState.current = doc.gravityOffset();
+    offsetState.regional = doc.gravityRegional();
+    offsetState.centroid = doc.gravityCentroid();
+    std::vector<const StationSet*> chosenSets;
+    for (int index : setIndices)
+        chosenSets.push_back(doc.stationSets()[static_cast<size_t>(index)]);
+    const std::vector<double> weights = ProjectDocument::setWeights(chosenSets);
     for (int index : setIndices) {
         const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
         if (set == doc.anchorSet()) {
@@ -145,22 +238,21 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
         view.empirical = &set->empiricalList();
         view.sums = set->getSumGravityEffects();
         view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
+        view.weight = weights[sets.size()];
         sets.push_back(std::move(view));
     }
     std::vector<DensityFitSetup::Choice> chosen;
-    for (size_t body : bodies)
-        chosen.push_back({body});
+    for (size_t body : bodies) {
+        const DensityBounds bounds = defaultDensityBounds(*all[body]);
+        chosen.push_back({body, bounds.lower, bounds.upper});
+    }
     return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
 }
 
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset) {
-    if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
+    if (fitOffset)
+        doc.setOffsetSettings(fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend));
     for (size_t k = 0; k < bodies.size(); ++k)
         setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
     doc.calculateGravityOffset();
@@ -183,6 +275,7 @@ bool BatchProject::write(const QString& path) const {
     content.offset = offsetRecord;
     content.offset.mode = doc.offsetType();
     content.offset.manualOffset = doc.manualOffset();
+    storeRegional(doc.offsetSettings(), content.offset);
     content.crs = doc.projectCrs();
     if (doc.anchorSet())
         content.offset.anchorSetIndex = doc.indexOf(doc.anchorSet());

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+class QTextStream;
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +25,8 @@ public:
         std::vector<Point3D> points;
         std::vector<double> empirical;
         std::vector<double> sums;
+        // Offset plus regional at each station.
+        std::vector<double> background;
     };
 
     // Per-set comparison of empirical against modeled values, in m/s^2; the program's
@@ -37,6 +42,17 @@ public:
     // directory) and computes the modeled values; false when the file cannot be opened or is
     // not a project.
     bool read(const QString& path);
+    // The same in two steps: the model and the stations first, then the modeled values, with
+    // each set's station sums from `sumsOf` when given (sums split over several processes);
+    // they must be the set's own sums, as StationSet::sumsOver gives them.
+    using SetSums = std::function<std::vector<double>(const StationSet& set)>;
+    bool readModel(const QString& path);
+    void computeModel(const SetSums& sumsOf = {});
+
+    // Whether the per-body effects are kept (as by default) for fitting and their columns; a
+    // tool that only reports results or statistics needs the sums alone, and memory then grows
+    // with the stations, not with stations times bodies. Set before reading.
+    void setEffectColumnsKept(bool kept) { columnsKept = kept; }
 
     // Whether the project ended before its END line: what it held was read all the same.
     bool isCutOff() const { return cutOff; }
@@ -45,10 +61,17 @@ public:
     ProjectDocument& document() { return doc; }
     const ProjectDocument& document() const { return doc; }
     double modeledGravity(const Set& set, size_t station) const {
-        return set.sums[station] + doc.gravityOffset();
+        return set.sums[station] + set.background[station];
     }
+    // Whether any of the sets gives its data's standard deviation.
+    bool hasNoise(const std::vector<int>& setIndices) const;
+    // Makes the gravity regional a trend of this degree (0: the constant offset alone).
+    void setRegionalDegree(int degree);
     // The text "Save results as..." writes with its default header, delimiter and nodata text.
     QString resultsText(const Set& set) const;
+    // The same text written to `out` (header in its codec, rows as UTF-8 bytes to its device),
+    // its rows formatted in parallel blocks, without ever holding all of it.
+    void writeResults(const Set& set, QTextStream& out) const;
     Statistics statistics(const Set& set) const;
 
     const std::vector<MassItem*>& items() const { return doc.massItems(); }
@@ -66,6 +89,7 @@ public:
     void log(const QString& text) override;
     void echo(const QString& line) override;
     void applyPendingOffset(const ProjectOffsetRecord& record) override;
+    void setObservationSetNoise(double sigma) override;
     MassItemObserver* massItemObserver() override { return &doc; }
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
@@ -88,4 +112,5 @@ private:
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;
     bool cutOff = false;
+    bool columnsKept = true;
 };

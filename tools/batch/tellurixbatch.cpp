@@ -1,16 +1,23 @@
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/regionalfield.h"
+#include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
 #include "tools/batch/batchproject.h"
+#include "tools/batch/batchranks.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -19,9 +26,9 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "Usage: tellurix-batch [--set N] [--stats] [--verbose] PROJECT.gravproj\n"
-    "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--set N]\n"
-    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--regional N]\n"
+    "                      [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
@@ -31,13 +38,24 @@ const char* const usageText =
     "            absolute value of (empirical - modeled), in the display gravity unit\n"
     "  --verbose also echo every line of the project and station files and say\n"
     "            which file is being read\n"
+    "  --threads N  use N threads (default: all cores); the results are the same for\n"
+    "            every N. Under mpirun each process takes a share of every set's stations.\n"
     "  --fit-density NAME[,NAME...]\n"
     "            fit the densities (a cloud's mass per point) of the named bodies to the\n"
     "            empirical values by least squares, with the offset as the project sets\n"
-    "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud) and the\n"
-    "            RMS misfit before and after on standard error. A name picks the first\n"
-    "            body of that name. --set N fits over that set only.\n"
-    "  --fit-offset  fit the offset too; it becomes a manual offset\n"
+    "            it; prints \"name<TAB>value\" per body in kg/m^3 (kg for a cloud). On\n"
+    "            standard error, one line per fitted value (the offset and regional\n"
+    "            coefficients as \"offset\", \"regional x\", ..., SI units):\n"
+    "            \"name<TAB>value<TAB>standard error<TAB>note\", the note empty,\n"
+    "            \"at bound\" or \"poorly determined\"; then \"correlation<TAB>name<TAB>\n"
+    "            name<TAB>r\" for every pair with |r| above 0.95, and the RMS misfit before\n"
+    "            and after. Densities stay within +-3000 kg/m^3 (a cloud: that times the\n"
+    "            volume per point). A name picks the first body of that name. --set N\n"
+    "            fits over that set only.\n"
+    "  --fit-offset  fit the offset and the regional too; they become manual\n"
+    "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
+    "            about the stations' centroid besides the offset, fitted with it when the\n"
+    "            offset is a best fit or fitted\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
     "  --help    show this text\n"
@@ -56,8 +74,10 @@ struct Options {
     bool help = false;
     QStringList fitNames;
     bool fitOffset = false;
+    std::optional<int> regional;
     QString writePath;
     bool version = false;
+    int threads = 0; // all cores
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -92,6 +112,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             }
             options.set = n;
             ++i;
+        } else if (arg == QLatin1String("--threads")) {
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+            if (!ok || n < 1) {
+                error = QStringLiteral("--threads needs a thread count (1 or more)");
+                return std::nullopt;
+            }
+            options.threads = n;
+            ++i;
         } else if (arg == QLatin1String("--fit-density")) {
             QString names;
             if (!optionValue(args, i, names, error,
@@ -100,6 +129,15 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             options.fitNames = names.split(QLatin1Char(','));
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
+        } else if (arg == QLatin1String("--regional")) {
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+            if (!ok || n < 0 || n > RegionalField::maximumDegree) {
+                error = QStringLiteral("--regional needs a degree: 0, 1 or 2");
+                return std::nullopt;
+            }
+            options.regional = n;
+            ++i;
         } else if (arg == QLatin1String("--write")) {
             if (!optionValue(args, i, options.writePath, error,
                              QStringLiteral("--write needs a file name")))
@@ -158,6 +196,20 @@ int cutOffStatus(const BatchProject& project, QTextStream& err) {
     return exitFailure;
 }
 
+// Per fitted value "name, value, standard error, note", then the strongly correlated pairs.
+QString uncertaintyText(const FitUncertainty& u) {
+    auto number = [](double v) { return QString::number(v, 'g', 12); };
+    QString text;
+    for (size_t k = 0; k < u.size(); ++k)
+        text += QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(u.names[k], number(u.values[k]), number(u.standardErrors[k]),
+                         FitUncertainty::noteText(u.note(k)));
+    for (const auto& [i, j] : u.strongPairs())
+        text += QStringLiteral("correlation\t%1\t%2\t%3\n")
+                    .arg(u.names[i], u.names[j], QString::number(u.correlation(i, j), 'f', 4));
+    return text;
+}
+
 // Fits, prints and optionally writes; returns the exit status.
 int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
                  QTextStream& out, QTextStream& err) {
@@ -190,11 +242,15 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     for (size_t k = 0; k < bodies.size(); ++k)
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
+    err << uncertaintyText(fit.uncertainty);
     auto misfit = [](double v) {
         return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
+    if (project.hasNoise(sets))
+        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
+            << '\n';
     project.applyDensityFit(bodies, fit, options.fitOffset);
     if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
         err << "tellurix-batch: could not write " << options.writePath << '\n';
@@ -204,11 +260,24 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
 }
 } // namespace
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+// Each set's sums: under mpirun every rank computes its share of the stations and rank 0
+// gathers them in station order. Every station's sum is made by the same code whichever rank
+// makes it, so the bits do not depend on the split.
+BatchProject::SetSums sharedSums(const BatchRanks& ranks) {
+    if (ranks.lone())
+        return {};
+    return [&ranks](const StationSet& set) {
+        const size_t n = set.pointList().size();
+        const auto [begin, end] = ranks.share(n);
+        return ranks.gatherShares(set.sumsOver(begin, end), n);
+    };
+}
 
+// Set when this rank read the project but another could not: the user hears why from that one.
+bool failedElsewhere = false;
+
+// The whole run on one rank; returns its exit status. Only rank 0 writes results.
+int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     QString error;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), error);
     if (!options) {
@@ -232,12 +301,36 @@ int main(int argc, char* argv[]) {
         err << text << '\n';
         err.flush();
     });
+    setConsoleEchoesWanted(verbose);
     // Before the project sets its own, gravity shows in mGal as in a fresh program window.
     setGravityUnit(1);
 
+    std::optional<tbb::global_control> threadLimit;
+    if (options->threads > 0)
+        threadLimit.emplace(tbb::global_control::max_allowed_parallelism,
+                            static_cast<size_t>(options->threads));
+
+    const bool fitting = !options->fitNames.isEmpty();
+    // A fit runs on rank 0 alone.
+    if (fitting && !ranks.root())
+        return exitSuccess;
     BatchProject project;
-    if (!project.read(options->project))
+    // Results and statistics need each station's sum alone; a fit needs every body's effect.
+    project.setEffectColumnsKept(fitting);
+    const bool read = project.readModel(options->project);
+    if ((fitting ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
+        failedElsewhere = read;
         return exitFailure;
+    }
+    if (ranks.root()) {
+        project.computeModel(fitting ? BatchProject::SetSums() : sharedSums(ranks));
+    } else {
+        for (const StationSet* set : project.document().stationSets())
+            sharedSums(ranks)(*set);
+        return exitSuccess;
+    }
+    if (options->regional)
+        project.setRegionalDegree(*options->regional);
 
     std::vector<int> chosen;
     const int setCount = static_cast<int>(project.sets().size());
@@ -264,7 +357,40 @@ int main(int argc, char* argv[]) {
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (k > 0)
             out << '\n';
-        out << project.resultsText(project.sets()[static_cast<size_t>(chosen[k])]);
+        project.writeResults(project.sets()[static_cast<size_t>(chosen[k])], out);
     }
     return cutOffStatus(project, err);
+}
+
+int main(int argc, char* argv[]) {
+    // Before Qt sees the arguments: MPI may take its own out of them.
+    BatchRanks ranks(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (ranks.lone()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return run(ranks, out, err);
+    }
+    // Rank 0 speaks for the run. The others keep what they would say; it reaches the user
+    // through rank 0 when such a rank fails where rank 0 did not.
+    QString quietOut, quietErr;
+    std::unique_ptr<QTextStream> out = ranks.root() ? std::make_unique<QTextStream>(stdout)
+                                                    : std::make_unique<QTextStream>(&quietOut);
+    std::unique_ptr<QTextStream> err = ranks.root() ? std::make_unique<QTextStream>(stderr)
+                                                    : std::make_unique<QTextStream>(&quietErr);
+    const int status = run(ranks, *out, *err);
+    out->flush();
+    err->flush();
+    setConsoleSink(nullptr);
+    const int worst = ranks.worstStatus(status);
+    const std::vector<std::string> said =
+        ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
+    if (ranks.root() && (status == exitSuccess || failedElsewhere)) {
+        for (size_t r = 1; r < said.size(); ++r)
+            if (!said[r].empty())
+                *err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
+                     << QString::fromStdString(said[r]);
+    }
+    err->flush();
+    return worst;
 }

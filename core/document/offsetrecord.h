@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/document/projectdocument.h"
+#include "core/files/projectrecords.h"
+
+#include <optional>
+
+// What a fitted offset makes of the document's settings: a manual offset with the fitted
+// value, and a gravity regional as now in use (fitted last, or typed) with the fitted
+// coefficients put in (terms[k] is the RegionalField term of coefficients[k]).
+OffsetSettings fittedManualOffset(const ProjectDocument& doc, double offset,
+                                  const std::vector<int>& terms = {},
+                                  const std::vector<double>& coefficients = {});
+
+// The offset's regional and a set's noise between the document and the project file's
+// records, shared by every owner that reads or writes projects.
+
+// The regional trends the record holds, taken into the settings.
+void takeRegional(const ProjectOffsetRecord& record, OffsetSettings& settings);
+// The settings' regional trends put into the record: a gravity trend the offset's best fit
+// fits is stored by its degree alone, any other with its coefficients.
+void storeRegional(const OffsetSettings& settings, ProjectOffsetRecord& record);
+// The set's standard deviation in its file's gravity unit, as its "noise" line holds it;
+// none when the set has none.
+std::optional<double> noiseRecord(const StationSet& set);

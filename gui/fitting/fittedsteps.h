@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/document/projectdocument.h"
+
+#include <optional>
+#include <vector>
+
+class MassItem;
+struct FitBody;
+
+// The regional coefficients fitted with an offset.
+struct FittedRegional {
+    std::vector<int> terms; // RegionalField term of each coefficient
+    std::vector<double> coefficients;
+};
+
+// A fit's result as one step of the history: every fitted value (density, or mass per point
+// of a cloud) and, when given, the fitted offset, which becomes a manual one with the regional
+// fitted with it. Bodies removed since the fit are left out.
+void applyFittedValues(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                       const std::vector<double>& values, std::optional<double> fittedOffset,
+                       const FittedRegional& regional = FittedRegional());
+void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                         const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
+                         const FittedRegional& regional = FittedRegional());

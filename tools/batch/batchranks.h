@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The processes of one run. Started by mpirun (Open MPI, or any launcher that sets the PMI
+// variables), the tool runs as several ranks that each compute a share of every set's
+// stations; rank 0 gathers the sums and writes everything. A process started any other way
+// is a lone rank and never touches MPI.
+class BatchRanks {
+public:
+    BatchRanks(int& argc, char**& argv);
+    ~BatchRanks();
+    BatchRanks(const BatchRanks&) = delete;
+    BatchRanks& operator=(const BatchRanks&) = delete;
+
+    // Whether a launcher started this process as one of several (before MPI is started).
+    static bool launchedByMpirun();
+    // Whether this build can take part in such a run at all.
+    static bool available();
+
+    int rank() const { return rankIndex; }
+    int size() const { return rankCount; }
+    bool root() const { return rankIndex == 0; }
+    bool lone() const { return rankCount == 1; }
+
+    // This rank's contiguous share [begin, end) of n stations; the shares cover them in rank
+    // order.
+    std::pair<std::size_t, std::size_t> share(std::size_t n) const;
+    // Every rank's share of n values, joined in rank order, on rank 0; empty on the others.
+    std::vector<double> gatherShares(const std::vector<double>& mine, std::size_t n) const;
+    // The largest status of all ranks, on every rank.
+    int worstStatus(int status) const;
+    // Every rank's text on rank 0, in rank order; empty on the others.
+    std::vector<std::string> gatherTexts(const std::string& mine) const;
+
+private:
+    int rankIndex = 0;
+    int rankCount = 1;
+    bool started = false;
+};
