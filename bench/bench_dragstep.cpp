@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -237,6 +238,46 @@ void BM_DragStepPrismCorner(benchmark::State& state) {
     state.counters["stations"] = kStations;
 }
 
+// A corner shared by the 20-corner prism and a neighbour listed far below it, dragged with
+// the mouse as the user does: each step moves both prisms' corners (and snaps), so two bodies
+// change between the kept layers of every section.
+void BM_DragStepSharedCorner(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSection* section = m.sections[0];
+    CrossSectionScene* scene = section->getScene();
+    const Point3D axis = m.prism->getPosition();
+    const Point3D corner = m.prism->getVertices()[5];
+    auto* neighbour = new PolygonPrismItem(m.mainWindow.get());
+    neighbour->setPosition(axis);
+    neighbour->setVertices({corner, {corner.x + 400, corner.y, 0}, {corner.x + 300, -900, 0}});
+    neighbour->setDensity(150);
+    m.mainWindow->addMassItem(neighbour);
+    QCoreApplication::processEvents();
+    const QPoint start = scene->prismCornerPixel(m.prism, 5);
+    const auto send = [scene](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, scene->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(scene, &event);
+    };
+    send(QEvent::MouseMove, start, Qt::NoButton);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    const int buildsBefore = scene->layerBuilds();
+    int step = 0;
+    for (auto _ : state) {
+        send(QEvent::MouseMove, pointer(start, ++step).toPoint(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    state.counters["layerBuilds/step"] =
+        static_cast<double>(scene->layerBuilds() - buildsBefore) / std::max(step, 1);
+    state.counters["shared"] = neighbour->getVertices()[0] == m.prism->getVertices()[5] ? 1 : 0;
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    m.prism->setVertex(5, corner.x, corner.y);
+    m.mainWindow->document()->remove(m.mainWindow->document()->rowOf(neighbour));
+    QCoreApplication::processEvents();
+    state.counters["stations"] = kStations;
+}
+
 // The same sphere drag with three densities and the offset kept fitted at every step: the
 // least-squares solve over the cached columns and the rescaled caches come on top of the
 // plain step.
@@ -363,6 +404,7 @@ BENCHMARK(BM_DragStepPrismCorner)
     ->Arg(1)
     ->ArgName("repaint")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSharedCorner)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
 // Last but one: it leaves the fitted densities behind, which the last one drags over.
 BENCHMARK(BM_DragStepSphereLiveFit)

@@ -1476,12 +1476,26 @@ struct LayeredSection : Section {
 
 void TestCrossSectionScene::keptLayersMatchAFullRepaint_data() {
     QTest::addColumn<QString>("change");
-    for (const char* change :
-         {"drag between others", "drag of the top body", "drag of the lowest body",
-          "prism corner drag", "radius drag", "other body edited during a drag",
-          "undo and redo of a drag", "zoom", "pan", "exaggeration", "resize", "hover",
-          "decorations off", "colour", "name", "hidden", "removed", "stations replaced",
-          "distance unit"})
+    for (const char* change : {"drag between others",
+                               "drag of the top body",
+                               "drag of the lowest body",
+                               "prism corner drag",
+                               "shared corner drag",
+                               "radius drag",
+                               "other body edited during a drag",
+                               "undo and redo of a drag",
+                               "zoom",
+                               "pan",
+                               "exaggeration",
+                               "resize",
+                               "hover",
+                               "decorations off",
+                               "colour",
+                               "name",
+                               "hidden",
+                               "removed",
+                               "stations replaced",
+                               "distance unit"})
         QTest::newRow(change) << change;
 }
 
@@ -1521,6 +1535,20 @@ void TestCrossSectionScene::keptLayersMatchAFullRepaint() {
         section.press(section.scene->prismCornerPixel(section.prismBody, 2));
         QVERIFY(section.scene->isVertexDragging());
         dragSteps(QPoint(4, -3));
+    } else if (change == "shared corner drag") {
+        // The basement's corner put on the prism's: both move, and the bodies listed between
+        // them are drawn with them.
+        const Point3D axis = section.prismBody->getPosition();
+        const Point3D corner = section.prismBody->vertexList()[2];
+        const Point3D basement = section.basement->getPosition();
+        section.basement->setVertex(3, axis.x + corner.x - basement.x,
+                                    axis.z + corner.y - basement.z);
+        section.repaint();
+        section.press(section.scene->prismCornerPixel(section.prismBody, 2));
+        QVERIFY(section.scene->isVertexDragging());
+        dragSteps(QPoint(4, -3));
+        QCOMPARE(section.basement->vertexList()[3].y + basement.z,
+                 section.prismBody->vertexList()[2].y + axis.z);
     } else if (change == "radius drag") {
         const QRectF r = section.scene->getItemRects()[0];
         section.press(QPointF(r.right() + 3, r.center().y()).toPoint());

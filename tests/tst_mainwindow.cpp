@@ -357,8 +357,9 @@ private slots:
                                << QStringList{"", "", "", "", "", ""}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
-                             << QStringList{"&Mass Item", "&Observation Set", "&Cross Section"}
-                             << QStringList{"", "", ""} << QList<int>{none, none, none};
+                             << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
+                                            "Draw &prism"}
+                             << QStringList{"", "", "", ""} << QList<int>{none, none, none, none};
         QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
                               << QStringList{"F1", ""}
                               << QList<int>{QKeySequence::HelpContents, none};
@@ -470,7 +471,8 @@ private slots:
                                    "Add Sphere",
                                    "Add Cylinder",
                                    "Add Polygon Prism",
-                                   "Add Point Cloud"};
+                                   "Add Point Cloud",
+                                   "Draw prism"};
         QCOMPARE(actionTexts(bar->actions()), expected);
         for (QAction* action : bar->actions()) {
             if (!action->isSeparator())
@@ -520,6 +522,7 @@ private slots:
                                   ":/cylinder24.1",
                                   ":/prism24.1",
                                   ":/cloud24.1",
+                                  ":/drawprism",
                                   ":/SphereItem",
                                   ":/CylinderItem",
                                   ":/PolygonPrismItem",

@@ -177,10 +177,21 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
     const size_t next = (static_cast<size_t>(edge) + 1) % corners.size();
     const auto [a, b] = nearestOnEdge(corners[static_cast<size_t>(edge)], corners[next], pointerA,
                                       pointerB, exaggeration);
+    // Found before the insertion renumbers the corners: the same edge of the prisms around.
+    const std::vector<CrossSectionScene::CornerOf> shared = scene->sharedEdges(prism, edge);
     ProjectDocument* document = projectDocument;
-    document->beginGesture(QStringLiteral("Insert a corner in \u201c%1\u201d")
+    document->beginGesture((shared.empty() ? QStringLiteral("Insert a corner in \u201c%1\u201d")
+                                           : QStringLiteral("Insert a corner in a shared edge of "
+                                                            "\u201c%1\u201d"))
                                .arg(ProjectDocument::displayName(prism)));
     prism->insertVertexAfter(edge, a, b);
+    // The neighbours take the very same point, so the boundary stays one.
+    const QPointF at = scene->cornerInSection(prism, edge + 1);
+    for (const CrossSectionScene::CornerOf& other : shared) {
+        const QPointF values = scene->cornerValues(other.prism, at);
+        if (allFinite(values.x(), values.y()))
+            other.prism->insertVertexAfter(other.index, values.x(), values.y());
+    }
     document->endGesture();
     return true;
 }

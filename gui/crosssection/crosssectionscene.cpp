@@ -10,6 +10,7 @@
 #include "core/model/strikeextent.h"
 #include "core/section/scenegeometry.h"
 #include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/prismdrawtool.h"
 #include "gui/observations/observationset.h"
 #include "gui/services/windowservices.h"
 
@@ -88,6 +89,7 @@ CrossSectionScene::CrossSectionScene(QWidget* parent, CrossSection* crossSection
     setMouseTracking(true);
     // Keys (+, -, Home, Space, Escape) reach the drawing once it was clicked or wheeled.
     setFocusPolicy(Qt::WheelFocus);
+    drawTool = std::make_unique<PrismDrawTool>(*this);
     updateHover(0, 0);
     update();
 }
@@ -243,11 +245,14 @@ struct CrossSectionScene::SceneInputs {
 struct CrossSectionScene::KeptLayers {
     SceneInputs inputs;
     std::vector<MassItem*> items;
-    // Each body as it looked (density and activity are not drawn) and whether it was hovered.
+    // Each body as it looked (density and activity are not drawn), and whether it was hovered
+    // (bit 0) or selected (bit 1).
     std::vector<MassItemState> looks;
-    std::vector<bool> hovered;
-    // The body left out of the layers; -1 when `below` holds the whole picture.
+    std::vector<int> hovered;
+    // The bodies left out of the layers, `moving` to `movingLast` in list order; -1 when
+    // `below` holds the whole picture.
     int moving = -1;
+    int movingLast = -1;
     QImage below;
     QImage above;
     // The parts of `above` that hold anything, in its pixels: most of it is transparent, and
@@ -345,7 +350,10 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
     looks.reserve(items.size());
     for (const MassItem* item : items)
         looks.push_back(drawnLook(item));
-    const std::vector<bool> hovered(hoverFlags.begin(), hoverFlags.begin() + count);
+    paintedSelection = decorationsVisible ? selectedBody() : nullptr;
+    std::vector<int> hovered(items.size());
+    for (int j = 0; j < count; ++j)
+        hovered[j] = (hoverFlags[j] ? 1 : 0) | (items[j] == paintedSelection ? 2 : 0);
     SceneInputs inputs = sceneInputs();
 
     std::vector<int> changed;
@@ -355,11 +363,12 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
             if (looks[j] != kept->looks[j] || hovered[j] != kept->hovered[j])
                 changed.push_back(j);
         const bool onlyTheLeftOut =
-            changed.empty() || (changed.size() == 1 && changed[0] == kept->moving);
+            changed.empty() || (kept->moving >= 0 && changed.front() >= kept->moving &&
+                                changed.back() <= kept->movingLast);
         if (onlyTheLeftOut) {
-            if (kept->moving >= 0) {
-                kept->looks[kept->moving] = std::move(looks[kept->moving]);
-                kept->hovered[kept->moving] = hovered[kept->moving];
+            for (int j : changed) {
+                kept->looks[j] = std::move(looks[j]);
+                kept->hovered[j] = hovered[j];
             }
             return kept->moving;
         }
@@ -370,10 +379,13 @@ int CrossSectionScene::prepareLayers(const std::vector<MassItem*>& items) {
     kept->items = items;
     kept->looks = std::move(looks);
     kept->hovered = hovered;
-    // One body changed alone, as in a drag step: the layers go around it, so that the next
-    // step of the same drag finds them ready.
-    kept->moving = sameScene && changed.size() == 1 ? changed[0] : -1;
-    buildLayers(items, kept->moving);
+    // One body changed alone, as in a drag step, or the few prisms that share a dragged
+    // corner: the layers go around them, so that the next step of the same drag finds them
+    // ready. Bodies listed between them are drawn with them.
+    const bool few = !changed.empty() && changed.size() <= kMaxLeftOut;
+    kept->moving = sameScene && few ? changed.front() : -1;
+    kept->movingLast = sameScene && few ? changed.back() : -1;
+    buildLayers(items, kept->moving, kept->movingLast);
     return kept->moving;
 }
 
@@ -387,7 +399,8 @@ void CrossSectionScene::startPainting(QPainter& painter) const {
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
 }
 
-void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int moving) {
+void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int moving,
+                                    int movingLast) {
     ++layerBuildCount;
     labelBaselines.assign(itemRects.size(), QPointF(kPixelLimit, kPixelLimit));
     const qreal ratio = devicePixelRatioF();
@@ -401,7 +414,7 @@ void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int mov
         QPainter painter(&kept->below);
         startPainting(painter);
         drawStations(painter);
-        drawBodies(painter, last, moving + 1);
+        drawBodies(painter, last, (moving < 0 ? moving : movingLast) + 1);
         if (moving < 0)
             drawOverlay(painter);
     }
@@ -432,6 +445,12 @@ void CrossSectionScene::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
+    paintModel(painter);
+    if (decorationsVisible)
+        drawTracing(painter);
+}
+
+void CrossSectionScene::paintModel(QPainter& painter) {
     const std::vector<MassItem*> items = document->massItems();
     itemRects.resize(items.size());
     hoverFlags.resize(items.size(), false);
@@ -441,14 +460,16 @@ void CrossSectionScene::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), kept->below);
     if (moving < 0)
         return;
+    const int movingLast = kept->movingLast;
     startPainting(painter);
-    if (moving < static_cast<int>(items.size()) - 1) {
+    if (movingLast < static_cast<int>(items.size()) - 1) {
         QFont font = painter.font();
         font.setWeight(50);
         painter.setFont(font);
     }
-    labelBaselines[moving] = QPointF(kPixelLimit, kPixelLimit);
-    drawBodies(painter, moving, moving);
+    for (int j = moving; j <= movingLast; ++j)
+        labelBaselines[j] = QPointF(kPixelLimit, kPixelLimit);
+    drawBodies(painter, movingLast, moving);
     const qreal ratio = kept->above.devicePixelRatio();
     if (ratio != std::round(ratio)) {
         // Pieces of a layer at a fractional ratio would land on fractional positions.
@@ -547,6 +568,8 @@ void CrossSectionScene::drawBody(QPainter& painter, MassItem* item, int i) {
     const QRect view = rect();
     const bool hovered = decorationsVisible && hoverFlags[i];
     painter.setBrush(QBrush(item->getColor()));
+    if (item == paintedSelection)
+        painter.setPen(QPen(selectionColor(), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     const double theta = sectionDirection();
 
     if (auto* sphere = dynamic_cast<SphereItem*>(item)) {
@@ -905,14 +928,23 @@ void CrossSectionScene::startBodyDrag(int index, int kind) {
                  pressItem);
 }
 
-void CrossSectionScene::startVertexDrag(PolygonPrismItem* prism, int vertex) {
+void CrossSectionScene::startVertexDrag(PolygonPrismItem* prism, int vertex,
+                                        Qt::KeyboardModifiers modifiers) {
+    followers.clear();
+    // Alt takes the corner under the pointer away from the corners it shares.
+    if (!(modifiers & Qt::AltModifier))
+        for (const CornerOf& shared : sharedCorners(prism, vertex))
+            followers.push_back({shared.prism, shared.index,
+                                 shared.prism->vertexList().at(std::size_t(shared.index))});
     vertexDragging = true;
     vertexDragItem = prism;
     vertexDragIndex = vertex;
     pressItem = prism;
     pressStart = prism->vertexList().at(static_cast<std::size_t>(vertex));
     pressState = prism->state();
-    beginGesture(QStringLiteral("Move a corner of \u201c%1\u201d"), prism);
+    beginGesture(followers.empty() ? QStringLiteral("Move a corner of \u201c%1\u201d")
+                                   : QStringLiteral("Move a shared corner of \u201c%1\u201d"),
+                 prism);
 }
 
 void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
@@ -927,6 +959,11 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
         setCursor(Qt::ClosedHandCursor);
         return;
     }
+    if (drawTool->isActive()) {
+        if (event->button() == Qt::LeftButton)
+            drawTool->addCorner(event->pos(), event->modifiers());
+        return;
+    }
     const auto [index, kind] = hitTestHandles(x, y);
     PolygonPrismItem* prism = nullptr;
     int vertex = 0;
@@ -934,13 +971,15 @@ void CrossSectionScene::mousePressEvent(QMouseEvent* event) {
     // A corner right under the pointer wins over a handle: corners dragged onto the move
     // handle, or onto each other, must still come apart.
     if (cornerDistance < kCornerFirst)
-        startVertexDrag(prism, vertex);
+        startVertexDrag(prism, vertex, event->modifiers());
     else if (index != -1 && kind != 0)
         startBodyDrag(index, kind);
     else if (cornerDistance < 7)
-        startVertexDrag(prism, vertex);
+        startVertexDrag(prism, vertex, event->modifiers());
     else if (x < window->getLeftMargin())
         panning = true;
+    if (event->button() == Qt::LeftButton)
+        pickOnPress(x, y);
     if (dragIndex != -1 || vertexDragging) {
         window->beginModelDrag();
         showDragPosition();
@@ -967,11 +1006,16 @@ void CrossSectionScene::mouseMoveEvent(QMouseEvent* event) {
     // not leave the body glued to a pointer whose buttons are all up.
     if (buttonDown && event->buttons() == Qt::NoButton)
         endDrag();
+    if (drawTool->isActive() && !viewPanning) {
+        drawTool->follow(event->pos(), event->modifiers());
+        lastMousePosition = event->pos();
+        return;
+    }
     if (buttonDown) {
         const QPoint pointer = heldPointer(event->pos(), event->modifiers());
         const QPointF way = pointer - pressPosition;
         if (vertexDragging) {
-            window->dragVertex(vertexDragItem, vertexDragIndex, pressStart, pointer, way);
+            dragCorner(pointer, way, event->modifiers());
         } else if (dragIndex != -1 && dragKind == 1) {
             window->moveMassItemBy(pressItem, pressStart, way);
         } else if (dragIndex != -1 && dragKind == 2) {
@@ -1042,6 +1086,9 @@ void CrossSectionScene::showDragPosition() const {
         text = QStringLiteral("\u201c%1\u201d: %2 %4 along the line, elevation %3 %4")
                    .arg(name, number(g.alongLineDistance(p.x, p.y)), number(p.z), unit);
     }
+    const QString snapped = snapText();
+    if (!snapped.isEmpty())
+        text += QStringLiteral(" \u2013 on ") + snapped;
     if (services)
         services->showDragPosition(text);
 }
@@ -1070,6 +1117,11 @@ void CrossSectionScene::endDrag() {
     dragKind = 0;
     vertexDragItem = nullptr;
     pressItem = nullptr;
+    followers.clear();
+    if (snapMark.kind != snapping::Snap::Kind::none) {
+        snapMark = SnapPlace();
+        update();
+    }
 }
 
 bool CrossSectionScene::cancelDrag() {
@@ -1090,6 +1142,10 @@ bool CrossSectionScene::cancelDrag() {
 
 void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
     endDrag();
+    if (drawTool->isActive() && !spaceHeld) {
+        setCursor(Qt::CrossCursor);
+        return;
+    }
     const int band = window ? window->getLeftMargin() : 0;
     if (spaceHeld)
         setCursor(Qt::OpenHandCursor);
@@ -1101,6 +1157,12 @@ void CrossSectionScene::mouseReleaseEvent(QMouseEvent* event) {
 // press like any other.
 void CrossSectionScene::mouseDoubleClickEvent(QMouseEvent* event) {
     const int x = event->pos().x(), y = event->pos().y();
+    if (drawTool->isActive() && event->button() == Qt::LeftButton && !spaceHeld) {
+        // The press before it placed this corner already; one placed here is then no new one.
+        drawTool->addCorner(event->pos(), event->modifiers());
+        drawTool->close();
+        return;
+    }
     if (event->button() == Qt::LeftButton && !spaceHeld && window && document) {
         PolygonPrismItem* prism = nullptr;
         int vertex = 0;
@@ -1141,6 +1203,10 @@ void CrossSectionScene::zoomAtPointer(double factor) {
 void CrossSectionScene::keyPressEvent(QKeyEvent* event) {
     if (!window) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    if (drawingKey(event) || actOnSelection(event)) {
+        event->accept();
         return;
     }
     switch (event->key()) {

@@ -2,6 +2,7 @@
 
 #include "core/model/massitemstate.h"
 #include "core/model/point3d.h"
+#include "core/section/snapping.h"
 
 #include <QColor>
 #include <QPoint>
@@ -15,6 +16,7 @@
 class CrossSection;
 class MassItem;
 class PolygonPrismItem;
+class PrismDrawTool;
 class ProjectDocument;
 class QPainter;
 class WindowServices;
@@ -42,6 +44,8 @@ public:
     bool getDecorationsVisible() const { return decorationsVisible; }
     // The colour of the note under a prism whose corners run counter-clockwise.
     static QColor counterClockwiseMarkColor();
+    // The outline of the selected body.
+    static QColor selectionColor();
     void updateHover(int x, int y);
     // Forgets any press in progress: the right button's press opens the context menu, whose
     // popup takes the release.
@@ -85,6 +89,56 @@ public:
     // one body alone draws only that body between the layers and leaves this count alone.
     int layerBuilds() const { return layerBuildCount; }
 
+    // ---- Picking and tracing (crosssectionscene_tracing.cpp) ----
+    // The body drawn at the pixel: inside it, on its outline or its handle; the first listed
+    // wins, as it lies on top. nullptr on empty ground.
+    MassItem* bodyAt(int x, int y) const;
+    // The body picked here or in the Mass Index (shared by every section of the window).
+    MassItem* selectedBody() const;
+    void selectBody(MassItem* item);
+    // The "Draw prism" tool: clicks place corners until it is closed or cancelled.
+    void startDrawingPrism();
+    bool isDrawingPrism() const;
+    PrismDrawTool& prismDrawTool() const { return *drawTool; }
+    // A corner being placed snaps to corners and edges of other prisms this close, in pixels.
+    static constexpr double kSnapRadius = 6.0;
+    // Where a corner placed at `pointer` goes: onto the nearest corner, else the nearest edge,
+    // of a traced prism within kSnapRadius (those in `moving` left out); else under the
+    // pointer. Section points are (along-line distance, elevation) in metres.
+    struct SnapPlace {
+        snapping::Snap::Kind kind = snapping::Snap::Kind::none;
+        QPointF section;
+        QPointF pixel;
+        const PolygonPrismItem* target = nullptr;
+        QString targetName;
+    };
+    SnapPlace snapPlace(QPoint pointer, const std::vector<const PolygonPrismItem*>& moving) const;
+    // What the last drag or drawing step snapped to, as the drawing marks it; empty when none.
+    QString snapText() const;
+    void setSnapMark(const SnapPlace& place);
+    CrossSection* crossSection() const { return window; }
+    ProjectDocument* projectDocument() const { return document; }
+    WindowServices* windowServices() const { return services; }
+    // The prisms whose corners can be shared and snapped to here: editable and reaching the
+    // section line along their strike.
+    std::vector<PolygonPrismItem*> tracedPrisms() const;
+    // The double-precision place of a traced prism's corner in the section plane.
+    snapping::SectionLine tracingLine() const;
+    QPointF cornerInSection(const PolygonPrismItem* prism, int vertex) const;
+    // The corner values (across the strike, above the axis point) of a section point.
+    QPointF cornerValues(const PolygonPrismItem* prism, QPointF section) const;
+    // Moves a corner to a section point.
+    void placeCorner(PolygonPrismItem* prism, int vertex, QPointF section) const;
+    // One corner of one prism.
+    struct CornerOf {
+        PolygonPrismItem* prism = nullptr;
+        int index = 0;
+    };
+    // The corners of other traced prisms at the same place as this one (a shared corner).
+    std::vector<CornerOf> sharedCorners(const PolygonPrismItem* prism, int vertex) const;
+    // The edges of other traced prisms running between the same two corners as this edge.
+    std::vector<CornerOf> sharedEdges(const PolygonPrismItem* prism, int edge) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -103,7 +157,10 @@ private:
     // The body the kept layers leave out for this paint (-1 when they hold the whole picture),
     // after painting them anew if anything else in the picture has changed.
     int prepareLayers(const std::vector<MassItem*>& items);
-    void buildLayers(const std::vector<MassItem*>& items, int moving);
+    void buildLayers(const std::vector<MassItem*>& items, int moving, int movingLast);
+    // At most this many bodies that changed together are left out of the kept layers and
+    // drawn at every paint; more make the layers be painted whole again.
+    static constexpr std::size_t kMaxLeftOut = 4;
     void startPainting(QPainter& painter) const;
     void drawStations(QPainter& painter);
     // Bodies `from` down to `to` in the list, which is the drawing order.
@@ -118,7 +175,18 @@ private:
     void drawExaggerationNote(QPainter& painter);
     void zoomAtPointer(double factor);
     void startBodyDrag(int index, int kind);
-    void startVertexDrag(PolygonPrismItem* prism, int vertex);
+    void startVertexDrag(PolygonPrismItem* prism, int vertex, Qt::KeyboardModifiers modifiers);
+    // A corner drag step: snapped unless Ctrl is held, the shared corners following.
+    void dragCorner(QPoint pointer, QPointF way, Qt::KeyboardModifiers modifiers);
+    // A left press picks what it grabbed or the body under it; empty ground clears the pick.
+    void pickOnPress(int x, int y);
+    void paintModel(QPainter& painter);
+    // The drawing's live marks: the prism being drawn and what a corner snapped to.
+    void drawTracing(QPainter& painter);
+    bool prismContains(const PolygonPrismItem* prism, int index, QPointF pixel) const;
+    // Delete and Ctrl+D that reached the drawing itself (no window shortcut took them).
+    bool actOnSelection(QKeyEvent* event);
+    bool drawingKey(QKeyEvent* event);
     // The pointer as the drag uses it: with Shift held, kept on the dominant axis of its way
     // from the press.
     QPoint heldPointer(QPoint pointer, Qt::KeyboardModifiers modifiers) const;
@@ -165,4 +233,17 @@ private:
     std::vector<QPointF> labelBaselines;
     std::unique_ptr<KeptLayers> kept;
     int layerBuildCount = 0;
+    // The selection as this paint draws it.
+    const MassItem* paintedSelection = nullptr;
+    // Without a window to share it with, the drawing keeps its own pick.
+    MassItem* ownPick = nullptr;
+    std::unique_ptr<PrismDrawTool> drawTool;
+    // The corners of other prisms that follow the dragged one, with their values at the press.
+    struct Follower {
+        PolygonPrismItem* prism = nullptr;
+        int index = 0;
+        Point3D start;
+    };
+    std::vector<Follower> followers;
+    SnapPlace snapMark;
 };

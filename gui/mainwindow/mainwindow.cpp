@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -127,6 +128,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildDocks() {
     massList.setModel(&massIndexModel);
+    connect(massList.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainWindow::selectionMoved);
     massList.setItemDelegate(new MassIndexItemDelegate(&massList));
     auto* massDock = new QDockWidget(QStringLiteral("Mass Index"), this);
     massDock->setObjectName(QStringLiteral("massdockwidget"));
@@ -225,6 +228,7 @@ void MainWindow::buildMenus() {
     add(addMenu, QStringLiteral("&Mass Item"), SLOT(createMassItemSlot()));
     add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
     add(addMenu, QStringLiteral("&Cross Section"), SLOT(newCrossSectionSlot()));
+    add(addMenu, QStringLiteral("Draw &prism"), SLOT(drawPrismSlot()));
 
     buildWindowMenu();
 
@@ -297,6 +301,7 @@ void MainWindow::buildToolBar() {
     button(":/cylinder24.1", QStringLiteral("Add Cylinder"), SLOT(createCylinderItemSlot()));
     button(":/prism24.1", QStringLiteral("Add Polygon Prism"), SLOT(createPolygonPrismItemSlot()));
     button(":/cloud24.1", QStringLiteral("Add Point Cloud"), SLOT(createCloudItemSlot()));
+    button(":/drawprism", QStringLiteral("Draw prism"), SLOT(drawPrismSlot()));
     toolbar.setIconSize(QSize(24, 24)); // the size the icons are drawn for
     addToolBar(Qt::LeftToolBarArea, &toolbar);
 }

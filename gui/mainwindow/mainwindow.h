@@ -153,6 +153,11 @@ public slots:
     void showDragPosition(const QString& text) override;
     QString dragPositionText() const;
     QString statusMisfitText() const;
+    // The Mass Index's current body; picking one in a drawing makes it current there.
+    MassItem* selectedBody() const override;
+    void selectBody(MassItem* item) override;
+    // Starts tracing a new prism in the active cross section.
+    void drawPrismSlot();
 
     // File > Open Recent.
     QStringList recentProjects() const { return recentProjectList; }
@@ -202,6 +207,8 @@ private:
     void fillRecentMenu();
     void rememberRecentProject(const QString& path);
     int currentMassRow() const;
+    // The current body moved in the Mass Index: every drawing highlights the new one.
+    void selectionMoved();
     ObservationSet* currentObservationSet() const;
     void refreshCrossSections();
     void refreshObservationSetTables();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -134,4 +135,18 @@ void MainWindow::attachCrossSection(CrossSection* cs) {
         cs->updateControls();
     }
     updateStatusMisfit();
+}
+
+void MainWindow::drawPrismSlot() {
+    CrossSection* section = statusCrossSection();
+    if (!section) {
+        statusBar()->showMessage(QStringLiteral("Draw prism: open a cross section first "
+                                                "(Add \u2192 Cross Section), then click the "
+                                                "corners in its drawing"),
+                                 8000);
+        return;
+    }
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(section->getContainerWindow()))
+        workspace.setActiveSubWindow(subWindow);
+    section->getScene()->startDrawingPrism();
 }

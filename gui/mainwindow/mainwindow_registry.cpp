@@ -14,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -317,6 +318,25 @@ void MainWindow::releaseViewsOfModel() {
     observationSetEntries.clear();
     observationSetList.clear();
     massIndexModel.beginRemoveAllItems();
+}
+
+MassItem* MainWindow::selectedBody() const {
+    const int row = currentMassRow();
+    return row < 0 ? nullptr : doc.massItems()[static_cast<size_t>(row)];
+}
+
+void MainWindow::selectBody(MassItem* item) {
+    const int row = doc.rowOf(item);
+    QItemSelectionModel* selection = massList.selectionModel();
+    if (row < 0)
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    else
+        selection->setCurrentIndex(massIndexModel.index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void MainWindow::selectionMoved() {
+    for (CrossSection* section : crossSections)
+        section->getScene()->update();
 }
 
 int MainWindow::currentMassRow() const {

@@ -4,6 +4,7 @@
 
 class CrossSection;
 class LiveDensityFit;
+class MassItem;
 class ProjectDocument;
 class QWidget;
 
@@ -34,6 +35,11 @@ public:
     // The density fit kept in force after every change of a body; `owner` may only clear its
     // own registration.
     virtual void setLiveDensityFit(LiveDensityFit* fit, const LiveDensityFit* owner) = 0;
+    // The body picked in the Mass Index or in a section drawing, which Delete, Ctrl+D and F2
+    // act on; nullptr when none is. A stand-in window simply keeps it.
+    virtual MassItem* selectedBody() const { return picked; }
+    // nullptr clears the selection.
+    virtual void selectBody(MassItem* item) { picked = item; }
 
     // Views following the document (a redraw after an edit, an undo) hold one of these
     // meanwhile, so that they mark nothing as changed.
@@ -59,4 +65,5 @@ protected:
 
 private:
     int quietViews = 0;
+    MassItem* picked = nullptr;
 };
