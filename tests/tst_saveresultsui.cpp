@@ -193,10 +193,9 @@ private slots:
         QVERIFY(QFileInfo(chosen).isFile());
         processDeferredDeletes();
         QVERIFY(!dialog);
-        QCOMPARE(window->statusBar()->currentMessage(),
-                 QStringLiteral("%1 stations written to %2")
-                     .arg(set->getNumberOfPoints())
-                     .arg(chosen));
+        QCOMPARE(
+            window->statusBar()->currentMessage(),
+            QStringLiteral("%1 stations written to %2").arg(set->getNumberOfPoints()).arg(chosen));
         QVERIFY(set->getNumberOfPoints() > 1);
     }
 

@@ -59,8 +59,7 @@ public:
             return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
                    automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
                    ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
-                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits &&
-                   set == o.set;
+                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits && set == o.set;
         }
     };
     Settings settings() const;

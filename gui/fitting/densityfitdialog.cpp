@@ -14,11 +14,11 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QMainWindow>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -136,7 +136,8 @@ DensityFitDialog::~DensityFitDialog() {
 void DensityFitDialog::reject() {
     if (keepFitted->isChecked()) {
         keepFitted->setChecked(false);
-        if (auto* window = qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
+        if (auto* window =
+                qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
             window->statusBar()->showMessage(
                 QStringLiteral(
                     "Keep fitted while I drag is off: the Fit densities dialog was closed."),

@@ -5,8 +5,8 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
