@@ -10,6 +10,7 @@
 #include "core/model/cylinderitem.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
+#include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/crosssection/crosssectionscene.h"
 #include "gui/crosssection/profilegraph.h"
@@ -24,9 +25,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -308,6 +312,64 @@ void BM_DragStepSphereFittedModel(benchmark::State& state) {
     m.mainWindow->document()->endGesture();
 }
 
+// The plain sphere drag over a 10 000 x 5 000 pixel backdrop behind the dragged section's
+// bodies: the picture lies in the layer a drag does not repaint, so the step costs what it
+// costs without it. The first paint after it is set (the scaled copy made) is not timed.
+// Puts a 10 000 x 5 000 pixel picture behind the first section's bodies, or takes it away.
+void setBigBackdrop(DragModel& m, bool on) {
+    CrossSection* section = m.sections[0];
+    if (!on) {
+        section->backdropItem()->setStored(StoredBackdrop());
+        QCoreApplication::processEvents();
+        return;
+    }
+    const QString file = m.dir.filePath(QStringLiteral("backdrop.png"));
+    if (!QFileInfo::exists(file)) {
+        QImage picture(10000, 5000, QImage::Format_RGB32);
+        picture.fill(QColor(200, 190, 170));
+        QPainter painter(&picture);
+        for (int y = 0; y < picture.height(); y += 40)
+            painter.fillRect(0, y, picture.width(), 12, QColor(90, 110, 140));
+        painter.end();
+        picture.save(file);
+    }
+    StoredBackdrop stored;
+    stored.backdrop = Backdrop{file, 0, 0, 50, kLineLength, 0, -2500, 0.7};
+    section->backdropItem()->setStored(stored);
+    section->getScene()->repaint();
+    QCoreApplication::processEvents();
+}
+
+void BM_DragStepSphereBackdrop(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSection* section = m.sections[0];
+    setBigBackdrop(m, true);
+    const int copies = section->backdropItem()->scaledCopies();
+    const int builds = section->getScene()->layerBuilds();
+    BM_DragStepSphere(state);
+    state.counters["scaled copies"] = section->backdropItem()->scaledCopies() - copies;
+    state.counters["layer builds"] = section->getScene()->layerBuilds() - builds;
+    setBigBackdrop(m, false);
+}
+
+// A wheel step over the same picture: a new copy scaled for the new zoom, and the drawing's
+// layers painted anew.
+void BM_ZoomStepBackdrop(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    CrossSection* section = m.sections[0];
+    setBigBackdrop(m, true);
+    const int copies = section->backdropItem()->scaledCopies();
+    int step = 0;
+    for (auto _ : state) {
+        section->zoomView(QPointF(500, 200), (++step % 2) ? 1.25 : 0.8);
+        section->getScene()->repaint();
+    }
+    state.counters["scaled copies/step"] =
+        double(section->backdropItem()->scaledCopies() - copies) / std::max(step, 1);
+    section->showEverything();
+    setBigBackdrop(m, false);
+}
+
 void kernelAlone(benchmark::State& state, const MassItem& item) {
     const std::vector<Point3D>& stations = DragModel::instance().set->pointList();
     for (auto _ : state) {
@@ -406,6 +468,12 @@ BENCHMARK(BM_DragStepPrismCorner)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSharedCorner)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereBackdrop)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoomStepBackdrop)->Unit(benchmark::kMicrosecond);
 // Last but one: it leaves the fitted densities behind, which the last one drags over.
 BENCHMARK(BM_DragStepSphereLiveFit)
     ->Arg(0)

@@ -424,7 +424,7 @@ void TestCrossSectionScene::obliquePrismCornersAreNotEditable() {
     QVERIFY(!found);
     section.drag(corner, corner + QPoint(20, 20));
     QCOMPARE(prism->getVertices(), square(20));
-    QCOMPARE(section.menuTexts(corner), (QStringList{"--", "Save..."}));
+    QCOMPARE(section.menuTexts(corner), (QStringList{"--", "Backdrop picture...", "Save..."}));
 }
 
 void TestCrossSectionScene::sendVertexFar_data() {
@@ -474,12 +474,13 @@ void TestCrossSectionScene::vertexMenu() {
                                "Send this vertex far right (\"A\")",
                                "Send this vertex far right (\"B\")",
                                "--",
+                               "Backdrop picture...",
                                "Save..."};
     QCOMPARE(section.menuTexts(click), expected);
     // 5 px away is no longer near a corner; the edges of both prisms are then offered.
-    QCOMPARE(
-        section.menuTexts(shared + QPoint(0, 5)),
-        (QStringList{"Insert corner here (\"A\")", "Insert corner here (\"B\")", "--", "Save..."}));
+    QCOMPARE(section.menuTexts(shared + QPoint(0, 5)),
+             (QStringList{"Insert corner here (\"A\")", "Insert corner here (\"B\")", "--",
+                          "Backdrop picture...", "Save..."}));
 
     section.chooseMenuEntry(click, "Delete corner (\"B\")");
     QCOMPARE(first->getVertices().size(), size_t(4));
@@ -496,7 +497,8 @@ void TestCrossSectionScene::edgeMenuAddsVertexOnTheEdge() {
     const QPoint topRight = section.scene->prismCornerPixel(prism, 2);
     const QPoint click((topLeft.x() + topRight.x()) / 2 + 12, topLeft.y() + 8); // below the top
 
-    QCOMPARE(section.menuTexts(click), (QStringList{"Insert corner here", "--", "Save..."}));
+    QCOMPARE(section.menuTexts(click),
+             (QStringList{"Insert corner here", "--", "Backdrop picture...", "Save..."}));
     QCOMPARE(section.cross->getEdgeMenuCandidates().at(0).index, 1);
     section.chooseMenuEntry(click, "Insert corner here");
 
@@ -535,11 +537,13 @@ void TestCrossSectionScene::menuElsewhereOffersOnlySave() {
     PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
     section.sphere("S", Point3D(20, 0, -10), 3);
     const QPoint corner = section.scene->prismCornerPixel(prism, 1);
-    QCOMPARE(section.menuTexts(corner + QPoint(-40, -30)), (QStringList{"--", "Save..."}));
+    QCOMPARE(section.menuTexts(corner + QPoint(-40, -30)),
+             (QStringList{"--", "Backdrop picture...", "Save..."}));
     // Beside an edge's line but beyond its end: not "near the edge".
-    QCOMPARE(section.menuTexts(corner + QPoint(-8, 0)).size(), 2);
+    QCOMPARE(section.menuTexts(corner + QPoint(-8, 0)).size(), 3);
     // 10 px from the edge is too far.
-    QCOMPARE(section.menuTexts(corner + QPoint(20, -10)), (QStringList{"--", "Save..."}));
+    QCOMPARE(section.menuTexts(corner + QPoint(20, -10)),
+             (QStringList{"--", "Backdrop picture...", "Save..."}));
     QCOMPARE(section.menuTexts(corner + QPoint(20, -9)).first(),
              QStringLiteral("Insert corner here"));
 }

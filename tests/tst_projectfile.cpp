@@ -484,8 +484,8 @@ private slots:
         QTest::newRow("unknown tag after a cross section")
             << "CROSS SECTIONS\nEND"
             << "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n"
-               "backdrop\tmap.png\nEND"
-            << "\tline 29: \"backdrop\" is no line known to follow a CrossSection; it was skipped."
+               "legend\tmap.png\nEND"
+            << "\tline 29: \"legend\" is no line known to follow a CrossSection; it was skipped."
             << QString(text).replace(
                    "CROSS SECTIONS\n",
                    "CROSS "

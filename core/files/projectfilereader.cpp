@@ -743,6 +743,22 @@ void readField(ProjectObservationSetRecord& set, const TaggedLine& line,
                                     "90 degrees) and declination (degrees). The set is kept but "
                                     "used in no fit and no misfit."));
 }
+// A backdrop line that cannot be read is kept as it stands and written back so: the picture is
+// lost to the drawing, not to the project.
+void readBackdrop(ProjectCrossSectionRecord& section, const TaggedLine& line,
+                  const RecordTags<ProjectCrossSectionRecord>::Complain& complain) {
+    const QString where = QStringLiteral("\tline %1: ").arg(line.number);
+    if (line.repeated) {
+        complain(where + QStringLiteral("a cross section has one backdrop; a second backdrop "
+                                        "line was ignored."));
+        return;
+    }
+    QString problem;
+    section.backdrop.readLine = line.text;
+    section.backdrop.backdrop = backdropline::parse(line.fields, problem);
+    if (!section.backdrop.backdrop)
+        complain(where + problem + QStringLiteral(". The section is shown without it."));
+}
 } // namespace
 
 void ProjectFileReader::setUpTags() {
@@ -778,4 +794,5 @@ void ProjectFileReader::setUpTags() {
                      }
                      set.noise = sigma;
                  });
+    crossSectionLines.add(backdropline::tag(), readBackdrop);
 }

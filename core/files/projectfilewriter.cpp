@@ -185,6 +185,11 @@ QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) 
                  sectionReal(r.xmax.value_or(0)), sectionReal(r.realzoffset.value_or(0))});
 }
 
+QString ProjectFileWriter::crossSectionTaggedLines(const ProjectCrossSectionRecord& r) {
+    const QString backdrop = r.backdrop.lineText();
+    return backdrop.isEmpty() ? QString() : backdrop + '\n';
+}
+
 QString ProjectFileWriter::projectText(const ProjectContent& content) {
     const ProjectDisplayUnitsRecord& units = content.displayUnits;
     const ProjectOffsetRecord& offset = content.offset;
@@ -208,7 +213,7 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
         text += observationSetLines(set);
     text += QStringLiteral("CROSS SECTIONS\n");
     for (const ProjectCrossSectionRecord& section : content.crossSections)
-        text += crossSectionLine(section);
+        text += crossSectionLine(section) + crossSectionTaggedLines(section);
     return text + QStringLiteral("END\n");
 }
 

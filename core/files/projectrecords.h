@@ -3,6 +3,7 @@
 #include "core/files/columnlayout.h"
 #include "core/model/magnetization.h"
 #include "core/observations/regionalfield.h"
+#include "core/section/backdrop.h"
 
 #include <QString>
 
@@ -84,4 +85,6 @@ struct ProjectCrossSectionRecord {
     std::optional<double> x1, x2, y1, y2;
     bool automaticYAxis = true;
     std::optional<double> ylow, yhigh, ytick0, ytickinterval, xmin, xmax, realzoffset;
+    // The picture behind the bodies, from the "backdrop" line; none: no such line.
+    StoredBackdrop backdrop;
 };

@@ -7,6 +7,7 @@
 #include "core/section/axisticks.h"
 #include "core/section/scenegeometry.h"
 #include "core/support/console.h"
+#include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssectionsettingscommand.h"
 #include "gui/crosssection/picturefile.h"
 #include "gui/crosssection/profilegraph.h"
@@ -76,6 +77,7 @@ CrossSection::CrossSection(WindowServices* window)
 CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     : projectDocument(document), services(window) {
     scene = new CrossSectionScene(this, this);
+    backdrop = new BackdropItem(this);
 
     form.setupUi(this);
     updateObservationSetCombo();

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class BackdropItem;
 class MassItem;
 struct Point3D;
 class ObservationSet;
@@ -152,6 +153,8 @@ public:
     void endModelDrag();
     bool isCurvePinned() const;
     CrossSectionScene* getScene() const { return scene; }
+    // The picture behind the bodies; always there, holding no backdrop until one is set.
+    BackdropItem* backdropItem() const { return backdrop; }
     const CrossSectionClass& getForm() const { return form; }
 
     // The context menus, built but not shown, so that they can also be inspected.
@@ -209,6 +212,8 @@ public slots:
     void saveProfileImage();
     void pinCurve();
     void clearPinnedCurve();
+    // "Backdrop picture...": set, move or remove the picture behind the bodies, one step.
+    void openBackdropDialog();
 
 signals:
     // The misfit figures changed (every update, so at every drag step).
@@ -278,5 +283,6 @@ private:
     const StationLayout& stationLayout();
     StationLayout layout;
     CrossSectionScene* scene = nullptr;
+    BackdropItem* backdrop = nullptr;
     CrossSectionClass form;
 };

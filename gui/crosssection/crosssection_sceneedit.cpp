@@ -263,6 +263,7 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
                          &CrossSection::addVertexHereSlot);
     }
     menu->addSeparator();
+    menu->addAction(QStringLiteral("Backdrop picture..."), this, &CrossSection::openBackdropDialog);
     menu->addAction(saveCrossSectionAction);
     return menu;
 }

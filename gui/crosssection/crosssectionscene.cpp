@@ -9,6 +9,7 @@
 #include "core/model/sphereitem.h"
 #include "core/model/strikeextent.h"
 #include "core/section/scenegeometry.h"
+#include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/crosssection/prismdrawtool.h"
 #include "gui/observations/observationset.h"
@@ -220,6 +221,7 @@ struct CrossSectionScene::SceneInputs {
     const Point3D* stations = nullptr;
     std::size_t stationCount = 0;
     std::vector<Point3D> stationSample;
+    quint64 backdrop = 0;
 
     bool operator==(const SceneInputs& o) const {
         const SectionGeometry &a = geometry, &b = o.geometry;
@@ -233,7 +235,7 @@ struct CrossSectionScene::SceneInputs {
                xmin == o.xmin && tickInterval == o.tickInterval && zoomed == o.zoomed &&
                unit == o.unit && decorations == o.decorations && set == o.set &&
                stations == o.stations && stationCount == o.stationCount &&
-               stationSample == o.stationSample;
+               stationSample == o.stationSample && backdrop == o.backdrop;
     }
 };
 
@@ -330,6 +332,7 @@ CrossSectionScene::SceneInputs CrossSectionScene::sceneInputs() const {
     inputs.zoomed = window->isZoomed();
     inputs.unit = distanceUnit;
     inputs.decorations = decorationsVisible;
+    inputs.backdrop = window->backdropItem() ? window->backdropItem()->revision() : 0;
     inputs.set = window->getObservationSet();
     if (inputs.set) {
         const std::vector<Point3D>& stations = inputs.set->pointList();
@@ -413,6 +416,8 @@ void CrossSectionScene::buildLayers(const std::vector<MassItem*>& items, int mov
     {
         QPainter painter(&kept->below);
         startPainting(painter);
+        if (BackdropItem* backdrop = window->backdropItem())
+            backdrop->draw(painter, window->sectionGeometry(), rect(), decorationsVisible);
         drawStations(painter);
         drawBodies(painter, last, (moving < 0 ? moving : movingLast) + 1);
         if (moving < 0)

@@ -9,6 +9,7 @@
 #include "core/model/massitem.h"
 #include "core/support/console.h"
 #include "core/support/failurereport.h"
+#include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
@@ -127,9 +128,16 @@ public:
             cs->setXmax(*r.xmax);
         if (r.realzoffset)
             cs->setRealzoffset(*r.realzoffset);
+        if (!r.backdrop.isEmpty() && !cs->backdropItem()->setStored(r.backdrop)) {
+            logToConsole(QStringLiteral("\t") + cs->backdropItem()->loadProblem());
+            pictureProblems << cs->backdropItem()->loadProblem();
+        }
         cs->updateControls();
         cs->updateCrossSection();
     }
+
+    // Backdrop pictures that could not be read: the project opens without them.
+    QStringList pictureProblems;
 
 private:
     MainWindow& window;
@@ -153,6 +161,7 @@ ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
     r.xmin = cs.getXmin();
     r.xmax = cs.getXmax();
     r.realzoffset = cs.getRealzoffset();
+    r.backdrop = cs.backdropItem()->stored();
     return r;
 }
 } // namespace
@@ -232,8 +241,16 @@ bool MainWindow::writeProject(const QString& path) {
         record.source = sources.setSource(set);
         content.observationSets.push_back(std::move(record));
     }
-    for (const CrossSection* cs : crossSections)
+    // A backdrop's picture is named like a set's file: from the folder the project goes to.
+    std::vector<QString> backdropPaths;
+    for (const CrossSection* cs : crossSections) {
         content.crossSections.push_back(recordOf(*cs));
+        const QString rebased =
+            cs->backdropItem()->rebasedPath(QDir::current(), QFileInfo(target).absoluteDir());
+        if (content.crossSections.back().backdrop.backdrop)
+            content.crossSections.back().backdrop.backdrop->path = rebased;
+        backdropPaths.push_back(rebased);
+    }
 
     sources.applyToClouds(true);
     if (!ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content))) {
@@ -246,6 +263,8 @@ bool MainWindow::writeProject(const QString& path) {
         return false;
     }
     sources.applyToSets();
+    for (std::size_t k = 0; k < crossSections.size(); ++k)
+        crossSections[k]->backdropItem()->setPath(backdropPaths[k]);
     setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
@@ -301,6 +320,9 @@ bool MainWindow::readProjectFile(const QString& path) {
                                                       "in full.")
                                            .arg(lines),
                           lines});
+        for (const QString& problem : sink.pictureProblems)
+            failures.add({problem + QStringLiteral(" The section is shown without it; the "
+                                                   "project keeps it as it was.")});
         if (reader.endMissing())
             failures.add({QStringLiteral("The project file ends early: its END line is "
                                          "missing, so what followed may be lost.")});

@@ -298,5 +298,8 @@ bool BatchProject::write(const QString& path) const {
         content.observationSets.push_back(std::move(record));
     }
     content.crossSections = crossSections;
+    for (ProjectCrossSectionRecord& section : content.crossSections)
+        if (section.backdrop.backdrop)
+            section.backdrop.backdrop->path = located(section.backdrop.backdrop->path);
     return ProjectFileWriter::writeFile(target, ProjectFileWriter::projectText(content));
 }
