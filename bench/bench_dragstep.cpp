@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One mouse-move step of a drag in a section drawing, measured as the user pays for it: the
 // setter, the effect column of every observation set, the offset, and every open cross
 // section refreshed and repainted. Beside it, the dragged body's kernel alone over the same

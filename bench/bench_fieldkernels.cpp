@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two-dimensional prism's total-field anomaly over many stations: the SIMD lanes beside the
 // scalar section sum station by station (the form the lanes equal to the bit) and a plain
 // reference loop of the same arithmetic with the C library's logarithm and arctangent. Also the

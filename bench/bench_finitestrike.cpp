@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Prisms and cylinders of finite strike length over many stations, beside the same bodies
 // infinitely long, the scalar finite kernels station by station, and a plain loop doing the
 // finite prism's library calls (per edge and strike end: the primitive at both corners, four

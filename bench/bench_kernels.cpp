@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Needs widgets for the cloud column case; runs offscreen unless told otherwise.
 //
 // Each kernel over many stations beside a plain reference loop in the same binary, so the

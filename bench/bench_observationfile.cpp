@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Needs widgets for the whole-set case; runs offscreen unless told otherwise.
 #include "core/files/observationfilereader.h"
 #include "core/observations/gravityoffset.h"

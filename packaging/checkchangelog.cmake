@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A version bump without a dated changelog entry would ship a release with no notes in the
 # software centre: the newest heading of the changelog must name the version of the build.
 include(${CMAKE_CURRENT_LIST_DIR}/releasenotes.cmake)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: checkinstalltree.sh BUILD_DIR INSTALLED_FILES_LIST
 # Installs the build into a scratch folder as the package would lay it out in /usr, then checks
 # that every listed file is there and that the AppStream metadata agrees with the desktop entry

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: checkmanpages.sh PAGE PROGRAM [PAGE PROGRAM]...
 # Each manual page must render without a single groff or man warning, and must describe exactly
 # the long options its program's --help lists: a new option without a page entry, or a page

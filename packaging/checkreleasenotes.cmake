@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The release notes read from a changelog fixture that holds what tends to break a line-based
 # reader: continued bullet lines, list separators and brackets, XML's own characters, inline
 # Markdown, an undated release and a paragraph right after a list.

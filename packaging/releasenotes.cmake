@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Release notes for the AppStream metadata, taken from CHANGELOG.md so the software centre shows
 # what the changelog says and nobody keeps two copies of it.
 #

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tellurix Python module: projects read and written as the program does, their bodies and
 // station sets, density fits, and the gravity kernels on numpy arrays. Everything is SI.
 

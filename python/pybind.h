@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Qt defines `slots` as a macro and Python's object.h names a struct member so: the Python

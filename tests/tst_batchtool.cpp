@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/kernels/fieldevaluation.h"
 #include "core/model/displayunits.h"
+#include "core/model/sphereitem.h"
 #include "core/support/console.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
@@ -45,6 +49,75 @@ double smallSphereAt(double x) {
 
 QString g12(double v) {
     return QString::number(v, 'g', 12);
+}
+
+using testsupport::CountingObserver;
+using testsupport::writeBytes;
+
+EarthField earth() {
+    return {50000.0, 65.0, -3.5};
+}
+
+// The fixture's sphere with its density and magnetisation, built apart from the tool.
+struct SphereBody {
+    CountingObserver observer;
+    SphereItem sphere{&observer};
+    explicit SphereBody(double susceptibility = 0.05) {
+        sphere.setDensity(1000);
+        sphere.setPosition({0, 0, -100});
+        sphere.setRadius(50);
+        Magnetization m;
+        m.susceptibility = susceptibility;
+        m.remanentIntensity = 1.5;
+        m.remanentInclination = 60;
+        m.remanentDeclination = -10;
+        sphere.setMagnetization(m);
+    }
+};
+
+// A gravity line on the ground, a gradient line at 80 m and a magnetic line at 120 m, all
+// crossing the sphere; every value 7 in the file's unit.
+void writeStations(QTemporaryDir& dir, bool withMagnetic = true) {
+    const struct {
+        const char* file;
+        const char* name;
+        int z;
+    } lines[] = {
+        {"g.txt", "Gravity line", 0}, {"tzz.txt", "Tzz line", 80}, {"mag.txt", "Mag line", 120}};
+    for (const auto& line : lines) {
+        if (!withMagnetic && QLatin1String(line.file) == QLatin1String("mag.txt"))
+            continue;
+        QString text = QString::fromLatin1(line.name) + '\n';
+        for (int i = 0; i < 5; ++i)
+            text += QStringLiteral("%1\t0\t%2\t7\n").arg(-200 + 100 * i).arg(line.z);
+        writeBytes(dir.filePath(QLatin1String(line.file)), text.toUtf8());
+    }
+}
+
+QString fieldProject() {
+    return QStringLiteral("HEADER\n"
+                          "displayunits\t1\t0\t0\t0\n"
+                          "offset\t0\t0\t0\t2e-05\n"
+                          "fieldoffset\tgradient\t12.5\n"
+                          "fieldoffset\tmagnetic\t-35\n"
+                          "MASS\n"
+                          "SphereItem\tore\ttrue\ttrue\t#aaaaaa\t1000\t0\t0\t-100\t50\n"
+                          "magnetization\t0.05\t1.5\t60\t-10\n"
+                          "OBSERVATION SETS\n"
+                          "ObservationSet\tGravity line\tg.txt\t1\t0\n"
+                          "ObservationSet\tTzz line\ttzz.txt\t1\t0\n"
+                          "field\tgradient\n"
+                          "ObservationSet\tMag line\tmag.txt\t1\t0\n"
+                          "field\tmagnetic\t50000\t65\t-3.5\n"
+                          "CROSS SECTIONS\n"
+                          "END\n");
+}
+
+QString writeFieldProject(QTemporaryDir& dir, const QString& text) {
+    writeStations(dir);
+    const QString path = dir.filePath(QStringLiteral("fields.gravproj"));
+    writeBytes(path, text.toUtf8());
+    return path;
 }
 
 // A straight line of stations over a sphere (300 kg/m^3, radius 60 m, centre 150 m deep at
@@ -555,6 +628,157 @@ private slots:
             largest = std::max(largest, std::fabs(a.sums[i] - b.sums[i]));
         QVERIFY2(largest > 1e-6, qPrintable(QString::number(largest)));
     }
+
+    // Sets of every field in one project: each prints in its own unit, with the field's own
+    // manual offset, whatever gravity unit its set line names.
+    void everyFieldInItsOwnUnit() {
+        QTemporaryDir dir;
+        const QString project = writeFieldProject(dir, fieldProject());
+        const Run run = runBatch({project});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList blocks = run.out.split(QStringLiteral("\n\n"));
+        QCOMPARE(blocks.size(), 3);
+        QVERIFY(blocks[0].startsWith("Gravity results for \"Gravity line\"\n"));
+        QVERIFY(blocks[0].contains("\nAcceleration unit: mGal\n"));
+        const SphereBody body;
+        const struct {
+            FieldKind field;
+            const char* title;
+            const char* unitLine;
+            double offset;
+            double z;
+        } expected[] = {{FieldKind::gradient, "Gravity gradient results for \"Tzz line\"\n",
+                         "\nGravity gradient unit: E\n", 12.5, 80.0},
+                        {FieldKind::magnetic, "Magnetic results for \"Mag line\"\n",
+                         "\nMagnetic field unit: nT\n", -35.0, 120.0}};
+        for (int k = 0; k < 2; ++k) {
+            const QString& block = blocks[k + 1];
+            QVERIFY2(block.startsWith(expected[k].title), qPrintable(block));
+            QVERIFY(block.contains(expected[k].unitLine));
+            const QStringList rows = block.split('\n', Qt::SkipEmptyParts).mid(5);
+            QCOMPARE(rows.size(), 5);
+            for (int i = 0; i < 5; ++i) {
+                const QStringList f = rows[i].split('\t');
+                const double x = -200.0 + 100.0 * i;
+                QCOMPARE(f[0].toDouble(), x);
+                // The file's value in nT or E: a set line saying mGal changes nothing.
+                QCOMPARE(f[3], QStringLiteral("7"));
+                const double model =
+                    fieldEffect(body.sphere, expected[k].field, earth(), x, 0, expected[k].z) *
+                        1e9 +
+                    expected[k].offset;
+                QVERIFY2(std::fabs(f[4].toDouble() - model) <= 1e-9 * std::fabs(model) + 1e-9,
+                         qPrintable(rows[i]));
+            }
+        }
+    }
+
+    // A body's magnetisation changes no gravity or gradient value, its density no magnetic
+    // one; and each edit does change the field it belongs to.
+    void propertiesOfOneFieldLeaveTheOthers_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QList<int>>("unchanged"); // blocks: gravity, gradient, magnetic
+        QTest::newRow("magnetization line removed") << "magnetization\t0.05\t1.5\t60\t-10\n"
+                                                    << "" << QList<int>{0, 1};
+        QTest::newRow("remanence only") << "magnetization\t0.05\t1.5\t60\t-10\n"
+                                        << "magnetization\t0\t3\t-20\t45\n"
+                                        << QList<int>{0, 1};
+        QTest::newRow("density doubled") << "#aaaaaa\t1000\t"
+                                         << "#aaaaaa\t2000\t" << QList<int>{2};
+        QTest::newRow("density of a second body")
+            << "MASS\n"
+            << "MASS\nSphereItem\tdense\ttrue\ttrue\t#aaaaaa\t3000\t50\t0\t-60\t20\n"
+            << QList<int>{2};
+    }
+    void propertiesOfOneFieldLeaveTheOthers() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QList<int>, unchanged);
+        QTemporaryDir dir;
+        const QString base = fieldProject();
+        QVERIFY(base.contains(from));
+        const Run before = runBatch({writeFieldProject(dir, base)});
+        const Run after = runBatch({writeFieldProject(dir, QString(base).replace(from, to))});
+        QCOMPARE(before.exitCode, 0);
+        QCOMPARE(after.exitCode, 0);
+        const QStringList a = before.out.split(QStringLiteral("\n\n"));
+        const QStringList b = after.out.split(QStringLiteral("\n\n"));
+        QCOMPARE(a.size(), 3);
+        QCOMPARE(b.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            if (unchanged.contains(k))
+                QCOMPARE(b[k], a[k]);
+            else
+                QVERIFY2(b[k] != a[k], qPrintable(b[k]));
+        }
+    }
+
+    // --stats gives each set in its own unit, a header line wherever the unit changes; a set
+    // whose field line could not be read has no modeled values and counts no station.
+    void statisticsPerField() {
+        QTemporaryDir dir;
+        QString text = fieldProject();
+        text.replace("CROSS SECTIONS\n", "ObservationSet\tBroken\tmag.txt\t0\t0\n"
+                                         "field\tmagnetic\tstrong\nCROSS SECTIONS\n");
+        const Run run = runBatch({QStringLiteral("--stats"), writeFieldProject(dir, text)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains("field must be"), qPrintable(run.err));
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0],
+                 QStringLiteral("name\tstations\tmean (mGal)\trms (mGal)\tmax abs (mGal)"));
+        QVERIFY(lines[1].startsWith("Gravity line\t5\t"));
+        QCOMPARE(lines[2], QStringLiteral("name\tstations\tmean (E)\trms (E)\tmax abs (E)"));
+        QVERIFY(lines[3].startsWith("Tzz line\t5\t"));
+        QCOMPARE(lines[4], QStringLiteral("name\tstations\tmean (nT)\trms (nT)\tmax abs (nT)"));
+        const QStringList mag = lines[5].split('\t');
+        QCOMPARE(mag.value(0), QStringLiteral("Mag line"));
+        const SphereBody body;
+        const double first =
+            7.0 -
+            (fieldEffect(body.sphere, FieldKind::magnetic, earth(), -200, 0, 120) * 1e9 - 35.0);
+        const double rms = mag.value(3).toDouble();
+        QVERIFY2(rms >= std::fabs(first) / std::sqrt(5.0) && rms < 1e6, qPrintable(lines[5]));
+        QCOMPARE(lines[6], QStringLiteral("Mag line\t0\t0\t0\t0"));
+    }
+
+    // Susceptibilities fitted to a magnetic set come back as the model that made its values,
+    // the remanence staying as it is; the gravity set plays no part.
+    void fitsTheSusceptibility() {
+        QTemporaryDir dir;
+        const SphereBody body(0.05);
+        QString values;
+        for (int i = 0; i < 5; ++i) {
+            const double x = -200.0 + 100.0 * i;
+            values +=
+                QStringLiteral("%1\t0\t120\t%2\n")
+                    .arg(x)
+                    .arg(QString::number(
+                        fieldEffect(body.sphere, FieldKind::magnetic, earth(), x, 0, 120) * 1e9 -
+                            35.0,
+                        'g', 15));
+        }
+        writeBytes(dir.filePath("mag.txt"), ("Mag line\n" + values).toUtf8());
+        QString text = fieldProject();
+        text.replace("magnetization\t0.05\t", "magnetization\t0.01\t");
+        const QString project = dir.filePath("fit.gravproj");
+        writeBytes(project, text.toUtf8());
+        writeStations(dir, false);
+        const Run run =
+            runBatch({QStringLiteral("--fit-susceptibility"), QStringLiteral("ore"),
+                      QStringLiteral("--write"), dir.filePath("out.gravproj"), project});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList fields = run.out.trimmed().split('\t');
+        QCOMPARE(fields.value(0), QStringLiteral("ore"));
+        QVERIFY2(std::fabs(fields.value(1).toDouble() - 0.05) < 1e-8, qPrintable(run.out));
+        QVERIFY2(run.err.contains(QRegularExpression("RMS after: [0-9.e+-]+ nT")),
+                 qPrintable(run.err));
+        QFile written(dir.filePath("out.gravproj"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(written.readAll()).contains("\nmagnetization\t0.05"));
+    }
+
     // Measured values on a plane: a best-fit offset with a planar regional explains them to
     // rounding, a constant alone does not; asked for with the header line or the option.
     void planarRegionalExplainsATrend_data() {

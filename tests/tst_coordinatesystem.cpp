@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The project's coordinate system after the first import: what may change it, what a change
 // does to the stations, its undo, its dialog and its line in the project file.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cross-section window inside a real main window: bounds, y axis, set selection,
 // profile context menu, offset anchor, picture files and the y-axis dialog.
 #include "core/document/projectdocument.h"
@@ -403,11 +405,15 @@ private slots:
     void profileMenuEntries_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
-        const QStringList anchored{QStringLiteral("Anchor profile here"), QStringLiteral("|"),
-                                   QStringLiteral("Pin curve"), QStringLiteral("|"),
-                                   QStringLiteral("Save...")};
+        const QStringList anchored{QStringLiteral("Anchor profile here"),
+                                   QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"),
+                                   QStringLiteral("|"),
+                                   QStringLiteral("Save..."),
+                                   QStringLiteral("Save figure...")};
         const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
-                                   QStringLiteral("|"), QStringLiteral("Save...")};
+                                   QStringLiteral("|"), QStringLiteral("Save..."),
+                                   QStringLiteral("Save figure...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -443,8 +449,9 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
-                                    QStringLiteral("|"), QStringLiteral("Save...")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"), QStringLiteral("|"),
+                              QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {

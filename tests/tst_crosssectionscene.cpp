@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The section drawing of a cross section, driven with real widgets: mouse editing of bodies
 // and prism corners, the context menu, panning, and pixels of the picture itself.
 
@@ -424,7 +426,8 @@ void TestCrossSectionScene::obliquePrismCornersAreNotEditable() {
     QVERIFY(!found);
     section.drag(corner, corner + QPoint(20, 20));
     QCOMPARE(prism->getVertices(), square(20));
-    QCOMPARE(section.menuTexts(corner), (QStringList{"--", "Backdrop picture...", "Save..."}));
+    QCOMPARE(section.menuTexts(corner),
+             (QStringList{"--", "Backdrop picture...", "Save...", "Save figure..."}));
 }
 
 void TestCrossSectionScene::sendVertexFar_data() {
@@ -475,12 +478,13 @@ void TestCrossSectionScene::vertexMenu() {
                                "Send this vertex far right (\"B\")",
                                "--",
                                "Backdrop picture...",
-                               "Save..."};
+                               "Save...",
+                               "Save figure..."};
     QCOMPARE(section.menuTexts(click), expected);
     // 5 px away is no longer near a corner; the edges of both prisms are then offered.
     QCOMPARE(section.menuTexts(shared + QPoint(0, 5)),
              (QStringList{"Insert corner here (\"A\")", "Insert corner here (\"B\")", "--",
-                          "Backdrop picture...", "Save..."}));
+                          "Backdrop picture...", "Save...", "Save figure..."}));
 
     section.chooseMenuEntry(click, "Delete corner (\"B\")");
     QCOMPARE(first->getVertices().size(), size_t(4));
@@ -498,7 +502,8 @@ void TestCrossSectionScene::edgeMenuAddsVertexOnTheEdge() {
     const QPoint click((topLeft.x() + topRight.x()) / 2 + 12, topLeft.y() + 8); // below the top
 
     QCOMPARE(section.menuTexts(click),
-             (QStringList{"Insert corner here", "--", "Backdrop picture...", "Save..."}));
+             (QStringList{"Insert corner here", "--", "Backdrop picture...", "Save...",
+                          "Save figure..."}));
     QCOMPARE(section.cross->getEdgeMenuCandidates().at(0).index, 1);
     section.chooseMenuEntry(click, "Insert corner here");
 
@@ -538,12 +543,12 @@ void TestCrossSectionScene::menuElsewhereOffersOnlySave() {
     section.sphere("S", Point3D(20, 0, -10), 3);
     const QPoint corner = section.scene->prismCornerPixel(prism, 1);
     QCOMPARE(section.menuTexts(corner + QPoint(-40, -30)),
-             (QStringList{"--", "Backdrop picture...", "Save..."}));
+             (QStringList{"--", "Backdrop picture...", "Save...", "Save figure..."}));
     // Beside an edge's line but beyond its end: not "near the edge".
-    QCOMPARE(section.menuTexts(corner + QPoint(-8, 0)).size(), 3);
+    QCOMPARE(section.menuTexts(corner + QPoint(-8, 0)).size(), 4);
     // 10 px from the edge is too far.
     QCOMPARE(section.menuTexts(corner + QPoint(20, -10)),
-             (QStringList{"--", "Backdrop picture...", "Save..."}));
+             (QStringList{"--", "Backdrop picture...", "Save...", "Save figure..."}));
     QCOMPARE(section.menuTexts(corner + QPoint(20, -9)).first(),
              QStringLiteral("Insert corner here"));
 }

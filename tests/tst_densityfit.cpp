@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/fitting/boundedleastsquares.h"
 #include "core/fitting/columnbasis.h"
 #include "core/fitting/densityfit.h"

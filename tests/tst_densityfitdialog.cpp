@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/document/projectdocument.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/cylinderitem.h"

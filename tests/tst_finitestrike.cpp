@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/kernels/effectevaluation.h"
 #include "core/kernels/finitestrikekernels.h"
 #include "core/kernels/gravitykernels.h"

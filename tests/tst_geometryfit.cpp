@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/fitting/fitbody.h"
 #include "core/fitting/geometryfit.h"
 #include "core/model/clouditem.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/model/displayunits.h"
 #include "core/support/console.h"
 #include "gui/mainwindow/consolepane.h"
@@ -358,8 +360,9 @@ private slots:
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
-                                            "Draw &prism"}
-                             << QStringList{"", "", "", ""} << QList<int>{none, none, none, none};
+                                            "Draw &prism", "&Wells..."}
+                             << QStringList{"", "", "", "", ""}
+                             << QList<int>{none, none, none, none, none};
         QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
                               << QStringList{"F1", ""}
                               << QList<int>{QKeySequence::HelpContents, none};

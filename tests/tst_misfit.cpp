@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The misfit of a model against one set's measurements: the figures and their one-line text.
 #include "core/model/displayunits.h"
 #include "core/observations/misfit.h"

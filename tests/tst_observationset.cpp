@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/sphereitem.h"
@@ -15,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -655,6 +658,80 @@ private slots:
         QCOMPARE(set.getPoints()[0], Point3D(10 * 0.3048, 20 * 0.3048, -5 * 0.3048));
         QCOMPARE(set.getEmpiricalData(), (std::vector<double>{0.00001, NODATA_VALUE}));
         verifyConsistent(set, 0);
+    }
+
+    // The units dialog names the field; a magnetic set needs a readable Earth's field, typed
+    // as strtod reads numbers (keys it cannot read are refused as they are typed), and its
+    // values are nT whatever acceleration unit is chosen.
+    void unitsDialogChoosesTheField_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QStringList>("earth"); // F, I, D as typed
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<double>("firstValue");
+        QTest::addColumn<QString>("indexText");
+        QTest::addColumn<QList<double>>("earthRead"); // F, I, D as taken
+        const QString magnetic = QStringLiteral(" [\u0394T, nT]");
+        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << ""
+                                 << QList<double>();
+        QTest::newRow("gradient") << 1 << QStringList() << true << 1e-9 << " [Tzz, E]"
+                                  << QList<double>();
+        QTest::newRow("magnetic") << 2 << QStringList{"50000", "65", "-3.5"} << true << 1e-9
+                                  << magnetic << QList<double>{50000, 65, -3.5};
+        QTest::newRow("magnetic in powers of ten")
+            << 2 << QStringList{"5e4", "6.5E1", "-35e-1"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, -3.5};
+        QTest::newRow("magnetic in hexadecimal")
+            << 2 << QStringList{"0xC350", "65", "0x1p1"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, 2};
+        QTest::newRow("magnetic, a letter refused as typed")
+            << 2 << QStringList{"50k000", "65", "0"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, 0};
+        QTest::newRow("magnetic without intensity")
+            << 2 << QStringList{"", "65", "0"} << false << 0.0 << "" << QList<double>();
+        QTest::newRow("magnetic, intensity beyond a double")
+            << 2 << QStringList{"1e400", "65", "0"} << false << 0.0 << "" << QList<double>();
+        QTest::newRow("magnetic, inclination beyond the pole")
+            << 2 << QStringList{"50000", "95", "0"} << false << 0.0 << "" << QList<double>();
+    }
+    void unitsDialogChoosesTheField() {
+        QFETCH(int, field);
+        QFETCH(QStringList, earth);
+        QFETCH(bool, loaded);
+        QFETCH(double, firstValue);
+        QFETCH(QString, indexText);
+        QFETCH(QList<double>, earthRead);
+        bool outOfRangeMarked = true;
+        onNextModal([&](QWidget* modal) {
+            modal->findChild<QComboBox*>("acceleration")->setCurrentIndex(1);
+            modal->findChild<QComboBox*>("distance")->setCurrentIndex(1);
+            modal->findChild<QComboBox*>("field")->setCurrentIndex(field);
+            const char* names[] = {"intensity", "inclination", "declination"};
+            for (int i = 0; i < earth.size(); ++i) {
+                auto* edit = modal->findChild<QLineEdit*>(names[i]);
+                QVERIFY(edit->isEnabled());
+                QTest::keyClicks(edit, earth[i]);
+                // What cannot be taken is marked before OK is pressed.
+                if (!loaded && !earth[i].isEmpty() && !edit->hasAcceptableInput())
+                    outOfRangeMarked = outOfRangeMarked && !edit->styleSheet().isEmpty();
+            }
+            // A refused Earth's field is said in a message box, which is closed here.
+            if (!loaded)
+                onNextModal([](QWidget* box) { box->close(); });
+            modal->findChild<QPushButton*>("okbutton")->click();
+        });
+        ObservationSet set(fixture("obs_feet_mgal.txt"), window.get());
+        QCOMPARE(set.isLoaded() && set.getNumberOfPoints() > 0, loaded);
+        QVERIFY(outOfRangeMarked);
+        if (!loaded)
+            return;
+        QCOMPARE(set.getField(), FieldKind(field));
+        QCOMPARE(set.getEmpiricalData()[0], firstValue);
+        QCOMPARE(set.indexText(), set.getName() + indexText);
+        if (field == 2) {
+            const EarthField& read = set.getEarthField();
+            QCOMPARE((QList<double>{read.intensity, read.inclination, read.declination}),
+                     earthRead);
+        }
     }
 
     void pathTypeQuestionWithAProject_data() {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The profile graph widget: mapping, nearest points, drawing rules and the hover read-out.
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"

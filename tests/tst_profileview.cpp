@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a cross section tells about the fit: misfit label and status bar, residual strip,
 // pinned curve, graph colours and legend, readable axes in every unit, station read-out,
 // window titles, the Window menu, recent projects, the table's residuals and the offset
@@ -378,11 +380,11 @@ private slots:
         QMetaObject::invokeMethod(menu, "aboutToShow");
         const QStringList texts = menuTexts(menu);
         QCOMPARE(texts.mid(0, 3), (QStringList{"&Tile", "&Cascade", "|"}));
-        // The docks come next, then the windows.
+        // The docks come next, then the windows, then the plan view.
         const int first = texts.indexOf(QStringLiteral("&1 Cross section – Line A"));
         QVERIFY(first > 3);
-        QCOMPARE(texts.mid(first),
-                 (QStringList{"&1 Cross section – Line A", "&2 Cross section – Line A"}));
+        QCOMPARE(texts.mid(first), (QStringList{"&1 Cross section – Line A",
+                                                "&2 Cross section – Line A", "|", "&Plan view"}));
         QVERIFY(menu->actions().at(first + 1)->isChecked());
         QVERIFY(!menu->actions().at(first)->isChecked());
         menu->actions().at(first)->trigger();

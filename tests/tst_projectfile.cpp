@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
 #include "core/files/projectreadersink.h"

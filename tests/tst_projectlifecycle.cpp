@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/displayunits.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -427,8 +430,10 @@ private slots:
             "CloudItem\tLens\ttrue\ttrue\t#c0504d\tgone-points.txt\t0\t1000\t0\t0\t-300\n"
             "OBSERVATION SETS\n"
             "ObservationSet\tBasin line A\tgone.txt\t1\t0\n"
+            "noise\t0.02\n"
             "ObservationSet\tMap line\tgone.csv\t1\t0\n"
             "columns\tcomma\t1\t3\t4\t5\t6\t-\n"
+            "field\tgradient\n"
             "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
             "ObservationSet\tMagnetics\tline_a.txt\t1\t0\n"
             "field\tmagnetic\t50000\t65\t-3.5\n"
@@ -444,8 +449,10 @@ private slots:
         QVERIFY(sets[0]->isMissing());
         QVERIFY(sets[1]->isMissing());
         QVERIFY(!sets[2]->isMissing());
-        // A set of a field this program does not model yet is kept the same way.
-        QVERIFY(sets[3]->isMissing());
+        // Only a missing file makes a set missing, whatever its field.
+        QVERIFY(!sets[3]->isMissing());
+        QCOMPARE(sets[3]->getField(), FieldKind::magnetic);
+        QCOMPARE(sets[1]->getField(), FieldKind::gradient);
         QListWidgetItem* entry = window->getObservationSetList()->item(0);
         QCOMPARE(entry->text(), QStringLiteral("Basin line A (missing)"));
         QCOMPARE(entry->foreground().color(), QColor(Qt::gray));
@@ -475,7 +482,7 @@ private slots:
         window->undoStack()->redo();
         window->writeProjectFile(path("moved.gravproj"));
         QVERIFY(contentsOf(path("moved.gravproj"))
-                    .contains("ObservationSet\tBasin line A\tfound.txt\t1\t0\n"
+                    .contains("ObservationSet\tBasin line A\tfound.txt\t1\t0\nnoise\t0.02\n"
                               "ObservationSet\tMap line\tgone.csv\t1\t0\ncolumns\t"));
 
         // Back where it was, Reload reads it too.
@@ -484,6 +491,7 @@ private slots:
         window->reloadObservationSetSlot();
         QVERIFY(!sets[1]->isMissing());
         QCOMPARE(sets[1]->getName(), QStringLiteral("Map line"));
+        QCOMPARE(sets[1]->getField(), FieldKind::gradient);
     }
 
     // Opening and saving with no edit writes the very same bytes: a set keeps the name the
@@ -1139,6 +1147,12 @@ private slots:
                      QStringLiteral("v") + QLatin1String(tellurixVersion()) +
                          QStringLiteral("<br>Full text documentation is "
                                         "available in the download package."));
+            // The licence the program is given under, with its warranty disclaimer.
+            const QString terms =
+                dialog->findChild<QPlainTextEdit*>("plainTextEdit")->toPlainText();
+            QVERIFY(terms.contains("GPL-3.0-or-later"));
+            QVERIFY(terms.contains("GNU General Public License"));
+            QVERIFY(terms.contains("WITHOUT ANY WARRANTY"));
             for (const char* name : {"label_8", "label_4", "label_6"}) {
                 auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
                 QVERIFY(label->openExternalLinks());

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/files/observationfilereader.h"
 #include "core/files/readprogress.h"
 #include "core/model/clouditem.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/model/displayunits.h"
 #include "core/model/massrowgeometry.h"
 #include "core/model/sphereitem.h"

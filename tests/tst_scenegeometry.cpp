@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hit testing, obliquity and axis arithmetic of the section drawing, without widgets.
 
 #include "core/section/scenegeometry.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cross sections in the history: adding, closing, the shown set and the settings are steps;
 // an undone set removal shows the set again where it was shown.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pixel and tick arithmetic of cross sections, without any widget.
 #include "core/model/displayunits.h"
 #include "core/section/axisticks.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/displayunits.h"

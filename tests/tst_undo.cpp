@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Undo and redo of every edit: snapshots of bodies, the document's steps, the window's Edit
 // menu, History dock and unsaved marker.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a bounded time (default 60 s)
 # from the seed corpus. Inputs that crash are left in build-fuzz/crashes/<reader>/.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the example survey in examples/: a gravity line over a sedimentary basin, a gabbro
 intrusion and a sulphide lens, with empirical values from a "true" model plus deterministic
 noise, and a project holding a deliberately imperfect starting model to fit.

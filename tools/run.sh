@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and starts Tellurix (with the example project unless a
 # project is given).
 set -eu

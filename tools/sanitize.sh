@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The slow reliability run: the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (with the long soak test), then every fuzzer for a bounded time.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever Tellurix needs to build and test that is not on this Debian machine yet.
 set -eu
 
@@ -6,7 +7,7 @@ PACKAGES="cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev lib
 qt5-image-formats-plugins fonts-dejavu-core xvfb xauth imagemagick libbenchmark-dev \
 dpkg-dev file appstream desktop-file-utils man-db libsleef-dev libtbb-dev libproj-dev \
 proj-bin libeigen3-dev libceres-dev pybind11-dev python3-dev python3-numpy \
-openmpi-bin libopenmpi-dev gmt"
+openmpi-bin libopenmpi-dev gmt poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

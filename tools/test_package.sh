@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: tools/test_package.sh BUILD_DIR VERSION
 #
 # Builds the Debian package from a finished build, installs it on this machine with apt-get,

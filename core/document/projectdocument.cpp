@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/document/projectdocument.h"
 
 #include "core/document/addmassitemcommand.h"
@@ -299,70 +301,98 @@ std::vector<double> ProjectDocument::setWeights(const std::vector<const StationS
     return weights;
 }
 
-void ProjectDocument::calculateGravityOffset() {
-    centroid = centroidOf(sets);
-    const RegionalField& chosen = offset.regional.of(FieldKind::gravity);
-    regionalInUse = chosen;
+double ProjectDocument::offsetOf(FieldKind kind) const {
+    switch (kind) {
+    case FieldKind::gravity:
+        return currentOffset;
+    case FieldKind::gradient:
+        return gradientOffset;
+    case FieldKind::magnetic:
+        return magneticOffset;
+    }
+    return 0.0;
+}
+
+// `previous` stays where the mode finds nothing to tie the offset to.
+double ProjectDocument::fieldOffset(FieldKind kind, double previous) const {
     switch (offset.type) {
     case manual:
-        currentOffset = offset.manualOffset;
-        break;
+        return kind == FieldKind::gravity    ? offset.manualOffset
+               : kind == FieldKind::gradient ? offset.manualGradientOffset
+                                             : offset.manualMagneticOffset;
     case anchor: {
         // A set that has left the list must never be reached through a stale anchor.
         const StationSet* set = offset.anchorSet;
         if (!set || indexOf(set) < 0)
+            return previous;
+        if (!set->measures(kind))
             break;
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
         double sum = inside ? set->getSumGravityEffect(index) : 0.0;
-        if (inside && !chosen.isConstant()) {
+        if (inside && kind == FieldKind::gravity && !regionalInUse.isConstant()) {
             const Point3D& at = set->pointList()[static_cast<size_t>(index)];
-            sum += chosen.valueAt(at.x - centroid.x, at.y - centroid.y);
+            sum += regionalInUse.valueAt(at.x - centroid.x, at.y - centroid.y);
         }
         const GravityOffset::Anchor tie = GravityOffset::anchor(set->empiricalList(), index, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
             logToConsole(GravityOffset::noEmpiricalAtAnchorMessage(set->getName(), index));
-            currentOffset = 0.0;
-        } else if (tie.outcome == GravityOffset::AnchorOutcome::Tied) {
-            currentOffset = tie.offset;
+            return 0.0;
         }
+        return tie.outcome == GravityOffset::AnchorOutcome::Tied ? tie.offset : previous;
+    }
+    case bestfit:
         break;
     }
-    case bestfit: {
-        const std::vector<const StationSet*> all(sets.begin(), sets.end());
-        const std::vector<double> weights = setWeights(all);
-        const bool weighted = std::any_of(sets.begin(), sets.end(),
-                                          [](const StationSet* s) { return s->getNoise() > 0.0; });
-        if (chosen.isConstant() && !weighted) {
-            GravityOffset::BestFit fit;
-            for (const StationSet* set : sets)
-                fit.addStations(set->empiricalList(), set->getSumGravityEffects());
-            currentOffset = fit.offset();
-            break;
-        }
-        BackgroundFit fit(chosen.degree);
-        for (size_t s = 0; s < sets.size(); ++s) {
-            const std::vector<double>& empirical = sets[s]->empiricalList();
-            const std::vector<double>& sums = sets[s]->getSumGravityEffects();
-            const std::vector<Point3D>& points = sets[s]->pointList();
-            for (size_t i = 0; i < empirical.size() && i < sums.size() && i < points.size(); ++i)
-                if (empirical[i] != NODATA_VALUE)
-                    fit.addRow(points[i].x - centroid.x, points[i].y - centroid.y,
-                               empirical[i] - sums[i], weights[s]);
-        }
-        const BackgroundFit::Solution solution = fit.solve();
-        currentOffset = solution.offset;
-        regionalInUse.coefficients = solution.coefficients;
-        break;
+    GravityOffset::BestFit fit;
+    for (const StationSet* set : sets)
+        if (set->measures(kind))
+            fit.addStations(set->empiricalList(), set->getSumGravityEffects());
+    return fit.offset();
+}
+
+// Gravity's best fit with a regional or with weights: offset and coefficients by least squares.
+void ProjectDocument::fitGravityBackground(const std::vector<StationSet*>& gravitySets) {
+    const std::vector<const StationSet*> all(gravitySets.begin(), gravitySets.end());
+    const std::vector<double> weights = setWeights(all);
+    BackgroundFit fit(regionalInUse.degree);
+    for (size_t s = 0; s < gravitySets.size(); ++s) {
+        const std::vector<double>& empirical = gravitySets[s]->empiricalList();
+        const std::vector<double>& sums = gravitySets[s]->getSumGravityEffects();
+        const std::vector<Point3D>& points = gravitySets[s]->pointList();
+        for (size_t i = 0; i < empirical.size() && i < sums.size() && i < points.size(); ++i)
+            if (empirical[i] != NODATA_VALUE)
+                fit.addRow(points[i].x - centroid.x, points[i].y - centroid.y,
+                           empirical[i] - sums[i], weights[s]);
     }
-    }
+    const BackgroundFit::Solution solution = fit.solve();
+    currentOffset = solution.offset;
+    regionalInUse.coefficients = solution.coefficients;
+}
+
+void ProjectDocument::calculateGravityOffset() {
+    std::vector<StationSet*> gravitySets;
+    for (StationSet* set : sets)
+        if (set->measures(FieldKind::gravity))
+            gravitySets.push_back(set);
+    centroid = centroidOf(gravitySets);
+    regionalInUse = offset.regional.of(FieldKind::gravity);
+    const bool weighted = std::any_of(gravitySets.begin(), gravitySets.end(),
+                                      [](const StationSet* s) { return s->getNoise() > 0.0; });
+    if (offset.type == bestfit && (!regionalInUse.isConstant() || weighted))
+        fitGravityBackground(gravitySets);
+    else
+        currentOffset = fieldOffset(FieldKind::gravity, currentOffset);
+    gradientOffset = fieldOffset(FieldKind::gradient, gradientOffset);
+    magneticOffset = fieldOffset(FieldKind::magnetic, magneticOffset);
 }
 
 bool ProjectDocument::recalculateOffset() {
-    const double before = currentOffset;
+    const double before[] = {currentOffset, gradientOffset, magneticOffset};
     const RegionalField regionalBefore = regionalInUse;
     calculateGravityOffset();
-    if (currentOffset == before && regionalInUse == regionalBefore)
+    if (currentOffset == before[0] && gradientOffset == before[1] && magneticOffset == before[2] &&
+        regionalInUse == regionalBefore)
         return false;
     emit offsetMoved();
     return true;
@@ -679,6 +709,8 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureBefore.clear();
         gestureOffset = offset;
         gestureOffsetValue = currentOffset;
+        gestureGradientOffset = gradientOffset;
+        gestureMagneticOffset = magneticOffset;
         emit gestureOpenChanged(true);
         gestureRegional = regionalInUse;
     }
@@ -733,8 +765,12 @@ void ProjectDocument::cancelGesture() {
             if (row >= 0 && indexOf(set) >= 0)
                 set->setMassItemGravityEffect(row, column);
     }
-    const bool moved = currentOffset != gestureOffsetValue || regionalInUse != gestureRegional;
+    const bool moved = currentOffset != gestureOffsetValue ||
+                       gradientOffset != gestureGradientOffset ||
+                       magneticOffset != gestureMagneticOffset || regionalInUse != gestureRegional;
     currentOffset = gestureOffsetValue;
+    gradientOffset = gestureGradientOffset;
+    magneticOffset = gestureMagneticOffset;
     regionalInUse = gestureRegional;
     if (moved)
         emit offsetMoved();

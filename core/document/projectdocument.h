@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/model/massitemobserver.h"
@@ -28,11 +30,15 @@ struct OffsetSettings {
     StationSet* anchorSet = nullptr;
     int anchorIndex = 0;
     double manualOffset = 0.0;
+    // The manual offsets of the other fields' sets, s^-2 and T.
+    double manualGradientOffset = 0.0;
+    double manualMagneticOffset = 0.0;
     RegionalFields regional;
 
     bool operator==(const OffsetSettings& o) const {
         return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
-               manualOffset == o.manualOffset && regional == o.regional;
+               manualOffset == o.manualOffset && manualGradientOffset == o.manualGradientOffset &&
+               manualMagneticOffset == o.manualMagneticOffset && regional == o.regional;
     }
     bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
 };
@@ -90,6 +96,10 @@ public:
     int anchorIndex() const { return offset.anchorIndex; }
     double manualOffset() const { return offset.manualOffset; }
     double gravityOffset() const { return currentOffset; }
+    // Every field has an offset of its own, found by the same mode among the sets of that
+    // field alone; an anchor on a set of another field leaves a field its best fit.
+    double offsetOf(FieldKind kind) const;
+    double offsetOf(const StationSet& set) const { return offsetOf(set.getField()); }
     // The gravity regional in use: in best-fit mode with the coefficients fitted last, else
     // the settings' own; and the centroid its coordinates start from (every station's mean).
     const RegionalField& gravityRegional() const { return regionalInUse; }
@@ -277,8 +287,12 @@ private:
     unsigned long long setListRevision = 0;
     OffsetSettings offset;
     double currentOffset = 0.0;
+    double gradientOffset = 0.0;
+    double magneticOffset = 0.0;
+    double fieldOffset(FieldKind kind, double previous) const;
     RegionalField regionalInUse;
     MapCentroid centroid;
+    void fitGravityBackground(const std::vector<StationSet*>& gravitySets);
     QString crs;
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
@@ -298,6 +312,8 @@ private:
     std::vector<GestureBefore> gestureBefore;
     OffsetSettings gestureOffset;
     double gestureOffsetValue = 0.0;
+    double gestureGradientOffset = 0.0;
+    double gestureMagneticOffset = 0.0;
     RegionalField gestureRegional;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/files/projectfilereader.h"
 
 #include "core/files/projectreadersink.h"
@@ -263,6 +265,14 @@ void ProjectFileReader::handleHeaderLine(const QStringList& fields) {
         readFieldOffset(fields);
     } else if (keyword == QLatin1String("regional")) {
         readRegionalLine(fields);
+    } else if (keyword == wellline::tag()) {
+        QString problem;
+        if (const auto source = wellline::parse(fields, problem))
+            sink.setWellSource(*source);
+        else
+            complain(QStringLiteral("\tline %1: %2. The project shows no wells.")
+                         .arg(lineNumber)
+                         .arg(problem));
     } else if (keyword == QLatin1String("crs")) {
         if (fields.size() == 2 && isEpsgCode(fields.at(1)))
             sink.setProjectCrs(fields.at(1));

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/files/projectfilewriter.h"
 
 #include "core/files/realtext.h"
@@ -205,6 +207,8 @@ QString ProjectFileWriter::projectText(const ProjectContent& content) {
     text += fieldOffsetLine("magnetic", offset.manualMagneticOffset);
     if (!content.crs.isEmpty())
         text += line({QStringLiteral("crs"), content.crs});
+    if (content.wells)
+        text += wellline::format(*content.wells) + '\n';
     text += QStringLiteral("MASS\n");
     for (const MassItem* item : content.massItems)
         text += massItemLines(*item);

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/files/projectrecords.h"
+#include "core/observations/wells.h"
 
 #include <QDir>
 #include <QString>
@@ -13,7 +16,8 @@ class MassItem;
 struct ProjectContent {
     ProjectDisplayUnitsRecord displayUnits;
     ProjectOffsetRecord offset;
-    QString crs; // empty: a local metric frame, and no "crs" line
+    QString crs;                     // empty: a local metric frame, and no "crs" line
+    std::optional<WellSource> wells; // none: no "wells" line
     std::vector<const MassItem*> massItems;
     std::vector<ProjectObservationSetRecord> observationSets;
     std::vector<ProjectCrossSectionRecord> crossSections;

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/files/projectrecords.h"
 #include "core/model/displayunits.h"
+#include "core/observations/wells.h"
 
 #include <QString>
 
@@ -60,6 +63,9 @@ public:
     virtual void setObservationSetNoise(double sigma) { (void)sigma; }
     // The model's map frame from the header's "crs" line, before any set is read.
     virtual void setProjectCrs(const QString& code) { (void)code; }
+    // The header's "wells" line: the project's well file and the distance within which the
+    // sections show its wells.
+    virtual void setWellSource(const WellSource& source) { (void)source; }
     // Opens a cross section and sets every value the record holds, end points in metres.
     virtual void addCrossSection(const ProjectCrossSectionRecord& record) = 0;
 };

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/fitting/fitbody.h"
 
 #include "core/kernels/kernellanes.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/kernels/gradientkernels.h"
 
 #include "core/kernels/gravitykernels.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AVX2 with FMA: four stations per vector.
 #include "core/kernels/kernellanes.h"
 

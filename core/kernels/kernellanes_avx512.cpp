@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AVX-512: eight stations per vector.
 #include "core/kernels/kernellanes.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The lane kernels, written once over an instruction-set traits struct `Isa`. Each
 // kernellanes_<isa>.cpp includes this file inside its own namespace, after defining `Isa`, so
 // the instantiations for different instruction sets never meet at link time. Isa provides

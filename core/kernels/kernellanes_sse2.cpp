@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SSE2, which every x86-64 has: two stations per vector, and no fused multiply-add, so the
 // exact product error comes from Dekker's splitting instead.
 #include "core/kernels/kernellanes.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/model/displayunits.h"
 
 int distanceUnit = 0;
@@ -70,4 +72,36 @@ QString densityUnitLabel() {
 }
 QString massUnitLabel() {
     return label(massUnit, "kg", "lb", "mass");
+}
+
+double fieldToDisplay(FieldKind kind, double si) {
+    return kind == FieldKind::gravity ? gravityToDisplay(si) : si * 1e9;
+}
+
+double fieldFromDisplay(FieldKind kind, double value) {
+    return kind == FieldKind::gravity ? gravityFromDisplay(value) : value * 1e-9;
+}
+
+QString fieldUnitLabel(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::gravity:
+        return gravityUnitLabel();
+    case FieldKind::gradient:
+        return QStringLiteral("E");
+    case FieldKind::magnetic:
+        return QStringLiteral("nT");
+    }
+    return QString();
+}
+
+QString fieldName(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::gravity:
+        return QStringLiteral("gravity");
+    case FieldKind::gradient:
+        return QStringLiteral("gravity gradient");
+    case FieldKind::magnetic:
+        return QStringLiteral("magnetic");
+    }
+    return QString();
 }

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
+
+#include "core/model/magnetization.h"
 
 #include <QString>
 
@@ -28,6 +32,14 @@ QString distanceUnitLabel();
 QString gravityUnitLabel();
 QString densityUnitLabel();
 QString massUnitLabel();
+
+// A set's values as shown: gravity in the display gravity unit, the vertical gradient in
+// Eötvös (1e-9 s^-2), the magnetic anomaly in nT (1e-9 T).
+double fieldToDisplay(FieldKind kind, double si);
+double fieldFromDisplay(FieldKind kind, double value);
+QString fieldUnitLabel(FieldKind kind);
+// "gravity", "gravity gradient", "magnetic": what a set measures, in words.
+QString fieldName(FieldKind kind);
 
 // Switches the distance selection for the lifetime of the guard; the file readers use it so
 // that numbers in a file's own unit convert through distanceFromDisplay.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The fields a survey measures, and what a body needs to produce the magnetic one.

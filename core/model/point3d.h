@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A position or offset in metres; for prism corners x is across the strike and y is height.

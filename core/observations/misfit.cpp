@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/observations/misfit.h"
 
 #include "core/model/displayunits.h"
@@ -49,12 +51,12 @@ QString fixed(double value, int decimals) {
 
 } // namespace
 
-QString misfitText(const Misfit& misfit) {
+QString misfitText(const Misfit& misfit, FieldKind field) {
     if (misfit.stations == 0)
         return QStringLiteral("No measured values to compare with the model");
-    const double rms = gravityToDisplay(misfit.rms);
-    const double mean = gravityToDisplay(misfit.mean);
-    const double maxAbs = gravityToDisplay(misfit.maxAbs);
+    const double rms = fieldToDisplay(field, misfit.rms);
+    const double mean = fieldToDisplay(field, misfit.mean);
+    const double maxAbs = fieldToDisplay(field, misfit.maxAbs);
     int decimals = 2;
     if (maxAbs > 0.0 && std::isfinite(maxAbs))
         decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(maxAbs))), 0, 10);
@@ -62,6 +64,6 @@ QString misfitText(const Misfit& misfit) {
                                  ? QStringLiteral("1 station")
                                  : QStringLiteral("%1 stations").arg(misfit.stations);
     return QStringLiteral("RMS %1 %2 \u00b7 mean %3 \u00b7 max %4 \u00b7 %5")
-        .arg(fixed(rms, decimals), gravityUnitLabel(), fixed(mean, decimals),
+        .arg(fixed(rms, decimals), fieldUnitLabel(field), fixed(mean, decimals),
              fixed(maxAbs, decimals), stations);
 }

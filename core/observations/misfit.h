@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
+
+#include "core/model/magnetization.h"
 
 #include <QString>
 
@@ -26,4 +30,5 @@ std::vector<double> residualsOf(const std::vector<double>& measured,
 // The one-line summary shown under a profile and in the status bar, in the display unit,
 // e.g. "RMS 0.82 mGal · mean −0.03 · max 2.10 · 301 stations". All three figures share one
 // number of decimals, chosen from the largest so it shows three significant digits.
-QString misfitText(const Misfit& misfit);
+// `field` gives the unit: a set of another field shows in E or nT.
+QString misfitText(const Misfit& misfit, FieldKind field = FieldKind::gravity);

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/observations/stationset.h"
 
 #include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
 #include "core/files/observationfilereader.h"
 #include "core/kernels/effectevaluation.h"
+#include "core/kernels/fieldevaluation.h"
+#include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/importedstations.h"
 #include "core/support/console.h"
@@ -32,6 +36,51 @@ StationSet::StationSet(ProjectDocument* document, const QString& source)
 
 StationSet::~StationSet() = default;
 
+void StationSet::setField(FieldKind kind, const EarthField& earth) {
+    field = kind;
+    earthField = earth;
+}
+
+ProjectObservationSetRecord StationSet::projectRecord(const QString& path) const {
+    if (isMissing()) {
+        ProjectObservationSetRecord record = *recordAsRead;
+        record.source = path;
+        return record;
+    }
+    ProjectObservationSetRecord record(name, path, fileGravityUnit, fileDistanceUnit, columns);
+    record.field = field;
+    record.earthField = earthField;
+    record.unreadFieldLine = unreadFieldLine;
+    record.noise = noiseRecord(*this);
+    return record;
+}
+
+void StationSet::takeRecordLines(const ProjectObservationSetRecord& record) {
+    columns = record.columns;
+    setField(record.field, record.earthField);
+    unreadFieldLine = record.unreadFieldLine;
+}
+
+std::vector<double> StationSet::effectsOf(const MassItem& item) const {
+    return effectsAt(item, 0, points.size());
+}
+
+std::vector<double> StationSet::effectsAt(const MassItem& item, size_t begin, size_t end) const {
+    const size_t n = end - begin;
+    if (!isUsable())
+        return std::vector<double>(n, 0.0);
+    if (field == FieldKind::gravity)
+        return evaluateGravityEffectsAt(item, points.data() + begin, n);
+    std::vector<double> x(n), y(n), z(n), out(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = points[begin + i].x;
+        y[i] = points[begin + i].y;
+        z[i] = points[begin + i].z;
+    }
+    fieldEffectColumn(item, field, earthField, x.data(), y.data(), z.data(), n, out.data());
+    return out;
+}
+
 void StationSet::setName(const QString& newName) {
     name = newName;
     nameChanged();
@@ -45,32 +94,18 @@ void StationSet::keepName(const QString& projectName) {
 
 void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const QString& reason) {
     recordAsRead = record;
+    // What the lines say is taken too, so that a located file is read as the project meant.
+    takeRecordLines(record);
+    fileGravityUnit = record.fileGravityUnit;
+    fileDistanceUnit = record.fileDistanceUnit;
+    if (record.noise) {
+        const ScopedGravityUnit unit(record.fileGravityUnit);
+        setNoise(gravityFromDisplay(*record.noise));
+    }
     keepName(record.name);
     loaded = false;
     if (!reason.isEmpty())
         problem = reason;
-}
-
-QString StationSet::notGravityReason(const ProjectObservationSetRecord& record) {
-    if (!record.unreadFieldLine.isEmpty())
-        return QStringLiteral("The field line of the set \"%1\" could not be read.")
-            .arg(record.name);
-    if (record.field != FieldKind::gravity)
-        return QStringLiteral("The set \"%1\" holds another field than gravity, which this "
-                              "program does not model yet.")
-            .arg(record.name);
-    return QString();
-}
-
-ProjectObservationSetRecord StationSet::projectRecord() const {
-    if (isMissing()) {
-        ProjectObservationSetRecord record = *recordAsRead;
-        record.source = source;
-        return record;
-    }
-    ProjectObservationSetRecord record(name, source, fileGravityUnit, fileDistanceUnit, columns);
-    record.noise = noiseRecord(*this);
-    return record;
 }
 
 double StationSet::getAzimuth() const {
@@ -125,7 +160,7 @@ void StationSet::updateMassItemGravityEffect(int index) {
     if (index >= 0 && static_cast<size_t>(index) < items.size() &&
         static_cast<size_t>(index) < effectColumns.size()) {
         const auto column = static_cast<size_t>(index);
-        const std::vector<double> effects = evaluateGravityEffects(*items[column], points);
+        const std::vector<double> effects = effectsOf(*items[column]);
         const size_t rows = std::min(effects.size(), cacheRows);
         std::copy_n(effects.begin(), rows, effectColumns[column].begin());
     }
@@ -157,6 +192,11 @@ void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& 
 }
 
 void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors) {
+    // The factors are those of densities, which a magnetic anomaly does not depend on.
+    if (field == FieldKind::magnetic) {
+        effectsChanged();
+        return;
+    }
     // In the order given, so that an item named twice is scaled twice, as it would be row by
     // row.
     for (const auto& [index, factor] : factors)
@@ -177,7 +217,7 @@ void StationSet::calculateGravityEffects() {
     }
     effectColumns.reserve(items.size());
     for (const MassItem* item : items) {
-        std::vector<double> effects = evaluateGravityEffects(*item, points);
+        std::vector<double> effects = effectsOf(*item);
         effects.resize(cacheRows, 0.0);
         effectColumns.push_back(std::move(effects));
     }
@@ -205,6 +245,8 @@ double StationSet::getSumGravityEffect(int index) const {
 double StationSet::getModeledGravity(int index) const {
     if (!document)
         return getSumGravityEffect(index);
+    if (field != FieldKind::gravity)
+        return getSumGravityEffect(index) + document->offsetOf(*this);
     const Point3D at = index >= 0 && static_cast<size_t>(index) < points.size()
                            ? points[static_cast<size_t>(index)]
                            : Point3D();
@@ -215,6 +257,12 @@ std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
     if (!document)
         return modeled;
+    if (field != FieldKind::gravity) {
+        const double offset = document->offsetOf(*this);
+        for (double& value : modeled)
+            value += offset;
+        return modeled;
+    }
     for (size_t i = 0; i < modeled.size() && i < points.size(); ++i)
         modeled[i] += document->gravityBackgroundAt(points[i]);
     return modeled;
@@ -292,8 +340,7 @@ std::vector<double> StationSet::sumsOver(size_t begin, size_t end) const {
     for (const MassItem* item : massItems()) {
         if (!item->isActive())
             continue;
-        const std::vector<double> effects =
-            evaluateGravityEffectsAt(*item, points.data() + begin, end - begin);
+        const std::vector<double> effects = effectsAt(*item, begin, end);
         for (size_t i = 0; i < partial.size(); ++i)
             partial[i] += effects[i];
     }
@@ -328,6 +375,19 @@ QString lines(int count) {
 }
 } // namespace
 
+int StationSet::valueUnit() const {
+    return field == FieldKind::gravity ? fileGravityUnit : 0;
+}
+
+// E and nT to s^-2 and T: both are 1e-9 of the unit.
+void StationSet::scaleOtherFields(std::vector<double>& values) const {
+    if (field == FieldKind::gravity)
+        return;
+    for (double& v : values)
+        if (v != NODATA_VALUE)
+            v *= 1e-9;
+}
+
 QString StationSet::projectFrame() const {
     return document ? document->projectCrs() : QString();
 }
@@ -340,7 +400,8 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
     Stations stations;
     if (columns) {
         ObservationFileContent content = readImportedStations(
-            path, *columns, fileGravityUnit, fileDistanceUnit, frame, logToConsole);
+            path, *columns, valueUnit(), fileDistanceUnit, frame, logToConsole);
+        scaleOtherFields(content.empiricalData);
         stations.problem = unusable(content, path);
         stations.name = name;
         stations.points = std::move(content.points);
@@ -369,7 +430,8 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
         reportFailure(QStringLiteral("%1 of the station file %2 had no readable gravity value; "
                                      "their stations have no empirical value.")
                           .arg(lines(content.stationsWithoutValue), path));
-    ObservationFileReader::convertToSI(content, fileGravityUnit, fileDistanceUnit);
+    ObservationFileReader::convertToSI(content, valueUnit(), fileDistanceUnit);
+    scaleOtherFields(content.empiricalData);
     stations.name = fileName;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/files/columnlayout.h"
 #include "core/files/projectrecords.h"
+#include "core/model/magnetization.h"
 #include "core/model/point3d.h"
 
 #include <QObject>
@@ -56,18 +59,34 @@ public:
     // held for it, unchanged, until the file is found again.
     void keepAsMissing(const ProjectObservationSetRecord& record,
                        const QString& reason = QString());
-    // Why a set of the project is no gravity set this program can read (another field, an
-    // unreadable field line), such a set being kept as missing; empty for a gravity set.
-    static QString notGravityReason(const ProjectObservationSetRecord& record);
     bool isMissing() const { return !loaded && recordAsRead.has_value(); }
     // Why the file gave no stations; empty when it did.
     const QString& readProblem() const { return problem; }
-    // The set's lines for a project file: as read while the set is missing, else as it is.
-    ProjectObservationSetRecord projectRecord() const;
     // The standard deviation of the measured values in m/s^2, which weights the set's
     // stations in every fit; 0 when not given.
     double getNoise() const { return noise; }
     void setNoise(double sigma) { noise = sigma > 0.0 ? sigma : 0.0; }
+
+    // What the set measures: gravity (m/s^2), the vertical gradient (s^-2) or the total-field
+    // anomaly (T) in the Earth's field of the survey. The file's values of the latter two are
+    // E and nT whatever its gravity unit says. Takes effect with the next read and cache.
+    FieldKind getField() const { return field; }
+    const EarthField& getEarthField() const { return earthField; }
+    void setField(FieldKind kind, const EarthField& earth = EarthField());
+    // A set whose project line about its field could not be read: its stations are kept, but
+    // it has no modeled values, so it enters no offset, fit or misfit; the line is kept to be
+    // written back as it was.
+    const QString& getUnreadFieldLine() const { return unreadFieldLine; }
+    void setUnreadFieldLine(const QString& line) { unreadFieldLine = line; }
+    bool isUsable() const { return unreadFieldLine.isEmpty(); }
+    // The set's line and the lines that follow it in a project, naming its file `source`: as
+    // they were read while the set is missing, else as the set is now (its field, noise, ...).
+    ProjectObservationSetRecord projectRecord(const QString& source) const;
+    // What the lines that follow a set's line in a project say about it; before its file is
+    // read.
+    void takeRecordLines(const ProjectObservationSetRecord& record);
+    // Whether the set takes part in `kind`'s offset and fits.
+    bool measures(FieldKind kind) const { return isUsable() && field == kind; }
 
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
@@ -165,11 +184,19 @@ protected:
 private:
     void exchangeStations(Stations& other);
     QString projectFrame() const;
+    // The unit code the file's values are read with: the gravity unit for gravity, SI
+    // otherwise, which scaleOtherFields then takes from E or nT.
+    int valueUnit() const;
+    void scaleOtherFields(std::vector<double>& values) const;
     const std::vector<MassItem*>& massItems() const;
     // Every change of the cache ends here: the kept sums and rows are then out of date.
     void effectsChanged();
     void logPerRow(const QString& text) const;
     bool sumsAreCurrent() const;
+    // One item's effect at every station in the set's field, SI.
+    std::vector<double> effectsOf(const MassItem& item) const;
+    // The same at stations [begin, end).
+    std::vector<double> effectsAt(const MassItem& item, size_t begin, size_t end) const;
     void rememberSummedItems() const;
 
     ProjectDocument* document;
@@ -195,5 +222,8 @@ private:
     bool nameKept = false;
     QString problem;
     std::optional<ProjectObservationSetRecord> recordAsRead;
+    FieldKind field = FieldKind::gravity;
+    EarthField earthField;
+    QString unreadFieldLine;
     double noise = 0.0;
 };

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/crosssection/crosssection.h"
 
 #include "core/document/projectdocument.h"
@@ -9,9 +11,11 @@
 #include "core/support/console.h"
 #include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssectionsettingscommand.h"
+#include "gui/crosssection/figuredialog.h"
 #include "gui/crosssection/picturefile.h"
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
+#include "gui/crosssection/sectionwells.h"
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/model/snapazimuthdialog.h"
@@ -78,6 +82,7 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     : projectDocument(document), services(window) {
     scene = new CrossSectionScene(this, this);
     backdrop = new BackdropItem(this);
+    new SectionWells(this);
 
     form.setupUi(this);
     updateObservationSetCombo();
@@ -238,7 +243,7 @@ void CrossSection::showMisfit(const std::vector<double>& distances,
                               const std::vector<double>& modeled) {
     const std::vector<double>& measured = observationSet->empiricalList();
     misfit = misfitOf(measured, modeled);
-    form.misfitLabel->setText(misfitText(*misfit));
+    form.misfitLabel->setText(misfitText(*misfit, observationSet->getField()));
     form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
     emit misfitChanged();
 }
@@ -436,7 +441,7 @@ void CrossSection::updateObservationSetCombo() {
     form.obscombo->clear();
     form.obscombo->addItem(kNoSet);
     for (ObservationSet* set : observationSetsOf(projectDocument)) {
-        form.obscombo->addItem(set->getName());
+        form.obscombo->addItem(set->indexText());
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }
@@ -640,6 +645,8 @@ QMenu* CrossSection::buildProfileMenu(QPoint position) {
         menu->addAction(clearPinAction);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
+    connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
+            [this] { saveFigureThroughDialog(this); });
     return menu;
 }
 

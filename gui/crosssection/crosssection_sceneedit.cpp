@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cross-section window's part of the mouse editing in its section drawing: pointer pixels
 // become model values here, and every change goes through the bodies' own setters.
 
@@ -11,6 +13,7 @@
 #include "core/model/sphereitem.h"
 #include "core/support/console.h"
 #include "gui/crosssection/crosssectionscene.h"
+#include "gui/crosssection/figuredialog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -265,6 +268,8 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
     menu->addSeparator();
     menu->addAction(QStringLiteral("Backdrop picture..."), this, &CrossSection::openBackdropDialog);
     menu->addAction(saveCrossSectionAction);
+    connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
+            [this] { saveFigureThroughDialog(this); });
     return menu;
 }
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/crosssection/crosssectionscene.h"
 
 #include "core/document/projectdocument.h"
@@ -12,6 +14,7 @@
 #include "gui/crosssection/backdropitem.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/crosssection/prismdrawtool.h"
+#include "gui/crosssection/sectionwells.h"
 #include "gui/observations/observationset.h"
 #include "gui/services/windowservices.h"
 
@@ -222,6 +225,7 @@ struct CrossSectionScene::SceneInputs {
     std::size_t stationCount = 0;
     std::vector<Point3D> stationSample;
     quint64 backdrop = 0;
+    unsigned wells = 0;
 
     bool operator==(const SceneInputs& o) const {
         const SectionGeometry &a = geometry, &b = o.geometry;
@@ -235,7 +239,7 @@ struct CrossSectionScene::SceneInputs {
                xmin == o.xmin && tickInterval == o.tickInterval && zoomed == o.zoomed &&
                unit == o.unit && decorations == o.decorations && set == o.set &&
                stations == o.stations && stationCount == o.stationCount &&
-               stationSample == o.stationSample && backdrop == o.backdrop;
+               stationSample == o.stationSample && backdrop == o.backdrop && wells == o.wells;
     }
 };
 
@@ -321,6 +325,11 @@ QVector<QRect> paintedTiles(const QImage& layer) {
 
 } // namespace
 
+static SectionWells* sectionWellsOf(const CrossSection* section) {
+    return section ? section->findChild<SectionWells*>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
 CrossSectionScene::SceneInputs CrossSectionScene::sceneInputs() const {
     SceneInputs inputs;
     inputs.size = size();
@@ -333,6 +342,7 @@ CrossSectionScene::SceneInputs CrossSectionScene::sceneInputs() const {
     inputs.unit = distanceUnit;
     inputs.decorations = decorationsVisible;
     inputs.backdrop = window->backdropItem() ? window->backdropItem()->revision() : 0;
+    inputs.wells = sectionWellsOf(window) ? sectionWellsOf(window)->revision() : 0;
     inputs.set = window->getObservationSet();
     if (inputs.set) {
         const std::vector<Point3D>& stations = inputs.set->pointList();
@@ -487,6 +497,8 @@ void CrossSectionScene::paintModel(QPainter& painter) {
 }
 
 void CrossSectionScene::drawOverlay(QPainter& painter) {
+    if (SectionWells* wells = sectionWellsOf(window))
+        wells->draw(painter, window->sectionGeometry(), rect());
     drawMarginBands(painter, true);
     drawDepthAxis(painter);
     drawMarginBands(painter, false);

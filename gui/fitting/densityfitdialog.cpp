@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/fitting/densityfitdialog.h"
 
 #include "core/document/projectdocument.h"
@@ -435,6 +437,10 @@ void DensityFitDialog::solve() {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
         const ObservationSet* set = all[s];
+        // Densities are fitted to gravity here; a set of another field has other units and
+        // its own offset.
+        if (!set->measures(FieldKind::gravity))
+            continue;
         if (set == doc->anchorSet()) {
             offset.anchorSet = static_cast<int>(views.size());
             offset.anchorStation = doc->anchorIndex();

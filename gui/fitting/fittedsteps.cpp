@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/fitting/fittedsteps.h"
 
 #include "core/document/offsetrecord.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/fitting/geometryfitdialog.h"
 
 #include "core/document/projectdocument.h"
@@ -270,6 +272,9 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
             continue;
         const ObservationSet* set = all[s];
+        // The geometry is fitted to gravity; other fields have their own units and offsets.
+        if (!set->measures(FieldKind::gravity))
+            continue;
         if (!lineSet) {
             const double azimuth = set->getAzimuth() * 3.141592653589793 / 180.0;
             p.lineX = std::sin(azimuth);

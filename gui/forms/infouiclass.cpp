@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/forms/infouiclass.h"
 #include "core/support/version.h"
 
@@ -48,14 +50,15 @@ void InfoUIClass::setupUi(QDialog* dialog) {
     plainTextEdit = new QPlainTextEdit(dialog);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
     plainTextEdit->setPlainText(QStringLiteral(
-        "Terms of use: by using this software you agree to these terms. The software is "
-        "provided as is, without warranty of any kind, express or implied, including but not "
-        "limited to the warranties of merchantability, fitness for a particular purpose and "
-        "accuracy of its results. In no event shall the authors or distributors be liable for "
-        "any damages or other liability, whether direct, indirect, incidental or "
-        "consequential, arising from the use of or the inability to use the software."));
+        "Licence: GPL-3.0-or-later. Tellurix is free software: you can redistribute it and/or "
+        "modify it under the terms of the GNU General Public License as published by the Free "
+        "Software Foundation, either version 3 of the License, or (at your option) any later "
+        "version. It is distributed in the hope that it will be useful, but WITHOUT ANY "
+        "WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A "
+        "PARTICULAR PURPOSE. See the GNU General Public License for more details: "
+        "https://www.gnu.org/licenses/gpl-3.0.html"));
     plainTextEdit->setReadOnly(true);
-    plainTextEdit->setMaximumHeight(55);
+    plainTextEdit->setMaximumHeight(90);
     verticalLayout->addWidget(plainTextEdit);
 
     label = addLabel(dialog, verticalLayout, "label",

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 class QComboBox;
+class QLineEdit;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -15,6 +18,11 @@ public:
     QComboBox* acceleration = nullptr;
     QLabel* label_4 = nullptr;
     QComboBox* distance = nullptr;
+    // What the set measures, and the Earth's field of a magnetic set.
+    QComboBox* field = nullptr;
+    QLineEdit* intensity = nullptr;
+    QLineEdit* inclination = nullptr;
+    QLineEdit* declination = nullptr;
     QPushButton* okbutton = nullptr;
     QPushButton* cancelbutton = nullptr;
 };

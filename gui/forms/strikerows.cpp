@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/forms/strikerows.h"
 
 #include "gui/forms/formgrid.h"

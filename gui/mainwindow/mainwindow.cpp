@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/model/displayunits.h"
@@ -22,6 +24,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
+
+#include "gui/observations/wellimport.h"
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
@@ -229,6 +233,8 @@ void MainWindow::buildMenus() {
     add(addMenu, QStringLiteral("&Observation Set"), SLOT(createObservationSetFileSlot()));
     add(addMenu, QStringLiteral("&Cross Section"), SLOT(newCrossSectionSlot()));
     add(addMenu, QStringLiteral("Draw &prism"), SLOT(drawPrismSlot()));
+    addMenu->addAction(QStringLiteral("&Wells..."), this,
+                       [this] { chooseAndImportWells(this, doc); });
 
     buildWindowMenu();
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/model/displayunits.h"

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/document/offsetrecord.h"
+#include "core/document/wellstore.h"
 #include "core/files/projectfilereader.h"
 #include "core/files/projectfilewriter.h"
 #include "core/files/projectreadersink.h"
@@ -13,6 +16,7 @@
 #include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
+#include "gui/observations/wellimport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +47,8 @@ public:
             settings.anchorIndex = offset.anchorPointIndex;
         }
         settings.manualOffset = offset.manualOffset;
+        settings.manualGradientOffset = offset.manualGradientOffset;
+        settings.manualMagneticOffset = offset.manualMagneticOffset;
         takeRegional(offset, settings);
         doc.setOffsetSettings(settings);
     }
@@ -59,20 +65,21 @@ public:
         window.doc.appendMassItem(item.release());
     }
 
+    bool addObservationSet(const QString& source, int fileGravityUnit,
+                           int fileDistanceUnit) override {
+        return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit});
+    }
+
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override {
+        return addObservationSetRecord(record);
+    }
+
     // A set whose file cannot be read stays listed as missing, so that the next save does not
     // drop it; the reader still reports it. The offset is worked out once the whole file is
     // read: an anchor named in the header may only exist a few sets later, and its warning
     // belongs to the read, not each set.
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
-        if (const QString reason = StationSet::notGravityReason(record); !reason.isEmpty()) {
-            auto kept = std::make_unique<ObservationSet>(&window, record, reason);
-            window.doc.addStationSet(kept.release(), ProjectDocument::OffsetUpdate::later);
-            return false;
-        }
-        auto set = record.columns
-                       ? std::make_unique<ObservationSet>(record, &window)
-                       : std::make_unique<ObservationSet>(record.source, record.fileGravityUnit,
-                                                          record.fileDistanceUnit, &window);
+        auto set = std::make_unique<ObservationSet>(record, &window);
         if (!set->isLoaded()) {
             set->keepAsMissing(record);
             window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
@@ -86,13 +93,11 @@ public:
         return true;
     }
 
-    bool addObservationSet(const QString& source, int fileGravityUnit,
-                           int fileDistanceUnit) override {
-        return addObservationSetRecord(
-            ProjectObservationSetRecord(QString(), source, fileGravityUnit, fileDistanceUnit));
-    }
-
     void setProjectCrs(const QString& code) override { window.doc.setProjectCrs(code); }
+
+    // The wells are read once the header is done: the frame they go into is known by then.
+    void setWellSource(const WellSource& source) override { wellSource = source; }
+    std::optional<WellSource> wellSource;
 
     void addCrossSection(const ProjectCrossSectionRecord& r) override {
         CrossSection* cs = window.addCrossSectionSlot();
@@ -233,13 +238,17 @@ bool MainWindow::writeProject(const QString& path) {
                                         : static_cast<int>(observationSets.size());
     content.offset.anchorPointIndex = offset.anchorIndex;
     content.offset.manualOffset = offset.manualOffset;
+    content.offset.manualGradientOffset = offset.manualGradientOffset;
+    content.offset.manualMagneticOffset = offset.manualMagneticOffset;
     storeRegional(offset, content.offset);
     content.massItems.assign(doc.massItems().begin(), doc.massItems().end());
     content.crs = doc.projectCrs();
+    content.wells = WellStore::of(doc).source();
+    if (content.wells)
+        content.wells->path = ProjectFileWriter::rebasedSource(content.wells->path, QDir::current(),
+                                                               QFileInfo(target).absoluteDir());
     for (const StationSet* set : observationSets) {
-        ProjectObservationSetRecord record = set->projectRecord();
-        record.source = sources.setSource(set);
-        content.observationSets.push_back(std::move(record));
+        content.observationSets.push_back(set->projectRecord(sources.setSource(set)));
     }
     // A backdrop's picture is named like a set's file: from the folder the project goes to.
     std::vector<QString> backdropPaths;
@@ -265,6 +274,8 @@ bool MainWindow::writeProject(const QString& path) {
     sources.applyToSets();
     for (std::size_t k = 0; k < crossSections.size(); ++k)
         crossSections[k]->backdropItem()->setPath(backdropPaths[k]);
+    if (content.wells)
+        WellStore::of(doc).set(content.wells, WellStore::of(doc).wells());
     setSaved(true);
     setCurrentProjectFile(target);
     writeWindowSettings();
@@ -320,6 +331,16 @@ bool MainWindow::readProjectFile(const QString& path) {
                                                       "in full.")
                                            .arg(lines),
                           lines});
+        if (sink.wellSource) {
+            QString problem;
+            std::vector<Well> wells = loadWells(*sink.wellSource, doc.projectCrs(), problem);
+            if (wells.empty()) {
+                logToConsole(QStringLiteral("\t") + problem);
+                failures.add({problem + QStringLiteral(" The sections show no wells; the project "
+                                                       "keeps its well file.")});
+            }
+            WellStore::of(doc).set(sink.wellSource, std::move(wells));
+        }
         for (const QString& problem : sink.pictureProblems)
             failures.add({problem + QStringLiteral(" The section is shown without it; the "
                                                    "project keeps it as it was.")});

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/model/clouditem.h"
@@ -167,7 +169,7 @@ void MainWindow::stationSetAdded(StationSet* added) {
     auto* set = dynamic_cast<ObservationSet*>(added);
     if (!set)
         return;
-    auto* entry = new QListWidgetItem(set->getName());
+    auto* entry = new QListWidgetItem(set->indexText());
     observationSetList.insertItem(std::max(0, doc.indexOf(set)), entry);
     set->setListItem(entry);
     observationSetEntries.insert(entry, set);

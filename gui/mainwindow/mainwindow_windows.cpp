@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/support/recentprojects.h"
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+
+#include "gui/plan/planview.h"
 
 #include <algorithm>
 
@@ -32,8 +36,9 @@ QString MainWindow::statusMisfitText() const {
     const CrossSection* section = statusCrossSection();
     if (!section || !section->currentMisfit() || !section->getObservationSet())
         return QString();
-    return QStringLiteral("%1: %2").arg(section->getObservationSet()->getName(),
-                                        misfitText(*section->currentMisfit()));
+    return QStringLiteral("%1: %2").arg(
+        section->getObservationSet()->getName(),
+        misfitText(*section->currentMisfit(), section->getObservationSet()->getField()));
 }
 
 void MainWindow::updateStatusMisfit() {
@@ -61,11 +66,19 @@ void MainWindow::fillWindowMenu() {
     cascade->setEnabled(!windows.isEmpty());
     // A dock closed by its own button comes back from here.
     windowMenu->addSeparator();
-    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
         windowMenu->addAction(dock->toggleViewAction());
-    }
-    if (windows.isEmpty())
+    // The plan view comes last, after the list of windows.
+    const auto addPlanView = [this] {
+        windowMenu->addSeparator();
+        windowMenu->addAction(QStringLiteral("&Plan view"), this, [this] {
+            showPlanView(workspace, doc, [this] { return crossSections; });
+        });
+    };
+    if (windows.isEmpty()) {
+        addPlanView();
         return;
+    }
     windowMenu->addSeparator();
     QMdiSubWindow* current = workspace.currentSubWindow();
     for (int i = 0; i < windows.size(); ++i) {
@@ -81,6 +94,7 @@ void MainWindow::fillWindowMenu() {
             }
         });
     }
+    addPlanView();
 }
 
 // ---- Open Recent ----

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/observations/columnimportdialog.h"
 
 #include "core/files/columnfilereader.h"
@@ -113,15 +115,64 @@ int guessedDistanceUnit(const QString& name) {
 } // namespace
 
 ColumnImportDialog::ColumnImportDialog(const QString& path, const QString& projectCrs,
-                                       QWidget* parent)
-    : QDialog(parent), path(path), givenProjectCrs(projectCrs) {
-    setWindowTitle(QStringLiteral("Import observation set"));
+                                       QWidget* parent, Purpose purpose)
+    : QDialog(parent), path(path), givenProjectCrs(projectCrs), purpose(purpose) {
+    setWindowTitle(purpose == wells ? QStringLiteral("Import wells")
+                                    : QStringLiteral("Import observation set"));
     head = ColumnFileReader::headLines(path, headLineCount);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     build();
     applyGuess(ColumnFileReader::guessLayout(head.mid(0, 50)));
+    if (purpose == wells)
+        guessWellColumns();
+}
+
+std::vector<QComboBox*> ColumnImportDialog::columnLists() const {
+    std::vector<QComboBox*> lists{xColumn, yColumn, zColumn, gColumn};
+    if (purpose == wells)
+        lists.insert(lists.end(), {nameColumn, formationColumn});
+    return lists;
+}
+
+// Well files are named by their header far more reliably than by their numbers: a column is
+// taken for what its name says, and the rest follow the usual order name, x, y, collar,
+// depth, formation.
+void ColumnImportDialog::guessWellColumns() {
+    const QStringList names = ColumnFileReader::columnNames(head, layout());
+    const auto column = [&names](std::initializer_list<const char*> words, int fallback) {
+        for (int i = 0; i < names.size(); ++i)
+            for (const char* word : words)
+                if (names.at(i).contains(QLatin1String(word), Qt::CaseInsensitive))
+                    return i + 1;
+        return fallback;
+    };
+    const auto select = [](QComboBox* list, int value) {
+        const int index = list->findData(value);
+        if (index >= 0)
+            list->setCurrentIndex(index);
+    };
+    updating = true;
+    select(nameColumn, column({"well", "name", "uwi"}, 1));
+    select(xColumn, column({"east", "x", "lon"}, 2));
+    select(yColumn, column({"north", "y", "lat"}, 3));
+    select(zColumn, column({"collar", "elev", "kb"}, 4));
+    select(gColumn, column({"depth", "md"}, 5));
+    select(formationColumn, column({"form", "top", "horizon", "marker"}, 6));
+    updating = false;
+    refresh();
+}
+
+WellColumns ColumnImportDialog::wellColumns() const {
+    WellColumns w;
+    w.columns = layout();
+    const auto column = [](const QComboBox* list) {
+        return list && list->currentData().isValid() ? list->currentData().toInt() : 0;
+    };
+    w.name = column(nameColumn);
+    w.formation = column(formationColumn);
+    return w;
 }
 
 void ColumnImportDialog::build() {
@@ -178,6 +229,14 @@ void ColumnImportDialog::build() {
     distanceUnitList = unitList(QStringLiteral("m"), QStringLiteral("ft"), ::distanceUnit, this);
     distanceUnitList->setObjectName(QStringLiteral("distanceunit"));
     fileForm->addRow(QStringLiteral("Distance unit"), distanceUnitList);
+    if (purpose == wells) {
+        // Wells have no set to name and no gravity.
+        for (QWidget* field :
+             {static_cast<QWidget*>(nameEdit), static_cast<QWidget*>(gravityUnitList)}) {
+            field->hide();
+            fileForm->labelForField(field)->hide();
+        }
+    }
     auto* fileBox = new QGroupBox(QStringLiteral("File"), this);
     fileBox->setLayout(fileForm);
     settings->addWidget(fileBox);
@@ -192,8 +251,15 @@ void ColumnImportDialog::build() {
     };
     xColumn = columnList("xcolumn", QStringLiteral("x (easting or longitude)"));
     yColumn = columnList("ycolumn", QStringLiteral("y (northing or latitude)"));
-    zColumn = columnList("zcolumn", QStringLiteral("z (elevation, up)"));
-    gColumn = columnList("gcolumn", QStringLiteral("Gravity"));
+    const bool forWells = purpose == wells;
+    zColumn = columnList("zcolumn", forWells ? QStringLiteral("Collar elevation (up)")
+                                             : QStringLiteral("z (elevation, up)"));
+    gColumn = columnList("gcolumn", forWells ? QStringLiteral("Depth of the top below the collar")
+                                             : QStringLiteral("Gravity"));
+    if (forWells) {
+        nameColumn = columnList("namecolumn", QStringLiteral("Well name"));
+        formationColumn = columnList("formationcolumn", QStringLiteral("Formation"));
+    }
     auto* columnBox = new QGroupBox(QStringLiteral("Columns"), this);
     columnBox->setLayout(columnForm);
     settings->addWidget(columnBox);
@@ -255,7 +321,7 @@ void ColumnImportDialog::build() {
             fillColumnLists();
         changed();
     });
-    for (QComboBox* list : {xColumn, yColumn, zColumn, gColumn})
+    for (QComboBox* list : columnLists())
         connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(fileCrs, &QLineEdit::textChanged, this, changed);
     connect(projectCrsEdit, &QLineEdit::textEdited, this, [this, changed] {
@@ -300,7 +366,7 @@ void ColumnImportDialog::fillColumnLists() {
     const QStringList names = ColumnFileReader::columnNames(head, current);
     const bool wasUpdating = updating;
     updating = true;
-    for (QComboBox* list : {xColumn, yColumn, zColumn, gColumn}) {
+    for (QComboBox* list : columnLists()) {
         const int chosen = list->currentData().isValid() ? list->currentData().toInt() : 0;
         list->clear();
         for (int column = 1; column <= width; ++column) {
@@ -370,11 +436,18 @@ void ColumnImportDialog::proposeProjectCrs(const ColumnLayout& layout,
 }
 
 QString ColumnImportDialog::problem(const ColumnLayout& l) const {
-    const std::vector<int> columns = {l.x, l.y, l.z, l.g};
+    std::vector<int> columns = {l.x, l.y, l.z, l.g};
+    if (purpose == wells) {
+        const WellColumns w = wellColumns();
+        columns.insert(columns.end(), {w.name, w.formation});
+    }
     for (size_t i = 0; i < columns.size(); ++i)
         for (size_t j = i + 1; j < columns.size(); ++j)
             if (columns[i] == columns[j])
-                return QStringLiteral("x, y, z and gravity need four different columns.");
+                return purpose == wells
+                           ? QStringLiteral("Well name, x, y, collar, depth and formation need "
+                                            "six different columns.")
+                           : QStringLiteral("x, y, z and gravity need four different columns.");
     if (!l.crs.isEmpty() && !isEpsgCode(l.crs))
         return QStringLiteral("Write the coordinate system of x and y as EPSG:NNNN, or leave it "
                               "empty.");
@@ -395,8 +468,9 @@ QString ColumnImportDialog::problem(const ColumnLayout& l) const {
         if (!transform.isValid())
             return transform.error();
     }
-    if (stations == 0)
-        return QStringLiteral("No row gives a station with these columns.");
+    if (stationRows == 0)
+        return purpose == wells ? QStringLiteral("No row gives a well top with these columns.")
+                                : QStringLiteral("No row gives a station with these columns.");
     return QString();
 }
 
@@ -409,18 +483,22 @@ void ColumnImportDialog::refresh() {
     proposeProjectCrs(current, content.points);
     projectCrsName->setText(projectCrs().isEmpty() ? QStringLiteral("Local frame.")
                                                    : crsLabel(projectCrs()));
-    stations = static_cast<int>(content.points.size());
+    stationRows = static_cast<int>(content.points.size());
     skipped = content.skippedRows;
     refreshPreview(current);
 
     const QString trouble = problem(current);
-    QString counts =
-        QStringLiteral("%1, %2 skipped")
-            .arg(counted(stations, "station", "stations"), counted(skipped, "row", "rows"));
+    QString counts = QStringLiteral("%1, %2 skipped")
+                         .arg(purpose == wells ? counted(stationRows, "top", "tops")
+                                               : counted(stationRows, "station", "stations"),
+                              counted(skipped, "row", "rows"));
     counts += rowList(content.skippedLines, skipped);
     if (content.stationsWithoutValue > 0)
-        counts += QStringLiteral(", %1 without a gravity value")
-                      .arg(counted(content.stationsWithoutValue, "station", "stations"));
+        counts += purpose == wells
+                      ? QStringLiteral(", %1 without a depth")
+                            .arg(counted(content.stationsWithoutValue, "row", "rows"))
+                      : QStringLiteral(", %1 without a gravity value")
+                            .arg(counted(content.stationsWithoutValue, "station", "stations"));
     counts += QLatin1Char('.');
     summary->setText(trouble.isEmpty() ? counts : counts + QLatin1Char(' ') + trouble);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(trouble.isEmpty());
@@ -433,7 +511,8 @@ void ColumnImportDialog::refreshPreview(const ColumnLayout& l) {
     if (moved)
         transform.emplace(l.crs, project);
     QStringList labels = {QStringLiteral("Row"), QStringLiteral("x"), QStringLiteral("y"),
-                          QStringLiteral("z"), QStringLiteral("Gravity")};
+                          purpose == wells ? QStringLiteral("Collar") : QStringLiteral("z"),
+                          purpose == wells ? QStringLiteral("Depth") : QStringLiteral("Gravity")};
     if (moved)
         labels << QStringLiteral("Easting (m)") << QStringLiteral("Northing (m)");
     labels << QStringLiteral("Status");

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/files/columnlayout.h"
 #include "core/model/point3d.h"
+#include "core/observations/wells.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -26,17 +29,23 @@ class ColumnImportDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // What the rows are: stations of a set, or well tops (well name, x, y, collar elevation,
+    // depth of the top below the collar, formation; one row per top).
+    enum Purpose { stations, wells };
     // `projectCrs` is the project's frame, empty when it has none yet.
-    ColumnImportDialog(const QString& path, const QString& projectCrs, QWidget* parent = nullptr);
+    ColumnImportDialog(const QString& path, const QString& projectCrs, QWidget* parent = nullptr,
+                       Purpose purpose = stations);
 
     ColumnLayout layout() const;
+    // For wells: z is the collar column, g the depth column.
+    WellColumns wellColumns() const;
     QString setName() const;
     int gravityUnit() const;
     int distanceUnit() const;
     // The project's frame after the import: as given, or the one proposed for the data.
     QString projectCrs() const;
     // Stations and skipped rows of the current choice, as the summary shows them.
-    int stationCount() const { return stations; }
+    int stationCount() const { return stationRows; }
     int skippedCount() const { return skipped; }
 
 private:
@@ -49,11 +58,15 @@ private:
     void proposeProjectCrs(const ColumnLayout& layout, const std::vector<Point3D>& points);
     static QString crsLabel(const QString& code);
 
+    std::vector<QComboBox*> columnLists() const;
+    void guessWellColumns();
+
     QString path;
     QString givenProjectCrs;
+    Purpose purpose = stations;
     QStringList head;
     QByteArray data;
-    int stations = 0;
+    int stationRows = 0;
     int skipped = 0;
     bool updating = false;
     bool projectCrsEdited = false;
@@ -66,6 +79,8 @@ private:
     QComboBox* yColumn = nullptr;
     QComboBox* zColumn = nullptr;
     QComboBox* gColumn = nullptr;
+    QComboBox* nameColumn = nullptr;      // wells only
+    QComboBox* formationColumn = nullptr; // wells only
     QComboBox* gravityUnitList = nullptr;
     QComboBox* distanceUnitList = nullptr;
     QLineEdit* fileCrs = nullptr;

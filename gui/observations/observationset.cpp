@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/observations/observationset.h"
 
 #include "core/document/projectdocument.h"
@@ -8,6 +10,7 @@
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
 #include "core/support/console.h"
+#include "core/support/numbertext.h"
 #include "gui/forms/observationsetunitsuiclass.h"
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationsettable.h"
@@ -19,12 +22,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,8 +90,11 @@ ObservationSet::ObservationSet(const QString& path, WindowServices* window)
     fillUnitList(unitsForm.acceleration, QStringLiteral("m/s^2"), QStringLiteral("mGal"),
                  gravityUnit);
     fillUnitList(unitsForm.distance, QStringLiteral("m"), QStringLiteral("ft"), distanceUnit);
-    if (unitsDialog.exec() == QDialog::Accepted)
-        loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
+    if (unitsDialog.exec() != QDialog::Accepted)
+        return;
+    if (!takeFieldFrom(unitsForm, parent))
+        return;
+    loadFile(path, unitsForm.acceleration->currentIndex(), unitsForm.distance->currentIndex());
 }
 
 ObservationSet::ObservationSet(const QString& source, int gravityUnit, int distanceUnit,
@@ -105,21 +114,12 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Projec
     setSource(record.source);
     setInitialized(true);
     setName(record.name);
-    setColumns(record.columns);
+    takeRecordLines(record);
     loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
 }
 
 ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, WindowServices* window)
     : ObservationSet(record, documentOf(window)) {}
-
-ObservationSet::ObservationSet(WindowServices* window, const ProjectObservationSetRecord& record,
-                               const QString& reason)
-    : StationSet(documentOf(window)) {
-    setSource(record.source);
-    setInitialized(true);
-    setColumns(record.columns);
-    keepAsMissing(record, reason);
-}
 
 ObservationSet::~ObservationSet() = default;
 
@@ -132,12 +132,12 @@ void ObservationSet::refreshListItem() {
     if (!listItem)
         return;
     if (!isMissing()) {
-        listItem->setText(getName());
+        listItem->setText(indexText());
         listItem->setData(Qt::ForegroundRole, QVariant());
         listItem->setToolTip(getSource());
         return;
     }
-    listItem->setText(QStringLiteral("%1 (missing)").arg(getName()));
+    listItem->setText(QStringLiteral("%1 (missing)").arg(indexText()));
     listItem->setForeground(QBrush(Qt::gray));
     const QString reason =
         readProblem().isEmpty()
@@ -145,6 +145,39 @@ void ObservationSet::refreshListItem() {
             : readProblem();
     listItem->setToolTip(reason + QStringLiteral(" The set is kept as it is in the project; "
                                                  "Locate file... or Reload reads it again."));
+}
+
+bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
+    const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
+    const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
+    if (kind != FieldKind::magnetic) {
+        setField(kind);
+        return true;
+    }
+    const auto intensity = parseFiniteNumber(form.intensity->text());
+    const auto inclination = parseFiniteNumber(form.inclination->text());
+    const auto declination = parseFiniteNumber(form.declination->text());
+    if (!intensity || !inclination || !declination || !(*intensity > 0.0) ||
+        !(std::abs(*inclination) <= 90.0)) {
+        QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
+                             QStringLiteral("A magnetic set needs the Earth's field: an "
+                                            "intensity above 0 nT, an inclination from -90 to "
+                                            "90 degrees and a declination in degrees."));
+        return false;
+    }
+    setField(kind, EarthField{*intensity, *inclination, *declination});
+    return true;
+}
+
+QString ObservationSet::indexText() const {
+    QString text = getName();
+    if (!isUsable())
+        return text + QStringLiteral(" [field unknown]");
+    if (getField() == FieldKind::gradient)
+        text += QStringLiteral(" [Tzz, E]");
+    else if (getField() == FieldKind::magnetic)
+        text += QStringLiteral(" [\u0394T, nT]");
+    return text;
 }
 
 void ObservationSet::importColumns(const QString& path, QWidget* parent) {
@@ -223,6 +256,10 @@ public:
     }
 
 private:
+    // In the set's field's unit.
+    static QString shown(const ObservationSet& stations, double value) {
+        return QString::number(fieldToDisplay(stations.getField(), value), 'g', 6);
+    }
     QString text(const ObservationSet& stations) const {
         const std::vector<Point3D>& points = stations.pointList();
         const std::vector<double>& empirical = stations.empiricalList();
@@ -237,15 +274,14 @@ private:
         }
         const double e = empirical[station];
         if (column == Measured)
-            return e == NODATA_VALUE ? QString() : QString::number(gravityToDisplay(e), 'g', 6);
+            return e == NODATA_VALUE ? QString() : shown(stations, e);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
         const ProjectDocument* document = stations.getDocument();
-        const double modeled = sum + (document ? document->gravityOffset() : 0.0);
+        const double modeled = sum + (document ? document->offsetOf(stations) : 0.0);
         if (column == Modeled)
-            return QString::number(gravityToDisplay(modeled), 'g', 6);
-        return e == NODATA_VALUE ? QString()
-                                 : QString::number(gravityToDisplay(e - modeled), 'g', 6);
+            return shown(stations, modeled);
+        return e == NODATA_VALUE ? QString() : shown(stations, e - modeled);
     }
 
     QPointer<const ObservationSet> set;
@@ -259,8 +295,8 @@ void ObservationSet::updateTable() {
         return;
     // The cells read the values themselves; only other stations or other units need new
     // cells, headers and a new width of the location column.
-    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(),
-                     gravityUnitLabel()};
+    const QString unit = fieldUnitLabel(getField());
+    TableShape shape{stationsRevision(), getNumberOfPoints(), distanceUnitLabel(), unit};
     if (tableShape == shape) {
         table->tableWidget()->viewport()->update();
         return;
@@ -278,9 +314,9 @@ void ObservationSet::updateTable() {
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Measured (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Modeled (%1)").arg(gravityUnitLabel()),
-                                      QStringLiteral("Residual (%1)").arg(gravityUnitLabel())});
+                                      QStringLiteral("Measured (%1)").arg(unit),
+                                      QStringLiteral("Modeled (%1)").arg(unit),
+                                      QStringLiteral("Residual (%1)").arg(unit)});
     table->fitLocationColumn();
 }
 

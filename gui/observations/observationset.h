@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/files/projectrecords.h"
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+class ObservationSetUnitsUIClass;
 class ObservationSetTable;
 class ProjectDocument;
 class QListWidgetItem;
@@ -32,12 +35,11 @@ public:
     // From a project line with its "columns" line: an imported set, named by the project.
     ObservationSet(const ProjectObservationSetRecord& record, ProjectDocument* document);
     ObservationSet(const ProjectObservationSetRecord& record, WindowServices* window);
-    // A set of the project this program cannot read (another field): kept as read, unread.
-    ObservationSet(WindowServices* window, const ProjectObservationSetRecord& record,
-                   const QString& reason);
     ~ObservationSet() override;
 
     void setListItem(QListWidgetItem* item);
+    // The set's entry in the set index: its name, and the field when it is not gravity.
+    QString indexText() const;
     QListWidgetItem* getListItem() const { return listItem; }
     void setTable(ObservationSetTable* newTable, QWidget* window);
     ObservationSetTable* getTable() const { return table; }
@@ -55,6 +57,9 @@ private:
     // The entry shows the name, and a missing file greyed with the reason.
     void refreshListItem();
     void importColumns(const QString& path, QWidget* parent);
+    // The field chosen in the units dialog; false, the user told why, when a magnetic set's
+    // Earth's field cannot be read.
+    bool takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent);
 
     ObservationSetTable* table = nullptr;
     // What the table's cells were made for; new values at the same stations need no new cells.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/observations/saveresultsui.h"
 
 #include "core/files/filesuffix.h"
@@ -38,7 +40,7 @@ SaveResultsUI::SaveResultsUI(QWidget* parent, ObservationSet* set)
         // The dialog shows nothing worth keeping once its set is gone; closing it also ends
         // any chance of reading the destroyed set.
         connect(set, &QObject::destroyed, this, &QDialog::close);
-        form.header->setText(QStringLiteral("Gravity results for \"%1\"").arg(set->getName()));
+        form.header->setText(ResultsFormatter::defaultHeader(set->getField(), set->getName()));
     }
     form.nodata->setText(QStringLiteral("-999999"));
     updatePreview();
@@ -76,8 +78,9 @@ void SaveResultsUI::updatePreview() {
     if (form.distancecolumn->isChecked() && section >= 0 &&
         section < static_cast<int>(sections.size()))
         extra.distances = sections[static_cast<size_t>(section)].distances;
-    outputText = ResultsFormatter::format(form.header->text(), currentDelimiter(),
-                                          form.nodata->text(), points, empirical, modeled, extra);
+    outputText = ResultsFormatter::format(
+        form.header->text(), currentDelimiter(), form.nodata->text(), points, empirical, modeled,
+        extra, observationSet ? observationSet->getField() : FieldKind::gravity);
     form.preview->setPlainText(outputText);
 }
 

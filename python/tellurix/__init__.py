@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Tellurix gravity modelling from Python.
 
 Read a project exactly as the program and tellurix-batch read it, change densities, fit them,

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What the Python tests share: running the batch tool of this build and reading its output,
 and small projects written into a scratch folder."""
 

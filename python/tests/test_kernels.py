@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The kernel functions give, bit for bit, what a project holding the same body gives, and what
 tellurix-batch prints for it; their conventions and their refusals of bad input."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A project read in Python gives what tellurix-batch gives on the same file: modeled values,
 fitted densities, misfit, and the project text it writes."""
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "fuzzsupport.h"
 
 #include "core/files/projectfilereader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
 #include <tbb/parallel_for.h>
 
@@ -9,6 +10,7 @@
 #include "core/files/projectfilewriter.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
+#include "core/kernels/fieldevaluation.h"
 #include "core/model/clouditem.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
@@ -85,6 +87,8 @@ void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
         settings.anchorIndex = record.anchorPointIndex;
     }
     settings.manualOffset = record.manualOffset;
+    settings.manualGradientOffset = record.manualGradientOffset;
+    settings.manualMagneticOffset = record.manualMagneticOffset;
     takeRegional(record, settings);
     doc.setOffsetSettings(settings);
 }
@@ -112,22 +116,28 @@ void BatchProject::addMassItem(std::unique_ptr<MassItem> item) {
     doc.appendMassItem(item.release());
 }
 
+bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
+                                     int fileDistanceUnit) {
+    return addObservationSetRecord({QString(), source, fileGravityUnit, fileDistanceUnit});
+}
+
+bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& record) {
+    return addObservationSetRecord(record);
+}
+
 // A set whose file cannot be read is kept without stations, so that its position in the
 // project, a written copy and the set numbers stay as the project has them.
 bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& record) {
     auto set = std::make_unique<StationSet>(&doc, record.source);
     set->setEffectColumnsKept(columnsKept);
-    set->setColumns(record.columns);
-    if (record.columns)
-        set->setName(record.name);
-    const QString notGravity = StationSet::notGravityReason(record);
-    if (notGravity.isEmpty())
-        set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
-    const bool loaded = notGravity.isEmpty() && set->isLoaded();
+    set->setName(record.name);
+    set->takeRecordLines(record);
+    set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
+    const bool loaded = set->isLoaded();
     if (loaded)
         set->keepName(record.name);
     else
-        set->keepAsMissing(record, notGravity);
+        set->keepAsMissing(record);
     // The offset is computed once the whole project is read.
     doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
     // One source per listed set, in list order, whatever kind each set is.
@@ -135,27 +145,22 @@ bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& re
     return loaded;
 }
 
-bool BatchProject::addObservationSet(const QString& source, int fileGravityUnit,
-                                     int fileDistanceUnit) {
-    return addObservationSetRecord(
-        ProjectObservationSetRecord(QString(), source, fileGravityUnit, fileDistanceUnit));
-}
-
 void BatchProject::collectSets() {
     observationSets.clear();
     for (const StationSet* set : doc.stationSets()) {
         std::vector<double> background;
+        background.reserve(set->pointList().size());
+        const bool gravity = set->getField() == FieldKind::gravity;
+        const double offset = doc.offsetOf(set->getField());
         for (const Point3D& p : set->pointList())
-            background.push_back(doc.gravityBackgroundAt(p));
-        observationSets.push_back({set->getName(), set->getPoints(), set->getEmpiricalData(),
+            background.push_back(gravity ? doc.gravityBackgroundAt(p) : offset);
+        observationSets.push_back({set->getName(), set->getField(), set->isUsable(),
+                                   set->getPoints(), set->getEmpiricalData(),
                                    set->getSumGravityEffects(), std::move(background)});
     }
 }
 
 namespace {
-QString resultsHeader(const BatchProject::Set& set) {
-    return QStringLiteral("Gravity results for \"%1\"").arg(set.name);
-}
 const QString resultsDelimiter = QStringLiteral("\t");
 const QString resultsNodata = QStringLiteral("-999999");
 } // namespace
@@ -164,12 +169,14 @@ QString BatchProject::resultsText(const Set& set) const {
     std::vector<double> modeled(set.sums.size());
     for (size_t i = 0; i < modeled.size(); ++i)
         modeled[i] = modeledGravity(set, i);
-    return ResultsFormatter::format(resultsHeader(set), resultsDelimiter, resultsNodata, set.points,
-                                    set.empirical, modeled);
+    return ResultsFormatter::format(ResultsFormatter::defaultHeader(set.field, set.name),
+                                    resultsDelimiter, resultsNodata, set.points, set.empirical,
+                                    modeled, set.field);
 }
 
 void BatchProject::writeResults(const Set& set, QTextStream& out) const {
-    out << ResultsFormatter::headerText(resultsHeader(set), resultsDelimiter, resultsNodata);
+    out << ResultsFormatter::headerText(ResultsFormatter::defaultHeader(set.field, set.name),
+                                        resultsDelimiter, resultsNodata, set.field);
     out.flush();
     const QByteArray delimiter = resultsDelimiter.toUtf8();
     const QByteArray nodata = resultsNodata.toUtf8();
@@ -193,7 +200,7 @@ void BatchProject::writeResults(const Set& set, QTextStream& out) const {
             ResultsFormatter::appendRows(texts[b], delimiter, nodata,
                                          set.points.data() + groupBegin,
                                          set.empirical.data() + groupBegin, modeled.data(),
-                                         begin - groupBegin, end - groupBegin);
+                                         begin - groupBegin, end - groupBegin, set.field);
         });
         for (size_t b = 0; b < blocks; ++b) {
             if (QIODevice* device = out.device())
@@ -205,6 +212,8 @@ void BatchProject::writeResults(const Set& set, QTextStream& out) const {
 }
 
 BatchProject::Statistics BatchProject::statistics(const Set& set) const {
+    if (!set.usable)
+        return Statistics();
     std::vector<double> modeled(set.sums.size());
     for (size_t i = 0; i < modeled.size(); ++i)
         modeled[i] = modeledGravity(set, i);
@@ -220,15 +229,23 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
     DensityFitSetup::Offset offsetState;
     offsetState.fit = fitOffset;
     offsetState.mode = doc.offsetType();
-    offsetState.current = doc.gravityOffset();
-    offsetState.regional = doc.gravityRegional();
-    offsetState.centroid = doc.gravityCentroid();
+    // One field's sets, so that one offset serves them all: gravity where any is chosen, else
+    // the gradient.
+    const FieldKind field = densityField(setIndices);
+    offsetState.current = doc.offsetOf(field);
+    if (field == FieldKind::gravity) {
+        offsetState.regional = doc.gravityRegional();
+        offsetState.centroid = doc.gravityCentroid();
+    }
     std::vector<const StationSet*> chosenSets;
     for (int index : setIndices)
-        chosenSets.push_back(doc.stationSets()[static_cast<size_t>(index)]);
+        if (doc.stationSets()[static_cast<size_t>(index)]->measures(field))
+            chosenSets.push_back(doc.stationSets()[static_cast<size_t>(index)]);
     const std::vector<double> weights = ProjectDocument::setWeights(chosenSets);
     for (int index : setIndices) {
         const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
+        if (!set->measures(field))
+            continue;
         if (set == doc.anchorSet()) {
             offsetState.anchorSet = static_cast<int>(sets.size());
             offsetState.anchorStation = doc.anchorIndex();
@@ -249,10 +266,111 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
     return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
 }
 
+FieldKind BatchProject::densityField(const std::vector<int>& setIndices) const {
+    for (int index : setIndices)
+        if (doc.stationSets()[static_cast<size_t>(index)]->measures(FieldKind::gravity))
+            return FieldKind::gravity;
+    return FieldKind::gradient;
+}
+
+DensityFitProblem BatchProject::susceptibilityFitProblem(const std::vector<size_t>& bodies,
+                                                         const std::vector<int>& setIndices,
+                                                         bool fitOffset) const {
+    std::vector<const StationSet*> sets;
+    std::vector<std::vector<size_t>> rows;
+    for (int index : setIndices) {
+        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
+        if (!set->measures(FieldKind::magnetic))
+            continue;
+        std::vector<size_t> stations;
+        for (size_t i = 0; i < set->empiricalList().size(); ++i)
+            if (set->empiricalList()[i] != NODATA_VALUE)
+                stations.push_back(i);
+        sets.push_back(set);
+        rows.push_back(std::move(stations));
+    }
+    DensityFitProblem p;
+    p.currentOffset = doc.offsetOf(FieldKind::magnetic);
+    int anchorRow = -1;
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (size_t i : rows[s]) {
+            if (sets[s] == doc.anchorSet() && static_cast<int>(i) == doc.anchorIndex())
+                anchorRow = static_cast<int>(p.measured.size());
+            p.measured.push_back(sets[s]->empiricalList()[i]);
+            p.fixed.push_back(sets[s]->getSumGravityEffects()[i]);
+        }
+    for (size_t body : bodies) {
+        const MassItem& item = *doc.massItems()[body];
+        const double chi = item.getMagnetization().susceptibility;
+        std::vector<double> column = unitInducedColumn(item, sets, rows);
+        // The induced part of the body's cached anomaly leaves the fixed part.
+        if (item.isActive())
+            for (size_t r = 0; r < column.size(); ++r)
+                p.fixed[r] -= chi * column[r];
+        p.addUnknown(item.getName(), std::move(column), chi);
+    }
+    if (fitOffset || doc.offsetType() == bestfit)
+        p.offsetRule = DensityFitProblem::OffsetRule::Free;
+    else if (doc.offsetType() == anchor && anchorRow >= 0) {
+        p.offsetRule = DensityFitProblem::OffsetRule::Anchored;
+        p.anchorRow = anchorRow;
+    }
+    return p;
+}
+
+std::vector<double> BatchProject::unitInducedColumn(const MassItem& item,
+                                                    const std::vector<const StationSet*>& sets,
+                                                    const std::vector<std::vector<size_t>>& rows) {
+    std::unique_ptr<MassItem> unit(item.clone());
+    Magnetization m = item.getMagnetization();
+    m.susceptibility = 1.0;
+    m.remanentIntensity = 0.0;
+    unit->setMagnetization(m);
+    std::vector<double> column;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        const size_t n = rows[s].size();
+        std::vector<double> x(n), y(n), z(n), out(n);
+        for (size_t r = 0; r < n; ++r) {
+            const Point3D& p = sets[s]->pointList()[rows[s][r]];
+            x[r] = p.x;
+            y[r] = p.y;
+            z[r] = p.z;
+        }
+        fieldEffectColumn(*unit, FieldKind::magnetic, sets[s]->getEarthField(), x.data(), y.data(),
+                          z.data(), n, out.data());
+        column.insert(column.end(), out.begin(), out.end());
+    }
+    return column;
+}
+
+void BatchProject::applySusceptibilityFit(const std::vector<size_t>& bodies,
+                                          const DensityFitResult& fit, bool fitOffset) {
+    if (fitOffset) {
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualMagneticOffset = fit.offset;
+        doc.setOffsetSettings(settings);
+    }
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        MassItem& item = *doc.massItems()[bodies[k]];
+        Magnetization m = item.getMagnetization();
+        m.susceptibility = fit.values[k];
+        item.setMagnetization(m);
+    }
+    doc.calculateGravityOffset();
+    collectSets();
+}
+
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
-                                   bool fitOffset) {
-    if (fitOffset)
+                                   bool fitOffset, FieldKind field) {
+    if (fitOffset && field == FieldKind::gravity) {
         doc.setOffsetSettings(fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend));
+    } else if (fitOffset) {
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualGradientOffset = fit.offset;
+        doc.setOffsetSettings(settings);
+    }
     for (size_t k = 0; k < bodies.size(); ++k)
         setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
     doc.calculateGravityOffset();
@@ -275,6 +393,8 @@ bool BatchProject::write(const QString& path) const {
     content.offset = offsetRecord;
     content.offset.mode = doc.offsetType();
     content.offset.manualOffset = doc.manualOffset();
+    content.offset.manualGradientOffset = doc.offsetSettings().manualGradientOffset;
+    content.offset.manualMagneticOffset = doc.offsetSettings().manualMagneticOffset;
     storeRegional(doc.offsetSettings(), content.offset);
     content.crs = doc.projectCrs();
     if (doc.anchorSet())
@@ -293,11 +413,13 @@ bool BatchProject::write(const QString& path) const {
     }
     const std::vector<StationSet*>& sets = doc.stationSets();
     for (size_t k = 0; k < sets.size(); ++k) {
-        ProjectObservationSetRecord record = sets[k]->projectRecord();
-        record.source = located(k < setSources.size() ? setSources[k] : sets[k]->getSource());
-        content.observationSets.push_back(std::move(record));
+        const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
+        content.observationSets.push_back(sets[k]->projectRecord(located(source)));
     }
     content.crossSections = crossSections;
+    content.wells = wells;
+    if (content.wells)
+        content.wells->path = located(content.wells->path);
     for (ProjectCrossSectionRecord& section : content.crossSections)
         if (section.backdrop.backdrop)
             section.backdrop.backdrop->path = located(section.backdrop.backdrop->path);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/document/projectdocument.h"
@@ -22,6 +24,9 @@ public:
     // active bodies at each station (m/s^2, offset not included).
     struct Set {
         QString name;
+        FieldKind field = FieldKind::gravity;
+        // False for a set whose field could not be read: it has no modeled values.
+        bool usable = true;
         std::vector<Point3D> points;
         std::vector<double> empirical;
         std::vector<double> sums;
@@ -60,8 +65,10 @@ public:
     double gravityOffset() const { return doc.gravityOffset(); }
     ProjectDocument& document() { return doc; }
     const ProjectDocument& document() const { return doc; }
+    // In the set's field, SI: the bodies' sum plus offset and regional; NODATA_VALUE for a set
+    // that is not usable.
     double modeledGravity(const Set& set, size_t station) const {
-        return set.sums[station] + set.background[station];
+        return set.usable ? set.sums[station] + set.background[station] : NODATA_VALUE;
     }
     // Whether any of the sets gives its data's standard deviation.
     bool hasNoise(const std::vector<int>& setIndices) const;
@@ -75,13 +82,28 @@ public:
     Statistics statistics(const Set& set) const;
 
     const std::vector<MassItem*>& items() const { return doc.massItems(); }
+    // The project's cross sections as read, in file order.
+    const std::vector<ProjectCrossSectionRecord>& crossSectionRecords() const {
+        return crossSections;
+    }
     // The density fit of the given bodies over the given sets, with the offset as the project
     // sets it unless fitOffset.
     DensityFitProblem densityFitProblem(const std::vector<size_t>& bodies,
                                         const std::vector<int>& setIndices, bool fitOffset) const;
+    // The same for susceptibilities over magnetic sets: a body's column is its anomaly at
+    // susceptibility 1 without remanence, so its remanence stays in the fixed part.
+    DensityFitProblem susceptibilityFitProblem(const std::vector<size_t>& bodies,
+                                               const std::vector<int>& setIndices,
+                                               bool fitOffset) const;
+    void applySusceptibilityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                                bool fitOffset);
     // Sets the fitted values (and, with fitOffset, a manual offset) and recomputes.
+    // `field` names the offset a fitted one replaces: densityField of the sets fitted.
     void applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
-                         bool fitOffset);
+                         bool fitOffset, FieldKind field = FieldKind::gravity);
+    // The field a density fit over these sets uses: gravity where any of them measures it,
+    // else the gradient; the sets of other fields take no part.
+    FieldKind densityField(const std::vector<int>& setIndices) const;
     // The project text of the model as it stands; false when it cannot be written.
     bool write(const QString& path) const;
 
@@ -94,8 +116,10 @@ public:
     void addMassItem(std::unique_ptr<MassItem> item) override;
     bool addObservationSet(const QString& source, int fileGravityUnit,
                            int fileDistanceUnit) override;
+    bool addImportedObservationSet(const ProjectObservationSetRecord& record) override;
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override;
     void setProjectCrs(const QString& code) override { doc.setProjectCrs(code); }
+    void setWellSource(const WellSource& source) override { wells = source; }
     void addCrossSection(const ProjectCrossSectionRecord& record) override {
         crossSections.push_back(record);
     }
@@ -103,11 +127,16 @@ public:
 private:
     // The sets' names, stations and summed effects as the document holds them now.
     void collectSets();
+    // `item`'s anomaly at susceptibility 1 without remanence at the given stations of each set.
+    static std::vector<double> unitInducedColumn(const MassItem& item,
+                                                 const std::vector<const StationSet*>& sets,
+                                                 const std::vector<std::vector<size_t>>& rows);
 
     ProjectDocument doc;
     std::vector<Set> observationSets;
     // Kept as read, to be written back with a fitted project.
     std::vector<ProjectCrossSectionRecord> crossSections;
+    std::optional<WellSource> wells; // carried through to a written project
     ProjectOffsetRecord offsetRecord;
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tellurix-batch: modeled against empirical gravity of a project, without a window.
 
 // oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
@@ -9,10 +11,12 @@
 #include "core/observations/stationset.h"
 #include "core/support/console.h"
 #include "core/support/version.h"
+#include "tools/batch/batchfigure.h"
 #include "tools/batch/batchproject.h"
 #include "tools/batch/batchranks.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -29,13 +33,18 @@ const char* const usageText =
     "Usage: tellurix-batch [--set N] [--stats] [--verbose] [--threads N] PROJECT.gravproj\n"
     "       tellurix-batch --fit-density NAME[,NAME...] [--fit-offset] [--regional N]\n"
     "                      [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --fit-susceptibility NAME[,NAME...] [--fit-offset] [--set N]\n"
+    "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch --figure OUT.{pdf,svg,png,jpg,tif} [--set N] [--title TEXT]\n"
+    "                      [--size WxH] [--dpi N] [--exaggeration F] PROJECT.gravproj\n"
     "\n"
     "Reads a Tellurix project and writes, for every observation set (or only set N,\n"
     "counting from 0), the results text of \"Save results as...\" with its defaults.\n"
     "\n"
     "  --set N   only the observation set at position N\n"
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
-    "            absolute value of (empirical - modeled), in the display gravity unit\n"
+    "            absolute value of (empirical - modeled), in the set's unit: the display\n"
+    "            gravity unit, E for the vertical gradient, nT for the magnetic anomaly\n"
     "  --verbose also echo every line of the project and station files and say\n"
     "            which file is being read\n"
     "  --threads N  use N threads (default: all cores); the results are the same for\n"
@@ -51,13 +60,25 @@ const char* const usageText =
     "            name<TAB>r\" for every pair with |r| above 0.95, and the RMS misfit before\n"
     "            and after. Densities stay within +-3000 kg/m^3 (a cloud: that times the\n"
     "            volume per point). A name picks the first body of that name. --set N\n"
-    "            fits over that set only.\n"
+    "            fits over that set only. The fit uses the gravity sets, or the gradient\n"
+    "            sets where no gravity set is chosen.\n"
+    "  --fit-susceptibility NAME[,NAME...]\n"
+    "            the same for the susceptibilities (SI) of the named bodies over the\n"
+    "            magnetic sets, their remanence as it is; the RMS in nT\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
     "            offset is a best fit or fitted\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
+    "  --figure OUT  draw the cross section of set N (without --set: the set of the\n"
+    "            project's first cross section) as a report figure: profile, residuals\n"
+    "            and section on one distance axis; written instead of the results text\n"
+    "  --title TEXT  the figure's title (default: the set's name)\n"
+    "  --size WxH    the figure's size in mm (default 297x210, A4 landscape)\n"
+    "  --dpi N       resolution of a picture (default 300)\n"
+    "  --exaggeration F  vertical exaggeration of the section (default: a round value\n"
+    "            that shows every body and station)\n"
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
@@ -73,11 +94,14 @@ struct Options {
     bool verbose = false;
     bool help = false;
     QStringList fitNames;
+    bool fitSusceptibility = false;
     bool fitOffset = false;
     std::optional<int> regional;
     QString writePath;
     bool version = false;
     int threads = 0; // all cores
+    std::optional<BatchFigureRequest> figure;
+    bool figureOptions = false; // --title, --size, --dpi or --exaggeration given
 };
 
 // The value of an option that takes one, or an error naming what it needs.
@@ -89,6 +113,48 @@ bool optionValue(const QStringList& args, int& i, QString& value, QString& error
     }
     value = args.at(++i);
     return true;
+}
+
+// The figure's own options; false with `error` set when one is wrong, and also false (error
+// empty) when `arg` is none of them.
+bool parseFigureOption(const QStringList& args, int& i, Options& options, QString& error) {
+    const QString& arg = args.at(i);
+    QString value;
+    if (arg == QLatin1String("--figure")) {
+        if (!optionValue(args, i, value, error, QStringLiteral("--figure needs a file name")))
+            return false;
+        if (figureFormatOf(value) == FigureFormat::unknown) {
+            error = QStringLiteral("--figure writes .pdf, .svg, .png, .jpg or .tif files");
+            return false;
+        }
+        if (!options.figure)
+            options.figure.emplace();
+        // Reading the project moves into its folder; the name means the folder it was typed in.
+        options.figure->path = QFileInfo(value).absoluteFilePath();
+        return true;
+    }
+    const bool known = arg == QLatin1String("--title") || arg == QLatin1String("--size") ||
+                       arg == QLatin1String("--dpi") || arg == QLatin1String("--exaggeration");
+    if (!known)
+        return false;
+    if (!optionValue(args, i, value, error, arg + QStringLiteral(" needs a value")))
+        return false;
+    if (!options.figure)
+        options.figure.emplace();
+    options.figureOptions = true;
+    FigurePage& page = options.figure->page;
+    bool ok = true;
+    if (arg == QLatin1String("--title"))
+        options.figure->title = value;
+    else if (arg == QLatin1String("--size"))
+        ok = parseFigureSize(value, page.size);
+    else if (arg == QLatin1String("--dpi"))
+        page.dpi = value.toDouble(&ok);
+    else
+        page.exaggeration = value.toDouble(&ok);
+    if (!ok)
+        error = QStringLiteral("%1 cannot be %2").arg(arg, value);
+    return ok;
 }
 
 std::optional<Options> parse(const QStringList& args, QString& error) {
@@ -126,7 +192,22 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, names, error,
                              QStringLiteral("--fit-density needs body names")))
                 return std::nullopt;
+            if (!options.fitNames.isEmpty() && options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
             options.fitNames = names.split(QLatin1Char(','));
+        } else if (arg == QLatin1String("--fit-susceptibility")) {
+            QString names;
+            if (!optionValue(args, i, names, error,
+                             QStringLiteral("--fit-susceptibility needs body names")))
+                return std::nullopt;
+            if (!options.fitNames.isEmpty() && !options.fitSusceptibility) {
+                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
+                return std::nullopt;
+            }
+            options.fitNames = names.split(QLatin1Char(','));
+            options.fitSusceptibility = true;
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
         } else if (arg == QLatin1String("--regional")) {
@@ -142,6 +223,9 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, options.writePath, error,
                              QStringLiteral("--write needs a file name")))
                 return std::nullopt;
+        } else if (parseFigureOption(args, i, options, error)) {
+        } else if (!error.isEmpty()) {
+            return std::nullopt;
         } else if (arg.startsWith(QLatin1String("-")) && arg.size() > 1) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
@@ -161,6 +245,10 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         error = QStringLiteral("--fit-offset and --write go with --fit-density");
         return std::nullopt;
     }
+    if (options.figureOptions && options.figure && options.figure->path.isEmpty()) {
+        error = QStringLiteral("--title, --size, --dpi and --exaggeration go with --figure");
+        return std::nullopt;
+    }
     if (fitting && options.stats) {
         error = QStringLiteral("--stats and --fit-density cannot be combined");
         return std::nullopt;
@@ -168,21 +256,32 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
     return options;
 }
 
+// Each set in its own field's unit: a header line names the unit, and comes again wherever
+// the unit changes from one set to the next.
 QString statisticsText(const BatchProject& project, const std::vector<int>& chosen) {
-    QString text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
-                       .arg(gravityUnitLabel());
+    QString text;
+    QString headerUnit;
     for (int index : chosen) {
         const BatchProject::Set& set = project.sets()[static_cast<size_t>(index)];
+        // A set whose field is unknown has no unit of its own (and no modeled values): it
+        // goes under the header before it rather than pass for gravity.
+        const QString unit = set.usable || text.isEmpty() ? fieldUnitLabel(set.field) : headerUnit;
+        if (text.isEmpty() || unit != headerUnit)
+            text += QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n").arg(unit);
+        headerUnit = unit;
         const BatchProject::Statistics s = project.statistics(set);
         // Without a measured value there is nothing to average: a 0 would read as a perfect fit.
-        auto number = [&s](double v) {
-            return s.stations > 0 ? QString::number(gravityToDisplay(v), 'g', 12)
+        auto number = [&s, &set](double v) {
+            return s.stations > 0 ? QString::number(fieldToDisplay(set.field, v), 'g', 12)
                                   : QStringLiteral("-");
         };
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                     .arg(set.name, QString::number(s.stations), number(s.mean), number(s.rms),
                          number(s.maxAbs));
     }
+    if (text.isEmpty())
+        text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
+                   .arg(gravityUnitLabel());
     return text;
 }
 
@@ -231,8 +330,19 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         if (std::find(bodies.begin(), bodies.end(), index) == bodies.end())
             bodies.push_back(index);
     }
+    const FieldKind field =
+        options.fitSusceptibility ? FieldKind::magnetic : project.densityField(sets);
+    const bool anySet = std::any_of(sets.begin(), sets.end(), [&](int index) {
+        return project.document().stationSets()[static_cast<size_t>(index)]->measures(field);
+    });
+    if (!anySet) {
+        err << "tellurix-batch: no " << fieldName(field) << " set to fit to\n";
+        return exitFailure;
+    }
     const DensityFitResult fit =
-        DensityFit::solve(project.densityFitProblem(bodies, sets, options.fitOffset));
+        DensityFit::solve(options.fitSusceptibility
+                              ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
+                              : project.densityFitProblem(bodies, sets, options.fitOffset));
     if (!fit.solved()) {
         err << "tellurix-batch: " << fit.message << '\n';
         return exitFailure;
@@ -243,15 +353,18 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
     err << uncertaintyText(fit.uncertainty);
-    auto misfit = [](double v) {
-        return QString::number(gravityToDisplay(v), 'g', 6) + ' ' + gravityUnitLabel();
+    auto misfit = [field](double v) {
+        return QString::number(fieldToDisplay(field, v), 'g', 6) + ' ' + fieldUnitLabel(field);
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
-    if (project.hasNoise(sets))
+    if (!options.fitSusceptibility && project.hasNoise(sets))
         err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
             << '\n';
-    project.applyDensityFit(bodies, fit, options.fitOffset);
+    if (options.fitSusceptibility)
+        project.applySusceptibilityFit(bodies, fit, options.fitOffset);
+    else
+        project.applyDensityFit(bodies, fit, options.fitOffset, field);
     if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
         err << "tellurix-batch: could not write " << options.writePath << '\n';
         return exitFailure;
@@ -311,19 +424,20 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
                             static_cast<size_t>(options->threads));
 
     const bool fitting = !options->fitNames.isEmpty();
-    // A fit runs on rank 0 alone.
-    if (fitting && !ranks.root())
+    // A fit and a figure run on rank 0 alone.
+    const bool rootAlone = fitting || options->figure;
+    if (rootAlone && !ranks.root())
         return exitSuccess;
     BatchProject project;
     // Results and statistics need each station's sum alone; a fit needs every body's effect.
     project.setEffectColumnsKept(fitting);
     const bool read = project.readModel(options->project);
-    if ((fitting ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
+    if ((rootAlone ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
         failedElsewhere = read;
         return exitFailure;
     }
     if (ranks.root()) {
-        project.computeModel(fitting ? BatchProject::SetSums() : sharedSums(ranks));
+        project.computeModel(rootAlone ? BatchProject::SetSums() : sharedSums(ranks));
     } else {
         for (const StationSet* set : project.document().stationSets())
             sharedSums(ranks)(*set);
@@ -346,6 +460,21 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
             chosen.push_back(i);
     }
 
+    if (options->figure) {
+        if (!options->fitNames.isEmpty()) {
+            const int status = fitDensities(project, *options, chosen, out, err);
+            if (status != exitSuccess)
+                return status;
+        }
+        if (options->stats)
+            out << statisticsText(project, chosen);
+        const QString problem = writeBatchFigure(project, *options->figure, options->set);
+        if (!problem.isEmpty()) {
+            err << "tellurix-batch: " << problem << '\n';
+            return exitFailure;
+        }
+        return cutOffStatus(project, err);
+    }
     if (!options->fitNames.isEmpty()) {
         const int status = fitDensities(project, *options, chosen, out, err);
         return status == exitSuccess ? cutOffStatus(project, err) : status;
@@ -365,7 +494,7 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
 int main(int argc, char* argv[]) {
     // Before Qt sees the arguments: MPI may take its own out of them.
     BatchRanks ranks(argc, argv);
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeBatchApplication(argc, argv);
     if (ranks.lone()) {
         QTextStream out(stdout);
         QTextStream err(stderr);

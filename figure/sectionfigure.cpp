@@ -1,0 +1,767 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "figure/sectionfigure.h"
+
+#include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
+#include "core/section/axisticks.h"
+#include "figure/figurecontent.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// The colours of the program's profile: dark blue against vermilion stays apart for every
+// common colour blindness and in a greyscale print.
+const QColor kMeasured(0, 60, 136);
+const QColor kModeled(213, 94, 0);
+const QColor kZeroLine(120, 120, 120);
+const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
+
+// Type sizes in points: a figure printed at its size reads like the text around it.
+constexpr double kTitlePt = 13.0;
+constexpr double kHeaderPt = 8.5;
+constexpr double kAxisTitlePt = 9.0;
+constexpr double kTickPt = 8.0;
+constexpr double kLabelPt = 7.0;
+constexpr double kPanelLetterPt = 10.0;
+
+// A tick axis over [low, high] in display units.
+struct Axis {
+    double low = 0.0, high = 1.0;
+    double step = 1.0;
+    std::vector<double> ticks;
+    QStringList labels;
+};
+
+// Round 1-2-5 steps, as coarse as needed to keep labels `minSpacing` apart on an axis
+// `length` long, with at least three ticks.
+Axis niceAxis(double low, double high, double length, double minSpacing) {
+    Axis axis;
+    axis.low = low;
+    axis.high = high;
+    const double span = high - low;
+    double step = readableTickInterval(low, high, decadeTickInterval(span, 0.55), 3);
+    step = spacedTickInterval(low, high, step, length, minSpacing, 3);
+    axis.step = step;
+    axis.ticks = yTickValues(low, high, 0.0, step);
+    const AxisLabelFormat format = axisLabelFormat(axis.ticks, step);
+    for (double t : axis.ticks)
+        axis.labels << axisLabel(t, format);
+    return axis;
+}
+
+QString fontFamily() {
+    static const QString family = [] {
+        const QStringList families = QFontDatabase().families();
+        for (const char* wanted : {"DejaVu Sans", "Liberation Sans", "Arial", "Helvetica"})
+            if (families.contains(QLatin1String(wanted)))
+                return QString::fromLatin1(wanted);
+        return QString();
+    }();
+    return family;
+}
+
+bool isMeasured(double v) {
+    return std::isfinite(v) && v != NODATA_VALUE;
+}
+
+class FigurePainter {
+public:
+    FigurePainter(QPainter& painter, const FigureContent& content, const QRectF& page, double dpi,
+                  double exaggeration)
+        : p(painter), c(content), page(page), dpi(dpi), wantedExaggeration(exaggeration) {}
+
+    FigureLayout paint();
+
+private:
+    double mm(double millimetres) const { return millimetres * dpi / 25.4; }
+    QFont font(double points, bool bold = false) const;
+    QFontMetricsF metrics(const QFont& f) const { return QFontMetricsF(f, p.device()); }
+    QPen pen(const QColor& color, double widthMm) const {
+        return QPen(color, mm(widthMm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    }
+
+    double paintHeader();
+    void layOutPanels(double top);
+    void chooseSectionScale();
+    void paintProfile();
+    void paintResiduals();
+    void paintSection();
+    void paintBodies();
+    void paintStations();
+    void paintBodyLabels();
+    void paintScaleBar();
+    void paintFrame(const QRectF& panel, const QString& letter);
+    void paintYAxis(const QRectF& panel, const Axis& axis, const QString& title);
+    void paintXTicks(const QRectF& panel, bool labelled);
+    void paintNote(const QRectF& panel, const QString& text);
+    QRectF legendRect(double right, double baseline) const;
+    void paintLegend(const QRectF& box);
+
+    double xOf(double s) const {
+        return layout.section.left() + (s - c.sLow) / (c.sHigh - c.sLow) * layout.section.width();
+    }
+    double yOf(const QRectF& panel, const Axis& axis, double display) const {
+        return panel.bottom() - (display - axis.low) / (axis.high - axis.low) * panel.height();
+    }
+    double zOf(double z) const {
+        return layout.section.top() +
+               (layout.zTop - z) / (layout.zTop - layout.zBottom) * layout.section.height();
+    }
+    QTransform sectionTransform() const;
+    bool hasProfile() const { return !c.distances.empty(); }
+    // Beyond a few stations to a page the triangles would merge into a band; the surface line
+    // alone then marks them, and the legend shows what the section draws.
+    bool stationsMarked() const;
+
+    QPainter& p;
+    const FigureContent& c;
+    QRectF page;
+    double dpi;
+    double wantedExaggeration;
+    FigureLayout layout;
+    Axis field, residual, elevation, distance;
+    std::vector<QRectF> taken; // label boxes placed so far
+    int titleLines = 1;        // of the value axes' titles
+};
+
+QFont FigurePainter::font(double points, bool bold) const {
+    QFont f(fontFamily());
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    // No ligatures: "fi" stays two letters, so the text of a PDF can be searched and copied.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
+    return f;
+}
+
+FigureLayout FigurePainter::paint() {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(page, Qt::white);
+    const double top = paintHeader();
+    layOutPanels(top);
+    paintProfile();
+    paintResiduals();
+    paintSection();
+    p.restore();
+    return layout;
+}
+
+// Title and date on the first line, set and line on the second, the misfit and the legend on
+// the third (the legend on a line of its own when they do not fit side by side).
+double FigurePainter::paintHeader() {
+    const double left = page.left() + mm(10), right = page.right() - mm(8);
+    double y = page.top() + mm(8);
+    const QFont title = font(kTitlePt, true), header = font(kHeaderPt);
+    const QFontMetricsF tm = metrics(title), hm = metrics(header);
+
+    y += tm.ascent();
+    p.setPen(Qt::black);
+    p.setFont(title);
+    const QString dateText = c.date;
+    const double dateWidth = hm.horizontalAdvance(dateText);
+    p.drawText(QPointF(left, y),
+               tm.elidedText(c.title, Qt::ElideRight, right - left - dateWidth - mm(5)));
+    p.setFont(header);
+    p.drawText(QPointF(right - dateWidth, y), dateText);
+    y += tm.descent() + mm(1.5) + hm.ascent();
+
+    const QString unit = distanceUnitLabel();
+    const auto coordinate = [](double metres) {
+        return QString::number(distanceToDisplay(metres), 'f', 0);
+    };
+    QString lineText = QStringLiteral("Line (%1, %2) \u2013 (%3, %4) %5")
+                           .arg(coordinate(c.line.x1), coordinate(c.line.y1), coordinate(c.line.x2),
+                                coordinate(c.line.y2), unit);
+    if (!c.setName.isEmpty())
+        lineText =
+            QStringLiteral("Observation set \u201c%1\u201d \u00b7 ").arg(c.setName) + lineText;
+    p.setPen(QColor(40, 40, 40));
+    p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
+    y += hm.descent() + mm(1) + hm.ascent();
+
+    const QString misfitLine =
+        c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") + misfitText(*c.misfit)
+                 : QString();
+    QRectF legend = legendRect(right, y);
+    if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
+        p.drawText(QPointF(left, y), misfitLine);
+        y += hm.descent() + mm(1) + hm.ascent();
+        legend = legendRect(right, y);
+    } else {
+        p.drawText(QPointF(left, y), misfitLine);
+    }
+    paintLegend(legend);
+    return y + hm.descent() + mm(3);
+}
+
+// One entry per kind of mark: measured values, the modeled curve, the residual stems and the
+// stations of the section.
+QRectF FigurePainter::legendRect(double right, double baseline) const {
+    const QFontMetricsF m = metrics(font(kHeaderPt));
+    const double width =
+        m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
+        4 * mm(6) + 3 * mm(4);
+    return QRectF(right - width, baseline - m.ascent(), width, m.height());
+}
+
+void FigurePainter::paintLegend(const QRectF& box) {
+    const QFont f = font(kHeaderPt);
+    const QFontMetricsF m = metrics(f);
+    p.save();
+    p.setFont(f);
+    const double cy = box.top() + m.ascent() - m.xHeight() / 2;
+    double x = box.left();
+    const auto text = [&](const QString& label) {
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x, box.top() + m.ascent()), label);
+        x += m.horizontalAdvance(label) + mm(4);
+    };
+    p.setPen(pen(kMeasured, 0.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(x + mm(2.5), cy), mm(0.7), mm(0.7));
+    x += mm(6);
+    text(QStringLiteral("Measured"));
+    p.setPen(pen(kModeled, 0.4));
+    p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+    x += mm(6);
+    text(QStringLiteral("Modeled"));
+    const double a = mm(0.8);
+    if (stationsMarked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
+                                 QPointF(x + mm(2.5), cy + a)}));
+    } else {
+        p.setPen(pen(Qt::black, 0.3));
+        p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+    }
+    x += mm(6);
+    text(stationsMarked() ? QStringLiteral("Station") : QStringLiteral("Stations"));
+    p.setPen(pen(kMeasured, 0.2));
+    p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMeasured);
+    p.drawEllipse(QPointF(x + mm(2.5), cy - a), mm(0.45), mm(0.45));
+    x += mm(6);
+    text(kResidualLegend);
+    p.restore();
+}
+
+void FigurePainter::layOutPanels(double top) {
+    const QFontMetricsF tick = metrics(font(kTickPt)), axisTitle = metrics(font(kAxisTitlePt));
+    const double bottom =
+        page.bottom() - mm(7) - axisTitle.height() - mm(1.5) - tick.height() - mm(2.5);
+    const double gap = mm(3.5);
+    const double height = std::max(mm(30), bottom - top - 2 * gap);
+    const double profileHeight = height * 0.35, residualHeight = height * 0.16;
+    const double sectionHeight = height - profileHeight - residualHeight;
+
+    // The value axes first: their labels decide how much room the left side needs.
+    const auto rangeOf = [](const std::vector<double>& values, double& low, double& high) {
+        for (double v : values)
+            if (isMeasured(v)) {
+                low = std::min(low, gravityToDisplay(v));
+                high = std::max(high, gravityToDisplay(v));
+            }
+    };
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    rangeOf(c.measured, low, high);
+    rangeOf(c.modeled, low, high);
+    if (!(low <= high)) {
+        low = -1.0;
+        high = 1.0;
+    }
+    const YRange padded = paddedYRange(low, high, 0.06);
+    field = niceAxis(padded.low, padded.high, profileHeight, mm(8));
+    double largest = 0.0;
+    for (double r : residualsOf(c.measured, c.modeled))
+        if (isMeasured(r))
+            largest = std::max(largest, std::fabs(gravityToDisplay(r)));
+    const double half = largest > 0.0 ? largest * 1.15 : 1.0;
+    residual = niceAxis(-half, half, residualHeight, mm(5));
+    chooseSectionScale();
+
+    double labelWidth = 0.0;
+    for (const Axis* axis : {&field, &residual, &elevation})
+        for (const QString& label : axis->labels)
+            labelWidth = std::max(labelWidth, tick.horizontalAdvance(label));
+    const double residualTitle =
+        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(gravityUnitLabel()));
+    // The title may reach into the gaps, not into its neighbours' titles.
+    titleLines = residualTitle > residualHeight + 2 * gap ? 2 : 1;
+    const double left =
+        page.left() + mm(10) + titleLines * axisTitle.lineSpacing() + mm(2) + labelWidth + mm(2.5);
+    const double right = page.right() - mm(8);
+    layout.profile = QRectF(left, top, right - left, profileHeight);
+    layout.residual = QRectF(left, layout.profile.bottom() + gap, right - left, residualHeight);
+    layout.section = QRectF(left, layout.residual.bottom() + gap, right - left, sectionHeight);
+    // The scale is known only now that the width is.
+    chooseSectionScale();
+    distance = niceAxis(distanceToDisplay(c.sLow), distanceToDisplay(c.sHigh),
+                        layout.section.width(), mm(16));
+    layout.fieldTicks = field.ticks;
+    layout.residualTicks = residual.ticks;
+    layout.elevationTicks = elevation.ticks;
+    layout.distanceTicks = distance.ticks;
+}
+
+double roundExaggerationImpl(double fit) {
+    if (!(fit > 0.0) || !std::isfinite(fit))
+        return 1.0;
+    fit = std::clamp(fit, 0.1, 100.0);
+    const double decade = std::pow(10.0, std::floor(std::log10(fit) + 1e-12));
+    double best = decade;
+    for (double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 10.0})
+        if (m * decade <= fit * (1 + 1e-9))
+            best = m * decade;
+    return std::clamp(best, 0.1, 100.0);
+}
+
+// The elevations the section must show: every station, and the bodies that reach into the
+// shown distance range. The exaggeration then is the round value that fits them in the panel
+// (or the one asked for), and the surface stays near the panel's top.
+void FigurePainter::chooseSectionScale() {
+    double top = -std::numeric_limits<double>::infinity(), bottom = -top;
+    const auto widen = [&](double z) {
+        if (std::isfinite(z)) {
+            top = std::max(top, z);
+            bottom = std::min(bottom, z);
+        }
+    };
+    for (const QPointF& s : c.stations)
+        if (s.x() >= c.sLow && s.x() <= c.sHigh)
+            widen(s.y());
+    for (const FigureBody& body : c.bodies) {
+        const QRectF r = body.extent();
+        if (r.right() >= c.sLow && r.left() <= c.sHigh) {
+            widen(r.top());
+            widen(r.bottom());
+        }
+    }
+    if (!(top >= bottom)) {
+        top = 0.0;
+        bottom = -1000.0;
+    }
+    const double span = std::max(top - bottom, (c.sHigh - c.sLow) * 0.05);
+    top += span * 0.08;
+    bottom -= span * 0.06;
+    const QRectF& panel = layout.section;
+    const double width = panel.width() > 0 ? panel.width() : page.width() * 0.8;
+    const double height = panel.height() > 0 ? panel.height() : page.height() * 0.4;
+    const double perMetre = width / (c.sHigh - c.sLow);
+    const double fit = height / ((top - bottom) * perMetre);
+    layout.exaggeration =
+        wantedExaggeration > 0.0 ? wantedExaggeration : roundExaggerationImpl(fit);
+    layout.zTop = top;
+    layout.zBottom = top - height / (perMetre * layout.exaggeration);
+    elevation =
+        niceAxis(distanceToDisplay(layout.zBottom), distanceToDisplay(layout.zTop), height, mm(7));
+}
+
+void FigurePainter::paintFrame(const QRectF& panel, const QString& letter) {
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(Qt::black, 0.25));
+    p.drawRect(panel);
+    const QFont f = font(kPanelLetterPt, true);
+    const QFontMetricsF m = metrics(f);
+    const QRectF box(panel.left() + mm(1), panel.top() + mm(1),
+                     m.horizontalAdvance(letter) + mm(1.6), m.height() + mm(0.4));
+    p.fillRect(box, QColor(255, 255, 255, 220));
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter, letter);
+    p.restore();
+}
+
+void FigurePainter::paintYAxis(const QRectF& panel, const Axis& axis, const QString& title) {
+    const QFont tickFont = font(kTickPt), titleFont = font(kAxisTitlePt);
+    const QFontMetricsF tm = metrics(tickFont), am = metrics(titleFont);
+    p.save();
+    p.setPen(pen(Qt::black, 0.25));
+    p.setFont(tickFont);
+    for (int i = 0; i < int(axis.ticks.size()); ++i) {
+        const double y = yOf(panel, axis, axis.ticks[size_t(i)]);
+        p.drawLine(QPointF(panel.left() - mm(1.2), y), QPointF(panel.left(), y));
+        const QString& label = axis.labels.at(i);
+        p.drawText(QPointF(panel.left() - mm(2) - tm.horizontalAdvance(label),
+                           y + tm.ascent() / 2 - tm.descent() / 2),
+                   label);
+    }
+    p.setFont(titleFont);
+    p.translate(page.left() + mm(10) + am.ascent() + (titleLines - 1) * am.lineSpacing(),
+                panel.center().y());
+    p.rotate(-90);
+    // A title longer than its panel is high goes on two lines, the unit under the name.
+    const int split = title.indexOf(QStringLiteral(" ("));
+    QStringList lines{title};
+    if (titleLines > 1 && am.horizontalAdvance(title) > panel.height() && split > 0)
+        lines = QStringList{title.left(split), title.mid(split + 1)};
+    for (int i = 0; i < lines.size(); ++i) {
+        const double width = am.horizontalAdvance(lines.at(i));
+        p.drawText(QPointF(-width / 2, (i - lines.size() + 1) * am.lineSpacing()), lines.at(i));
+    }
+    p.restore();
+}
+
+// Ticks of the common distance axis on every panel; labels and the axis title only under the
+// lowest.
+void FigurePainter::paintXTicks(const QRectF& panel, bool labelled) {
+    const QFont tickFont = font(kTickPt), titleFont = font(kAxisTitlePt);
+    const QFontMetricsF tm = metrics(tickFont), am = metrics(titleFont);
+    p.save();
+    p.setPen(pen(Qt::black, 0.25));
+    p.setFont(tickFont);
+    for (int i = 0; i < int(distance.ticks.size()); ++i) {
+        const double x = xOf(distanceFromDisplay(distance.ticks[size_t(i)]));
+        p.drawLine(QPointF(x, panel.bottom()), QPointF(x, panel.bottom() + mm(1.2)));
+        if (!labelled)
+            continue;
+        const QString& label = distance.labels.at(i);
+        p.drawText(
+            QPointF(x - tm.horizontalAdvance(label) / 2, panel.bottom() + mm(2) + tm.ascent()),
+            label);
+    }
+    if (labelled) {
+        p.setFont(titleFont);
+        const QString title =
+            QStringLiteral("Distance along line (%1)").arg(figureUnit(distanceUnitLabel()));
+        p.drawText(QPointF(panel.center().x() - am.horizontalAdvance(title) / 2,
+                           panel.bottom() + mm(2) + tm.height() + mm(1.5) + am.ascent()),
+                   title);
+    }
+    p.restore();
+}
+
+void FigurePainter::paintNote(const QRectF& panel, const QString& text) {
+    p.save();
+    p.setFont(font(kHeaderPt));
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(panel, Qt::AlignCenter, text);
+    p.restore();
+}
+
+void FigurePainter::paintProfile() {
+    const QRectF& panel = layout.profile;
+    const QString unit = figureUnit(gravityUnitLabel());
+    paintYAxis(panel, field, QStringLiteral("%1 (%2)").arg(c.fieldTitle, unit));
+    paintXTicks(panel, false);
+    if (!hasProfile()) {
+        paintNote(panel, QStringLiteral("No stations on this line"));
+        paintFrame(panel, QStringLiteral("a"));
+        return;
+    }
+    p.save();
+    p.setClipRect(panel);
+    const auto point = [&](size_t i, double value) {
+        return QPointF(xOf(c.distances[i]), yOf(panel, field, gravityToDisplay(value)));
+    };
+    // The modeled curve runs along the line; a station without a value breaks it.
+    std::vector<size_t> order(c.distances.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return c.distances[a] < c.distances[b]; });
+    p.setPen(pen(kModeled, 0.4));
+    QPolygonF curve;
+    for (size_t i : order) {
+        const bool usable =
+            i < c.modeled.size() && std::isfinite(c.modeled[i]) && std::isfinite(c.distances[i]);
+        if (usable) {
+            curve << point(i, c.modeled[i]);
+        } else {
+            p.drawPolyline(curve);
+            curve.clear();
+        }
+    }
+    p.drawPolyline(curve);
+    const bool dense = c.distances.size() > 400;
+    const double radius = dense ? mm(0.35) : mm(0.7);
+    p.setPen(dense ? Qt::NoPen : pen(kMeasured, 0.2));
+    p.setBrush(dense ? QBrush(kMeasured) : QBrush(Qt::NoBrush));
+    for (size_t i = 0; i < c.measured.size() && i < c.distances.size(); ++i)
+        if (isMeasured(c.measured[i]) && std::isfinite(c.distances[i]))
+            p.drawEllipse(point(i, c.measured[i]), radius, radius);
+    p.restore();
+    paintFrame(panel, QStringLiteral("a"));
+}
+
+void FigurePainter::paintResiduals() {
+    const QRectF& panel = layout.residual;
+    paintYAxis(panel, residual,
+               QStringLiteral("Residual (%1)").arg(figureUnit(gravityUnitLabel())));
+    paintXTicks(panel, false);
+    if (!hasProfile()) {
+        paintFrame(panel, QStringLiteral("b"));
+        return;
+    }
+    p.save();
+    p.setClipRect(panel);
+    const double zero = yOf(panel, residual, 0.0);
+    QPen dashed = pen(kZeroLine, 0.2);
+    dashed.setStyle(Qt::DashLine);
+    p.setPen(dashed);
+    p.drawLine(QPointF(panel.left(), zero), QPointF(panel.right(), zero));
+    const std::vector<double> values = residualsOf(c.measured, c.modeled);
+    const bool dense = values.size() > 400;
+    p.setBrush(kMeasured);
+    for (size_t i = 0; i < values.size() && i < c.distances.size(); ++i) {
+        if (!isMeasured(values[i]) || !std::isfinite(c.distances[i]))
+            continue;
+        const QPointF end(xOf(c.distances[i]), yOf(panel, residual, gravityToDisplay(values[i])));
+        if (!dense) {
+            p.setPen(pen(kMeasured, 0.2));
+            p.drawLine(QPointF(end.x(), zero), end);
+        }
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(end, mm(0.45), mm(0.45));
+    }
+    p.restore();
+    paintFrame(panel, QStringLiteral("b"));
+}
+
+QTransform FigurePainter::sectionTransform() const {
+    const QRectF& panel = layout.section;
+    const double sx = panel.width() / (c.sHigh - c.sLow);
+    const double sz = panel.height() / (layout.zTop - layout.zBottom);
+    return QTransform(sx, 0, 0, -sz, panel.left() - c.sLow * sx, panel.top() + layout.zTop * sz);
+}
+
+void FigurePainter::paintSection() {
+    const QRectF& panel = layout.section;
+    paintYAxis(panel, elevation,
+               QStringLiteral("Elevation (%1)").arg(figureUnit(distanceUnitLabel())));
+    paintXTicks(panel, true);
+    p.save();
+    p.setClipRect(panel);
+    paintBodies();
+    paintStations();
+    p.restore();
+    paintBodyLabels();
+    paintScaleBar();
+    paintFrame(panel, QStringLiteral("c"));
+}
+
+void FigurePainter::paintBodies() {
+    const QTransform toPanel = sectionTransform();
+    // Far-off parts are cut away before they reach a vector file as enormous numbers.
+    QPainterPath window;
+    window.addRect(layout.section.adjusted(-mm(5), -mm(5), mm(5), mm(5)));
+    for (const FigureBody& body : c.bodies) {
+        p.setPen(pen(body.color.darker(170), 0.2));
+        p.setBrush(body.color);
+        if (!body.outline.isEmpty()) {
+            QPainterPath shape = toPanel.map(body.outline);
+            if (!window.contains(shape.boundingRect()))
+                shape = shape.intersected(window);
+            p.drawPath(shape);
+        }
+        const double r = mm(0.45);
+        for (const QPointF& dot : body.dots) {
+            const QPointF at = toPanel.map(dot);
+            if (layout.section.adjusted(-r, -r, r, r).contains(at))
+                p.drawEllipse(at, r, r);
+        }
+    }
+}
+
+bool FigurePainter::stationsMarked() const {
+    const auto finite = std::count_if(c.stations.begin(), c.stations.end(), [](const QPointF& s) {
+        return std::isfinite(s.x()) && std::isfinite(s.y());
+    });
+    return finite <= 150;
+}
+
+// The stations stand on the surface line as small triangles, point down on their place.
+void FigurePainter::paintStations() {
+    std::vector<QPointF> shown;
+    for (const QPointF& s : c.stations)
+        if (std::isfinite(s.x()) && std::isfinite(s.y()))
+            shown.push_back(s);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    QPolygonF line;
+    for (const QPointF& s : shown)
+        line << QPointF(xOf(s.x()), zOf(s.y()));
+    p.setPen(pen(Qt::black, 0.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
+    if (!stationsMarked())
+        return;
+    const double a = mm(0.8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const QPointF& at : line)
+        p.drawPolygon(QPolygonF(
+            {QPointF(at.x() - a, at.y() - 2 * a), QPointF(at.x() + a, at.y() - 2 * a), at}));
+}
+
+// Each body in view is named with its properties, in a box placed on the body or beside it
+// where it covers no other label.
+void FigurePainter::paintBodyLabels() {
+    const QTransform toPanel = sectionTransform();
+    const QFont nameFont = font(kLabelPt, true), plainFont = font(kLabelPt);
+    const QFontMetricsF nm = metrics(nameFont), pm = metrics(plainFont);
+    const QRectF& panel = layout.section;
+    const QRectF inner = panel.adjusted(mm(1), mm(1), -mm(1), -mm(1));
+    for (auto it = c.bodies.rbegin(); it != c.bodies.rend(); ++it) {
+        const FigureBody& body = *it;
+        const QRectF shape = toPanel.mapRect(body.extent());
+        if (body.outline.isEmpty() && body.dots.empty())
+            continue;
+        // A body out of view gets no label; a single dot has no area but may well show.
+        QRectF visible = shape.intersected(panel);
+        if (visible.isNull()) {
+            if (!panel.contains(shape.center()))
+                continue;
+            visible = QRectF(shape.center(), QSizeF(0, 0));
+        }
+        double width = nm.horizontalAdvance(body.name);
+        for (const QString& line : body.properties)
+            width = std::max(width, pm.horizontalAdvance(line));
+        const double pad = mm(0.8);
+        const QSizeF size(width + 2 * pad,
+                          nm.height() + body.properties.size() * pm.height() + 2 * pad);
+        const QPointF centre = visible.center();
+        // On the body when it is larger than its label, beside it when the label would hide it.
+        const bool roomInside =
+            visible.width() >= size.width() + mm(2) && visible.height() >= size.height() + mm(2);
+        const QPointF onBody = centre - QPointF(size.width() / 2, size.height() / 2);
+        const QPointF beside[] = {
+            QPointF(visible.right() + mm(1.5), centre.y() - size.height() / 2),
+            QPointF(visible.left() - mm(1.5) - size.width(), centre.y() - size.height() / 2),
+            QPointF(centre.x() - size.width() / 2, visible.bottom() + mm(1.5)),
+            QPointF(centre.x() - size.width() / 2, visible.top() - mm(1.5) - size.height())};
+        std::vector<QPointF> candidates(std::begin(beside), std::end(beside));
+        candidates.insert(roomInside ? candidates.begin() : candidates.end(), onBody);
+        const auto free = [&](const QRectF& box) {
+            if (!inner.contains(box))
+                return false;
+            return std::none_of(taken.begin(), taken.end(),
+                                [&](const QRectF& t) { return t.intersects(box); });
+        };
+        QRectF box(onBody, size);
+        bool placed = false;
+        for (const QPointF& at : candidates)
+            if (free(QRectF(at, size))) {
+                box = QRectF(at, size);
+                placed = true;
+                break;
+            }
+        if (!placed) {
+            // Inside the panel at least, below the labels already there if need be.
+            box.moveLeft(std::clamp(box.left(), inner.left(), inner.right() - size.width()));
+            box.moveTop(std::clamp(box.top(), inner.top(), inner.bottom() - size.height()));
+            for (int tries = 0; tries < 20 && !free(box); ++tries)
+                box.translate(0, size.height() / 2);
+        }
+        taken.push_back(box);
+        p.save();
+        p.setPen(pen(QColor(150, 150, 150), 0.15));
+        p.setBrush(QColor(255, 255, 255, 225));
+        p.drawRect(box);
+        p.setPen(Qt::black);
+        p.setFont(nameFont);
+        double y = box.top() + pad + nm.ascent();
+        p.drawText(QPointF(box.left() + pad, y), body.name);
+        y += nm.descent();
+        p.setFont(plainFont);
+        for (const QString& line : body.properties) {
+            y += pm.ascent();
+            p.drawText(QPointF(box.left() + pad, y), line);
+            y += pm.descent();
+        }
+        p.restore();
+        layout.bodyLabels << QStringList(body.name) + body.properties;
+    }
+}
+
+// A bar of a round length with the exaggeration beside it, in the lower corner that hides the
+// least of the bodies and labels.
+void FigurePainter::paintScaleBar() {
+    const QRectF& panel = layout.section;
+    const double perMetre = panel.width() / (c.sHigh - c.sLow);
+    const double wanted = distanceToDisplay(panel.width() / 6 / perMetre);
+    const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
+    double length = decade;
+    for (double m : {2.0, 5.0})
+        if (m * decade <= wanted)
+            length = m * decade;
+    layout.scaleBar = length;
+    const double barWidth = distanceFromDisplay(length) * perMetre;
+    const QFont f = font(kLabelPt);
+    const QFontMetricsF m = metrics(f);
+    const QString lengthText = QStringLiteral("%1 %2").arg(QString::number(length, 'g', 6),
+                                                           figureUnit(distanceUnitLabel()));
+    const QString veText =
+        layout.exaggeration == 1.0
+            ? QStringLiteral("V.E. 1\u00d7 (true scale)")
+            : QStringLiteral("V.E. %1\u00d7").arg(QString::number(layout.exaggeration, 'g', 4));
+    const double pad = mm(1);
+    const QSizeF size(std::max(barWidth, m.horizontalAdvance(lengthText)) + mm(3) +
+                          m.horizontalAdvance(veText) + 2 * pad,
+                      mm(1.2) + mm(0.8) + m.height() + 2 * pad);
+    const QPointF corners[] = {
+        QPointF(panel.left() + mm(1.5), panel.bottom() - mm(1.5) - size.height()),
+        QPointF(panel.right() - mm(1.5) - size.width(), panel.bottom() - mm(1.5) - size.height())};
+    const QTransform toPanel = sectionTransform();
+    const auto hidden = [&](const QRectF& box) {
+        double area = 0.0;
+        for (const FigureBody& body : c.bodies) {
+            const QRectF r = toPanel.mapRect(body.extent()).intersected(box);
+            area += r.width() * r.height();
+        }
+        for (const QRectF& t : taken) {
+            const QRectF r = t.intersected(box);
+            area += 10 * r.width() * r.height();
+        }
+        return area;
+    };
+    QRectF box(corners[0], size);
+    if (hidden(QRectF(corners[1], size)) < hidden(box))
+        box = QRectF(corners[1], size);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 225));
+    p.drawRect(box);
+    const double barLeft = box.left() + pad, barTop = box.top() + pad;
+    p.setPen(pen(Qt::black, 0.2));
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(barLeft, barTop, barWidth / 2, mm(1.2)));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(barLeft + barWidth / 2, barTop, barWidth / 2, mm(1.2)));
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const double baseline = barTop + mm(1.2) + mm(0.8) + m.ascent();
+    p.drawText(QPointF(barLeft, baseline), lengthText);
+    p.drawText(
+        QPointF(barLeft + std::max(barWidth, m.horizontalAdvance(lengthText)) + mm(3), baseline),
+        veText);
+    p.restore();
+}
+
+} // namespace
+
+FigureLayout paintSectionFigure(QPainter& painter, const FigureContent& content, const QRectF& page,
+                                double dpi, double exaggeration) {
+    if (!(content.sHigh > content.sLow) || !std::isfinite(content.sLow) ||
+        !std::isfinite(content.sHigh) || !(dpi > 0.0) || page.isEmpty())
+        return FigureLayout();
+    return FigurePainter(painter, content, page, dpi, exaggeration).paint();
+}
+
+double roundExaggeration(double fit) {
+    return roundExaggerationImpl(fit);
+}

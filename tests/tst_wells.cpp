@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/document/projectdocument.h"
+#include "core/document/wellstore.h"
+#include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
+#include "core/observations/wells.h"
+#include "core/section/planfootprint.h"
+#include "core/support/console.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/sectionwells.h"
+#include "gui/mainwindow/failurenotice.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/columnimportdialog.h"
+#include "gui/observations/observationset.h"
+#include "gui/plan/planview.h"
+#include "tests/testsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Three wells around an east-west line along y = 0: W1 on it, W2 300 m north, W3 800 m south.
+const QByteArray kWellFile = "well,easting,northing,collar,depth,formation\n"
+                             "W1,200,0,10,150,Tertiary\n"
+                             "W1,200,0,10,420,Chalk\n"
+                             "W2,500,300,12,200,Tertiary\n"
+                             "W3,700,-800,8,300,Chalk\n"
+                             "W4,,0,8,300,Chalk\n";
+
+WellSource wellSource(const QString& path) {
+    WellSource s;
+    s.path = path;
+    s.layout.columns.delimiter = ColumnDelimiter::comma;
+    s.layout.columns.headerRows = 1;
+    s.layout.name = 1;
+    s.layout.columns.x = 2;
+    s.layout.columns.y = 3;
+    s.layout.columns.z = 4;
+    s.layout.columns.g = 5;
+    s.layout.formation = 6;
+    return s;
+}
+
+std::vector<Well> readWells(const QByteArray& text, int unit = 0) {
+    QByteArray bytes = text;
+    QTextStream in(&bytes);
+    WellSource source = wellSource("w.csv");
+    source.distanceUnit = unit;
+    return readWellStream(in, source, QString()).wells;
+}
+
+SectionGeometry eastward() {
+    SectionGeometry g;
+    g.x2 = 1000;
+    g.xmax = 1000;
+    g.sceneWidth = 900;
+    return g;
+}
+} // namespace
+
+class TestWells : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> window;
+    QString startDirectory;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+private slots:
+    void initTestCase() { startDirectory = QDir::currentPath(); }
+
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        testsupport::writeBytes(path("wells.csv"), kWellFile);
+        QDir::setCurrent(dir->path());
+        window = std::make_unique<MainWindow>();
+        window->resize(1200, 900);
+        window->show();
+        setConsoleSink([](const QString&) {});
+    }
+
+    void cleanup() {
+        window.reset();
+        QDir::setCurrent(startDirectory);
+        dir.reset();
+    }
+
+    // One well per name, tops in depth order, the collar of the first row; rows that give no
+    // top are counted.
+    void fileIsReadByWell() {
+        QByteArray bytes = kWellFile;
+        QTextStream in(&bytes);
+        const WellFileContent content = readWellStream(in, wellSource("w.csv"), QString());
+        QCOMPARE(content.wells.size(), size_t(3));
+        QCOMPARE(content.tops, 4);
+        QCOMPARE(content.skippedRows, 1);
+        const Well& w1 = content.wells[0];
+        QCOMPARE(w1.name, QStringLiteral("W1"));
+        QCOMPARE(w1.tops.size(), size_t(2));
+        QCOMPARE(w1.tops[1].formation, QStringLiteral("Chalk"));
+        QCOMPARE(w1.topElevation(w1.tops[1]), -410.0);
+        QCOMPARE(w1.totalDepth(), 420.0);
+        // Feet throughout without a coordinate system.
+        const std::vector<Well> feet = readWells(kWellFile, 1);
+        QCOMPARE(feet[1].y, 300 * 0.3048);
+        QCOMPARE(feet[1].tops[0].depth, 200 * 0.3048);
+    }
+
+    void wellsNearTheLine_data() {
+        QTest::addColumn<double>("within");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("default 500 m") << 500.0 << QStringList{"W1", "W2"};
+        QTest::newRow("on the line only") << 0.0 << QStringList{"W1"};
+        QTest::newRow("all") << 800.0 << QStringList{"W1", "W2", "W3"};
+        QTest::newRow("just short of W3") << 799.9 << QStringList{"W1", "W2"};
+    }
+
+    void wellsNearTheLine() {
+        QFETCH(double, within);
+        QFETCH(QStringList, shown);
+        const std::vector<Well> wells = readWells(kWellFile);
+        const std::vector<WellInSection> near = wellsNearSection(wells, eastward(), within);
+        QStringList names;
+        for (const WellInSection& w : near)
+            names << w.well->name;
+        QCOMPARE(names, shown);
+        QCOMPARE(near[0].along, 200.0);
+        if (near.size() > 1) {
+            QCOMPARE(near[1].along, 500.0);
+            QCOMPARE(near[1].offset, 300.0); // north: left of an eastward line
+        }
+    }
+
+    // Along a diagonal line the well projects to its foot on the line.
+    void wellProjectsOntoADiagonalLine() {
+        SectionGeometry g = eastward();
+        g.x2 = 600;
+        g.y2 = 800;
+        Well well;
+        well.x = 800;
+        well.y = -600; // 1000 m off, square to the line through the start
+        well.tops = {{"A", 10}};
+        std::vector<Well> wells{well};
+        QVERIFY(wellsNearSection(wells, g, 999).empty());
+        const auto near = wellsNearSection(wells, g, 1000.5);
+        QCOMPARE(near.size(), size_t(1));
+        QVERIFY(qAbs(near[0].along) < 1e-3);
+        QVERIFY(qAbs(qAbs(near[0].offset) - 1000.0) < 1e-9);
+    }
+
+    void wellsLineIsRead_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("whole") << "wells\tw.csv\t500\tcomma\t1\t1\t2\t3\t4\t5\t6\t0\t-" << true;
+        QTest::newRow("crs") << "wells\tw.csv\t250.5\ttab\t0\t6\t1\t2\t3\t4\t5\t1\tEPSG:4326"
+                             << true;
+        QTest::newRow("short") << "wells\tw.csv\t500" << false;
+        QTest::newRow("negative distance")
+            << "wells\tw.csv\t-5\tcomma\t1\t1\t2\t3\t4\t5\t6\t0\t-" << false;
+        QTest::newRow("column 0") << "wells\tw.csv\t500\tcomma\t1\t0\t2\t3\t4\t5\t6\t0\t-" << false;
+        QTest::newRow("unit") << "wells\tw.csv\t500\tcomma\t1\t1\t2\t3\t4\t5\t6\t2\t-" << false;
+        QTest::newRow("delimiter") << "wells\tw.csv\t500\tpipe\t1\t1\t2\t3\t4\t5\t6\t0\t-" << false;
+    }
+
+    void wellsLineIsRead() {
+        QFETCH(QString, line);
+        QFETCH(bool, readable);
+        QString why;
+        const auto source = wellline::parse(line.split('\t'), why);
+        QCOMPARE(source.has_value(), readable);
+        QCOMPARE(why.isEmpty(), readable);
+        if (source)
+            QCOMPARE(wellline::format(*source), line);
+    }
+
+    // Read with the project, drawn in its section, kept by the project as it was; a file
+    // that is gone is noticed and its line kept.
+    void projectKeepsItsWells_data() {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("present") << true;
+        QTest::newRow("missing") << false;
+    }
+
+    void projectKeepsItsWells() {
+        QFETCH(bool, present);
+        if (!present)
+            QFile::remove(path("wells.csv"));
+        const QByteArray project =
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t0\t0\t0\n"
+            "wells\twells.csv\t500\tcomma\t1\t1\t2\t3\t4\t5\t6\t0\t-\nMASS\n"
+            "OBSERVATION SETS\nCROSS SECTIONS\n"
+            "CrossSection\t-1\tfalse\t0\t1000\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1000\t0\nEND\n";
+        testsupport::writeBytes(path("p.gravproj"), project);
+        QVERIFY(window->readProjectFile(path("p.gravproj")));
+        const WellStore& doc = WellStore::of(*window->document());
+        QVERIFY(doc.source());
+        QCOMPARE(doc.wells().size(), size_t(present ? 3 : 0));
+        QCOMPARE(FailureNotice::current() != nullptr, !present);
+        CrossSection* section = window->getCrossSections().at(0);
+        section->getContainerWindow()->resize(900, 700);
+        QCoreApplication::processEvents();
+        auto* wells = section->findChild<SectionWells*>();
+        QVERIFY(wells);
+        const SectionGeometry g = section->sectionGeometry();
+        QCOMPARE(int(wells->shown(g).size()), present ? 2 : 0);
+        if (present) {
+            const QPointF top = g.sectionToPixel(200, 10 - 420);
+            const QString text = wells->hoverText(top + QPointF(2, 1), g);
+            QVERIFY2(text.contains("W1") && text.contains("Chalk") && text.contains("420") &&
+                         text.contains("0.0 m from the line"),
+                     qPrintable(text));
+            QVERIFY(wells->hoverText(top + QPointF(30, 0), g).isEmpty());
+            section->getScene()->grab(); // drawn without trouble
+        }
+        window->writeProjectFile(path("again.gravproj"));
+        QCOMPARE(contentsOf(path("again.gravproj")), project);
+    }
+
+    // The import dialog in its wells form: the columns guessed from the header, six columns.
+    void importDialogReadsWells() {
+        ColumnImportDialog dialog(path("wells.csv"), QString(), nullptr, ColumnImportDialog::wells);
+        const WellColumns w = dialog.wellColumns();
+        QCOMPARE(w.name, 1);
+        QCOMPARE(w.columns.x, 2);
+        QCOMPARE(w.columns.y, 3);
+        QCOMPARE(w.columns.z, 4);
+        QCOMPARE(w.columns.g, 5);
+        QCOMPARE(w.formation, 6);
+        QCOMPARE(dialog.stationCount(), 4);
+        auto* formation = dialog.findChild<QComboBox*>("formationcolumn");
+        QVERIFY(formation);
+        formation->setCurrentIndex(formation->findData(1));
+        QVERIFY(!dialog.findChild<QLabel*>("summary")->text().isEmpty());
+    }
+
+    // Replacing the wells is a step of the history.
+    void changingWellsIsAStep() {
+        WellStore& store = WellStore::of(*window->document());
+        const std::vector<Well> wells = readWells(kWellFile);
+        store.change(wellSource("wells.csv"), wells);
+        QCOMPARE(store.wells().size(), size_t(3));
+        window->undoStack()->undo();
+        QVERIFY(!store.source());
+        QVERIFY(store.wells().empty());
+        window->undoStack()->redo();
+        QCOMPARE(store.wells().size(), size_t(3));
+        window->clearModel();
+        QVERIFY(!store.source());
+    }
+
+    // ---- Plan view ----
+
+    void footprints_data() {
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        QTest::addColumn<int>("corners");
+        QTest::newRow("infinite: the strike line") << double(INFINITY) << double(INFINITY) << 2;
+        QTest::newRow("2.5-D") << 300.0 << 300.0 << 4;
+        QTest::newRow("2.75-D") << 500.0 << 100.0 << 4;
+    }
+
+    // A prism striking north (azimuth 0) covers its across range east-west and its strike
+    // lengths north and south.
+    void footprints() {
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        QFETCH(int, corners);
+        StrikeBody body;
+        body.axis = QPointF(1000, 2000);
+        body.acrossLow = -50;
+        body.acrossHigh = 80;
+        body.extent = {ahead, behind};
+        const std::vector<QPointF> f = strikeFootprint(body, 1e5);
+        QCOMPARE(int(f.size()), corners);
+        if (corners == 2) {
+            QCOMPARE(f[0], QPointF(1000, 2000 - 1e5));
+            QCOMPARE(f[1], QPointF(1000, 2000 + 1e5));
+            return;
+        }
+        QCOMPARE(f[0], QPointF(950, 2000 - behind));
+        QCOMPARE(f[2], QPointF(1080, 2000 + ahead));
+        // Azimuth 90: ahead is east, the across axis runs south.
+        body.azimuthDegrees = 90;
+        const std::vector<QPointF> east = strikeFootprint(body, 1e5);
+        QVERIFY(qAbs(east[2].x() - (1000 + ahead)) < 1e-9);
+        QVERIFY(qAbs(east[2].y() - (2000 - 80)) < 1e-9);
+    }
+
+    // The map, the sections on it, a click on a line, a station's values.
+    void planViewBasics() {
+        testsupport::writeBytes(path("line.txt"), "Line\n0\t0\t0\t1e-5\n500\t0\t0\t2e-5\n"
+                                                  "1000\t0\t0\t1e-5\n");
+        window->addObservationSet(new ObservationSet(path("line.txt"), 0, 0, window.get()));
+        auto* sphere = new SphereItem(window.get());
+        sphere->setPosition(Point3D(500, 0, -100));
+        sphere->setRadius(50);
+        sphere->setDensity(300);
+        window->addMassItem(sphere);
+        CrossSection* section = window->addCrossSectionSlot();
+        section->setObservationSet(1);
+        section->setAutomaticBounds(false);
+        section->setX1(0);
+        section->setY1(0);
+        section->setX2(1000);
+        section->setY2(0);
+        PlanView plan(window->document(), [this] { return window->getCrossSections(); });
+        plan.resize(600, 400);
+        plan.show();
+        plan.showEverything();
+        QVERIFY(plan.residualLimit() > 0);
+        // The line lies across the map, left to right.
+        const QPointF start = plan.mapToPixel(QPointF(0, 0));
+        const QPointF end = plan.mapToPixel(QPointF(1000, 0));
+        QVERIFY(start.x() < end.x());
+        QCOMPARE(start.y(), end.y());
+        QVERIFY(QRectF(plan.rect()).contains(start) && QRectF(plan.rect()).contains(end));
+        QCOMPARE(plan.pixelToMap(plan.mapToPixel(QPointF(123, 456))), QPointF(123, 456));
+        std::vector<CrossSection*> chosen;
+        connect(&plan, &PlanView::sectionChosen, this,
+                [&chosen](CrossSection* cs) { chosen.push_back(cs); });
+        const QPointF middle = (start + end) / 2 + QPointF(0, 20);
+        QVERIFY(!plan.sectionAt(middle));
+        QTest::mouseClick(&plan, Qt::LeftButton, Qt::NoModifier, ((start * 3 + end) / 4).toPoint());
+        QCOMPARE(chosen, std::vector<CrossSection*>{section});
+        const QString text = plan.stationText(plan.mapToPixel(QPointF(500, 0)));
+        QVERIFY2(text.contains("station 2") && text.contains("residual"), qPrintable(text));
+        QVERIFY(plan.stationText(plan.mapToPixel(QPointF(250, 0))).isEmpty());
+        const double before = plan.metresPerPixel();
+        QWheelEvent wheel(QPointF(100, 100), plan.mapToGlobal(QPoint(100, 100)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const QPointF under = plan.pixelToMap(QPointF(100, 100));
+        QApplication::sendEvent(&plan, &wheel);
+        QVERIFY(plan.metresPerPixel() < before);
+        QVERIFY((plan.pixelToMap(QPointF(100, 100)) - under).manhattanLength() < 1e-6);
+        plan.grab(); // paints without trouble
+    }
+};
+
+QTEST_MAIN(TestWells)
+#include "tst_wells.moc"
