@@ -740,7 +740,8 @@ private slots:
             (fieldEffect(body.sphere, FieldKind::magnetic, earth(), -200, 0, 120) * 1e9 - 35.0);
         const double rms = mag.value(3).toDouble();
         QVERIFY2(rms >= std::fabs(first) / std::sqrt(5.0) && rms < 1e6, qPrintable(lines[5]));
-        QCOMPARE(lines[6], QStringLiteral("Mag line\t0\t0\t0\t0"));
+        // Named as the project names it, and without a statistic it has no stations for.
+        QCOMPARE(lines[6], QStringLiteral("Broken\t0\t-\t-\t-"));
     }
 
     // Susceptibilities fitted to a magnetic set come back as the model that made its values,

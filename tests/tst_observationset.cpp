@@ -671,8 +671,7 @@ private slots:
         QTest::addColumn<QString>("indexText");
         QTest::addColumn<QList<double>>("earthRead"); // F, I, D as taken
         const QString magnetic = QStringLiteral(" [\u0394T, nT]");
-        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << ""
-                                 << QList<double>();
+        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << "" << QList<double>();
         QTest::newRow("gradient") << 1 << QStringList() << true << 1e-9 << " [Tzz, E]"
                                   << QList<double>();
         QTest::newRow("magnetic") << 2 << QStringList{"50000", "65", "-3.5"} << true << 1e-9

@@ -134,6 +134,7 @@ QString ResultsFormatter::format(const QString& header, const QString& delimiter
         }
         body += '\n';
     }
-    return headerLines(header, nodataText, field) + columnNames(delimiter, distance, extra.residual) +
+    return headerLines(header, nodataText, field) +
+           columnNames(delimiter, distance, extra.residual) +
            QString::fromUtf8(body.data(), static_cast<int>(body.size()));
 }

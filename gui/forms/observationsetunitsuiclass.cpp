@@ -68,8 +68,8 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
                       "Not an intensity: type a number above 0 nT, such as 48000 or 4.8e4."},
                      {&inclination, "inclination", "Inclination I (\u00b0, down)", -90.0, 90.0,
                       "Not an inclination: type degrees from -90 to 90, such as 62.5."},
-                     {&declination, "declination", "Declination D (\u00b0, from north)",
-                      -anything, anything, "Not a declination: type degrees, such as -3.2."}};
+                     {&declination, "declination", "Declination D (\u00b0, from north)", -anything,
+                      anything, "Not a declination: type degrees, such as -3.2."}};
     int row = 3;
     for (const auto& r : earthRows) {
         *r.edit = named(new QLineEdit(dialog), r.name);
