@@ -9,6 +9,7 @@
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
+#include "core/support/numbertext.h"
 #include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/observations/observationset.h"
@@ -20,8 +21,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
 #include <QTableWidget>
@@ -144,6 +147,19 @@ DensityFitDialog::~DensityFitDialog() {
         services->setLiveDensityFit(nullptr, this);
 }
 
+void DensityFitDialog::reject() {
+    if (keepFitted->isChecked()) {
+        keepFitted->setChecked(false);
+        if (auto* window =
+                qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
+            window->statusBar()->showMessage(
+                QStringLiteral(
+                    "Keep fitted while I drag is off: the Fit densities dialog was closed."),
+                8000);
+    }
+    QDialog::reject();
+}
+
 void DensityFitDialog::keepFittedSlot(bool on) {
     if (services)
         services->setLiveDensityFit(on ? this : nullptr, this);
@@ -184,7 +200,8 @@ bool DensityFitDialog::reshaped() const {
     if (general)
         return true;
     const ProjectDocument* doc = document;
-    if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
+    if (bodyListWhenBuilt != doc->massItemListRevision() ||
+        setListWhenBuilt != doc->stationSetListRevision())
         return true;
     for (int row : changedRows) {
         const auto j = static_cast<size_t>(row);
@@ -231,9 +248,17 @@ void DensityFitDialog::followChanges() {
     }
 }
 
+bool DensityFitDialog::bodiesChanged() const {
+    return bodiesShown != document->massItemListRevision();
+}
+
+bool DensityFitDialog::setsChanged() const {
+    return setsShown != document->stationSetListRevision();
+}
+
 void DensityFitDialog::showCurrentValues() {
     // A changed list of bodies is shown afresh by solve().
-    if (items != document->massItems())
+    if (bodiesChanged())
         return;
     const QSignalBlocker quiet(bodies);
     for (size_t r = 0; r < shownCurrent.size(); ++r) {
@@ -316,8 +341,9 @@ QString DensityFitDialog::valueText(const MassItem& item, double value) const {
 }
 
 double DensityFitDialog::valueFromText(int row, const QString& text, bool& ok) const {
-    const double shown = text.trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(shown);
+    const auto typed = parseFiniteNumber(text);
+    ok = typed.has_value();
+    const double shown = typed.value_or(0.0);
     if (propertyOfRow(row) == FittedProperty::susceptibility)
         return shown;
     const MassItem& item = *items[itemOfRow(row)];
@@ -346,6 +372,7 @@ int DensityFitDialog::rowOf(size_t item, FittedProperty property) const {
 }
 
 void DensityFitDialog::fillBodies() {
+    bodiesShown = document->massItemListRevision();
     const QSignalBlocker quiet(bodies);
     bodies->setColumnCount(ColumnCount);
     bodies->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Body"),
@@ -399,6 +426,7 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
+    setsShown = document->stationSetListRevision();
     setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
@@ -443,11 +471,11 @@ void DensityFitDialog::solve() {
     const bool magneticSets = std::any_of(listed.begin(), listed.end(), [](const StationSet* set) {
         return set->getField() == FieldKind::magnetic;
     });
-    if (items != document->massItems() || magneticSets != susceptibilityRows) {
+    if (bodiesChanged() || magneticSets != susceptibilityRows) {
         items = document->massItems();
         fillBodies();
     }
-    if (setPointers != observationSetsOf(document))
+    if (setsChanged())
         fillSets();
     const double weight = dampingAt(damping->value());
     dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
@@ -538,6 +566,8 @@ void DensityFitDialog::solve() {
         for (const MassItem* item : items)
             activeWhenBuilt.push_back(item->isActive());
         setsWhenBuilt = doc->stationSets();
+        bodyListWhenBuilt = doc->massItemListRevision();
+        setListWhenBuilt = doc->stationSetListRevision();
         stationsWhenBuilt.clear();
         for (const StationSet* set : viewSets)
             stationsWhenBuilt.push_back(set->stationsRevision());

@@ -37,6 +37,8 @@ public:
     DensityFitDialog(ProjectDocument* document, WindowServices* window);
     explicit DensityFitDialog(WindowServices* window);
     ~DensityFitDialog() override;
+    // Closing ends the live fit: it would otherwise go on with no sign of it on screen.
+    void reject() override;
 
     // Columns of the body table.
     enum Column {
@@ -102,11 +104,16 @@ private:
     // The misfit of a fit over several fields (or the gradient), per field in its unit.
     QString fieldsMisfitText() const;
 
+    // Whether the document's bodies or sets are others than the rows were made for.
+    bool bodiesChanged() const;
+    bool setsChanged() const;
+
     ProjectDocument* document;
     WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
     // Per fitted value: its body, its row of the table and what it is.
+    unsigned long long bodiesShown = 0, setsShown = 0;
     std::vector<size_t> chosen;
     std::vector<int> chosenRows;
     std::vector<FittedProperty> chosenProperties;
@@ -140,6 +147,7 @@ private:
     std::vector<DensityFitSetup::Choice> choices;
     std::vector<bool> activeWhenBuilt;
     std::vector<StationSet*> setsWhenBuilt;
+    unsigned long long bodyListWhenBuilt = 0, setListWhenBuilt = 0;
     // The stations each set had (a reload or a change of frame brings others).
     std::vector<unsigned> stationsWhenBuilt;
     int offsetModeWhenBuilt = -1;

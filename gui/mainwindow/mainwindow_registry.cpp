@@ -16,12 +16,14 @@
 #include "gui/observations/saveresultsui.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -101,8 +103,12 @@ void MainWindow::removeMassItemSlot() {
 }
 
 void MainWindow::removeMassItemAt(int row) {
-    // The step keeps the body, so that undo brings back the very same object.
+    // The step keeps the body, so that undo brings back the very same object; no question is
+    // asked, but the user learns how to get it back.
+    const QString name = ProjectDocument::displayName(doc.massItems()[static_cast<size_t>(row)]);
     doc.remove(row);
+    statusBar()->showMessage(
+        QStringLiteral("Removed \u201c%1\u201d \u2014 Ctrl+Z to undo").arg(name), 8000);
 }
 
 void MainWindow::sendMassItemUpSlot() {
@@ -250,6 +256,28 @@ void MainWindow::editObservationSetNoiseSlot() {
                                             "for none.")
                                  .arg(unit));
     }
+}
+
+void MainWindow::locateObservationSetFileSlot() {
+    ObservationSet* set = currentObservationSet();
+    if (!set)
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Locate the station file of \u201c%1\u201d").arg(set->getName()),
+        QFileInfo(set->getSource()).absolutePath());
+    if (!path.isEmpty())
+        locateObservationSetFile(set, path);
+}
+
+bool MainWindow::locateObservationSetFile(ObservationSet* set, const QString& path) {
+    FailureCollector failures;
+    const bool located = doc.locate(set, path);
+    FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
+                        failures);
+    if (located)
+        for (CrossSection* section : std::vector<CrossSection*>(crossSections))
+            section->updateObservationSetCombo();
+    return located;
 }
 
 void MainWindow::removeObservationSetSlot() {
