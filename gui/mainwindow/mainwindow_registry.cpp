@@ -9,6 +9,7 @@
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 #include "core/support/failurereport.h"
+#include "core/support/numbertext.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
@@ -26,8 +27,8 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 bool askToRemoveAnchorSet() {
@@ -245,10 +246,9 @@ void MainWindow::editObservationSetNoiseSlot() {
             doc.changeNoise(set, 0.0);
             return;
         }
-        bool ok = false;
-        const double value = trimmed.toDouble(&ok);
-        if (ok && std::isfinite(value) && value > 0.0) {
-            doc.changeNoise(set, fieldFromDisplay(field, value));
+        const std::optional<double> value = parseFiniteNumber(trimmed);
+        if (value && *value > 0.0) {
+            doc.changeNoise(set, fieldFromDisplay(field, *value));
             return;
         }
         QMessageBox::warning(this, QStringLiteral("Noise"),
