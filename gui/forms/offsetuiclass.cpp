@@ -108,6 +108,8 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
         inputs->coefficientUnit = new QLabel(dialog);
         grid->addWidget(inputs->coefficients, row, 0);
         grid->addWidget(inputs->coefficientUnit, row++, 1);
+        // Shown by whoever fills them, for a project with sets of that field.
+        inputs->setVisible(false);
     }
     layout->addLayout(grid);
     offsetinuse = named(new QLabel(QString(), dialog), "offsetinuse");
