@@ -272,9 +272,8 @@ void BM_DragStepSharedCorner(benchmark::State& state) {
     const int buildsBefore = scene->layerBuilds();
     // Each refresh of the document runs the chain behind it (sums, offset, every section).
     int refreshes = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(m.mainWindow->document(), &ProjectDocument::contentChanged,
-                         [&refreshes] { ++refreshes; });
+    const QMetaObject::Connection counting = QObject::connect(
+        m.mainWindow->document(), &ProjectDocument::contentChanged, [&refreshes] { ++refreshes; });
     int step = 0;
     for (auto _ : state) {
         send(QEvent::MouseMove, pointer(start, ++step).toPoint(), Qt::LeftButton);

@@ -149,7 +149,7 @@ private slots:
         list->setCurrentIndex(t.mainWindow.getMassIndexModel()->index(1));
         const QImage shown = t.scene->grab().toImage();
         QVERIFY(colourNear(shown, t.at(80, -10), CrossSectionScene::selectionColor()));
-        QVERIFY(!colourNear(shown, t.at(30, -40), CrossSectionScene::selectionColor()));
+        QVERIFY(!colourNear(shown, t.at(20, -25), CrossSectionScene::selectionColor()));
     }
 
     // Delete and Ctrl+D act on the body picked in the drawing, each as one undoable step.

@@ -405,6 +405,7 @@ private slots:
         plan.grab(); // paints without trouble
     }
 
+private:
     // A gravity line and a magnetic line over the same ground, with a section along them.
     struct TwoFieldSurvey {
         CrossSection* section = nullptr;
@@ -429,6 +430,7 @@ private slots:
         return {section, magnetic};
     }
 
+private slots:
     // Small or large, the legends lie beside the map, never on it: a station panned under
     // them is not drawn there.
     void planLegendsStayOffTheMap_data() {

@@ -131,7 +131,7 @@ int PlanView::legendStripWidth() const {
         for (const QString& line : legendTitle(field).split('\n'))
             widest = std::max(widest, metrics.horizontalAdvance(line));
     // A small window keeps most of its width for the map; the titles wrap then.
-    return std::min(widest + 2 * kLegendPad, std::max(60, width() / 3));
+    return std::min(widest + 3 * kLegendPad, std::max(60, width() / 3));
 }
 
 QRect PlanView::mapFrame() const {
