@@ -366,13 +366,7 @@ private slots:
         sphere->setRadius(50);
         sphere->setDensity(300);
         window->addMassItem(sphere);
-        CrossSection* section = window->addCrossSectionSlot();
-        section->setObservationSet(1);
-        section->setAutomaticBounds(false);
-        section->setX1(0);
-        section->setY1(0);
-        section->setX2(1000);
-        section->setY2(0);
+        CrossSection* section = addEastwardSection();
         PlanView plan(window->document(), [this] { return window->getCrossSections(); });
         plan.resize(600, 400);
         plan.show();
@@ -406,6 +400,18 @@ private slots:
     }
 
 private:
+    // A section showing the first set along y = 0 from x = 0 to 1000 m.
+    CrossSection* addEastwardSection() {
+        CrossSection* section = window->addCrossSectionSlot();
+        section->setObservationSet(1);
+        section->setAutomaticBounds(false);
+        section->setX1(0);
+        section->setY1(0);
+        section->setX2(1000);
+        section->setY2(0);
+        return section;
+    }
+
     // A gravity line and a magnetic line over the same ground, with a section along them.
     struct TwoFieldSurvey {
         CrossSection* section = nullptr;
@@ -420,13 +426,7 @@ private:
         auto* magnetic = new ObservationSet(path("mag.txt"), 0, 0, window.get());
         magnetic->setField(FieldKind::magnetic, EarthField{50000, 60, 0});
         window->addObservationSet(magnetic);
-        CrossSection* section = window->addCrossSectionSlot();
-        section->setObservationSet(1);
-        section->setAutomaticBounds(false);
-        section->setX1(0);
-        section->setY1(0);
-        section->setX2(1000);
-        section->setY2(0);
+        CrossSection* section = addEastwardSection();
         return {section, magnetic};
     }
 
