@@ -163,7 +163,14 @@ private slots:
         const double start = programRms(*example.window);
         DensityFitDialog* dialog = example.openDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->bodyTable()->rowCount(), 3);
+        // Three density rows, and as many susceptibility rows after them once the example
+        // has a magnetic line.
+        const std::vector<StationSet*>& sets = example.window->document()->stationSets();
+        const bool magnetic = std::any_of(sets.begin(), sets.end(), [](const StationSet* set) {
+            return set->getField() == FieldKind::magnetic;
+        });
+        QCOMPARE(dialog->bodyTable()->rowCount(), magnetic ? 6 : 3);
+        QCOMPARE(dialog->rowOf(2, FittedProperty::susceptibility), magnetic ? 5 : -1);
         dialog->fitOffsetBox()->click();
         QVERIFY(dialog->fitOffsetBox()->isChecked());
         const DensityFitResult fit = dialog->result();
