@@ -2,6 +2,7 @@
 
 #include "core/files/observationfilereader.h"
 
+#include "core/files/bytelines.h"
 #include "core/files/readprogress.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
@@ -13,7 +14,6 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -85,40 +85,6 @@ void readStation(const QString& line, ObservationFileContent& content,
     content.empiricalData.push_back(gravityParsed ? gravity : NODATA_VALUE);
 }
 
-// A decimal number as "-12.5", "3", "1.25e-3": the form every writer of station files uses.
-// Anything else (a plus sign, blanks, "inf", digits without a point before them) is left to
-// the general reader, which accepts or rejects it as it always has.
-bool parsePlainNumber(const char* begin, const char* end, double& value) {
-    const char* p = begin;
-    if (p != end && *p == '-')
-        ++p;
-    auto digits = [&p, end] {
-        const char* start = p;
-        while (p != end && *p >= '0' && *p <= '9')
-            ++p;
-        return p - start;
-    };
-    if (digits() == 0)
-        return false;
-    if (p != end && *p == '.') {
-        ++p;
-        if (digits() == 0)
-            return false;
-    }
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p != end && (*p == '-' || *p == '+'))
-            ++p;
-        const auto exponentDigits = digits();
-        if (exponentDigits == 0 || exponentDigits > 3)
-            return false;
-    }
-    if (p != end || end - begin > 64)
-        return false;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
 // A station line of exactly four plain numbers, taken as it stands; false for anything the
 // general reader must look at.
 bool readPlainStation(const char* begin, const char* end, ObservationFileContent& content) {
@@ -135,22 +101,6 @@ bool readPlainStation(const char* begin, const char* end, ObservationFileContent
     content.points.push_back({values[0], values[1], values[2]});
     content.empiricalData.push_back(values[3]);
     return true;
-}
-
-void reserveLike(ObservationFileContent& content, size_t bytesSoFar, size_t totalBytes) {
-    if (bytesSoFar == 0 || content.points.empty() || totalBytes <= bytesSoFar)
-        return;
-    const double perByte = static_cast<double>(content.points.size()) / bytesSoFar;
-    const auto expected =
-        static_cast<size_t>(perByte * static_cast<double>(totalBytes) * 1.02) + 16;
-    content.points.reserve(expected);
-    content.empiricalData.reserve(expected);
-}
-
-// UTF-16 and UTF-32 files are decoded as a text stream would.
-bool isWideUnicode(const QByteArray& start) {
-    return start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") ||
-           start.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
 }
 
 // A tab counts as a blank here: names with tabs have always been accepted.
@@ -248,8 +198,7 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
             sink(QString::fromUtf8(begin, static_cast<int>(end - begin)), ConsoleLine::echo);
         if (!nameRead) {
             // A byte order mark is no part of the name.
-            if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-                begin += 3;
+            begin = afterByteOrderMark(begin, end);
             content.name = QString::fromUtf8(begin, static_cast<int>(end - begin));
             content.nameIsText = isText(content.name);
             nameRead = true;
@@ -258,35 +207,12 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
         }
         return true;
     };
-    constexpr size_t blockSize = 1 << 20;
-    std::vector<char> buffer(blockSize);
-    size_t kept = 0; // the start of a line that goes on in the next block
-    bool reserved = false;
-    for (;;) {
-        buffer.resize(kept + blockSize);
-        const qint64 got = device.read(buffer.data() + kept, static_cast<qint64>(blockSize));
-        if (got <= 0)
-            break;
-        const char* begin = buffer.data();
-        const char* const end = begin + kept + static_cast<size_t>(got);
-        while (const void* newline = std::memchr(begin, '\n', static_cast<size_t>(end - begin))) {
-            const char* lineEnd = static_cast<const char*>(newline);
-            if (!takeLine(begin, lineEnd))
-                return content;
-            begin = lineEnd + 1;
-        }
-        if (!reserved) {
-            // Room for as many stations as the first block promises, so a million of them are
-            // not copied over and over while the lists grow.
-            reserved = true;
-            reserveLike(content, static_cast<size_t>(begin - buffer.data()),
-                        static_cast<size_t>(device.size()));
-        }
-        kept = static_cast<size_t>(end - begin);
-        std::memmove(buffer.data(), begin, kept);
-    }
-    if (kept > 0)
-        takeLine(buffer.data(), buffer.data() + kept);
+    // Room for as many stations as the first block promises, so a million of them are not
+    // copied over and over while the lists grow.
+    forEachByteLine(device, takeLine, [&content](size_t lines) {
+        content.points.reserve(lines);
+        content.empiricalData.reserve(lines);
+    });
     return content;
 }
 } // namespace

@@ -148,7 +148,7 @@ void BatchProject::collectSets() {
         for (const Point3D& p : set->pointList())
             background.push_back(gravity ? doc.gravityBackgroundAt(p) : offset);
         observationSets.push_back({set->getName(), set->getField(), set->isUsable(),
-                                   set->getPoints(), set->getEmpiricalData(),
+                                   set->pointList(), set->empiricalList(),
                                    set->getSumGravityEffects(), std::move(background)});
     }
 }

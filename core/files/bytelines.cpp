@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/files/bytelines.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace {
+bool takeWithoutReturn(const ByteLine& take, const char* begin, const char* end) {
+    if (end != begin && end[-1] == '\r')
+        --end;
+    return take(begin, end);
+}
+} // namespace
+
+bool forEachByteLine(QIODevice& device, const ByteLine& take,
+                     const std::function<void(std::size_t lines)>& expect) {
+    constexpr std::size_t blockSize = 1 << 20;
+    std::vector<char> buffer(blockSize);
+    std::size_t kept = 0; // the start of a line that goes on in the next block
+    bool first = true;
+    for (;;) {
+        buffer.resize(kept + blockSize);
+        const qint64 got = device.read(buffer.data() + kept, static_cast<qint64>(blockSize));
+        if (got <= 0)
+            break;
+        const char* begin = buffer.data();
+        const char* const end = begin + kept + static_cast<std::size_t>(got);
+        if (first && expect) {
+            const auto lines = static_cast<double>(std::count(begin, end, '\n'));
+            const auto bytes = static_cast<double>(std::max<qint64>(device.size(), end - begin));
+            expect(
+                static_cast<std::size_t>(lines / static_cast<double>(end - begin) * bytes * 1.02) +
+                16);
+        }
+        first = false;
+        while (const void* newline =
+                   std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+            const char* lineEnd = static_cast<const char*>(newline);
+            if (!takeWithoutReturn(take, begin, lineEnd))
+                return false;
+            begin = lineEnd + 1;
+        }
+        kept = static_cast<std::size_t>(end - begin);
+        std::memmove(buffer.data(), begin, kept);
+    }
+    if (kept > 0)
+        return takeWithoutReturn(take, buffer.data(), buffer.data() + kept);
+    return true;
+}
+
+bool parsePlainNumber(const char* begin, const char* end, double& value) {
+    const char* p = begin;
+    if (p != end && *p == '-')
+        ++p;
+    auto digits = [&p, end] {
+        const char* start = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        return p - start;
+    };
+    if (digits() == 0)
+        return false;
+    if (p != end && *p == '.') {
+        ++p;
+        if (digits() == 0)
+            return false;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        const auto exponentDigits = digits();
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return false;
+    }
+    if (p != end || end - begin > 64)
+        return false;
+    const std::from_chars_result result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+bool isWideUnicode(const QByteArray& start) {
+    return start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") ||
+           start.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
+}
+
+const char* afterByteOrderMark(const char* begin, const char* end) {
+    return end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
+}
