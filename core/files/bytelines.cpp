@@ -19,8 +19,8 @@ bool takeWithoutReturn(const ByteLine& take, const char* begin, const char* end)
 }
 } // namespace
 
-bool forEachByteLine(QIODevice& device, const ByteLine& take,
-                     const std::function<void(std::size_t lines)>& expect) {
+bool forEachByteBlock(QIODevice& device, const ByteBlock& take,
+                      const std::function<void(std::size_t lines)>& expect) {
     constexpr std::size_t blockSize = 1 << 20;
     std::vector<char> buffer(blockSize);
     std::size_t kept = 0; // the start of a line that goes on in the next block
@@ -30,7 +30,7 @@ bool forEachByteLine(QIODevice& device, const ByteLine& take,
         const qint64 got = device.read(buffer.data() + kept, static_cast<qint64>(blockSize));
         if (got <= 0)
             break;
-        const char* begin = buffer.data();
+        const char* const begin = buffer.data();
         const char* const end = begin + kept + static_cast<std::size_t>(got);
         if (first && expect) {
             const auto lines = static_cast<double>(std::count(begin, end, '\n'));
@@ -40,19 +40,35 @@ bool forEachByteLine(QIODevice& device, const ByteLine& take,
                 16);
         }
         first = false;
-        while (const void* newline =
-                   std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
-            const char* lineEnd = static_cast<const char*>(newline);
-            if (!takeWithoutReturn(take, begin, lineEnd))
-                return false;
-            begin = lineEnd + 1;
-        }
-        kept = static_cast<std::size_t>(end - begin);
-        std::memmove(buffer.data(), begin, kept);
+        const char* wholeEnd = end;
+        while (wholeEnd != begin && wholeEnd[-1] != '\n')
+            --wholeEnd;
+        if (wholeEnd != begin && !take(begin, wholeEnd))
+            return false;
+        kept = static_cast<std::size_t>(end - wholeEnd);
+        std::memmove(buffer.data(), wholeEnd, kept);
     }
-    if (kept > 0)
-        return takeWithoutReturn(take, buffer.data(), buffer.data() + kept);
+    return kept == 0 || take(buffer.data(), buffer.data() + kept);
+}
+
+bool forEachLineOf(const char* begin, const char* end, const ByteLine& take) {
+    while (begin != end) {
+        const auto* newline = static_cast<const char*>(
+            std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+        const char* lineEnd = newline ? newline : end;
+        if (!takeWithoutReturn(take, begin, lineEnd))
+            return false;
+        begin = newline ? newline + 1 : end;
+    }
     return true;
+}
+
+bool forEachByteLine(QIODevice& device, const ByteLine& take,
+                     const std::function<void(std::size_t lines)>& expect) {
+    return forEachByteBlock(
+        device,
+        [&take](const char* begin, const char* end) { return forEachLineOf(begin, end, take); },
+        expect);
 }
 
 bool parsePlainNumber(const char* begin, const char* end, double& value) {

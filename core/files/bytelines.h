@@ -20,6 +20,13 @@ class QIODevice;
 using ByteLine = std::function<bool(const char* begin, const char* end)>;
 bool forEachByteLine(QIODevice& device, const ByteLine& take,
                      const std::function<void(std::size_t lines)>& expect = {});
+// The same a block of whole lines at a time, each line with its "\n" (the last line of the
+// file may have none), so that the lines of a block can be read in parallel.
+using ByteBlock = std::function<bool(const char* begin, const char* end)>;
+bool forEachByteBlock(QIODevice& device, const ByteBlock& take,
+                      const std::function<void(std::size_t lines)>& expect = {});
+// The lines of such a block one by one, as forEachByteLine passes them.
+bool forEachLineOf(const char* begin, const char* end, const ByteLine& take);
 
 // A decimal number as "-12.5", "3", "1.25e-3": the form every writer of these files uses,
 // read correctly rounded as QString::toDouble would read it. Anything else (a plus sign,

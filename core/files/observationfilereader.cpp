@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "core/files/observationfilereader.h"
 
 #include "core/files/bytelines.h"
@@ -14,6 +19,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,8 +92,8 @@ void readStation(const QString& line, ObservationFileContent& content,
 }
 
 // A station line of exactly four plain numbers, taken as it stands; false for anything the
-// general reader must look at.
-bool readPlainStation(const char* begin, const char* end, ObservationFileContent& content) {
+// general reader must look at. `Lists` has the points and empiricalData of a file's content.
+template <class Lists> bool readPlainStation(const char* begin, const char* end, Lists& content) {
     double values[4];
     const char* field = begin;
     for (int f = 0; f < 4; ++f) {
@@ -101,6 +107,48 @@ bool readPlainStation(const char* begin, const char* end, ObservationFileContent
     content.points.push_back({values[0], values[1], values[2]});
     content.empiricalData.push_back(values[3]);
     return true;
+}
+
+// The stations of one piece of a block, read in parallel with the other pieces up to the first
+// line that is no plain station; from there the piece goes the general way, in file order.
+struct PlainPiece {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const char* stop = nullptr; // the first line not read here
+    std::vector<Point3D> points;
+    std::vector<double> empiricalData;
+};
+
+void readPlainPiece(PlainPiece& piece) {
+    piece.points.clear();
+    piece.empiricalData.clear();
+    const char* line = piece.begin;
+    while (line != piece.end) {
+        const auto* newline = static_cast<const char*>(
+            std::memchr(line, '\n', static_cast<size_t>(piece.end - line)));
+        const char* lineEnd = newline ? newline : piece.end;
+        if (!readPlainStation(line, lineEnd, piece))
+            break;
+        line = newline ? newline + 1 : piece.end;
+    }
+    piece.stop = line;
+}
+
+// Cuts a block of whole lines into up to `count` pieces of whole lines.
+void cutIntoPieces(const char* begin, const char* end, std::vector<PlainPiece>& pieces,
+                   size_t count) {
+    pieces.resize(count);
+    const char* from = begin;
+    for (size_t k = 0; k < count; ++k) {
+        const char* to = k + 1 == count ? end : begin + (end - begin) * (k + 1) / count;
+        if (to < from)
+            to = from;
+        while (to != end && to != begin && to[-1] != '\n')
+            ++to;
+        pieces[k].begin = from;
+        pieces[k].end = to;
+        from = to;
+    }
 }
 
 // A tab counts as a blank here: names with tabs have always been accepted.
@@ -207,9 +255,44 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
         }
         return true;
     };
+    // Without echoes the plain lines of a block are read on all cores, piece by piece; the
+    // stations, the messages of the other lines and the progress come in file order all the
+    // same.
+    const size_t threads =
+        std::min(static_cast<size_t>(tbb::this_task_arena::max_concurrency()),
+                 tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    std::vector<PlainPiece> pieces;
+    auto takeBlock = [&](const char* begin, const char* end) {
+        if (!nameRead) {
+            const auto* newline = static_cast<const char*>(
+                std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+            const char* nameEnd = newline ? newline + 1 : end;
+            if (!forEachLineOf(begin, nameEnd, takeLine))
+                return false;
+            begin = nameEnd;
+        }
+        if (echo || threads < 2)
+            return forEachLineOf(begin, end, takeLine);
+        cutIntoPieces(begin, end, pieces, threads * 4);
+        tbb::parallel_for(size_t(0), pieces.size(),
+                          [&pieces](size_t k) { readPlainPiece(pieces[k]); });
+        for (const PlainPiece& piece : pieces) {
+            for (size_t i = 0; i < piece.points.size(); ++i)
+                if (!progress.proceed()) {
+                    content.cancelled = true;
+                    return false;
+                }
+            content.points.insert(content.points.end(), piece.points.begin(), piece.points.end());
+            content.empiricalData.insert(content.empiricalData.end(), piece.empiricalData.begin(),
+                                         piece.empiricalData.end());
+            if (!forEachLineOf(piece.stop, piece.end, takeLine))
+                return false;
+        }
+        return true;
+    };
     // Room for as many stations as the first block promises, so a million of them are not
     // copied over and over while the lists grow.
-    forEachByteLine(device, takeLine, [&content](size_t lines) {
+    forEachByteBlock(device, takeBlock, [&content](size_t lines) {
         content.points.reserve(lines);
         content.empiricalData.reserve(lines);
     });
