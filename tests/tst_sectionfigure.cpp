@@ -183,7 +183,27 @@ private slots:
         setDensityUnit(0);
         project = std::make_unique<BatchProject>();
         QVERIFY(project->read(exampleProject()));
-        QCOMPARE(project->document().stationSets().size(), size_t(1));
+        // The gravity line first, the magnetic line over the same bodies second.
+        QCOMPARE(project->document().stationSets().size(), size_t(2));
+    }
+
+    // A magnetic set is drawn in nT: the profile's and residuals' axes and the misfit say so,
+    // and no value passes through the gravity unit.
+    void magneticSetIsDrawnInItsUnit() {
+        const StationSet& set = *project->document().stationSets()[1];
+        QCOMPARE(set.getField(), FieldKind::magnetic);
+        FigureContent content =
+            figureContentOf(project->document(), &set, lineThroughStations(set), 0.0, 1.0);
+        std::tie(content.sLow, content.sHigh) = automaticFigureRange(content.distances);
+        content.title = QStringLiteral("Basin line A, magnetics");
+        const QString path = dir.filePath(QStringLiteral("magnetic.svg"));
+        QCOMPARE(writeFigure(content, path, FigurePage()), QString());
+        const QString text = readSvg(path).texts.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("\u0394T (nT)")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RMS [0-9.]+ nT"))),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("mGal")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("susceptibility 0.03 SI")));
     }
 
     void vectorFilesHaveTheSizeAndTheText_data() {

@@ -9,6 +9,7 @@
 #include "core/document/reloadstationsetcommand.h"
 #include "core/document/removemassitemcommand.h"
 #include "core/document/removestationsetcommand.h"
+#include "core/document/setearthfieldcommand.h"
 #include "core/document/setprojectcrscommand.h"
 #include "core/files/columnlayout.h"
 #include "core/fitting/backgroundfit.h"
@@ -589,6 +590,16 @@ void ProjectDocument::changeOffset(const OffsetSettings& settings, const QString
                                false));
 }
 
+bool ProjectDocument::changeEarthField(StationSet* set, const EarthField& earth) {
+    if (indexOf(set) < 0 || set->getField() != FieldKind::magnetic || !earth.isValid() ||
+        earth == set->getEarthField())
+        return false;
+    push(new SetEarthFieldCommand(this, set, set->getEarthField(), earth,
+                                  QStringLiteral("Earth's field of \u201c%1\u201d")
+                                      .arg(set->getName())));
+    return true;
+}
+
 QString ProjectDocument::frameChangeCommand(const QString& code,
                                             std::unique_ptr<QUndoCommand>& command) {
     const QString problem = frameChangeProblem(code);
@@ -784,6 +795,16 @@ void ProjectDocument::replayState(const std::vector<std::pair<MassItem*, MassIte
         emit modified();
     }
     replaying = wasReplaying;
+}
+
+void ProjectDocument::applyEarthField(StationSet* set, const EarthField& earth) {
+    if (indexOf(set) < 0 || set->getField() != FieldKind::magnetic)
+        return;
+    set->setField(FieldKind::magnetic, earth);
+    set->calculateGravityEffects();
+    recalculateOffset();
+    emit contentChanged();
+    emit modified();
 }
 
 void ProjectDocument::swapStations(StationSet* set, StationSet::Stations& stations) {

@@ -166,6 +166,10 @@ public:
     // False, with no step and the set as it was, when the file yields no usable stations.
     bool reload(StationSet* set);
     void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Gives a listed magnetic set the Earth's field `earth` as one step. False, with no step,
+    // for a set of another field, a field no survey has (see EarthField::isValid) or the one
+    // the set has already.
+    bool changeEarthField(StationSet* set, const EarthField& earth);
     // Gives the project the frame `code`, re-projecting every set read from map coordinates,
     // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
     // placed in the new frame); empty when done or when `code` already is the frame.
@@ -203,6 +207,8 @@ public:
                      const OffsetSettings* settings);
     // Exchanges a listed set's stations (a reload and its undo) and runs the chain.
     void swapStations(StationSet* set, StationSet::Stations& stations);
+    // Gives a listed magnetic set another Earth's field and evaluates its column afresh.
+    void applyEarthField(StationSet* set, const EarthField& earth);
     // The name a step shows for a body: its name, or its kind while it has none.
     static QString displayName(const MassItem* item);
 

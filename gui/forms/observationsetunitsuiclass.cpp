@@ -46,31 +46,12 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     grid->addWidget(label_4, 1, 0);
     grid->addWidget(distance, 1, 1);
 
-    field = named(new QComboBox(dialog), "field");
-    field->addItems({QStringLiteral("Gravity gz"), QStringLiteral("Vertical gradient Tzz (E)"),
-                     QStringLiteral("Magnetic anomaly \u0394T (nT)")});
-    grid->addWidget(new QLabel(QStringLiteral("Field"), dialog), 2, 0);
-    grid->addWidget(field, 2, 1);
-    const struct {
-        QLineEdit** edit;
-        const char* name;
-        const char* label;
-    } earthRows[] = {{&intensity, "intensity", "Earth's field F (nT)"},
-                     {&inclination, "inclination", "Inclination I (\u00b0, down)"},
-                     {&declination, "declination", "Declination D (\u00b0, from north)"}};
-    int row = 3;
-    for (const auto& r : earthRows) {
-        *r.edit = named(new QLineEdit(dialog), r.name);
-        (*r.edit)->setEnabled(false);
-        grid->addWidget(new QLabel(QString::fromUtf8(r.label), dialog), row, 0);
-        grid->addWidget(*r.edit, row++, 1);
-    }
-    // The Earth's field belongs to a magnetic set alone.
-    QObject::connect(field, QOverload<int>::of(&QComboBox::currentIndexChanged), dialog,
-                     [this](int index) {
-                         for (QLineEdit* edit : {intensity, inclination, declination})
-                             edit->setEnabled(index == 2);
-                     });
+    int row = 2;
+    field = std::make_unique<FieldRows>(dialog, [grid, dialog, &row](const QString& text,
+                                                                     QWidget* input) {
+        grid->addWidget(new QLabel(text, dialog), row, 0);
+        grid->addWidget(input, row++, 1);
+    });
     layout->addLayout(grid);
 
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -171,6 +171,8 @@ void MainWindow::buildDocks() {
              SLOT(openObservationSetTable()));
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
              SLOT(outputGravityResultsFromIndex()));
+    addEntry(&observationSetList, QStringLiteral("Earth's field..."), this,
+             SLOT(editEarthFieldSlot()));
 
     auto* console = new ConsolePane(this);
     auto* consoleDock = new QDockWidget(QStringLiteral("Log"), this);

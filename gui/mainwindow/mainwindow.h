@@ -137,6 +137,8 @@ public slots:
     void reloadObservationSetSlot();
     void removeObservationSetSlot();
     void openObservationSetTable();
+    // Asks for the current set's Earth's field, a magnetic set's alone, and gives it as one step.
+    void editEarthFieldSlot();
     CrossSection* addCrossSectionSlot();
     // The menu and toolbar entry: a new cross section showing the first set, if any.
     CrossSection* newCrossSectionSlot();

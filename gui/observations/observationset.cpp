@@ -122,26 +122,18 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Window
 ObservationSet::~ObservationSet() = default;
 
 bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
-    const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
-    const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
+    const FieldKind kind = form.field->kind();
     if (kind != FieldKind::magnetic) {
         setField(kind);
         return true;
     }
-    bool okF = false, okI = false, okD = false;
-    const EarthField earth{form.intensity->text().toDouble(&okF),
-                           form.inclination->text().toDouble(&okI),
-                           form.declination->text().toDouble(&okD)};
-    if (!okF || !okI || !okD || !(earth.intensity > 0.0) ||
-        !(std::abs(earth.inclination) <= 90.0) || !std::isfinite(earth.intensity) ||
-        !std::isfinite(earth.declination)) {
+    const std::optional<EarthField> earth = form.field->earthField();
+    if (!earth) {
         QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
-                             QStringLiteral("A magnetic set needs the Earth's field: an "
-                                            "intensity above 0 nT, an inclination from -90 to "
-                                            "90 degrees and a declination in degrees."));
+                             FieldRows::earthFieldRule());
         return false;
     }
-    setField(kind, earth);
+    setField(kind, *earth);
     return true;
 }
 
@@ -169,6 +161,7 @@ void ObservationSet::importColumns(const QString& path, QWidget* parent) {
         importFrame = frame;
     setColumns(dialog.layout());
     setName(dialog.setName());
+    setField(dialog.field(), dialog.earthField());
     loadFile(path, dialog.gravityUnit(), dialog.distanceUnit(), frame);
 }
 
