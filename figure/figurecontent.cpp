@@ -155,10 +155,9 @@ FigureContent figureContentOf(const ProjectDocument& document, const StationSet*
     if (set && set->isLoaded()) {
         content.setName = set->getName();
         content.field = set->getField();
-        content.fieldTitle = content.field == FieldKind::gravity ? QStringLiteral("Gravity")
-                             : content.field == FieldKind::gradient
-                                 ? QStringLiteral("Tzz")
-                                 : QStringLiteral("\u0394T");
+        content.fieldTitle = content.field == FieldKind::gravity    ? QStringLiteral("Gravity")
+                             : content.field == FieldKind::gradient ? QStringLiteral("Tzz")
+                                                                    : QStringLiteral("\u0394T");
         content.measured = set->empiricalList();
         content.modeled = set->getModeledGravities();
         for (const Point3D& p : set->pointList()) {

@@ -191,9 +191,9 @@ double FigurePainter::paintHeader() {
     p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
     y += hm.descent() + mm(1) + hm.ascent();
 
-    const QString misfitLine =
-        c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") + misfitText(*c.misfit, c.field)
-                 : QString();
+    const QString misfitLine = c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") +
+                                              misfitText(*c.misfit, c.field)
+                                        : QString();
     QRectF legend = legendRect(right, y);
     if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
         p.drawText(QPointF(left, y), misfitLine);
@@ -520,7 +520,8 @@ void FigurePainter::paintResiduals() {
     for (size_t i = 0; i < values.size() && i < c.distances.size(); ++i) {
         if (!isMeasured(values[i]) || !std::isfinite(c.distances[i]))
             continue;
-        const QPointF end(xOf(c.distances[i]), yOf(panel, residual, fieldToDisplay(c.field, values[i])));
+        const QPointF end(xOf(c.distances[i]),
+                          yOf(panel, residual, fieldToDisplay(c.field, values[i])));
         if (!dense) {
             p.setPen(pen(kMeasured, 0.2));
             p.drawLine(QPointF(end.x(), zero), end);

@@ -329,8 +329,7 @@ private slots:
         QTest::addColumn<double>("rms"); // SI: m/s^2 or T
         QTest::addColumn<double>("maxAbs");
         QTest::newRow("gravity") << "example-true-model.gravproj" << 293 << 0.04e-5 << 0.12e-5;
-        QTest::newRow("magnetics") << "example-true-magnetics.gravproj" << 241 << 1.2e-9
-                                   << 4e-9;
+        QTest::newRow("magnetics") << "example-true-magnetics.gravproj" << 241 << 1.2e-9 << 4e-9;
     }
     void trueModelLeavesOnlyTheNoise() {
         QFETCH(QString, file);

@@ -692,15 +692,15 @@ private slots:
             << QByteArray("x,y,z,g_mGal") << 0 << "Gravity" << QStringList() << true << 12.5e-5;
         QTest::newRow("gradient") << QByteArray("x,y,z,Tzz_E") << 1 << "Tzz (E)" << QStringList()
                                   << true << 12.5e-9;
-        QTest::newRow("total field in nT") << QByteArray("x,y,z,TMI (nT)") << 2 << "\u0394T (nT)"
-                                           << QStringList{"48000", " 62", "-4.5"} << true
-                                           << 12.5e-9;
+        QTest::newRow("total field in nT")
+            << QByteArray("x,y,z,TMI (nT)") << 2 << "\u0394T (nT)"
+            << QStringList{"48000", " 62", "-4.5"} << true << 12.5e-9;
         QTest::newRow("magnetic without an intensity")
-            << QByteArray("x,y,z,mag") << 2 << "\u0394T (nT)" << QStringList{"", "62", "4"}
-            << false << 0.0;
+            << QByteArray("x,y,z,mag") << 2 << "\u0394T (nT)" << QStringList{"", "62", "4"} << false
+            << 0.0;
         QTest::newRow("inclination beyond the pole")
-            << QByteArray("x,y,z,dT") << 2 << "\u0394T (nT)"
-            << QStringList{"48000", "-91", "4"} << false << 0.0;
+            << QByteArray("x,y,z,dT") << 2 << "\u0394T (nT)" << QStringList{"48000", "-91", "4"}
+            << false << 0.0;
     }
     void dialogAsksForTheField() {
         QFETCH(QByteArray, header);

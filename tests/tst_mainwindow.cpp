@@ -459,9 +459,9 @@ private slots:
     void listContextMenus_data() {
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("observation sets")
-            << false
-            << QStringList{"Reload", "Remove", "Open table", "Save results as...", "Earth's field..."};
+        QTest::newRow("observation sets") << false
+                                          << QStringList{"Reload", "Remove", "Open table",
+                                                         "Save results as...", "Earth's field..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

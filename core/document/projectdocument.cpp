@@ -594,9 +594,9 @@ bool ProjectDocument::changeEarthField(StationSet* set, const EarthField& earth)
     if (indexOf(set) < 0 || set->getField() != FieldKind::magnetic || !earth.isValid() ||
         earth == set->getEarthField())
         return false;
-    push(new SetEarthFieldCommand(this, set, set->getEarthField(), earth,
-                                  QStringLiteral("Earth's field of \u201c%1\u201d")
-                                      .arg(set->getName())));
+    push(new SetEarthFieldCommand(
+        this, set, set->getEarthField(), earth,
+        QStringLiteral("Earth's field of \u201c%1\u201d").arg(set->getName())));
     return true;
 }
 

@@ -52,13 +52,12 @@ FieldRows::FieldRows(QWidget* parent, const AddRow& addRow, bool withChoice) {
     if (!choice)
         return;
     // The Earth's field belongs to a magnetic set alone.
-    QObject::connect(choice, QOverload<int>::of(&QComboBox::currentIndexChanged), parent,
-                     [edits = std::array<QLineEdit*, 3>{intensity, inclination,
-                                                        declination}](int index) {
-                         for (QLineEdit* edit : edits)
-                             edit->setEnabled(kinds[std::clamp(index, 0, 2)] ==
-                                              FieldKind::magnetic);
-                     });
+    QObject::connect(
+        choice, QOverload<int>::of(&QComboBox::currentIndexChanged), parent,
+        [edits = std::array<QLineEdit*, 3>{intensity, inclination, declination}](int index) {
+            for (QLineEdit* edit : edits)
+                edit->setEnabled(kinds[std::clamp(index, 0, 2)] == FieldKind::magnetic);
+        });
 }
 
 FieldKind FieldRows::kind() const {
@@ -69,9 +68,8 @@ FieldKind FieldRows::kind() const {
 
 void FieldRows::show(FieldKind kind, const EarthField& earth) {
     if (choice)
-        choice->setCurrentIndex(static_cast<int>(std::find(std::begin(kinds), std::end(kinds),
-                                                           kind) -
-                                                 std::begin(kinds)));
+        choice->setCurrentIndex(static_cast<int>(
+            std::find(std::begin(kinds), std::end(kinds), kind) - std::begin(kinds)));
     if (kind != FieldKind::magnetic)
         return;
     intensity->setText(shownNumber(earth.intensity));

@@ -47,11 +47,11 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     grid->addWidget(distance, 1, 1);
 
     int row = 2;
-    field = std::make_unique<FieldRows>(dialog, [grid, dialog, &row](const QString& text,
-                                                                     QWidget* input) {
-        grid->addWidget(new QLabel(text, dialog), row, 0);
-        grid->addWidget(input, row++, 1);
-    });
+    field = std::make_unique<FieldRows>(dialog,
+                                        [grid, dialog, &row](const QString& text, QWidget* input) {
+                                            grid->addWidget(new QLabel(text, dialog), row, 0);
+                                            grid->addWidget(input, row++, 1);
+                                        });
     layout->addLayout(grid);
 
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -256,8 +256,8 @@ void ColumnImportDialog::build() {
     headerRows->setRange(0, std::max(0, head.size()));
     fileForm->addRow(QStringLiteral("Header rows"), headerRows);
     if (purpose == stations)
-        fieldRows = std::make_unique<FieldRows>(
-            this, [fileForm](const QString& label, QWidget* input) {
+        fieldRows =
+            std::make_unique<FieldRows>(this, [fileForm](const QString& label, QWidget* input) {
                 fileForm->addRow(label, input);
             });
     gravityUnitList =

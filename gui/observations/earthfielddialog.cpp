@@ -20,8 +20,7 @@ EarthFieldDialog::EarthFieldDialog(const QString& setName, const EarthField& cur
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     rows = std::make_unique<FieldRows>(
-        this, [form](const QString& label, QWidget* input) { form->addRow(label, input); },
-        false);
+        this, [form](const QString& label, QWidget* input) { form->addRow(label, input); }, false);
     rows->show(FieldKind::magnetic, current);
     layout->addLayout(form);
     note = named(new QLabel(FieldRows::earthFieldRule(), this), "note");
