@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/document/projectdocument.h"
+#include "core/document/setearthfieldcommand.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/offsettype.h"
@@ -184,7 +185,7 @@ private slots:
         const double offsetBefore = doc->offsetOf(FieldKind::magnetic);
         const EarthField next{intensity, inclination, declination};
 
-        QCOMPARE(doc->changeEarthField(set, next), changed);
+        QCOMPARE(changeEarthField(*doc, set, next), changed);
         QCOMPARE(doc->undoStack()->count(), changed ? 1 : 0);
         if (!changed) {
             QVERIFY(set->getEarthField() == (set == magnetic ? earth : EarthField()));

@@ -9,8 +9,13 @@
 class ProjectDocument;
 class StationSet;
 
-// Gives a magnetic set another Earth's field; undo gives back the one it had. Both directions
-// evaluate the set's column afresh, since the field enters every body's effect.
+// Gives a listed magnetic set of `document` the Earth's field `earth` as one step of its
+// history (or at once while it records none). False, with no step, for a set of another field,
+// a field no survey can have met (isPossibleEarthField) or the one the set has already.
+bool changeEarthField(ProjectDocument& document, StationSet* set, const EarthField& earth);
+
+// The step: gives the set the field, evaluates its column afresh (the field enters every body's
+// effect) and lets the offset and the views follow; undo does the same with the field it had.
 class SetEarthFieldCommand : public QUndoCommand {
 public:
     SetEarthFieldCommand(ProjectDocument* document, StationSet* set, const EarthField& before,
@@ -20,6 +25,8 @@ public:
     void redo() override;
 
 private:
+    void apply(const EarthField& earth);
+
     ProjectDocument* document;
     StationSet* set;
     EarthField before;

@@ -742,7 +742,7 @@ void readField(ProjectObservationSetRecord& set, const TaggedLine& line,
                    declination = toReal(f.at(4));
         const EarthField earth{intensity.value_or(0.0), inclination.value_or(0.0),
                                declination.value_or(0.0)};
-        if (intensity && inclination && declination && earth.isValid()) {
+        if (intensity && inclination && declination && isPossibleEarthField(earth)) {
             set.field = FieldKind::magnetic;
             set.earthField = earth;
             return;

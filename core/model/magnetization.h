@@ -2,8 +2,6 @@
 
 #pragma once
 
-#include <cmath>
-
 // The fields a survey measures, and what a body needs to produce the magnetic one.
 // Conventions: x east, y north, z up; inclination positive downward, declination clockwise
 // from north, both in degrees.
@@ -22,12 +20,6 @@ struct EarthField {
                declination == o.declination;
     }
     bool operator!=(const EarthField& o) const { return !(*this == o); }
-    // What a survey can have met: a field of some strength, pointing anywhere from straight
-    // up to straight down.
-    bool isValid() const {
-        return intensity > 0.0 && std::isfinite(intensity) && std::abs(inclination) <= 90.0 &&
-               std::isfinite(declination);
-    }
 };
 
 // A body's magnetic properties: induced by the Earth's field through the susceptibility (SI),

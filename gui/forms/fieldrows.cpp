@@ -2,23 +2,23 @@
 
 #include "gui/forms/fieldrows.h"
 
+#include "core/support/numbertext.h"
 #include "gui/forms/formrows.h"
+#include "gui/forms/numberfield.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 constexpr FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
 
+// Typed like every other number of the program: what strtod reads.
 std::optional<double> typedNumber(const QLineEdit* edit) {
-    bool ok = false;
-    const double value = edit->text().trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return parseFiniteNumber(edit->text());
 }
 
 // Twelve digits: a value read from a project is shown as it was written.
@@ -34,18 +34,27 @@ FieldRows::FieldRows(QWidget* parent, const AddRow& addRow, bool withChoice) {
                           QStringLiteral("Magnetic anomaly \u0394T (nT)")});
         addRow(QStringLiteral("Field"), choice);
     }
+    // Refused as it is typed and marked while out of range, as every number field is.
+    constexpr double anything = std::numeric_limits<double>::max();
     const struct {
         QLineEdit** edit;
         const char* name;
         const char* label;
         const char* placeholder;
-    } rows[] = {
-        {&intensity, "intensity", "Earth's field F (nT)", "e.g. 50000"},
-        {&inclination, "inclination", "Inclination I (\u00b0, down)", "-90 to 90"},
-        {&declination, "declination", "Declination D (\u00b0, from north)", "east positive"}};
+        double bottom;
+        double top;
+        const char* refusal;
+    } rows[] = {{&intensity, "intensity", "Earth's field F (nT)", "e.g. 50000", 0.0, anything,
+                 "Not an intensity: type a number above 0 nT, such as 48000 or 4.8e4."},
+                {&inclination, "inclination", "Inclination I (\u00b0, down)", "-90 to 90", -90.0,
+                 90.0, "Not an inclination: type degrees from -90 to 90, such as 62.5."},
+                {&declination, "declination", "Declination D (\u00b0, from north)", "east positive",
+                 -anything, anything, "Not a declination: type degrees, such as -3.2."}};
     for (const auto& r : rows) {
         *r.edit = named(new QLineEdit(parent), r.name);
         (*r.edit)->setPlaceholderText(QString::fromUtf8(r.placeholder));
+        (*r.edit)->setValidator(new NumberValidator(r.bottom, r.top, false, *r.edit));
+        markUnreadableNumbers(*r.edit, QString::fromUtf8(r.refusal));
         (*r.edit)->setEnabled(!choice);
         addRow(QString::fromUtf8(r.label), *r.edit);
     }
@@ -83,7 +92,7 @@ std::optional<EarthField> FieldRows::earthField() const {
     if (!f || !i || !d)
         return std::nullopt;
     const EarthField earth{*f, *i, *d};
-    if (!earth.isValid())
+    if (!isPossibleEarthField(earth))
         return std::nullopt;
     return earth;
 }

@@ -2,13 +2,17 @@
 
 #include "gui/observations/earthfielddialog.h"
 
+#include "core/document/setearthfieldcommand.h"
+#include "core/model/displayunits.h"
 #include "gui/forms/fieldrows.h"
 #include "gui/forms/formrows.h"
+#include "gui/observations/observationset.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,4 +49,25 @@ void EarthFieldDialog::refresh() {
     const bool readable = rows->earthField().has_value();
     note->setVisible(!readable);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(readable);
+}
+
+void editEarthField(QWidget* parent, ProjectDocument& document, ObservationSet* set) {
+    if (!set)
+        return;
+    if (!set->measures(FieldKind::magnetic)) {
+        const QString why =
+            set->isUsable()
+                ? QStringLiteral("\u201c%1\u201d is a %2 set; only a magnetic set has an "
+                                 "Earth's field.")
+                      .arg(set->getName(), fieldName(set->getField()))
+                : QStringLiteral("The field of \u201c%1\u201d could not be read from the "
+                                 "project; its line is kept as it was.")
+                      .arg(set->getName());
+        QMessageBox::information(parent, QStringLiteral("Earth's field"), why);
+        return;
+    }
+    EarthFieldDialog dialog(set->getName(), set->getEarthField(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    changeEarthField(document, set, dialog.earthField());
 }

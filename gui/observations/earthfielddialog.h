@@ -9,6 +9,8 @@
 #include <memory>
 
 class FieldRows;
+class ObservationSet;
+class ProjectDocument;
 class QDialogButtonBox;
 class QLabel;
 
@@ -31,3 +33,7 @@ private:
     QLabel* note = nullptr;
     QDialogButtonBox* buttons = nullptr;
 };
+
+// The Observation Set Index's entry: asks for `set`'s Earth's field and gives it as one step of
+// `document`; a set of another field is told why it has none.
+void editEarthField(QWidget* parent, ProjectDocument& document, ObservationSet* set);

@@ -15,6 +15,7 @@
 #include "gui/observations/observationsettable.h"
 #include "gui/services/windowservices.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -121,6 +122,30 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Window
 
 ObservationSet::~ObservationSet() = default;
 
+void ObservationSet::setListItem(QListWidgetItem* item) {
+    listItem = item;
+    refreshListItem();
+}
+
+void ObservationSet::refreshListItem() {
+    if (!listItem)
+        return;
+    if (!isMissing()) {
+        listItem->setText(indexText());
+        listItem->setData(Qt::ForegroundRole, QVariant());
+        listItem->setToolTip(getSource());
+        return;
+    }
+    listItem->setText(QStringLiteral("%1 (missing)").arg(indexText()));
+    listItem->setForeground(QBrush(Qt::gray));
+    const QString reason =
+        readProblem().isEmpty()
+            ? QStringLiteral("The station file %1 could not be read.").arg(getSource())
+            : readProblem();
+    listItem->setToolTip(reason + QStringLiteral(" The set is kept as it is in the project; "
+                                                 "Locate file... or Reload reads it again."));
+}
+
 bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
     const FieldKind kind = form.field->kind();
     if (kind != FieldKind::magnetic) {
@@ -166,8 +191,7 @@ void ObservationSet::importColumns(const QString& path, QWidget* parent) {
 }
 
 void ObservationSet::nameChanged() {
-    if (listItem)
-        listItem->setText(indexText());
+    refreshListItem();
     if (table)
         table->setTitle(getName());
 }
@@ -213,7 +237,7 @@ namespace {
 // writing new text into every cell of every station.
 class StationCell : public QTableWidgetItem {
 public:
-    enum Column { Location, Empirical, Modeled, Residual };
+    enum Column { Location, Measured, Modeled, Residual };
     StationCell(const ObservationSet* set, size_t station, Column column)
         : set(set), station(station), column(column) {
         setFlags(flags() & ~Qt::ItemIsEditable);
@@ -243,7 +267,7 @@ private:
                 .arg(distanceToDisplay(p.z));
         }
         const double e = empirical[station];
-        if (column == Empirical)
+        if (column == Measured)
             return e == NODATA_VALUE ? QString() : shown(stations, e);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
@@ -279,12 +303,12 @@ void ObservationSet::updateTable() {
 
     for (size_t i = 0; i < pointList().size(); ++i) {
         const int row = static_cast<int>(i);
-        for (StationCell::Column column : {StationCell::Location, StationCell::Empirical,
+        for (StationCell::Column column : {StationCell::Location, StationCell::Measured,
                                            StationCell::Modeled, StationCell::Residual})
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Empirical (%1)").arg(unit),
+                                      QStringLiteral("Measured (%1)").arg(unit),
                                       QStringLiteral("Modeled (%1)").arg(unit),
                                       QStringLiteral("Residual (%1)").arg(unit)});
     table->fitLocationColumn();
