@@ -5,6 +5,7 @@
 #include "core/files/projectreadersink.h"
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
+#include "core/model/earthfield.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 

@@ -2,6 +2,7 @@
 
 #include "gui/forms/fieldrows.h"
 
+#include "core/model/earthfield.h"
 #include "core/support/numbertext.h"
 #include "gui/forms/formrows.h"
 #include "gui/forms/numberfield.h"
