@@ -34,6 +34,7 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     setupNameRow(grid);
     setupAxisRows(grid);
     setupStrikeRows(grid, 7);
+    setupMagnetizationRows(FormGrid(leftWidget, gridLayout, 3), 1);
     leftLayout->addLayout(gridLayout);
 
     setupMarks(leftWidget, leftLayout);
