@@ -154,7 +154,7 @@ private slots:
         PolygonPrismItem prism(nullptr);
         EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);
         QCOMPARE(prismEditor.windowTitle(), QStringLiteral("Edit Polygon Prism Item"));
-        QCOMPARE(prismEditor.minimumSize(), QSize(505, 306));
+        QCOMPARE(prismEditor.minimumSize(), QSize(900, 306));
         auto* table = child<QTableWidget>(&prismEditor, "vertices");
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("x"));
         QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("z"));

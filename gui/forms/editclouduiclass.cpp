@@ -47,4 +47,6 @@ void EditCloudUIClass::setupUi(QDialog* dialog) {
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

@@ -25,4 +25,6 @@ void EditCylinderUIClass::setupUi(QDialog* dialog) {
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

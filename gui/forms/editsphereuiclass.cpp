@@ -28,4 +28,6 @@ void EditSphereUIClass::setupUi(QDialog* dialog) {
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

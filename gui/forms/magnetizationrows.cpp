@@ -32,9 +32,14 @@ void MagnetizationRows::setupMagnetizationRows(const FormGrid& grid, int firstRo
     remanentIntensityu->setText(QStringLiteral("A/m"));
     remanentInclinationu->setText(QStringLiteral("\u00b0 down"));
     remanentDeclinationu->setText(QStringLiteral("\u00b0 from north"));
+    // A little room between the unit column of the other rows and these captions.
+    for (QLabel* caption : {susceptibilityLabel, remanentIntensityLabel, remanentInclinationLabel,
+                            remanentDeclinationLabel})
+        caption->setContentsMargins(12, 0, 0, 0);
     if (!withVolume)
         return;
     grid.numberRow(row, volumePerPointLabel, "volumeperpointlabel", "volume per point",
                    volumePerPoint, "volumeperpoint", volumePerPointu, "volumeperpointu", 0.0);
+    volumePerPointLabel->setContentsMargins(12, 0, 0, 0);
     volumePerPointu->setText(QStringLiteral("m\u00b3"));
 }
