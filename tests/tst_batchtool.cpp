@@ -398,7 +398,7 @@ private slots:
     void fitsTheSusceptibilitiesOfTheTrueModel() {
         BatchProject example;
         const QString saved = QDir::currentPath();
-        QVERIFY(example.read(dataDir + QStringLiteral("/../../examples/basin.gravproj")));
+        QVERIFY(example.read(dataDir + QStringLiteral("/../../examples/basin-joint.gravproj")));
         QDir::setCurrent(saved);
         QCOMPARE(example.sets().size(), size_t(2));
         QCOMPARE(example.sets()[0].field, FieldKind::gravity);

@@ -183,17 +183,24 @@ private slots:
         setDensityUnit(0);
         project = std::make_unique<BatchProject>();
         QVERIFY(project->read(exampleProject()));
-        // The gravity line first, the magnetic line over the same bodies second.
-        QCOMPARE(project->document().stationSets().size(), size_t(2));
+        QCOMPARE(project->document().stationSets().size(), size_t(1));
     }
 
     // A magnetic set is drawn in nT: the profile's and residuals' axes and the misfit say so,
     // and no value passes through the gravity unit.
     void magneticSetIsDrawnInItsUnit() {
-        const StationSet& set = *project->document().stationSets()[1];
+        // The joint example: the gravity line first, the magnetic line over the same bodies
+        // second.
+        BatchProject joint;
+        const QString saved = QDir::currentPath();
+        QVERIFY(joint.read(QStringLiteral(TELLURIX_TEST_DATA
+                                          "/../../examples/basin-joint.gravproj")));
+        QDir::setCurrent(saved);
+        QCOMPARE(joint.document().stationSets().size(), size_t(2));
+        const StationSet& set = *joint.document().stationSets()[1];
         QCOMPARE(set.getField(), FieldKind::magnetic);
         FigureContent content =
-            figureContentOf(project->document(), &set, lineThroughStations(set), 0.0, 1.0);
+            figureContentOf(joint.document(), &set, lineThroughStations(set), 0.0, 1.0);
         std::tie(content.sLow, content.sHigh) = automaticFigureRange(content.distances);
         content.title = QStringLiteral("Basin line A, magnetics");
         const QString path = dir.filePath(QStringLiteral("magnetic.svg"));

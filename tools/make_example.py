@@ -243,8 +243,13 @@ def main():
               "CROSS SECTIONS",
               "CrossSection\t0\ttrue\t0\t6000\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t6000\t200",
               "END"]
-    with open(os.path.join(OUT, "basin.gravproj"), "w", newline="\n") as f:
+    with open(os.path.join(OUT, "basin-joint.gravproj"), "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+    # The gravity-only project, as it always was: no magnetization lines, one set.
+    gravity_only = [l for l in lines if not l.startswith(("magnetization", "field"))
+                    and "basin-mag.txt" not in l]
+    with open(os.path.join(OUT, "basin.gravproj"), "w", newline="\n") as f:
+        f.write("\n".join(gravity_only) + "\n")
     print(f"{len(lens)} cloud points, 301 stations written to {os.path.normpath(OUT)}")
 
 
