@@ -193,8 +193,8 @@ private slots:
         // second.
         BatchProject joint;
         const QString saved = QDir::currentPath();
-        QVERIFY(joint.read(QStringLiteral(TELLURIX_TEST_DATA
-                                          "/../../examples/basin-joint.gravproj")));
+        QVERIFY(
+            joint.read(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/basin-joint.gravproj")));
         QDir::setCurrent(saved);
         QCOMPARE(joint.document().stationSets().size(), size_t(2));
         const StationSet& set = *joint.document().stationSets()[1];
