@@ -5,8 +5,8 @@
 
 #include "core/files/observationfilereader.h"
 #include "core/model/displayunits.h"
-#include "core/support/console.h"
 #include "core/observations/offsettype.h"
+#include "core/support/console.h"
 #include "tests/testsupport.h"
 
 #include <QElapsedTimer>
