@@ -405,15 +405,13 @@ private slots:
     void profileMenuEntries_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
-        const QStringList anchored{QStringLiteral("Anchor profile here"),
-                                   QStringLiteral("|"),
-                                   QStringLiteral("Pin curve"),
-                                   QStringLiteral("|"),
-                                   QStringLiteral("Save..."),
-                                   QStringLiteral("Save figure...")};
-        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
-                                   QStringLiteral("|"), QStringLiteral("Save..."),
-                                   QStringLiteral("Save figure...")};
+        const QStringList anchored{
+            QStringLiteral("Anchor profile here"), QStringLiteral("|"), QStringLiteral("Pin curve"),
+            QStringLiteral("Second set"),          QStringLiteral("|"), QStringLiteral("Save..."),
+            QStringLiteral("Save figure...")};
+        const QStringList saveOnly{QStringLiteral("|"),          QStringLiteral("Pin curve"),
+                                   QStringLiteral("Second set"), QStringLiteral("|"),
+                                   QStringLiteral("Save..."),    QStringLiteral("Save figure...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;

@@ -769,6 +769,26 @@ void readBackdrop(ProjectCrossSectionRecord& section, const TaggedLine& line,
     if (!section.backdrop.backdrop)
         complain(where + problem + QStringLiteral(". The section is shown without it."));
 }
+
+// "secondset, index": whether the index names a set is known only to whoever builds the
+// section, once every set is read.
+void readSecondSet(ProjectCrossSectionRecord& section, const TaggedLine& line,
+                   const RecordTags<ProjectCrossSectionRecord>::Complain& complain) {
+    const QString where = QStringLiteral("\tline %1: ").arg(line.number);
+    if (line.repeated) {
+        complain(where + QStringLiteral("a cross section shows one second set; a second "
+                                        "secondset line was ignored."));
+        return;
+    }
+    const std::optional<int> index =
+        line.fields.size() == 2 ? toInteger(line.fields.at(1)) : std::nullopt;
+    if (!index || *index < 0) {
+        complain(where + QStringLiteral("secondset must hold the index of an observation set "
+                                        "(0 for the first). The section shows no second set."));
+        return;
+    }
+    section.secondSetIndex = index;
+}
 } // namespace
 
 void ProjectFileReader::setUpTags() {
@@ -805,4 +825,5 @@ void ProjectFileReader::setUpTags() {
                      set.noise = sigma;
                  });
     crossSectionLines.add(backdropline::tag(), readBackdrop);
+    crossSectionLines.add(QStringLiteral("secondset"), readSecondSet);
 }

@@ -49,7 +49,18 @@ void CrossSectionClass::setupUi(QWidget* window) {
     obscombo = new QComboBox(window);
     obscombo->setObjectName(QStringLiteral("obscombo"));
     obscombo->addItem(QStringLiteral("[Select Observation Set]"));
-    selectorColumn->addWidget(obscombo);
+    auto* setsRow = new QHBoxLayout();
+    setsRow->addWidget(obscombo, 1);
+    secondsetlabel = namedLabel(window, QStringLiteral("Second set"), "secondsetlabel");
+    secondcombo = new QComboBox(window);
+    secondcombo->setObjectName(QStringLiteral("secondcombo"));
+    secondcombo->addItem(QStringLiteral("None"));
+    secondcombo->setToolTip(QStringLiteral("Another set along the same line, usually of another "
+                                           "field, shown in a profile above the first"));
+    secondsetlabel->setBuddy(secondcombo);
+    setsRow->addWidget(secondsetlabel);
+    setsRow->addWidget(secondcombo, 1);
+    selectorColumn->addLayout(setsRow);
 
     auto* optionsRow = new QHBoxLayout();
     yaxisoptions = new QPushButton(QStringLiteral("y-axis options..."), window);
@@ -118,6 +129,8 @@ void CrossSectionClass::setupUi(QWidget* window) {
     auto* panelLayout = new QVBoxLayout(profilepanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(2);
+    setUpSecondProfile(profilepanel);
+    panelLayout->addWidget(secondpanel, 1);
     profilesplitter = new QSplitter(Qt::Vertical, profilepanel);
     profilesplitter->setObjectName(QStringLiteral("profilesplitter"));
     profilesplitter->setChildrenCollapsible(false);
@@ -138,4 +151,32 @@ void CrossSectionClass::setupUi(QWidget* window) {
     panelLayout->addWidget(misfitLabel);
     splitter->addWidget(profilepanel);
     verticalLayout->addWidget(splitter, 1);
+}
+
+void CrossSectionClass::setUpSecondProfile(QWidget* panel) {
+    secondpanel = new QWidget(panel);
+    secondpanel->setObjectName(QStringLiteral("secondpanel"));
+    auto* layout = new QVBoxLayout(secondpanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    secondsplitter = new QSplitter(Qt::Vertical, secondpanel);
+    secondsplitter->setObjectName(QStringLiteral("secondsplitter"));
+    secondsplitter->setChildrenCollapsible(false);
+    secondgraph = new ProfileGraph(secondsplitter);
+    secondgraph->setObjectName(QStringLiteral("secondgraph"));
+    secondgraph->setMinimumHeight(100);
+    secondsplitter->addWidget(secondgraph);
+    secondstrip = new ResidualStrip(secondsplitter);
+    secondstrip->setObjectName(QStringLiteral("secondstrip"));
+    secondstrip->setMinimumHeight(60);
+    secondsplitter->addWidget(secondstrip);
+    secondsplitter->setStretchFactor(0, 3);
+    secondsplitter->setStretchFactor(1, 1);
+    layout->addWidget(secondsplitter, 1);
+    secondMisfitLabel = new QLabel(secondpanel);
+    secondMisfitLabel->setObjectName(QStringLiteral("secondMisfitLabel"));
+    secondMisfitLabel->setIndent(100);
+    secondMisfitLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(secondMisfitLabel);
+    secondpanel->hide();
 }
