@@ -447,9 +447,9 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen,
-                 (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"), QStringLiteral("|"),
-                              QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("Second set"), QStringLiteral("|"),
+                                    QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -160,6 +161,11 @@ class TestSectionSecondSet : public QObject {
         const ProfileGraph* graph = section->getSecondProfileGraph();
         QCOMPARE(graph->getObservationSet(), set);
         QCOMPARE(graph->getModeled(), set->getModeledGravities());
+        // Ticks in nT (the anomaly reaches about 18 nT); in mGal they would read thousandths.
+        double largest = 0.0;
+        for (const QString& label : graph->yTickLabels())
+            largest = std::max(largest, std::fabs(label.toDouble()));
+        QVERIFY2(largest >= 5.0, qPrintable(graph->yTickLabels().join(' ')));
         QVERIFY(section->currentSecondMisfit().has_value());
         QVERIFY(section->getForm().secondMisfitLabel->text().contains(QStringLiteral("nT")));
         QCOMPARE(section->getSecondResidualStrip()->getResiduals().size(),

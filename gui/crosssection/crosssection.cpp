@@ -394,6 +394,10 @@ const CrossSection::StationLayout& CrossSection::stationLayoutOf(StationLayout& 
     return kept;
 }
 
+FieldKind CrossSection::shownField() const {
+    return observationSet ? observationSet->getField() : FieldKind::gravity;
+}
+
 bool CrossSection::showsSecondProfile() const {
     return secondSet && observationSet;
 }
@@ -411,6 +415,8 @@ void CrossSection::clearSecondProfile() {
 // so that a drag that changes one field's range never hides the other's curve.
 void CrossSection::updateSecondProfile() {
     ProfileGraph* graph = form.secondgraph;
+    if (form.secondpanel->isVisibleTo(this) != showsSecondProfile())
+        makeRoomForSecondProfile(showsSecondProfile());
     form.secondpanel->setVisible(showsSecondProfile());
     if (!showsSecondProfile()) {
         if (!graph->getDistances().empty())
@@ -444,6 +450,24 @@ void CrossSection::updateSecondProfile() {
     graph->setModeledData(stations.distances, std::move(modeled));
     graph->setEmpiricalData(measured);
     graph->setAnchorStation(anchorStationShown(secondSet));
+}
+
+// Two profiles in the room of one would each be too short for readable axes: the profile side
+// takes room from the drawing while the second profile shows, and gives it back after.
+void CrossSection::makeRoomForSecondProfile(bool shown) {
+    QList<int> sizes = form.splitter->sizes();
+    if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+        return;
+    const int total = sizes[0] + sizes[1];
+    if (shown) {
+        profileHeightAlone = sizes[0];
+        sizes[0] = std::max(sizes[0], std::min(2 * sizes[0], total * 2 / 3));
+    } else if (profileHeightAlone > 0) {
+        sizes[0] = std::min(profileHeightAlone, total);
+        profileHeightAlone = 0;
+    }
+    sizes[1] = total - sizes[0];
+    form.splitter->setSizes(sizes);
 }
 
 std::optional<int> CrossSection::getSecondSetIndex() const {
@@ -723,8 +747,9 @@ void CrossSection::openYAxisDialog() {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
         automaticYAxis = false;
-        const auto number = [](const QLineEdit* edit) {
-            return gravityFromDisplay(edit->text().toDouble()); // no number reads as 0
+        const FieldKind field = shownField();
+        const auto number = [field](const QLineEdit* edit) {
+            return fieldFromDisplay(field, edit->text().toDouble()); // no number reads as 0
         };
         YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
         const YAxisValues chosen =

@@ -93,6 +93,8 @@ public:
 
     ObservationSet* getObservationSet() const { return observationSet; }
     int getObservationSetIndex() const;
+    // What the first profile shows (gravity without a set): its y axis is in this field's unit.
+    FieldKind shownField() const;
     // The set drawn in the second profile, above the first; none by default. Its graph is
     // shown while the section also shows a first set, on the same distance axis, with a y axis
     // of its own that always follows its values.
@@ -239,6 +241,7 @@ private:
     void clearGraphData();
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateSecondProfile();
+    void makeRoomForSecondProfile(bool shown);
     void clearSecondProfile();
     void updateSecondSetCombo();
     // Shows `set` as the second set (none when it is not listed) without a step or redraw.
@@ -263,6 +266,8 @@ private:
     ObservationSet* secondSet = nullptr;
     QPointer<ObservationSet> lostSecondSet;
     std::optional<Misfit> secondMisfit;
+    // The profile side's height before the second profile took room; 0: none taken.
+    int profileHeightAlone = 0;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;

@@ -163,7 +163,8 @@ double ProfileGraph::shownYTickInterval() const {
     const double a = fieldToDisplay(field(), shown.low);
     const double b = fieldToDisplay(field(), shown.high);
     const double readable = readableTickInterval(a, b, decadeTickInterval(b - a, 0.6));
-    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels);
+    // A short graph (two stacked in one section) keeps two labels rather than overlapping ones.
+    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels, 2);
     return usableYTickInterval(shown.low, shown.high, fieldFromDisplay(field(), step));
 }
 
