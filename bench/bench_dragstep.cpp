@@ -152,7 +152,7 @@ struct DragModel {
 };
 
 // A magnetic line flown 100 m over the gravity line, as many stations, with the sphere and the
-// prism magnetised: each section then shows the magnetic set as its second set above the
+// prism magnetised: the first section then shows the magnetic set as its second set above the
 // gravity profile. Taken away again at the end, so that the other cases stay gravity-only.
 class JointSurvey {
 public:
@@ -167,13 +167,12 @@ public:
         induced.susceptibility = 0.03;
         for (MassItem* item : {static_cast<MassItem*>(m.sphere), static_cast<MassItem*>(m.prism)})
             item->setMagnetization(induced);
-        for (CrossSection* section : m.sections)
-            section->setSecondSet(set);
+        // The dragged section is the joint one; the other two stay gravity sections.
+        m.sections[0]->setSecondSet(set);
         QCoreApplication::processEvents();
     }
     ~JointSurvey() {
-        for (CrossSection* section : m.sections)
-            section->setSecondSet(nullptr);
+        m.sections[0]->setSecondSet(nullptr);
         for (MassItem* item : {static_cast<MassItem*>(m.sphere), static_cast<MassItem*>(m.prism)})
             item->setMagnetization(Magnetization());
         // As the user removes it: one step of the history, which keeps the set.
@@ -427,8 +426,8 @@ void kernelAlone(benchmark::State& state, const MassItem& item) {
     state.counters["stations"] = static_cast<double>(stations.size());
 }
 
-// The sphere drag with every section showing the magnetic line above the gravity profile: two
-// sets of 10 000 stations evaluated, two profiles and strips refreshed per section. Beside it
+// The sphere drag in the section showing the magnetic line above the gravity profile: two sets
+// of 10 000 stations evaluated, two profiles and strips refreshed in the dragged section. Beside it
 // in the same run, BM_DragStepSphere is the gravity-only step.
 void BM_DragStepSphereJoint(benchmark::State& state) {
     DragModel& m = DragModel::instance();

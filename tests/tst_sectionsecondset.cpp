@@ -281,6 +281,7 @@ private slots:
         const std::vector<double> residualsBefore =
             section->getSecondResidualStrip()->getResiduals();
         const double rmsBefore = section->currentSecondMisfit()->rms;
+        const double yLowBefore = second->getYlow(), yHighBefore = second->getYhigh();
 
         section->beginModelDrag();
         QCOMPARE(second->getGhostCurve(), magneticBefore);
@@ -291,8 +292,15 @@ private slots:
         QCOMPARE(second->getModeled(), magnetic->getModeledGravities());
         QVERIFY(differs(section->getSecondResidualStrip()->getResiduals(), residualsBefore));
         QVERIFY(section->currentSecondMisfit()->rms != rmsBefore);
+        // Within the drag the axis only widens (its background is not painted anew at each
+        // step); the drag's end fits it to the values again.
+        QVERIFY(second->getYlow() <= yLowBefore && second->getYhigh() >= yHighBefore);
         section->endModelDrag();
         QVERIFY(second->getGhostCurve().empty());
+        const std::vector<double>& values = second->getModeled();
+        const std::vector<double>& measured = magnetic->empiricalList();
+        QCOMPARE(second->getYlow(), std::min(*std::min_element(values.begin(), values.end()),
+                                             *std::min_element(measured.begin(), measured.end())));
     }
 
     // The line after the section's record names the second set by its index; one that names

@@ -298,6 +298,7 @@ void CrossSection::beginModelDrag() {
 void CrossSection::endModelDrag() {
     form.profilegraph->clearGhostCurve();
     form.secondgraph->clearGhostCurve();
+    updateSecondProfile();
 }
 
 void CrossSection::updateCrossSection() {
@@ -438,6 +439,8 @@ void CrossSection::updateSecondProfile() {
     double low = stations.measuredLow, high = stations.measuredHigh;
     widenByFinite(modeled, low, high, false);
     if (low <= high) {
+        if (!graph->getGhostCurve().empty())
+            widenDuringDrag(*graph, low, high);
         graph->setYRange(low, high);
         graph->setYTick0(0.0);
         graph->setYTickInterval(automaticYTickInterval(low, high));
@@ -468,6 +471,17 @@ void CrossSection::makeRoomForSecondProfile(bool shown) {
     }
     sizes[1] = total - sizes[0];
     form.splitter->setSizes(sizes);
+}
+
+// Within a drag the second profile's axis only widens, and then with room to spare, so that its
+// marks and ticks are not painted anew at every step; the drag's end fits it to the values.
+void CrossSection::widenDuringDrag(const ProfileGraph& graph, double& low, double& high) {
+    const double shownLow = graph.getYlow(), shownHigh = graph.getYhigh();
+    if (!std::isfinite(shownLow) || !std::isfinite(shownHigh) || !(shownHigh >= shownLow))
+        return;
+    const double room = 0.1 * (std::max(high, shownHigh) - std::min(low, shownLow));
+    low = low < shownLow ? low - room : shownLow;
+    high = high > shownHigh ? high + room : shownHigh;
 }
 
 std::optional<int> CrossSection::getSecondSetIndex() const {

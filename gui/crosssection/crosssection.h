@@ -242,6 +242,7 @@ private:
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateSecondProfile();
     void makeRoomForSecondProfile(bool shown);
+    static void widenDuringDrag(const ProfileGraph& graph, double& low, double& high);
     void clearSecondProfile();
     void updateSecondSetCombo();
     // Shows `set` as the second set (none when it is not listed) without a step or redraw.

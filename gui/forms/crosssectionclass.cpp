@@ -32,6 +32,45 @@ QLabel* namedLabel(QWidget* parent, const QString& text, const char* name) {
     return label;
 }
 
+struct ProfileParts {
+    QSplitter* splitter;
+    ProfileGraph* graph;
+    ResidualStrip* strip;
+    QLabel* misfit;
+};
+
+struct ProfileNames {
+    const char* splitter;
+    const char* graph;
+    const char* strip;
+    const char* misfit;
+};
+
+// A profile graph over its residual strip, in a splitter of their own, and the misfit line
+// under them.
+ProfileParts addProfile(QWidget* parent, QVBoxLayout* layout, const ProfileNames& names) {
+    ProfileParts parts{};
+    parts.splitter = new QSplitter(Qt::Vertical, parent);
+    parts.splitter->setObjectName(QString::fromLatin1(names.splitter));
+    parts.splitter->setChildrenCollapsible(false);
+    parts.graph = new ProfileGraph(parts.splitter);
+    parts.graph->setObjectName(QString::fromLatin1(names.graph));
+    parts.graph->setMinimumHeight(100);
+    parts.splitter->addWidget(parts.graph);
+    parts.strip = new ResidualStrip(parts.splitter);
+    parts.strip->setObjectName(QString::fromLatin1(names.strip));
+    parts.strip->setMinimumHeight(60);
+    parts.splitter->addWidget(parts.strip);
+    parts.splitter->setStretchFactor(0, 3);
+    parts.splitter->setStretchFactor(1, 1);
+    layout->addWidget(parts.splitter, 1);
+    parts.misfit = namedLabel(parent, QString(), names.misfit);
+    parts.misfit->setIndent(100);
+    parts.misfit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(parts.misfit);
+    return parts;
+}
+
 } // namespace
 
 void CrossSectionClass::setupUi(QWidget* window) {
@@ -131,24 +170,13 @@ void CrossSectionClass::setupUi(QWidget* window) {
     panelLayout->setSpacing(2);
     setUpSecondProfile(profilepanel);
     panelLayout->addWidget(secondpanel, 1);
-    profilesplitter = new QSplitter(Qt::Vertical, profilepanel);
-    profilesplitter->setObjectName(QStringLiteral("profilesplitter"));
-    profilesplitter->setChildrenCollapsible(false);
-    profilegraph = new ProfileGraph(profilesplitter);
-    profilegraph->setObjectName(QStringLiteral("profilegraph"));
-    profilegraph->setMinimumHeight(100);
-    profilesplitter->addWidget(profilegraph);
-    residualstrip = new ResidualStrip(profilesplitter);
-    residualstrip->setMinimumHeight(60);
-    profilesplitter->addWidget(residualstrip);
-    profilesplitter->setStretchFactor(0, 3);
-    profilesplitter->setStretchFactor(1, 1);
-    panelLayout->addWidget(profilesplitter, 1);
-    misfitLabel = new QLabel(profilepanel);
-    misfitLabel->setObjectName(QStringLiteral("misfitLabel"));
-    misfitLabel->setIndent(100);
-    misfitLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    panelLayout->addWidget(misfitLabel);
+    const ProfileParts first =
+        addProfile(profilepanel, panelLayout,
+                   {"profilesplitter", "profilegraph", "residualstrip", "misfitLabel"});
+    profilesplitter = first.splitter;
+    profilegraph = first.graph;
+    residualstrip = first.strip;
+    misfitLabel = first.misfit;
     splitter->addWidget(profilepanel);
     verticalLayout->addWidget(splitter, 1);
 }
@@ -159,24 +187,11 @@ void CrossSectionClass::setUpSecondProfile(QWidget* panel) {
     auto* layout = new QVBoxLayout(secondpanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    secondsplitter = new QSplitter(Qt::Vertical, secondpanel);
-    secondsplitter->setObjectName(QStringLiteral("secondsplitter"));
-    secondsplitter->setChildrenCollapsible(false);
-    secondgraph = new ProfileGraph(secondsplitter);
-    secondgraph->setObjectName(QStringLiteral("secondgraph"));
-    secondgraph->setMinimumHeight(100);
-    secondsplitter->addWidget(secondgraph);
-    secondstrip = new ResidualStrip(secondsplitter);
-    secondstrip->setObjectName(QStringLiteral("secondstrip"));
-    secondstrip->setMinimumHeight(60);
-    secondsplitter->addWidget(secondstrip);
-    secondsplitter->setStretchFactor(0, 3);
-    secondsplitter->setStretchFactor(1, 1);
-    layout->addWidget(secondsplitter, 1);
-    secondMisfitLabel = new QLabel(secondpanel);
-    secondMisfitLabel->setObjectName(QStringLiteral("secondMisfitLabel"));
-    secondMisfitLabel->setIndent(100);
-    secondMisfitLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(secondMisfitLabel);
+    const ProfileParts second = addProfile(
+        secondpanel, layout, {"secondsplitter", "secondgraph", "secondstrip", "secondMisfitLabel"});
+    secondsplitter = second.splitter;
+    secondgraph = second.graph;
+    secondstrip = second.strip;
+    secondMisfitLabel = second.misfit;
     secondpanel->hide();
 }
