@@ -94,11 +94,15 @@ private slots:
             options + QStringList{QStringLiteral("--threads"), QStringLiteral("1"), project};
         const Run alone = start(batchExe, arguments);
         QCOMPARE(alone.exitCode, 0);
-        const Run ranks = start(mpirun(), twoRanks() + QStringList{batchExe} + arguments);
+        // Progress is said with --verbose only, which changes nothing on standard output.
+        const Run ranks = start(mpirun(), twoRanks() + QStringList{batchExe} +
+                                              QStringList{QStringLiteral("--verbose")} + arguments);
         QVERIFY2(ranks.exitCode == 0, qPrintable(ranks.err));
         QCOMPARE(ranks.out, alone.out);
         // Rank 0 alone reports reading the project.
         QCOMPARE(ranks.err.count(QStringLiteral("Reading project from")), 1);
+        QVERIFY2(!alone.err.contains(QStringLiteral("Reading project from")),
+                 qPrintable(alone.err));
     }
 
     // A rank that fails where rank 0 did not still reaches the user: rank 1 starts in a folder

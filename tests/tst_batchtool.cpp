@@ -176,23 +176,20 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         // Manual offset 2e-5 m/s^2 = 2 mGal; the inactive sphere does not count.
         const QString expected =
-            QStringLiteral("Gravity results for \"Small line\"\n"
+            QStringLiteral("Gravity results for \"first\"\n"
                            "Length unit: m\nAcceleration unit: mGal\nNodata value: -999999\n"
                            "x\ty\tz\temp\tmod\n"
                            "0\t0\t0\t3.5\t%1\n"
                            "100\t0\t0\t-999999\t%2\n"
                            "\n"
-                           "Gravity results for \"Feet line\"\n"
+                           "Gravity results for \"second\"\n"
                            "Length unit: m\nAcceleration unit: mGal\nNodata value: -999999\n"
                            "x\ty\tz\temp\tmod\n"
                            "0\t0\t0\t4\t%1\n")
                 .arg(g12(smallSphereAt(0) * 1e5 + 2), g12(smallSphereAt(100) * 1e5 + 2));
         QCOMPARE(run.out, expected);
-        QVERIFY(run.err.contains(QStringLiteral("Reading project from")));
-        // Only the tool's own messages: the files' lines are echoed with --verbose alone.
-        QVERIFY2(!run.err.contains(QStringLiteral("SphereItem\tore\t")), qPrintable(run.err));
-        QVERIFY2(!run.err.contains(QStringLiteral("HEADER")), qPrintable(run.err));
-        QVERIFY2(!run.err.contains(QStringLiteral("Small line\n")), qPrintable(run.err));
+        // A clean run says nothing: the files' lines and the progress come with --verbose.
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 
         const Run verbose = runBatch(
             {QStringLiteral("--verbose"), dataDir + QStringLiteral("/batch-small.gravproj")});
@@ -201,6 +198,8 @@ private slots:
         QVERIFY(verbose.err.contains(QStringLiteral("SphereItem\tore\t")));
         QVERIFY(verbose.err.contains(QStringLiteral("\nHEADER\n")));
         QVERIFY(verbose.err.contains(QStringLiteral("\nSmall line\n")));
+        QVERIFY(verbose.err.contains(QStringLiteral("Reading project from")));
+        QVERIFY(verbose.err.contains(QStringLiteral("Reading Observation Set from file")));
     }
 
     // Errors and warnings reach standard error with or without --verbose.
@@ -217,7 +216,8 @@ private slots:
             if (verbose)
                 arguments.prepend(QStringLiteral("--verbose"));
             const Run run = runBatch(arguments);
-            QCOMPARE(run.exitCode, 0);
+            // The project has no END line.
+            QCOMPARE(run.exitCode, 1);
             for (const char* message :
                  {"\tSphereItem s: Radius could not be converted to double.",
                   "\tObservationSet read from file: 4 data expected. Line skipped.",
@@ -229,12 +229,56 @@ private slots:
         }
     }
 
+    // A project without its END line is printed as far as it goes, and the exit status
+    // tells a script that it is not whole.
+    void cutOffProjectFails_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("results") << QStringList{} << QStringLiteral("Gravity results for");
+        QTest::newRow("statistics")
+            << QStringList{QStringLiteral("--stats")} << QStringLiteral("name\tstations\t");
+        QTest::newRow("one set") << QStringList{QStringLiteral("--set"), QStringLiteral("0")}
+                                 << QStringLiteral("Gravity results for");
+    }
+    void cutOffProjectFails() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        testsupport::writeBytes(dir.filePath("s.txt"), "Line\n0\t0\t0\t1\n");
+        const QString project = testsupport::writeBytes(
+            dir.filePath("p.gravproj"), "HEADER\nMASS\nOBSERVATION SETS\n"
+                                        "ObservationSet\tLine\ts.txt\t1\t0\nCROSS SECTIONS\n");
+        const Run run = runBatch(options << project);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.startsWith(output), qPrintable(run.out));
+        QVERIFY2(run.err.contains(QStringLiteral("the project is cut off")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Reading")), qPrintable(run.err));
+    }
+
+    // A set whose stations carry no measured value has nothing to average: no zeros that
+    // would read as a perfect fit, and the columns stay as they are.
+    void statisticsOfASetWithoutMeasuredValues() {
+        QTemporaryDir dir;
+        testsupport::writeBytes(dir.filePath("none.txt"), "None\n0\t0\t0\t-999999\n");
+        const QString project = testsupport::writeBytes(
+            dir.filePath("p.gravproj"),
+            "HEADER\nMASS\nSphereItem\ts\ttrue\ttrue\t#ffffff\t100\t0\t0\t-10\t5\n"
+            "OBSERVATION SETS\nObservationSet\tNone\tnone.txt\t1\t0\nCROSS SECTIONS\nEND\n");
+        const Run run = runBatch({QStringLiteral("--stats"), project});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("name\tstations\tmean (mGal)\trms (mGal)\tmax abs (mGal)"));
+        QCOMPARE(lines.at(1), QStringLiteral("None\t0\t-\t-\t-"));
+    }
+
     void choosesOneSet() {
         const Run run = runBatch({QStringLiteral("--set"), QStringLiteral("1"),
                                   dataDir + QStringLiteral("/batch-small.gravproj")});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith(QStringLiteral("Gravity results for \"Feet line\"\n")));
-        QVERIFY(!run.out.contains(QStringLiteral("Small line")));
+        QVERIFY(run.out.startsWith(QStringLiteral("Gravity results for \"second\"\n")));
+        QVERIFY(!run.out.contains(QStringLiteral("\"first\"")));
     }
 
     void statisticsOfTheResiduals() {
@@ -250,7 +294,8 @@ private slots:
         const double second = 4 - (smallSphereAt(0) * 1e5 + 2);
         const QStringList a = lines.at(1).split(QLatin1Char('\t'));
         const QStringList b = lines.at(2).split(QLatin1Char('\t'));
-        QCOMPARE(a.at(0), QStringLiteral("Small line"));
+        // Sets go by the names the project gives them, not their files' first lines.
+        QCOMPARE(a.at(0), QStringLiteral("first"));
         QCOMPARE(a.at(1), QStringLiteral("1"));
         QVERIFY(std::fabs(a.at(2).toDouble() - first) < 1e-9);
         QVERIFY(std::fabs(a.at(3).toDouble() - std::fabs(first)) < 1e-9);
@@ -695,7 +740,8 @@ private slots:
             (fieldEffect(body.sphere, FieldKind::magnetic, earth(), -200, 0, 120) * 1e9 - 35.0);
         const double rms = mag.value(3).toDouble();
         QVERIFY2(rms >= std::fabs(first) / std::sqrt(5.0) && rms < 1e6, qPrintable(lines[5]));
-        QCOMPARE(lines[6], QStringLiteral("Mag line\t0\t0\t0\t0"));
+        // Named as the project names it, and without a statistic it has no stations for.
+        QCOMPARE(lines[6], QStringLiteral("Broken\t0\t-\t-\t-"));
     }
 
     // Susceptibilities fitted to a magnetic set come back as the model that made its values,

@@ -204,10 +204,12 @@ private slots:
         QCOMPARE(console.lines.size(), 1);
         QCOMPARE(cloud.getGravityEffect(0, 0, 0), 0.0);
 
-        // A cloud without points that cannot load becomes the marker, as it always did.
+        // A cloud without points that cannot load keeps the path it was given, so that a save
+        // does not write the marker over it; the user is told.
         FailureCollector failures;
         cloud.setSource(files.dir.filePath("missing.txt"));
-        QCOMPARE(cloud.getSource(), QStringLiteral("[invalid source]"));
+        QCOMPARE(cloud.getSource(), files.dir.filePath("missing.txt"));
+        QVERIFY(cloud.getPoints().empty());
         QCOMPARE(failures.failures().size(), size_t(1));
     }
 

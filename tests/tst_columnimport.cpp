@@ -340,7 +340,7 @@ private slots:
                            "SphereItem\tS\ttrue\ttrue\t#ff0000\t500\t60\t10\t-40\t20\n"
                            "OBSERVATION SETS\n%1CROSS SECTIONS\nEND\n");
         testsupport::writeBytes(dir.filePath(QStringLiteral("native.gravproj")),
-                                body.arg("ObservationSet\tL\tline.txt\t1\t1\n").toUtf8());
+                                body.arg("ObservationSet\tLine 7\tline.txt\t1\t1\n").toUtf8());
         testsupport::writeBytes(
             dir.filePath(QStringLiteral("imported.gravproj")),
             body.arg("ObservationSet\tLine 7\tline.csv\t1\t1\ncolumns\tcomma\t1\t3\t4\t5\t6\t-\n")

@@ -196,7 +196,8 @@ private slots:
     void sendVertexFar_data();
     void sendVertexFar();
     void vertexMenu();
-    void edgeMenuAddsVertexUnderThePointer();
+    void edgeMenuAddsVertexOnTheEdge();
+    void doubleClickPutsTheCornerOnASlantedEdge();
     void menuElsewhereOffersOnlySave();
     void panningInTheLeftBand();
     void pressOnNothingStartsNothing();
@@ -490,9 +491,12 @@ void TestCrossSectionScene::vertexMenu() {
     QCOMPARE(second->getVertices(), (std::vector<Point3D>{{10, 0, 0}, {10, -10, 0}, {0, -10, 0}}));
 }
 
-void TestCrossSectionScene::edgeMenuAddsVertexUnderThePointer() {
+// The new corner goes on the edge, at the point nearest the pointer, so the outline and the
+// body's effect stay as they were until the corner is dragged.
+void TestCrossSectionScene::edgeMenuAddsVertexOnTheEdge() {
     Section section;
     PolygonPrismItem* prism = section.prism("P", Point3D(60, 0, -10), 0, square(20));
+    const double effectBefore = prism->getGravityEffect(55, 0, 5);
     const QPoint topLeft = section.scene->prismCornerPixel(prism, 1);
     const QPoint topRight = section.scene->prismCornerPixel(prism, 2);
     const QPoint click((topLeft.x() + topRight.x()) / 2 + 12, topLeft.y() + 8); // below the top
@@ -506,9 +510,31 @@ void TestCrossSectionScene::edgeMenuAddsVertexUnderThePointer() {
     const std::vector<Point3D> corners = prism->getVertices();
     QCOMPARE(corners.size(), size_t(5));
     QVERIFY(std::fabs(corners[2].x - 12 / 5.0) < 1e-3);
-    QVERIFY(std::fabs(corners[2].y - (-8 / 5.0)) < 1e-3);
-    QCOMPARE(section.scene->prismCornerPixel(prism, 2), click);
+    QCOMPARE(corners[2].y, square(20)[1].y);
+    QCOMPARE(section.scene->prismCornerPixel(prism, 2), QPoint(click.x(), topLeft.y()));
     QCOMPARE(corners[3], square(20)[2]);
+    QVERIFY(std::fabs(prism->getGravityEffect(55, 0, 5) - effectBefore) <=
+            1e-12 * std::fabs(effectBefore));
+}
+
+// On a slanted edge too, however far off the pointer was.
+void TestCrossSectionScene::doubleClickPutsTheCornerOnASlantedEdge() {
+    Section section;
+    PolygonPrismItem* prism =
+        section.prism("W", Point3D(60, 0, -10), 0,
+                      {{-10, -20, 0}, {-10, 0, 0}, {10, 0, 0}, {10, -20, 0}, {0, -30, 0}});
+    const double effectBefore = prism->getGravityEffect(50, 0, 5);
+    const QPoint right = section.scene->prismCornerPixel(prism, 3);
+    const QPoint bottom = section.scene->prismCornerPixel(prism, 4);
+    const QPoint click = (right + bottom) / 2 + QPoint(4, 3);
+    QTest::mouseDClick(section.scene, Qt::LeftButton, Qt::NoModifier, click);
+    const std::vector<Point3D> corners = prism->getVertices();
+    QCOMPARE(corners.size(), size_t(6));
+    // (10, -20) to (0, -30): x - z = 30 all along it.
+    QVERIFY(std::fabs(corners[4].x - corners[4].y - 30.0) < 1e-9);
+    QVERIFY(corners[4].x > 0.0 && corners[4].x < 10.0);
+    QVERIFY(std::fabs(prism->getGravityEffect(50, 0, 5) - effectBefore) <=
+            1e-12 * std::fabs(effectBefore));
 }
 
 void TestCrossSectionScene::menuElsewhereOffersOnlySave() {
@@ -1320,8 +1346,10 @@ void TestCrossSectionScene::exaggerationStretchesDepth() {
     PolygonPrismItem* prism = section.prism("P", Point3D(120, 0, -10), 0, square(10));
     const QImage plain = section.picture();
     QComboBox* box = section.cross->getForm().exaggeration;
-    box->setCurrentIndex(box->findText("5"));
-    QCOMPARE(section.cross->getExaggeration(), 5.0);
+    // Set as a restored layout sets it: the view stays where it is (a choice in the box
+    // frames everything anew, as Home does).
+    section.cross->setExaggeration(5);
+    QCOMPARE(box->currentText(), QStringLiteral("5"));
     section.repaint();
     const QRectF ellipse = section.scene->getItemRects()[0];
     QVERIFY(std::fabs(ellipse.width() - 40) < 1e-6 && std::fabs(ellipse.height() - 200) < 1e-6);

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
@@ -127,6 +128,24 @@ private slots:
         QVERIFY(!example.window->isSaved());
         // Fitted again from the fitted state, nothing is left to gain.
         QVERIFY(std::fabs(dialog->result().rmsBefore - fit.rmsAfter) < 1e-9 * fit.rmsAfter);
+    }
+
+    // The live fit works while the dialog is open: closing it unticks the box, says so in
+    // the status bar, and a later drag changes no density.
+    void closingTheDialogEndsTheLiveFit() {
+        Example example;
+        DensityFitDialog* dialog = example.openDialog();
+        dialog->keepFittedBox()->click();
+        QVERIFY(example.window->liveDensityFit());
+        dialog->close();
+        QVERIFY(!example.window->liveDensityFit());
+        QVERIFY(example.window->statusBar()->currentMessage().contains(
+            QStringLiteral("Keep fitted while I drag is off")));
+        auto* body = dynamic_cast<CylinderItem*>(example.window->getMassItems()[1]);
+        QVERIFY(body);
+        const double density = fittedValue(*example.window->getMassItems()[0]);
+        body->setPosition(Point3D(body->getPosition().x + 50, 0, body->getPosition().z));
+        QCOMPARE(fittedValue(*example.window->getMassItems()[0]), density);
     }
 
     // Apply is one step named after the fit; undo brings back every density, the offset's

@@ -427,13 +427,13 @@ private slots:
         QTest::addColumn<int>("unit");
         QTest::addColumn<QString>("label");
         QTest::newRow("2-D") << inf << inf << 0 << QString();
-        QTest::newRow("2.5-D") << 1500.0 << 1500.0 << 0 << QStringLiteral("2.5-D, 1 500 m");
+        QTest::newRow("2.5-D") << 1500.0 << 1500.0 << 0 << QStringLiteral("2.5-D, \u00b11 500 m");
         QTest::newRow("2.75-D") << 1200.0 << 400.0 << 0
-                                << QStringLiteral("2.75-D, 1 200 m / 400 m");
+                                << QStringLiteral("2.75-D, +1 200 / \u2212400 m");
         QTest::newRow("one side infinite")
-            << inf << 12345678.4 << 0 << QStringLiteral("2.75-D, ∞ / 12 345 678 m");
+            << inf << 12345678.4 << 0 << QStringLiteral("2.75-D, +\u221e / \u221212 345 678 m");
         QTest::newRow("short, in feet")
-            << 15.24 << 0.0 << 1 << QStringLiteral("2.75-D, 50 ft / 0 ft");
+            << 15.24 << 0.0 << 1 << QStringLiteral("2.75-D, +50 / \u22120 ft");
     }
     void labels() {
         QFETCH(double, ahead);

@@ -154,6 +154,59 @@ private slots:
         QVERIFY(survey.sphere->state() == sphereFitted);
     }
 
+    // The Current column shows the model from the start, for every row, and follows an Apply;
+    // the misfit line then says where the model stands.
+    void currentValuesShowFromTheStart() {
+        Survey survey;
+        GeometryFitDialog* dialog = survey.openDialog();
+        QTableWidget* table = dialog->parameterTable();
+        const auto current = [table](const QString& label) {
+            return table->item(rowOf(table, label), GeometryFitDialog::CurrentColumn)->text();
+        };
+        QCOMPARE(current(QStringLiteral("ball: depth")), QStringLiteral("540"));
+        QCOMPARE(current(QStringLiteral("ball: radius")), QStringLiteral("216"));
+        QCOMPARE(current(QStringLiteral("ball: position along the line")), QStringLiteral("-500"));
+        QCOMPARE(current(QStringLiteral("block: depth of corner 4")), QStringLiteral("480"));
+        tick(table, QStringLiteral("ball: depth"));
+        QSignalSpy done(dialog, &GeometryFitDialog::finished);
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(done.wait(60000));
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QCOMPARE(current(QStringLiteral("ball: depth")),
+                 QString::number(-survey.sphere->getPosition().z, 'g', 7));
+        QVERIFY2(
+            dialog->misfitLabel()->text().startsWith(QStringLiteral("Applied: RMS misfit now")),
+            qPrintable(dialog->misfitLabel()->text()));
+        QCOMPARE(current(QStringLiteral("ball: radius")), QStringLiteral("216"));
+    }
+
+    // A dialog left open over New Project knows the bodies by the document's word, not by
+    // their addresses, which new bodies may take over: its old rows are never applied.
+    void newProjectUnderAnOpenDialog() {
+        Survey survey;
+        GeometryFitDialog* dialog = survey.openDialog();
+        tick(dialog->parameterTable(), QStringLiteral("ball: depth"));
+        QSignalSpy done(dialog, &GeometryFitDialog::finished);
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(done.wait(60000));
+        QVERIFY(dialog->applyButton()->isEnabled());
+        survey.window.clearModel();
+        auto* stranger = new SphereItem(&survey.window);
+        stranger->setPosition(Point3D(0, 0, -100));
+        stranger->setRadius(10);
+        survey.window.addMassItem(stranger);
+        auto* other = new PolygonPrismItem(&survey.window);
+        survey.window.addMassItem(other);
+        const int steps = survey.window.undoStack()->count();
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QCOMPARE(survey.window.undoStack()->count(), steps);
+        QCOMPARE(stranger->getPosition().z, -100.0);
+        QVERIFY(!dialog->applyButton()->isEnabled());
+        QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
+        QVERIFY(dialog->messageLabel()->text().contains(QStringLiteral("model has changed")));
+        QCOMPARE(dialog->parameterTable()->rowCount(), 3);
+    }
+
     // With the radius left 20 % too large the best depth is about 556 m; a depth range of
     // 600 to 700 m, typed as depths, excludes it and the fit ends exactly on 600 m.
     void depthBoundsAreTypedAsDepths() {

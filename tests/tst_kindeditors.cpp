@@ -5,7 +5,9 @@
 #include "core/model/displayunits.h"
 #include "core/model/massitemobserver.h"
 #include "core/model/polygonprismitem.h"
+#include "core/model/sphereitem.h"
 #include "core/model/strikeextent.h"
+#include "gui/forms/numberfield.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/model/editclouditemui.h"
 #include "gui/model/editcylinderitemui.h"
@@ -145,7 +147,7 @@ private slots:
         QCOMPARE(child<QLabel>(&cylinderEditor, "azimuthu")->text(), QStringLiteral("deg."));
         QCOMPARE(child<QPushButton>(&cylinderEditor, "snapazimuth")->text(), QStringLiteral("..."));
         QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "radius")->minimum(), 0.0);
-        QCOMPARE(child<QDoubleSpinBox>(&cylinderEditor, "x")->decimals(), 4);
+        QVERIFY(qobject_cast<NumberField*>(child<QDoubleSpinBox>(&cylinderEditor, "x")));
 
         PolygonPrismItem prism(nullptr);
         EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);
@@ -351,40 +353,48 @@ private slots:
 
     // ---- polygon prism editor ----
 
-    void prismTableShowsSixSignificantDigits_data() {
+    // Corners show with up to 12 significant digits, and a cell left as shown keeps its
+    // corner to the bit: opening and applying the editor moves no corner.
+    void prismTableShowsTwelveSignificantDigits_data() {
         QTest::addColumn<int>("distance");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("z");
         QTest::addColumn<QString>("shownX");
         QTest::addColumn<QString>("shownZ");
-        QTest::addColumn<double>("storedX");
-        QTest::addColumn<double>("storedZ");
-        QTest::newRow("rounded to 6 digits") << 0 << 1.23456789 << -2000.000123 << "1.23457"
-                                             << "-2000" << 1.23457 << -2000.0;
-        QTest::newRow("exponent form") << 0 << 1.5e-7 << 12345678.0 << "1.5e-07"
-                                       << "1.23457e+07" << 1.5e-7 << 12345700.0;
-        QTest::newRow("feet") << 1 << 100 * 0.3048 << -200 * 0.3048 << "100"
-                              << "-200" << 100 * 0.3048 << -200 * 0.3048;
+        QTest::newRow("a dragged corner")
+            << 0 << -684.3207126950001 << -2000.000123 << "-684.320712695"
+            << "-2000.000123";
+        QTest::newRow("exponent form") << 0 << 1.5e-7 << 1234567890123.0 << "1.5e-07"
+                                       << "1.23456789012e+12";
+        QTest::newRow("beyond 12 digits") << 0 << 1.0 / 3.0 << -2.0 / 3.0 << "0.333333333333"
+                                          << "-0.666666666667";
+        QTest::newRow("feet") << 1 << 100 * 0.3048 << -1.0 / 3.0 << "100"
+                              << "-1.09361329834";
     }
-    void prismTableShowsSixSignificantDigits() {
+    void prismTableShowsTwelveSignificantDigits() {
         QFETCH(int, distance);
         QFETCH(double, x);
         QFETCH(double, z);
         QFETCH(QString, shownX);
         QFETCH(QString, shownZ);
-        QFETCH(double, storedX);
-        QFETCH(double, storedZ);
         setDistanceUnit(distance);
         PolygonPrismItem prism(nullptr);
-        prism.setVertices({Point3D(x, z, 0), Point3D(0, -5, 0)});
+        prism.setVertices({Point3D(x, z, 0), Point3D(0, -5, 0), Point3D(7, -5, 0)});
         EditPolygonPrismItemUI editor(nullptr, &prism, nullptr);
         auto* table = child<QTableWidget>(&editor, "vertices");
-        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->rowCount(), 3);
         QCOMPARE(table->item(0, 0)->text(), shownX);
         QCOMPARE(table->item(0, 1)->text(), shownZ);
+        // Turned twice, the cells are where they were, exact values and all.
+        child<QPushButton>(&editor, "reversevertices")->click();
+        child<QPushButton>(&editor, "reversevertices")->click();
         editor.accept();
-        QCOMPARE(prism.getVertices().size(), size_t(2));
-        QCOMPARE(prism.getVertices()[0], Point3D(storedX, storedZ, 0));
+        QCOMPARE(prism.getVertices()[0], Point3D(x, z, 0));
+        // A corner typed anew is read as typed.
+        EditPolygonPrismItemUI again(nullptr, &prism, nullptr);
+        child<QTableWidget>(&again, "vertices")->item(0, 0)->setText(QStringLiteral("8e2"));
+        again.accept();
+        QCOMPARE(prism.getVertices()[0], Point3D(distanceFromDisplay(800), z, 0));
     }
 
     // A typing slip in a vertex cell stays on screen, marked, and Apply refuses with a
@@ -556,6 +566,147 @@ private slots:
         editor.accept();
         QVERIFY(prism.getVertices().empty());
         QCOMPARE(prism.getGravityEffect(0, 0, 0), 0.0);
+    }
+
+    // Every number field reads what C's strtod reads, in the display unit, and refuses the
+    // rest where it is seen: the field turns red and Apply says why.
+    void numbersAreTypedAsStrtodReadsThem_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("densityUnit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("exponent") << "density" << 0 << "8e2" << true << 800.0;
+        QTest::newRow("exponent with a fraction") << "density" << 0 << "1.5e6" << true << 1.5e6;
+        QTest::newRow("capital E, negative power") << "density" << 0 << "-2.5E-1" << true << -0.25;
+        QTest::newRow("display unit g/cm^3") << "density" << 1 << "2.67e0" << true << 2670.0;
+        QTest::newRow("hexadecimal, as strtod") << "x" << 0 << "0x10" << true << 16.0;
+        QTest::newRow("leading point") << "radius" << 0 << ".5" << true << 0.5;
+        QTest::newRow("beyond a double") << "density" << 0 << "1e400" << false << 0.0;
+        QTest::newRow("exponent not finished") << "density" << 0 << "3e" << false << 0.0;
+        QTest::newRow("a bare sign") << "z" << 0 << "-" << false << 0.0;
+    }
+    void numbersAreTypedAsStrtodReadsThem() {
+        QFETCH(QString, field);
+        QFETCH(int, densityUnit);
+        QFETCH(QString, typed);
+        QFETCH(bool, readable);
+        QFETCH(double, stored);
+        setDensityUnit(densityUnit);
+        CylinderItem cylinder(nullptr);
+        cylinder.setRadius(10); // a radius of 0 is refused on its own
+        EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
+        editor.show();
+        auto* number = child<QDoubleSpinBox>(&editor, qPrintable(field));
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        auto* text = number->findChild<QLineEdit*>();
+        QCOMPARE(text->text(), typed);
+        QCOMPARE(text->styleSheet().isEmpty(), readable);
+        QString refusal;
+        if (!readable)
+            testsupport::whenModal<QMessageBox>([&refusal](QMessageBox* box) {
+                refusal = box->text();
+                box->accept();
+            });
+        QTest::mouseClick(child<QPushButton>(&editor, "applybutton"), Qt::LeftButton);
+        const auto value = [&cylinder, &field] {
+            return field == QLatin1String("density")  ? cylinder.getDensity()
+                   : field == QLatin1String("radius") ? cylinder.getRadius()
+                   : field == QLatin1String("x")      ? cylinder.getPosition().x
+                                                      : cylinder.getPosition().z;
+        };
+        if (readable) {
+            QCOMPARE(editor.result(), int(QDialog::Accepted));
+            QCOMPARE(value(), stored);
+            return;
+        }
+        QTRY_VERIFY(refusal.contains(QStringLiteral("marked red")));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(value(), 0.0);
+    }
+
+    // Letters are no number: they are not even taken as typed, and the field keeps its name.
+    void lettersAreRefusedAsTheyAreTyped() {
+        CylinderItem cylinder(nullptr);
+        cylinder.setDensity(2670);
+        EditCylinderItemUI editor(nullptr, &cylinder, nullptr);
+        editor.show();
+        auto* density = child<QDoubleSpinBox>(&editor, "density");
+        density->setFocus();
+        density->selectAll();
+        QTest::keyClicks(density, QStringLiteral("x1"));
+        QCOMPARE(density->findChild<QLineEdit*>()->text(), QStringLiteral("1"));
+        editor.accept();
+        QCOMPARE(cylinder.getDensity(), 1.0);
+    }
+
+    // An editor opened and applied without a change leaves every digit of every kind as it
+    // was, in any display unit, and the history gets no step.
+    void applyWithoutAChangeKeepsEveryDigit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("units");
+        for (const char* kind : {"sphere", "cylinder", "prism", "cloud"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, SI").arg(QLatin1String(kind))))
+                << QString::fromLatin1(kind) << 0;
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, feet and g/cm^3").arg(QLatin1String(kind))))
+                << QString::fromLatin1(kind) << 1;
+        }
+    }
+    void applyWithoutAChangeKeepsEveryDigit() {
+        QFETCH(QString, kind);
+        QFETCH(int, units);
+        setDistanceUnit(units);
+        setDensityUnit(units);
+        setMassUnit(units);
+        window->clearModel();
+        const Point3D at(-684.3207126950001, 5216379.490000001, -1234.5678901234567);
+        MassItem* item = nullptr;
+        if (kind == QLatin1String("sphere")) {
+            auto* sphere = new SphereItem(window.get());
+            sphere->setRadius(123.45678901234567);
+            sphere->setPosition(at);
+            item = sphere;
+        } else if (kind == QLatin1String("cylinder")) {
+            auto* cylinder = new CylinderItem(window.get());
+            cylinder->setRadius(0.1 + 0.2);
+            cylinder->setAzimuth(12.345678901234567);
+            cylinder->setPosition(at);
+            item = cylinder;
+        } else if (kind == QLatin1String("prism")) {
+            auto* prism = new PolygonPrismItem(window.get());
+            prism->setVertices({Point3D(-684.3207126950001, -10.000000000000002, 0),
+                                Point3D(300.1, -10, 0), Point3D(0.30000000000000004, -500, 0)});
+            prism->setPosition(at);
+            item = prism;
+        } else {
+            auto* cloud = new CloudItem(window.get());
+            cloud->setPointMass(1515643.7353212345);
+            cloud->setPosition(at);
+            item = cloud;
+        }
+        item->setDensity(2670.1234567890123);
+        window->addMassItem(item);
+        const MassItemState before = item->state();
+        const int steps = window->undoStack()->count();
+        onNextModal([](QWidget* modal) {
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("applybutton")),
+                              Qt::LeftButton);
+        });
+        if (auto* sphere = dynamic_cast<SphereItem*>(item))
+            QVERIFY(window->editSphereItemSlot(sphere));
+        else if (auto* cylinder = dynamic_cast<CylinderItem*>(item))
+            QVERIFY(window->editCylinderItemSlot(cylinder));
+        else if (auto* prism = dynamic_cast<PolygonPrismItem*>(item))
+            QVERIFY(window->editPolygonPrismItemSlot(prism));
+        else
+            QVERIFY(window->editCloudItemSlot(dynamic_cast<CloudItem*>(item)));
+        QVERIFY(item->state() == before);
+        QCOMPARE(item->getPosition().x, -684.3207126950001);
+        QCOMPARE(window->undoStack()->count(), steps);
+        window->clearModel();
     }
 
     // ---- strike lengths, both axis editors ----
@@ -736,9 +887,11 @@ private slots:
         CloudItem cloud(nullptr);
         cloud.setPointMass(1);
         EditCloudItemUI editor(nullptr, &cloud, nullptr);
-        QCOMPARE(child<QDoubleSpinBox>(&editor, "pointmass")->value(), 2.2046);
+        QVERIFY(std::fabs(child<QDoubleSpinBox>(&editor, "pointmass")->value() - 1 / 0.45359237) <
+                1e-12);
+        // Left alone, the field gives back the mass it was filled with, not its pounds.
         editor.accept();
-        QCOMPARE(cloud.getPointMass(), 2.2046 * 0.45359237);
+        QCOMPARE(cloud.getPointMass(), 1.0);
     }
 
     void cloudWritesBackInOrder() {

@@ -5,10 +5,12 @@
 #include "gui/mainwindow/consolepane.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/userguidewindow.h"
+#include "tests/testsupport.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -330,14 +332,20 @@ private slots:
         QVERIFY(!console()->toPlainText().contains(QStringLiteral("after the window")));
     }
 
+    // Every entry with a key shows the key the guide names (first, so the menu shows it) and
+    // keeps the platform's own bindings; Save As answers Ctrl+Shift+S even where the platform
+    // binds nothing to it.
     void menusOfferEveryEntryWithStandardShortcuts_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<QList<int>>("keys"); // QKeySequence::StandardKey, UnknownKey = none
+        QTest::addColumn<QStringList>("shown"); // the documented key, empty for none
+        QTest::addColumn<QList<int>>("keys");   // QKeySequence::StandardKey, UnknownKey = none
         const int none = QKeySequence::UnknownKey;
         QTest::newRow("file") << "&File" << QStringList{"&New Project",        "&Save Project",
                                                         "S&ave Project as...", "&Open Project",
                                                         "Open &Recent",        "&Quit"}
+                              << QStringList{"Ctrl+N", "Ctrl+S", "Ctrl+Shift+S",
+                                             "Ctrl+O", "",       "Ctrl+Q"}
                               << QList<int>{QKeySequence::New,
                                             QKeySequence::Save,
                                             QKeySequence::SaveAs,
@@ -348,17 +356,21 @@ private slots:
                                << QStringList{"&Offset options...",    "&Display units...",
                                               "&Coordinate system...", "|",
                                               "&Fit densities...",     "Fit &geometry..."}
+                               << QStringList{"", "", "", "", "", ""}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
                              << QStringList{"&Mass Item", "&Observation Set", "&Cross Section",
                                             "Draw &prism", "&Wells..."}
+                             << QStringList{"", "", "", "", ""}
                              << QList<int>{none, none, none, none, none};
         QTest::newRow("help") << "&Help" << QStringList{"&User guide", "&Help/About"}
+                              << QStringList{"F1", ""}
                               << QList<int>{QKeySequence::HelpContents, none};
     }
     void menusOfferEveryEntryWithStandardShortcuts() {
         QFETCH(QString, title);
         QFETCH(QStringList, entries);
+        QFETCH(QStringList, shown);
         QFETCH(QList<int>, keys);
         QCOMPARE(actionTexts(window->menuBar()->actions()),
                  (QStringList{"&File", "&Edit", "&Model", "&Add", "&Window", "&Help"}));
@@ -367,12 +379,37 @@ private slots:
         const QList<QAction*> actions = found->actions();
         QCOMPARE(actionTexts(actions), entries);
         for (int i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions.at(i)->shortcut(), QKeySequence(shown.at(i)));
             const auto key = static_cast<QKeySequence::StandardKey>(keys.at(i));
-            const QList<QKeySequence> expected = key == QKeySequence::UnknownKey
-                                                     ? QList<QKeySequence>()
-                                                     : QKeySequence::keyBindings(key);
-            QCOMPARE(actions.at(i)->shortcuts(), expected);
+            if (key != QKeySequence::UnknownKey)
+                for (const QKeySequence& binding : QKeySequence::keyBindings(key))
+                    QVERIFY(actions.at(i)->shortcuts().contains(binding));
         }
+    }
+
+    // Ctrl+Shift+S opens Save As from the window itself.
+    void saveAsAnswersItsKey() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QString caption;
+        testsupport::whenModal<QFileDialog>([&caption](QFileDialog* dialog) {
+            caption = dialog->windowTitle();
+            dialog->reject();
+        });
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!caption.isEmpty());
+    }
+
+    // The Window menu brings back every dock, the History and the Log included.
+    void windowMenuShowsTheDocks() {
+        QMenu* windows = menu(QStringLiteral("&Window"));
+        QVERIFY(windows);
+        emit windows->aboutToShow();
+        const QStringList texts = actionTexts(windows->actions());
+        for (const char* title : {"Mass Index", "Observation Set Index", "Log", "History"})
+            QVERIFY2(texts.contains(QLatin1String(title)) ||
+                         texts.contains(QLatin1String("&") + QLatin1String(title)),
+                     qPrintable(texts.join(QLatin1Char(','))));
     }
 
     // The guide must reach the user from the Help menu and keep covering what a new user needs;
@@ -449,8 +486,9 @@ private slots:
     void listContextMenus_data() {
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("observation sets")
-            << false << QStringList{"Reload", "Remove", "Open table", "Save results as..."};
+        QTest::newRow("observation sets") << false
+                                          << QStringList{"Reload", "Locate file...", "Remove",
+                                                         "Open table", "Save results as..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

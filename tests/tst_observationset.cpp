@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(cells->rowCount(), 5);
         QCOMPARE(cells->columnCount(), 4);
         QCOMPARE(cells->horizontalHeaderItem(0)->text(), QStringLiteral("Location (ft)"));
-        QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Empirical (mGal)"));
+        QCOMPARE(cells->horizontalHeaderItem(1)->text(), QStringLiteral("Measured (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(2)->text(), QStringLiteral("Modeled (mGal)"));
         QCOMPARE(cells->horizontalHeaderItem(3)->text(), QStringLiteral("Residual (mGal)"));
         // Station 1 is 100 m east at 1234567 m up: six significant digits, as %g.
@@ -660,22 +660,37 @@ private slots:
         verifyConsistent(set, 0);
     }
 
-    // The units dialog names the field; a magnetic set needs a readable Earth's field, and
-    // its values are nT whatever acceleration unit is chosen.
+    // The units dialog names the field; a magnetic set needs a readable Earth's field, typed
+    // as strtod reads numbers (keys it cannot read are refused as they are typed), and its
+    // values are nT whatever acceleration unit is chosen.
     void unitsDialogChoosesTheField_data() {
         QTest::addColumn<int>("field");
         QTest::addColumn<QStringList>("earth"); // F, I, D as typed
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<double>("firstValue");
         QTest::addColumn<QString>("indexText");
-        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << "";
-        QTest::newRow("gradient") << 1 << QStringList() << true << 1e-9 << " [Tzz, E]";
+        QTest::addColumn<QList<double>>("earthRead"); // F, I, D as taken
+        const QString magnetic = QStringLiteral(" [\u0394T, nT]");
+        QTest::newRow("gravity") << 0 << QStringList() << true << 0.00001 << "" << QList<double>();
+        QTest::newRow("gradient") << 1 << QStringList() << true << 1e-9 << " [Tzz, E]"
+                                  << QList<double>();
         QTest::newRow("magnetic") << 2 << QStringList{"50000", "65", "-3.5"} << true << 1e-9
-                                  << " [\u0394T, nT]";
+                                  << magnetic << QList<double>{50000, 65, -3.5};
+        QTest::newRow("magnetic in powers of ten")
+            << 2 << QStringList{"5e4", "6.5E1", "-35e-1"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, -3.5};
+        QTest::newRow("magnetic in hexadecimal")
+            << 2 << QStringList{"0xC350", "65", "0x1p1"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, 2};
+        QTest::newRow("magnetic, a letter refused as typed")
+            << 2 << QStringList{"50k000", "65", "0"} << true << 1e-9 << magnetic
+            << QList<double>{50000, 65, 0};
         QTest::newRow("magnetic without intensity")
-            << 2 << QStringList{"", "65", "0"} << false << 0.0 << "";
+            << 2 << QStringList{"", "65", "0"} << false << 0.0 << "" << QList<double>();
+        QTest::newRow("magnetic, intensity beyond a double")
+            << 2 << QStringList{"1e400", "65", "0"} << false << 0.0 << "" << QList<double>();
         QTest::newRow("magnetic, inclination beyond the pole")
-            << 2 << QStringList{"50000", "95", "0"} << false << 0.0 << "";
+            << 2 << QStringList{"50000", "95", "0"} << false << 0.0 << "" << QList<double>();
     }
     void unitsDialogChoosesTheField() {
         QFETCH(int, field);
@@ -683,6 +698,8 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(double, firstValue);
         QFETCH(QString, indexText);
+        QFETCH(QList<double>, earthRead);
+        bool outOfRangeMarked = true;
         onNextModal([&](QWidget* modal) {
             modal->findChild<QComboBox*>("acceleration")->setCurrentIndex(1);
             modal->findChild<QComboBox*>("distance")->setCurrentIndex(1);
@@ -691,7 +708,10 @@ private slots:
             for (int i = 0; i < earth.size(); ++i) {
                 auto* edit = modal->findChild<QLineEdit*>(names[i]);
                 QVERIFY(edit->isEnabled());
-                edit->setText(earth[i]);
+                QTest::keyClicks(edit, earth[i]);
+                // What cannot be taken is marked before OK is pressed.
+                if (!loaded && !earth[i].isEmpty() && !edit->hasAcceptableInput())
+                    outOfRangeMarked = outOfRangeMarked && !edit->styleSheet().isEmpty();
             }
             // A refused Earth's field is said in a message box, which is closed here.
             if (!loaded)
@@ -700,13 +720,17 @@ private slots:
         });
         ObservationSet set(fixture("obs_feet_mgal.txt"), window.get());
         QCOMPARE(set.isLoaded() && set.getNumberOfPoints() > 0, loaded);
+        QVERIFY(outOfRangeMarked);
         if (!loaded)
             return;
         QCOMPARE(set.getField(), FieldKind(field));
         QCOMPARE(set.getEmpiricalData()[0], firstValue);
         QCOMPARE(set.indexText(), set.getName() + indexText);
-        if (field == 2)
-            QVERIFY(set.getEarthField() == (EarthField{50000, 65, -3.5}));
+        if (field == 2) {
+            const EarthField& read = set.getEarthField();
+            QCOMPARE((QList<double>{read.intensity, read.inclination, read.declination}),
+                     earthRead);
+        }
     }
 
     void pathTypeQuestionWithAProject_data() {

@@ -380,11 +380,14 @@ private slots:
         QMetaObject::invokeMethod(menu, "aboutToShow");
         const QStringList texts = menuTexts(menu);
         QCOMPARE(texts.mid(0, 3), (QStringList{"&Tile", "&Cascade", "|"}));
-        QCOMPARE(texts.mid(3), (QStringList{"&1 Cross section – Line A",
-                                            "&2 Cross section – Line A", "|", "&Plan view"}));
-        QVERIFY(menu->actions().at(4)->isChecked());
-        QVERIFY(!menu->actions().at(3)->isChecked());
-        menu->actions().at(3)->trigger();
+        // The docks come next, then the windows, then the plan view.
+        const int first = texts.indexOf(QStringLiteral("&1 Cross section – Line A"));
+        QVERIFY(first > 3);
+        QCOMPARE(texts.mid(first), (QStringList{"&1 Cross section – Line A",
+                                                "&2 Cross section – Line A", "|", "&Plan view"}));
+        QVERIFY(menu->actions().at(first + 1)->isChecked());
+        QVERIFY(!menu->actions().at(first)->isChecked());
+        menu->actions().at(first)->trigger();
         QCOMPARE(window->getWorkspace()->activeSubWindow(), a->getContainerWindow());
         menu->actions().at(0)->trigger(); // tile: the two windows side by side, no overlap
         QVERIFY(
@@ -447,6 +450,29 @@ private slots:
         });
         window->openOffsetDialog();
         QCOMPARE(shown, QStringLiteral("Offset in use: %1 mGal").arg(offset * 1e5, 0, 'g', 6));
+    }
+
+    // A picture shows the model: a pointer over the graph and a ghost left by a drag stay on
+    // screen, out of the picture.
+    void exportedProfileShowsNoPointerAids() {
+        CrossSection* cs = lineWithSphere();
+        ProfileGraph* graph = cs->getProfileGraph();
+        const QString plain = dir.filePath(QStringLiteral("plain.png"));
+        QVERIFY(cs->savePicture(cs->getProfilePanel(), plain, QStringLiteral("*.png"),
+                                QStringLiteral("Unable to save Profile to ")));
+        std::vector<double> ghost = graph->getModeled();
+        for (double& g : ghost)
+            g *= 1.5;
+        graph->setGhostCurve(ghost);
+        const QPoint middle = graph->rect().center();
+        QTest::mouseMove(graph, middle);
+        graph->updateReadout(middle.x(), middle.y());
+        QVERIFY(!graph->getReadoutImage().isNull());
+        const QString looked = dir.filePath(QStringLiteral("looked.png"));
+        QVERIFY(cs->savePicture(cs->getProfilePanel(), looked, QStringLiteral("*.png"),
+                                QStringLiteral("Unable to save Profile to ")));
+        QCOMPARE(QImage(looked), QImage(plain));
+        QCOMPARE(graph->getGhostCurve(), ghost);
     }
 
     // The exported profile holds the residual strip and the misfit line under the graph.

@@ -174,7 +174,7 @@ const char* const kSampleProject =
     "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
     "ObservationSet\tLine B\t/data/line_b.txt\t0\t1\n"
     "CROSS SECTIONS\n"
-    "CrossSection\t1\tfalse\t123457\t-0.5\t1e-07\t2.5e+06\tfalse\t-0.0001\t0.00025\t0\t5e-05\t0"
+    "CrossSection\t1\tfalse\t123456.789\t-0.5\t1e-07\t2.5e+06\tfalse\t-0.0001\t0.00025\t0\t5e-05\t0"
     "\t1000.25\t8\n"
     "CrossSection\t-1\ttrue\t0\t1\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1\t8\n"
     "END\n";
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(sink.anchorPoint, 2);
         QCOMPARE(sink.offset.mode, 1);
         QCOMPARE(sink.crossSections.size(), size_t(2));
-        QCOMPARE(*sink.crossSections[0].x1, 123457.0);
+        QCOMPARE(*sink.crossSections[0].x1, 123456.789);
         QCOMPARE(sink.crossSections[0].automaticBounds, false);
         QCOMPARE(sink.crossSections[1].automaticYAxis, true);
 
@@ -1274,6 +1274,37 @@ private slots:
         std::setlocale(LC_NUMERIC, before.c_str());
     }
 
+    // Cross-section values may be map coordinates: they keep 12 digits, and a value that 6
+    // digits hold exactly is written as it always was.
+    void crossSectionRealsKeepTheirDigits_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTM northing") << 5216379.49 << "5216379.49";
+        QTest::newRow("UTM easting") << 684320.712695 << "684320.712695";
+        QTest::newRow("round kilometres") << 6000.0 << "6000";
+        QTest::newRow("six digits, written in the exponent form as before")
+            << 2500000.0 << "2.5e+06";
+        QTest::newRow("small axis limit") << -0.0001 << "-0.0001";
+        QTest::newRow("axis limit with more digits") << 4.2051234567e-05 << "4.2051234567e-05";
+        QTest::newRow("beyond 12 digits") << 1.0 / 3.0 << "0.333333333333";
+    }
+    void crossSectionRealsKeepTheirDigits() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        ProjectCrossSectionRecord record = sectionRecord();
+        record.x1 = record.y2 = record.ylow = record.xmax = value;
+        const QStringList fields =
+            ProjectFileWriter::crossSectionLine(record).trimmed().split(QLatin1Char('\t'));
+        for (int column : {3, 6, 8, 13})
+            QCOMPARE(fields.at(column), expected);
+        // And they read back as the same value where 12 digits hold it.
+        RecordingSink sink;
+        readText(sink, QStringLiteral("HEADER\nMASS\nOBSERVATION SETS\nCROSS SECTIONS\n") +
+                           ProjectFileWriter::crossSectionLine(record) + QStringLiteral("END\n"));
+        QCOMPARE(sink.crossSections.size(), size_t(1));
+        QCOMPARE(realText(*sink.crossSections.front().x1, 12), realText(value, 12));
+    }
+
     // A relative source written into a project in another folder must name the same file
     // from there.
     void rebasedSource_data() {
@@ -1359,7 +1390,8 @@ private slots:
         content.crossSections = {section};
         const QString text = ProjectFileWriter::projectText(content);
         QVERIFY2(text.contains(QStringLiteral("\t-0\t100000000000\t-1\t")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("\tfalse\t1.23456e+06\t-0.5\t")), qPrintable(text));
+        // Cross-section values keep 12 digits: no tie to round there.
+        QVERIFY2(text.contains(QStringLiteral("\tfalse\t1234565\t-0.5\t")), qPrintable(text));
     }
 
     // Whatever the bytes, the reader ends, quickly, without touching anything out of range.

@@ -15,9 +15,11 @@
 #include "tests/testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +27,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -51,6 +55,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 using testsupport::chooseFile;
+using testsupport::onNextModal;
 using testsupport::whenModal;
 
 // What the test makes of the dialogs that pop up, and what it saw of them.
@@ -303,8 +308,10 @@ private slots:
     void settingsFileBesideTheProject() {
         window->addCrossSectionSlot();
         window->writeProjectFile(path("north.area.gravproj"));
-        QVERIFY(QFileInfo::exists(path("north.ini")));
-        QSettings settings(path("north.ini"), QSettings::IniFormat);
+        // Named after the whole base name: "north.border.gravproj" keeps a layout of its own.
+        QVERIFY(QFileInfo::exists(path("north.area.ini")));
+        QVERIFY(!QFileInfo::exists(path("north.ini")));
+        QSettings settings(path("north.area.ini"), QSettings::IniFormat);
         QStringList keys = settings.allKeys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"crosssection0geometry", "crosssection0splitterstate", "mwpos",
@@ -313,7 +320,7 @@ private slots:
 
         // A later read restores the size; keys of cross sections that no longer exist stay.
         {
-            QSettings edit(path("north.ini"), QSettings::IniFormat);
+            QSettings edit(path("north.area.ini"), QSettings::IniFormat);
             edit.setValue("mwsize", QSize(640, 480));
             edit.setValue("crosssection5geometry", QByteArray("kept"));
         }
@@ -321,8 +328,9 @@ private slots:
         window->readProjectFile(path("north.area.gravproj"));
         QCOMPARE(window->size(), QSize(640, 480));
         window->writeProjectFile(path("north.area.gravproj"));
-        QCOMPARE(QSettings(path("north.ini"), QSettings::IniFormat).value("crosssection5geometry"),
-                 QVariant(QByteArray("kept")));
+        QCOMPARE(
+            QSettings(path("north.area.ini"), QSettings::IniFormat).value("crosssection5geometry"),
+            QVariant(QByteArray("kept")));
 
         // A vertical exaggeration is the window's, not the project's: it goes to the settings
         // file, the project file stays byte for byte, and back at 1 the key goes again.
@@ -340,11 +348,11 @@ private slots:
         QCOMPARE(window->getCrossSections()[0]->getExaggeration(), 5.0);
         window->getCrossSections()[0]->setExaggeration(1);
         window->writeProjectFile(path("north.area.gravproj"));
-        QVERIFY(!QSettings(path("north.ini"), QSettings::IniFormat)
+        QVERIFY(!QSettings(path("north.area.ini"), QSettings::IniFormat)
                      .contains("crosssection0exaggeration"));
 
         // Without a settings file the project opens as it is, and nothing is said about it.
-        QVERIFY(QFile::remove(path("north.ini")));
+        QVERIFY(QFile::remove(path("north.area.ini")));
         window->clearModel();
         logged.clear();
         window->readProjectFile(path("north.area.gravproj"));
@@ -406,9 +414,277 @@ private slots:
         window->readProjectFile(path("gap.gravproj"));
         QVERIFY(logged.join('\n').split('\n').contains(
             QStringLiteral("\tObservation set could not be loaded from gone.txt")));
-        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        // The missing set stays in its place, so the section still shows the set it named.
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QVERIFY(window->getObservationSets()[0]->isMissing());
         QCOMPARE(window->getCrossSections().size(), size_t(1));
-        QCOMPARE(window->getCrossSections()[0]->getObservationSet(), nullptr);
+        QCOMPARE(window->getCrossSections()[0]->getObservationSet(),
+                 window->getObservationSets()[1]);
+    }
+
+    // A moved folder or an unmounted drive: the sets and clouds whose files are gone stay in
+    // the project, listed as missing, and a save writes their lines back as they were read.
+    void missingFilesAreKeptAndWrittenBackUnchanged() {
+        const QByteArray text =
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t4\t0\t0\nMASS\n"
+            "CloudItem\tLens\ttrue\ttrue\t#c0504d\tgone-points.txt\t0\t1000\t0\t0\t-300\n"
+            "OBSERVATION SETS\n"
+            "ObservationSet\tBasin line A\tgone.txt\t1\t0\n"
+            "noise\t0.02\n"
+            "ObservationSet\tMap line\tgone.csv\t1\t0\n"
+            "columns\tcomma\t1\t3\t4\t5\t6\t-\n"
+            "field\tgradient\n"
+            "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
+            "ObservationSet\tMagnetics\tline_a.txt\t1\t0\n"
+            "field\tmagnetic\t50000\t65\t-3.5\n"
+            "CROSS SECTIONS\n"
+            "CrossSection\t2\ttrue\t0\t100\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t100\t8\n"
+            "CrossSection\t0\ttrue\t0\t6000\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t6000"
+            "\t200\n"
+            "END\n";
+        writeFile(path("moved.gravproj"), text);
+        QVERIFY(window->readProjectFile(path("moved.gravproj")));
+        const std::vector<ObservationSet*> sets = window->getObservationSets();
+        QCOMPARE(sets.size(), size_t(4));
+        QVERIFY(sets[0]->isMissing());
+        QVERIFY(sets[1]->isMissing());
+        QVERIFY(!sets[2]->isMissing());
+        // Only a missing file makes a set missing, whatever its field.
+        QVERIFY(!sets[3]->isMissing());
+        QCOMPARE(sets[3]->getField(), FieldKind::magnetic);
+        QCOMPARE(sets[1]->getField(), FieldKind::gradient);
+        QListWidgetItem* entry = window->getObservationSetList()->item(0);
+        QCOMPARE(entry->text(), QStringLiteral("Basin line A (missing)"));
+        QCOMPARE(entry->foreground().color(), QColor(Qt::gray));
+        QVERIFY2(entry->toolTip().contains(QStringLiteral("gone.txt could not be opened")),
+                 qPrintable(entry->toolTip()));
+        QCOMPARE(window->getCrossSections()[0]->getObservationSet(), sets[2]);
+        QCOMPARE(window->getCrossSections()[1]->getObservationSet(), sets[0]);
+        auto* cloud = dynamic_cast<CloudItem*>(window->getMassItems()[0]);
+        QCOMPARE(cloud->getSource(), QStringLiteral("gone-points.txt"));
+        QVERIFY(window->isSaved());
+        window->writeProjectFile(path("moved.gravproj"));
+        QCOMPARE(contentsOf(path("moved.gravproj")), text);
+
+        // Found again: one step reads the file and names it; undone, the set is missing again
+        // and the project as saved.
+        writeFile(path("found.txt"), "Basin survey\n0\t0\t0\t1\n50\t0\t0\t2\n");
+        QVERIFY(window->locateObservationSetFile(sets[0], path("found.txt")));
+        QVERIFY(!sets[0]->isMissing());
+        QCOMPARE(sets[0]->getNumberOfPoints(), 2);
+        QCOMPARE(entry->text(), QStringLiteral("Basin line A"));
+        QCOMPARE(window->undoStack()->count(), 1);
+        QVERIFY(!window->isSaved());
+        window->undoStack()->undo();
+        QVERIFY(sets[0]->isMissing());
+        QCOMPARE(entry->text(), QStringLiteral("Basin line A (missing)"));
+        QVERIFY(window->isSaved());
+        window->undoStack()->redo();
+        window->writeProjectFile(path("moved.gravproj"));
+        QVERIFY(contentsOf(path("moved.gravproj"))
+                    .contains("ObservationSet\tBasin line A\tfound.txt\t1\t0\nnoise\t0.02\n"
+                              "ObservationSet\tMap line\tgone.csv\t1\t0\ncolumns\t"));
+
+        // Back where it was, Reload reads it too.
+        writeFile(path("gone.csv"), "line,station,x,y,z,g\n7,1,0,0,0,1\n");
+        window->getObservationSetList()->setCurrentRow(1);
+        window->reloadObservationSetSlot();
+        QVERIFY(!sets[1]->isMissing());
+        QCOMPARE(sets[1]->getName(), QStringLiteral("Map line"));
+        QCOMPARE(sets[1]->getField(), FieldKind::gradient);
+    }
+
+    // Opening and saving with no edit writes the very same bytes: a set keeps the name the
+    // project gives it, an automatic axis the limits it was read with, map coordinates every
+    // digit.
+    void openAndSaveWithoutAnEditChangesNothing_data() {
+        QTest::addColumn<QByteArray>("project");
+        QTest::newRow("set named by the project, automatic axis")
+            << QByteArray("HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
+                          "SphereItem\tOre\ttrue\ttrue\t#aaaaaa\t1000\t50\t0\t-100\t40\n"
+                          "OBSERVATION SETS\nObservationSet\tBasin line A\tline_a.txt\t1\t0\n"
+                          "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t100\t0\t0\ttrue\t-0.0001"
+                          "\t0.0001\t0\t1e-05\t0\t100\t8\nEND\n");
+        QTest::newRow("map coordinates by hand")
+            << QByteArray("HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
+                          "OBSERVATION SETS\nObservationSet\tLine A north\tline_a.txt\t1\t0\n"
+                          "CROSS SECTIONS\nCrossSection\t0\tfalse\t684320.5\t684920.5"
+                          "\t5216379.49\t5216379.49\ttrue\t0\t1\t0\t0.001\t0\t600\t8\n"
+                          "END\n");
+        QTest::newRow("feet and g/cm^3")
+            << QByteArray("HEADER\ndisplayunits\t0\t1\t1\t1\noffset\t2\t1\t0\t0\nMASS\n"
+                          "OBSERVATION SETS\nObservationSet\tLine\tline_a.txt\t0\t1\n"
+                          "CROSS SECTIONS\nCrossSection\t0\tfalse\t-10.5\t410.123456789\t0"
+                          "\t0\tfalse\t-2e-05\t4e-05\t0\t1e-05\t0\t420.623443604\t12\nEND\n");
+    }
+    void openAndSaveWithoutAnEditChangesNothing() {
+        QFETCH(QByteArray, project);
+        writeFile(path("kept.gravproj"), project);
+        QVERIFY(window->readProjectFile(path("kept.gravproj")));
+        QVERIFY(window->isSaved());
+        window->writeProjectFile(path("kept.gravproj"));
+        QCOMPARE(contentsOf(path("kept.gravproj")), project);
+    }
+
+    // Undoing every step brings the project back to saved, with the text it had; redraws
+    // that follow a step or its undo mark nothing.
+    void undoOfEveryStepLeavesTheProjectSaved_data() {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"bounds by hand", "y axis by hand", "density", "add a body", "remove a body",
+              "duplicate", "move up", "manual offset", "remove a set"})
+            QTest::newRow(step) << QString::fromLatin1(step);
+    }
+    void undoOfEveryStepLeavesTheProjectSaved() {
+        QFETCH(QString, step);
+        const QByteArray text = "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
+                                "SphereItem\tOre\ttrue\ttrue\t#aaaaaa\t1000\t50\t0\t-100\t40\n"
+                                "SphereItem\tHost\ttrue\ttrue\t#bbbbbb\t-200\t20\t0\t-300\t90\n"
+                                "OBSERVATION SETS\nObservationSet\tBasin line A\tline_a.txt\t1\t0\n"
+                                "CROSS SECTIONS\nCrossSection\t0\ttrue\t0\t100\t0\t0\ttrue\t-0.0001"
+                                "\t0.0001\t0\t1e-05\t0\t100\t8\nEND\n";
+        writeFile(path("steps.gravproj"), text);
+        QVERIFY(window->readProjectFile(path("steps.gravproj")));
+        CrossSection* section = window->getCrossSections()[0];
+        ProjectDocument* doc = window->document();
+        if (step == QLatin1String("bounds by hand")) {
+            section->findChild<QCheckBox*>(QStringLiteral("automaticcrossbounds"))->click();
+        } else if (step == QLatin1String("y axis by hand")) {
+            whenModal<QDialog>([](QDialog* dialog) {
+                dialog->findChild<QRadioButton*>(QStringLiteral("manual"))->click();
+                dialog->findChild<QLineEdit*>(QStringLiteral("ymax"))->setText("9e-5");
+                dialog->accept();
+            });
+            section->findChild<QPushButton*>(QStringLiteral("yaxisoptions"))->click();
+        } else if (step == QLatin1String("density")) {
+            window->getMassItems()[0]->setDensity(1500);
+        } else if (step == QLatin1String("add a body")) {
+            window->addMassItem(new SphereItem(window.get()));
+        } else if (step == QLatin1String("remove a body")) {
+            doc->remove(0);
+        } else if (step == QLatin1String("duplicate")) {
+            doc->duplicate(1);
+        } else if (step == QLatin1String("move up")) {
+            doc->moveUp(1);
+        } else if (step == QLatin1String("manual offset")) {
+            window->setOffsetType(manual);
+        } else if (step == QLatin1String("remove a set")) {
+            doc->remove(doc->stationSets()[0]);
+        }
+        QVERIFY(window->undoStack()->canUndo());
+        QVERIFY(!window->isSaved());
+        QVERIFY(window->windowTitle().contains(QLatin1Char('*')));
+        while (window->undoStack()->canUndo())
+            window->undoStack()->undo();
+        QVERIFY(window->isSaved());
+        QVERIFY(!window->windowTitle().contains(QLatin1Char('*')));
+        window->writeProjectFile(path("steps.gravproj"));
+        QCOMPARE(contentsOf(path("steps.gravproj")), text);
+    }
+
+    // A new view frames the stations, wherever they are, and so does a change of the
+    // exaggeration; a new body starts in the middle of what the view shows, at a size that
+    // shows, with a typical density contrast.
+    void newViewsAndBodiesShowWhereTheStationsAre() {
+        writeFile(path("hill.txt"), "Hill line\n684000\t5216000\t350\t1.0\n"
+                                    "684500\t5216100\t380\t1.2\n685000\t5216200\t400\t1.1\n");
+        window->addObservationSet(new ObservationSet(path("hill.txt"), 1, 0, window.get()));
+        CrossSection* section = window->newCrossSectionSlot();
+        QVERIFY(section);
+        QVERIFY(!window->isSaved());
+        const auto everyStationShows = [section] {
+            const QRectF drawing = section->getScene()->drawingRect();
+            for (const Point3D& p : section->getObservationSet()->pointList()) {
+                const QPointF at =
+                    section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
+                if (!drawing.contains(at))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(everyStationShows());
+
+        onNextModal([](QWidget* modal) {
+            modal->findChild<QPushButton*>(QStringLiteral("applybutton"))->click();
+        });
+        window->createSphereItemSlot();
+        QCOMPARE(window->getMassItems().size(), size_t(1));
+        auto* sphere = dynamic_cast<SphereItem*>(window->getMassItems()[0]);
+        QVERIFY(sphere);
+        QCOMPARE(sphere->getDensity(), 300.0);
+        const Point3D centre = sphere->getPosition();
+        QVERIFY(centre.x > 684000 && centre.x < 685000);
+        QVERIFY(section->getScene()->drawingRect().contains(
+            section->sectionToPixel(section->alongLineDistance(centre.x, centre.y), centre.z)));
+        const double radiusPixels = section->lengthToPixels(sphere->getRadius());
+        QVERIFY2(radiusPixels > 5 && radiusPixels < section->getScene()->drawingRect().width() / 4,
+                 qPrintable(QString::number(radiusPixels)));
+
+        QComboBox* exaggeration = section->findChild<QComboBox*>(QStringLiteral("exaggeration"));
+        exaggeration->setCurrentIndex(exaggeration->findText(QStringLiteral("2")));
+        QCOMPARE(section->getExaggeration(), 2.0);
+        QVERIFY(everyStationShows());
+    }
+
+    // An editor refuses a sphere or cylinder without volume.
+    void applyRefusesARadiusOfZero() {
+        auto* sphere = new SphereItem(window.get());
+        sphere->setRadius(10);
+        window->addMassItem(sphere);
+        QString refusal;
+        onNextModal([&refusal](QWidget* modal) {
+            modal->findChild<QDoubleSpinBox*>(QStringLiteral("radius"))->setValue(0);
+            whenModal<QMessageBox>([&refusal, modal](QMessageBox* box) {
+                refusal = box->text();
+                box->accept();
+                QTimer::singleShot(0, modal, [modal] {
+                    modal->findChild<QPushButton*>(QStringLiteral("cancelbutton"))->click();
+                });
+            });
+            modal->findChild<QPushButton*>(QStringLiteral("applybutton"))->click();
+        });
+        QVERIFY(!window->editSphereItemSlot(sphere));
+        QVERIFY(refusal.contains(QStringLiteral("more than 0")));
+        QCOMPARE(sphere->getRadius(), 10.0);
+    }
+
+    // Looking around (wheel, zoom keys, panning, Home, the exaggeration) is no change of the
+    // project; what it moved is written with the next save all the same.
+    void lookingLeavesTheProjectSaved_data() {
+        QTest::addColumn<QString>("look");
+        for (const char* look : {"wheel", "zoom key", "pan", "home", "exaggeration"})
+            QTest::newRow(look) << QString::fromLatin1(look);
+    }
+    void lookingLeavesTheProjectSaved() {
+        QFETCH(QString, look);
+        buildModel(*window);
+        window->writeProjectFile(path("look.gravproj"));
+        QVERIFY(window->isSaved());
+        CrossSection* section = window->getCrossSections()[0];
+        QWidget* scene = section->getScene();
+        const QPointF middle(scene->width() / 2.0, scene->height() / 2.0);
+        if (look == QLatin1String("wheel")) {
+            QWheelEvent wheel(middle, scene->mapToGlobal(middle.toPoint()), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(scene, &wheel);
+        } else if (look == QLatin1String("zoom key")) {
+            QTest::keyClick(scene, Qt::Key_Plus);
+        } else if (look == QLatin1String("pan")) {
+            section->panView(QPointF(40, 25));
+        } else if (look == QLatin1String("home")) {
+            section->panView(QPointF(40, 25));
+            QTest::keyClick(scene, Qt::Key_Home);
+        } else {
+            section->setExaggeration(5);
+        }
+        QVERIFY(window->isSaved());
+        QVERIFY(!window->windowTitle().contains(QLatin1Char('*')));
+        if (look == QLatin1String("pan")) {
+            const QByteArray before = contentsOf(path("look.gravproj"));
+            window->saveSlot();
+            QVERIFY(contentsOf(path("look.gravproj")) != before);
+        }
     }
 
     void unreadableProjectLeavesANewProject() {
@@ -774,7 +1050,9 @@ private slots:
                   "OBSERVATION SETS\nObservationSet\tr\trough.txt\t1\t0\n"
                   "ObservationSet\tg\tgone.txt\t1\t0\nCROSS SECTIONS\n");
         QVERIFY(window->readProjectFile(path("rough.gravproj")));
-        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        // The set whose file is gone stays, as missing.
+        QCOMPARE(window->getObservationSets().size(), size_t(2));
+        QVERIFY(window->getObservationSets()[1]->isMissing());
         QCOMPARE(window->getObservationSets()[0]->getNumberOfPoints(), 2);
         FailureNotice* notice = FailureNotice::current();
         QVERIFY(notice && notice->isVisible());

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <cmath>
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(table->titleLabel()->text(), QStringLiteral("Line A"));
         QCOMPARE(
             headers(table),
-            (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Empirical (mGal)"),
+            (QStringList{QStringLiteral("Location (m)"), QStringLiteral("Measured (mGal)"),
                          QStringLiteral("Modeled (mGal)"), QStringLiteral("Residual (mGal)")}));
         QCOMPARE(column(table, 0),
                  (QStringList{"(0, 0, 0)", "(100, 0, 0)", "(200, 0, 0)", "(300, 0, 10.5)"}));
@@ -469,7 +470,7 @@ private slots:
         QTest::newRow("delete without selection")
             << int(Qt::Key_Delete) << none << -1 << true << all << 0;
         QTest::newRow("duplicate") << int(Qt::Key_D) << int(Qt::ControlModifier) << 1 << true
-                                   << QStringList{"a", "b", "b", "c"} << 0;
+                                   << QStringList{"a", "b", "b (copy)", "c"} << 0;
         QTest::newRow("edit") << int(Qt::Key_F2) << none << 1 << true << all << 1;
         QTest::newRow("edit without selection")
             << int(Qt::Key_F2) << none << -1 << true << all << 0;
@@ -505,6 +506,14 @@ private slots:
         for (const MassItem* item : mw.getMassItems())
             names << item->getName();
         QCOMPARE(names, namesAfter);
+        // A removal asks nothing, but says how to take it back.
+        const bool removed = names.size() < 3;
+        QCOMPARE(mw.statusBar()->currentMessage().contains(QStringLiteral("Ctrl+Z to undo")),
+                 removed);
+        for (const QString& gone : QStringList{"a", "b", "c"})
+            if (removed && !names.contains(gone))
+                QCOMPARE(mw.statusBar()->currentMessage(),
+                         QStringLiteral("Removed \u201c%1\u201d \u2014 Ctrl+Z to undo").arg(gone));
     }
 
     void duplicateAndRemoveKeepColumnsInOrder() {
@@ -525,7 +534,7 @@ private slots:
         QCOMPARE(items.size(), size_t(4));
         QCOMPARE(items[1], static_cast<MassItem*>(middle));
         QVERIFY(items[2] != items[1]);
-        QCOMPARE(items[2]->getName(), QStringLiteral("b"));
+        QCOMPARE(items[2]->getName(), QStringLiteral("b (copy)"));
         QCOMPARE(items[2]->getTypeName(), QStringLiteral("SphereItem"));
         QCOMPARE(items[3]->getName(), QStringLiteral("c"));
         QCOMPARE(mw.getMassIndexModel()->rowCount(), 4);
@@ -891,7 +900,10 @@ private slots:
         QCOMPARE(mw.getMassItems().front(), static_cast<MassItem*>(kept));
         QCOMPARE(mw.getMassIndexModel()->rowCount(), apply ? 2 : 1);
         QCOMPARE(set->effectCache().front().size(), size_t(apply ? 2 : 1));
-        QCOMPARE(set->getSumGravityEffect(0), before);
+        // A new body has a density (a cloud no points yet), so only a cancelled one adds
+        // nothing.
+        if (!apply || kind == 3)
+            QCOMPARE(set->getSumGravityEffect(0), before);
         QCOMPARE(mw.isSaved(), apply ? false : savedBefore);
     }
 
@@ -921,7 +933,7 @@ private slots:
         setDistanceUnit(1);
         setGravityUnit(0);
         mw.pushUiGravityUpdate();
-        QCOMPARE(headers(table), (QStringList{"Location (ft)", "Empirical (m/s^2)",
+        QCOMPARE(headers(table), (QStringList{"Location (ft)", "Measured (m/s^2)",
                                               "Modeled (m/s^2)", "Residual (m/s^2)"}));
         QCOMPARE(column(table, 0).last(), QStringLiteral("(984.252, 0, 34.4488)"));
         QCOMPARE(column(table, 1).first(), QStringLiteral("1.2e-05"));

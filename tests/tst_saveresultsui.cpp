@@ -4,12 +4,15 @@
 #include "core/model/sphereitem.h"
 #include "core/observations/offsettype.h"
 #include "core/support/console.h"
+#include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
 #include "gui/observations/saveresultsui.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,19 +117,65 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("kept") << "results.txt"
                               << "results.txt";
-        QTest::newRow("case matters") << "results.TXT"
-                                      << "results.TXT.txt";
+        QTest::newRow("a suffix of another case is kept") << "results.TXT"
+                                                          << "results.TXT";
+        QTest::newRow("a typed suffix is kept") << "results.csv"
+                                                << "results.csv";
         QTest::newRow("appended") << "results"
                                   << "results.txt";
+        QTest::newRow("a point in the folder is no suffix") << "run.1/results"
+                                                            << "run.1/results.txt";
     }
     void writesWithTheTxtSuffix() {
         QFETCH(QString, chosen);
         QFETCH(QString, written);
+        QDir(dir->path()).mkdir(QStringLiteral("run.1"));
         SaveResultsUI* dialog = openExport(addSet());
         QVERIFY(dialog->writeResults(dir->filePath(chosen)));
         QFile file(dir->filePath(written));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QCOMPARE(QString::fromLocal8Bit(file.readAll()), dialog->getOutputText());
+    }
+
+    // Distance along a chosen section and the residual come as further columns when asked
+    // for; without them the text is what it always was.
+    void optionalColumns_data() {
+        QTest::addColumn<bool>("distance");
+        QTest::addColumn<bool>("residual");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("default") << false << false << "x\ty\tz\temp\tmod";
+        QTest::newRow("distance") << true << false << "x\ty\tz\temp\tmod\tdist";
+        QTest::newRow("residual") << false << true << "x\ty\tz\temp\tmod\tres";
+        QTest::newRow("both") << true << true << "x\ty\tz\temp\tmod\tdist\tres";
+    }
+    void optionalColumns() {
+        QFETCH(bool, distance);
+        QFETCH(bool, residual);
+        QFETCH(QString, heading);
+        ObservationSet* set = addSet();
+        CrossSection* section = window->addCrossSectionSlot();
+        section->setObservationSet(1);
+        SaveResultsUI* dialog = openExport(set);
+        const QString plain = dialog->getOutputText();
+        QVERIFY(!dialog->findChild<QCheckBox*>("distancecolumn")->isChecked());
+        QVERIFY(!dialog->findChild<QCheckBox*>("residualcolumn")->isChecked());
+        dialog->findChild<QCheckBox*>("distancecolumn")->setChecked(distance);
+        dialog->findChild<QCheckBox*>("residualcolumn")->setChecked(residual);
+        const QStringList lines = dialog->getOutputText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(4), heading);
+        if (!distance && !residual)
+            QCOMPARE(dialog->getOutputText(), plain);
+        // The second station: 100 m along the line, measured 0.42 mGal.
+        const QStringList row = lines.at(6).split(QLatin1Char('\t'));
+        QCOMPARE(row.size(), heading.count(QLatin1Char('\t')) + 1);
+        if (distance)
+            QCOMPARE(row.at(5), QStringLiteral("100"));
+        if (residual) {
+            const double expected = 0.42 - set->getModeledGravity(1) * 1e5;
+            QVERIFY(std::fabs(row.last().toDouble() - expected) < 1e-9);
+            // A station without a measured value has the nodata text there too.
+            QVERIFY(lines.at(5).endsWith(QStringLiteral("\t-999999")));
+        }
     }
 
     // The file dialog's name goes through the suffix rule; once written, the dialog closes
@@ -135,20 +184,20 @@ private slots:
         ObservationSet* set = addSet();
         const QPointer<SaveResultsUI> dialog = openExport(set);
         QString caption;
-        const QString chosen = dir->filePath("chosen.TXT");
+        // A suffix the user typed is kept.
+        const QString chosen = dir->filePath("chosen.csv");
         whenModal<QFileDialog>([&caption, chosen](QFileDialog* files) {
             caption = files->windowTitle();
             chooseFile(files, chosen);
         });
         dialog->saveSlot();
         QCOMPARE(caption, QStringLiteral("Save Results"));
-        QVERIFY(QFileInfo(chosen + ".txt").isFile());
+        QVERIFY(QFileInfo(chosen).isFile());
         processDeferredDeletes();
         QVERIFY(!dialog);
-        QCOMPARE(window->statusBar()->currentMessage(),
-                 QStringLiteral("%1 stations written to %2.txt")
-                     .arg(set->getNumberOfPoints())
-                     .arg(chosen));
+        QCOMPARE(
+            window->statusBar()->currentMessage(),
+            QStringLiteral("%1 stations written to %2").arg(set->getNumberOfPoints()).arg(chosen));
         QVERIFY(set->getNumberOfPoints() > 1);
     }
 

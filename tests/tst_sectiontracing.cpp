@@ -182,8 +182,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("delete") << int(Qt::Key_Delete) << int(Qt::NoModifier)
                                 << QStringList{"left"};
-        QTest::newRow("duplicate")
-            << int(Qt::Key_D) << int(Qt::ControlModifier) << QStringList{"left", "right", "right"};
+        QTest::newRow("duplicate") << int(Qt::Key_D) << int(Qt::ControlModifier)
+                                   << QStringList{"left", "right", "right (copy)"};
     }
     void keysActOnTheBodyPickedInTheDrawing() {
         QFETCH(int, key);

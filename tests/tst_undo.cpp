@@ -470,8 +470,13 @@ private slots:
         QAction* undo = w.findChild<QAction*>(QStringLiteral("undoaction"));
         QAction* redo = w.findChild<QAction*>(QStringLiteral("redoaction"));
         QVERIFY(undo && redo);
-        QCOMPARE(undo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
-        QCOMPARE(redo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+        // The keys the guide names come first, so the menu shows them; the platform's stay.
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Z));
+        QCOMPARE(redo->shortcut(), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z));
+        for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Undo))
+            QVERIFY(undo->shortcuts().contains(key));
+        for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
+            QVERIFY(redo->shortcuts().contains(key));
         QVERIFY(!undo->isEnabled());
         auto* history = w.findChild<QDockWidget*>(QStringLiteral("historydockwidget"));
         QVERIFY(history);
@@ -528,15 +533,8 @@ private slots:
     // undos give back the window, the table and the saved file, with no unsaved marker.
     void exampleEditsAreUndoneToTheSavedProject() {
         QTemporaryDir dir;
-        for (const char* name : {"basin.gravproj", "basin-line.txt", "orebody.txt"})
-            QVERIFY(QFile::copy(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/") +
-                                    QLatin1String(name),
-                                dir.filePath(QLatin1String(name))));
         MainWindow w;
-        w.resize(1400, 900);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.readProjectFile(dir.filePath(QStringLiteral("basin.gravproj")));
+        openExample(dir, w);
         const QString first = dir.filePath(QStringLiteral("first.gravproj"));
         w.writeProjectFile(first);
         const QString title = w.windowTitle();
@@ -598,7 +596,54 @@ private slots:
         QCOMPARE(fileBytes(again), fileBytes(first));
     }
 
+    // While a drag is on, undo and redo wait: Ctrl+Z would pull the step in progress from
+    // under the drag, which would then put it back. Escape ends the drag instead.
+    void undoWaitsForTheDragToEnd() {
+        QTemporaryDir dir;
+        MainWindow w;
+        openExample(dir, w);
+        MassItem* gabbro = w.getMassItems()[1];
+        gabbro->setDensity(250);
+        QCOMPARE(w.undoStack()->count(), 1);
+        QAction* undo = w.findChild<QAction*>(QStringLiteral("undoaction"));
+        QVERIFY(undo->isEnabled());
+
+        CrossSectionScene* scene = w.getCrossSections().front()->getScene();
+        scene->grab();
+        const Point3D at = gabbro->getPosition();
+        const QPoint from = scene->getItemRects().at(1).center().toPoint();
+        send(scene, QEvent::MouseMove, from, Qt::NoButton);
+        send(scene, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(scene, QEvent::MouseMove, from + QPoint(40, 20), Qt::LeftButton);
+        QVERIFY(gabbro->getPosition() != at);
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(gabbro->getDensity(), 250.0);
+        QVERIFY(gabbro->getPosition() != at);
+
+        QTest::keyClick(scene, Qt::Key_Escape);
+        QCOMPARE(gabbro->getPosition(), at);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(w.undoStack()->count(), 1);
+        send(scene, QEvent::MouseButtonRelease, from + QPoint(40, 20), Qt::NoButton);
+        QCOMPARE(gabbro->getPosition(), at);
+        QCOMPARE(w.undoStack()->count(), 1);
+        undo->trigger();
+        QCOMPARE(gabbro->getDensity(), 300.0);
+    }
+
 private:
+    // The example survey, copied into `dir`, read into `w` on screen.
+    static void openExample(const QTemporaryDir& dir, MainWindow& w) {
+        for (const char* name : {"basin.gravproj", "basin-line.txt", "orebody.txt"})
+            QVERIFY(QFile::copy(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/") +
+                                    QLatin1String(name),
+                                dir.filePath(QLatin1String(name))));
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.readProjectFile(dir.filePath(QStringLiteral("basin.gravproj")));
+    }
     static void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
         QMouseEvent event(type, at, target->mapToGlobal(at),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,

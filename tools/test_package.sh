@@ -103,7 +103,8 @@ echo "== tellurix-batch on the shipped example"
 cd /
 /usr/bin/tellurix-batch "$examples/basin.gravproj" >"$work/results.txt" 2>"$work/log.txt"
 check "tellurix-batch exits with 0" test $? -eq 0
-setName=$(head -n 1 "$examples/basin-line.txt" | tr -d '\r')
+# A set goes by the name the project gives it.
+setName=$(awk -F '\t' '$1 == "ObservationSet" { print $2; exit }' "$examples/basin.gravproj")
 stations=$(tail -n +2 "$examples/basin-line.txt" | grep -c .)
 measured=$(tail -n +2 "$examples/basin-line.txt" | awk -F '\t' 'NF == 4 && $4 != -999999' | wc -l)
 check "results of $setName, one line per station" sh -c "

@@ -17,6 +17,9 @@
 #include "core/observations/gravityoffset.h"
 #include "core/support/console.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +73,7 @@ int ProjectDocument::rowOf(const MassItem* item) const {
 }
 
 void ProjectDocument::appendMassItem(MassItem* item) {
+    ++bodyListRevision;
     if (!item)
         return;
     const int row = static_cast<int>(items.size());
@@ -83,6 +87,7 @@ void ProjectDocument::appendMassItem(MassItem* item) {
 }
 
 void ProjectDocument::insertMassItem(int row, MassItem* item) {
+    ++bodyListRevision;
     if (!item)
         return;
     row = std::clamp(row, 0, static_cast<int>(items.size()));
@@ -98,6 +103,7 @@ void ProjectDocument::insertMassItem(int row, MassItem* item) {
 }
 
 std::unique_ptr<MassItem> ProjectDocument::takeMassItem(int row) {
+    ++bodyListRevision;
     if (row < 0 || row >= static_cast<int>(items.size()))
         return nullptr;
     std::unique_ptr<MassItem> taken(items[static_cast<size_t>(row)]);
@@ -114,6 +120,7 @@ std::unique_ptr<MassItem> ProjectDocument::takeMassItem(int row) {
 }
 
 void ProjectDocument::swapMassItems(int upper, int lower) {
+    ++bodyListRevision;
     const int count = static_cast<int>(items.size());
     if (upper < 0 || lower < 0 || upper >= count || lower >= count || upper == lower)
         return;
@@ -214,6 +221,7 @@ int ProjectDocument::indexOf(const StationSet* set) const {
 }
 
 void ProjectDocument::addStationSet(StationSet* set, OffsetUpdate update) {
+    ++setListRevision;
     if (!set)
         return;
     sets.push_back(set);
@@ -229,6 +237,7 @@ void ProjectDocument::addStationSet(StationSet* set, OffsetUpdate update) {
 }
 
 void ProjectDocument::insertStationSet(int index, StationSet* set) {
+    ++setListRevision;
     if (!set)
         return;
     index = std::clamp(index, 0, static_cast<int>(sets.size()));
@@ -241,6 +250,7 @@ void ProjectDocument::insertStationSet(int index, StationSet* set) {
 }
 
 std::unique_ptr<StationSet> ProjectDocument::takeStationSet(StationSet* set) {
+    ++setListRevision;
     const int index = indexOf(set);
     if (index < 0)
         return nullptr;
@@ -479,6 +489,8 @@ void ProjectDocument::clear() {
     std::vector<MassItem*> removed;
     removed.swap(items);
     known.clear();
+    ++bodyListRevision;
+    ++setListRevision;
     emit cleared();
     for (MassItem* item : removed)
         delete item;
@@ -518,8 +530,12 @@ void ProjectDocument::duplicate(int row) {
     if (row < 0 || row >= static_cast<int>(items.size()))
         return;
     const MassItem* original = items[static_cast<size_t>(row)];
+    std::unique_ptr<MassItem> copy(original->clone());
+    // Two bodies of one name could not be told apart in the index, the drawing or a fit.
+    if (!original->getName().isEmpty())
+        copy->setName(QStringLiteral("%1 (copy)").arg(original->getName()));
     push(new AddMassItemCommand(
-        this, row + 1, std::unique_ptr<MassItem>(original->clone()),
+        this, row + 1, std::move(copy),
         QStringLiteral("Duplicate \u201c%1\u201d").arg(displayName(original))));
 }
 
@@ -574,6 +590,25 @@ bool ProjectDocument::reload(StationSet* set) {
     }
     push(new ReloadStationSetCommand(this, set,
                                      QStringLiteral("Reload \u201c%1\u201d").arg(set->getName()),
+                                     std::move(stations)));
+    return true;
+}
+
+bool ProjectDocument::locate(StationSet* set, const QString& path) {
+    if (indexOf(set) < 0)
+        return false;
+    StationSet::Stations stations = set->readStations(path);
+    if (stations.cancelled)
+        return false;
+    if (!stations.loaded) {
+        set->takeStations(stations);
+        return false;
+    }
+    stations.source = QDir::isRelativePath(set->getSource())
+                          ? QDir::current().relativeFilePath(QFileInfo(path).absoluteFilePath())
+                          : QFileInfo(path).absoluteFilePath();
+    push(new ReloadStationSetCommand(this, set,
+                                     QStringLiteral("Locate \u201c%1\u201d").arg(set->getName()),
                                      std::move(stations)));
     return true;
 }
@@ -676,13 +711,16 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureOffsetValue = currentOffset;
         gestureGradientOffset = gradientOffset;
         gestureMagneticOffset = magneticOffset;
+        emit gestureOpenChanged(true);
         gestureRegional = regionalInUse;
     }
 }
 
 void ProjectDocument::endGesture() {
-    if (gestureDepth > 0 && --gestureDepth == 0)
+    if (gestureDepth > 0 && --gestureDepth == 0) {
         gestureBefore.clear();
+        emit gestureOpenChanged(false);
+    }
 }
 
 void ProjectDocument::rememberBeforeGesture(MassItem* item) {

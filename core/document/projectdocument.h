@@ -71,6 +71,12 @@ public:
     std::unique_ptr<MassItem> takeMassItem(int row);
     void swapMassItems(int upper, int lower);
 
+    // Counts every change of the list of bodies (and of sets): windows that keep rows of
+    // their own compare these, never addresses, which a new body may take over from one that
+    // is gone. They never repeat within a run.
+    unsigned long long massItemListRevision() const { return bodyListRevision; }
+    unsigned long long stationSetListRevision() const { return setListRevision; }
+
     // ---- Station sets (owned) ----
     const std::vector<StationSet*>& stationSets() const { return sets; }
     int indexOf(const StationSet* set) const;
@@ -165,6 +171,10 @@ public:
     void remove(StationSet* set);
     // False, with no step and the set as it was, when the file yields no usable stations.
     bool reload(StationSet* set);
+    // Reads the set's stations from `path` and makes it the set's file, as one step (a file
+    // that moved). A set named by a relative path keeps a relative one. False, with no step,
+    // when the file yields no usable stations.
+    bool locate(StationSet* set, const QString& path);
     void changeOffset(const OffsetSettings& settings, const QString& text);
     // Gives the project the frame `code`, re-projecting every set read from map coordinates,
     // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
@@ -191,6 +201,7 @@ public:
     // outermost one counts.
     void beginGesture(const QString& text);
     void endGesture();
+    bool isGestureOpen() const { return gestureDepth > 0; }
     // Escape in a drag: puts back, bit for bit, everything changed since the outermost gesture
     // began (the bodies, the values that followed them, the offset settings and value, the
     // cached effects), without running the followers, and closes the gesture like endGesture.
@@ -249,6 +260,9 @@ signals:
     void projectCrsChanged();
     void aboutToClear();
     void cleared();
+    // The outermost gesture began (true) or ended: undo and redo would pull the step in
+    // progress from under it, so they wait.
+    void gestureOpenChanged(bool open);
 
 private:
     void noteChange(MassItem* item);
@@ -269,6 +283,8 @@ private:
     std::unordered_map<const MassItem*, MassItemState> known;
     std::vector<MassItem*> items;
     std::vector<StationSet*> sets;
+    unsigned long long bodyListRevision = 0;
+    unsigned long long setListRevision = 0;
     OffsetSettings offset;
     double currentOffset = 0.0;
     double gradientOffset = 0.0;

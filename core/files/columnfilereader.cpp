@@ -363,8 +363,9 @@ QStringList ColumnFileReader::columnNames(const QStringList& head, const ColumnL
 
 ColumnFileContent ColumnFileReader::readFile(const QString& path, const ColumnLayout& layout,
                                              const LineSink& sink) {
-    report(sink,
-           QStringLiteral("Reading Observation Set from file ") + path + QStringLiteral(" ..."));
+    if (sink)
+        sink(QStringLiteral("Reading Observation Set from file ") + path + QStringLiteral(" ..."),
+             ConsoleLine::progress);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         report(sink, QStringLiteral("Observation Set file could not be opened: %1").arg(path));

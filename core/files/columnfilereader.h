@@ -4,6 +4,7 @@
 
 #include "core/files/columnlayout.h"
 #include "core/model/point3d.h"
+#include "core/support/console.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,7 @@ struct ColumnFileContent {
 // reported, never fatal.
 class ColumnFileReader {
 public:
-    using LineSink = std::function<void(const QString&)>;
+    using LineSink = ConsoleSink;
 
     // Fields of one line; double quotes protect delimiters and "" stands for one quote. With
     // `space`, any run of blanks separates and blanks at either end are ignored.

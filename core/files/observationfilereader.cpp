@@ -169,8 +169,9 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
 } // namespace
 
 ObservationFileContent ObservationFileReader::readFile(const QString& path, const LineSink& sink) {
-    report(sink,
-           QStringLiteral("Reading Observation Set from file ") + path + QStringLiteral(" ..."));
+    if (sink)
+        sink(QStringLiteral("Reading Observation Set from file ") + path + QStringLiteral(" ..."),
+             ConsoleLine::progress);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         report(sink, QStringLiteral("Observation Set file could not be opened: %1").arg(path));

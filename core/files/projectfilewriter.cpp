@@ -20,9 +20,17 @@ QString itemReal(double value) {
     return realText(value, 12);
 }
 
-// Offset and cross-section values are view settings; 6 digits have always sufficed for them.
+// The offset is written with the 6 digits it always had.
 QString viewReal(double value) {
     return realText(value, 6);
+}
+
+// Cross-section end points may be map coordinates (a northing of 5216379.49 m), where 6 digits
+// would move the line by metres. A value that 6 digits hold exactly is written as it always
+// was, so existing projects keep their bytes.
+QString sectionReal(double value) {
+    const QString six = realText(value, 6);
+    return six.toDouble() == value ? six : realText(value, 12);
 }
 
 QString boolean(bool value) {
@@ -171,12 +179,12 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
 QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) {
     return line({QStringLiteral("CrossSection"),
                  QString::number(r.observationSetIndex.value_or(-1)), boolean(r.automaticBounds),
-                 viewReal(r.x1.value_or(0)), viewReal(r.x2.value_or(0)), viewReal(r.y1.value_or(0)),
-                 viewReal(r.y2.value_or(0)), boolean(r.automaticYAxis),
-                 viewReal(r.ylow.value_or(0)), viewReal(r.yhigh.value_or(0)),
-                 viewReal(r.ytick0.value_or(0)), viewReal(r.ytickinterval.value_or(0)),
-                 viewReal(r.xmin.value_or(0)), viewReal(r.xmax.value_or(0)),
-                 viewReal(r.realzoffset.value_or(0))});
+                 sectionReal(r.x1.value_or(0)), sectionReal(r.x2.value_or(0)),
+                 sectionReal(r.y1.value_or(0)), sectionReal(r.y2.value_or(0)),
+                 boolean(r.automaticYAxis), sectionReal(r.ylow.value_or(0)),
+                 sectionReal(r.yhigh.value_or(0)), sectionReal(r.ytick0.value_or(0)),
+                 sectionReal(r.ytickinterval.value_or(0)), sectionReal(r.xmin.value_or(0)),
+                 sectionReal(r.xmax.value_or(0)), sectionReal(r.realzoffset.value_or(0))});
 }
 
 QString ProjectFileWriter::crossSectionTaggedLines(const ProjectCrossSectionRecord& r) {

@@ -89,9 +89,11 @@ void CloudItem::setSource(const QString& path) {
         reportFailure(kept);
         return;
     }
+    // The path stays: a file on a drive not mounted today is there again tomorrow, and a save
+    // meanwhile must not write the marker over it.
     logToConsole(problem);
     reportFailure(problem);
-    source = invalid;
+    source = path;
     points = std::make_shared<const std::vector<Point3D>>();
     notifyChanged();
 }

@@ -34,7 +34,8 @@ public:
     void setSourceUnit(int unitCode) { sourceUnit = unitCode; }
     bool loadSource(const QString& path);
     // Loads the points of the file and takes it as the source. When that fails, a cloud that
-    // has points keeps them and its source; one without becomes "[invalid source]".
+    // has points keeps them and its source; one without keeps the path, with no points.
+    // "[invalid source]" empties the cloud on purpose.
     void setSource(const QString& path);
     // Names the same file by another path (the project moved); nothing is read.
     void setSourcePath(const QString& path) { source = path; }

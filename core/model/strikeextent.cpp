@@ -17,20 +17,28 @@ QString groupThousands(const QString& number) {
 }
 } // namespace
 
-QString strikeLengthText(double metres) {
+namespace {
+QString strikeNumber(double metres) {
     if (std::isinf(metres))
-        return QStringLiteral("∞");
+        return QStringLiteral("\u221e");
     const double value = distanceToDisplay(metres);
-    const QString number =
-        std::fabs(value) >= 100.0 ? QString::number(value, 'f', 0) : QString::number(value, 'g', 3);
-    return groupThousands(number) + QLatin1Char(' ') + distanceUnitLabel();
+    return groupThousands(std::fabs(value) >= 100.0 ? QString::number(value, 'f', 0)
+                                                    : QString::number(value, 'g', 3));
+}
+} // namespace
+
+QString strikeLengthText(double metres) {
+    return strikeNumber(metres) + QLatin1Char(' ') + distanceUnitLabel();
 }
 
+// The lengths run from the section each way, so the signs say so: a plain "2 000 m" reads as
+// the whole length of the body.
 QString strikeExtentLabel(const StrikeExtent& extent) {
     if (extent.isInfinite())
         return QString();
+    const QString unit = QLatin1Char(' ') + distanceUnitLabel();
     if (extent.ahead == extent.behind)
-        return QStringLiteral("2.5-D, ") + strikeLengthText(extent.ahead);
-    return QStringLiteral("2.75-D, ") + strikeLengthText(extent.ahead) + QStringLiteral(" / ") +
-           strikeLengthText(extent.behind);
+        return QStringLiteral("2.5-D, \u00b1") + strikeNumber(extent.ahead) + unit;
+    return QStringLiteral("2.75-D, +") + strikeNumber(extent.ahead) + QStringLiteral(" / \u2212") +
+           strikeNumber(extent.behind) + unit;
 }

@@ -32,7 +32,7 @@ struct StrikeExtent {
 };
 
 // What the section drawing shows beside a finite body's name, in display units:
-// "2.5-D, 1 500 m" for equal sides, "2.75-D, 1 200 m / 400 m" (ahead / behind) otherwise; an
+// "2.5-D, ±1 500 m" for equal sides, "2.75-D, +1 200 / −400 m" (ahead / behind) otherwise; an
 // infinite side is "∞". Empty for a two-dimensional body.
 QString strikeExtentLabel(const StrikeExtent& extent);
 

@@ -37,6 +37,21 @@ void appendValue(std::string& out, FieldKind field, double value, const QByteArr
     else
         appendNumber(out, fieldToDisplay(field, value));
 }
+
+QString headerLines(const QString& header, const QString& nodataText, FieldKind field) {
+    QString text = header + QLatin1Char('\n');
+    text += QStringLiteral("Length unit: %1\n").arg(distanceUnitLabel());
+    text += unitLine(field);
+    text += QStringLiteral("Nodata value: %1\n").arg(nodataText);
+    return text;
+}
+
+QString columnNames(const QString& d, bool distance, bool residual) {
+    return QStringLiteral("x") + d + QStringLiteral("y") + d + QStringLiteral("z") + d +
+           QStringLiteral("emp") + d + QStringLiteral("mod") +
+           (distance ? d + QStringLiteral("dist") : QString()) +
+           (residual ? d + QStringLiteral("res") : QString()) + QLatin1Char('\n');
+}
 } // namespace
 
 QString ResultsFormatter::defaultHeader(FieldKind field, const QString& setName) {
@@ -54,14 +69,7 @@ QString ResultsFormatter::defaultHeader(FieldKind field, const QString& setName)
 
 QString ResultsFormatter::headerText(const QString& header, const QString& delimiter,
                                      const QString& nodataText, FieldKind field) {
-    QString text = header + QLatin1Char('\n');
-    text += QStringLiteral("Length unit: %1\n").arg(distanceUnitLabel());
-    text += unitLine(field);
-    text += QStringLiteral("Nodata value: %1\n").arg(nodataText);
-    const QString& d = delimiter;
-    text += QStringLiteral("x") + d + QStringLiteral("y") + d + QStringLiteral("z") + d +
-            QStringLiteral("emp") + d + QStringLiteral("mod\n");
-    return text;
+    return headerLines(header, nodataText, field) + columnNames(delimiter, false, false);
 }
 
 void ResultsFormatter::appendRows(std::string& out, const QByteArray& delimiter,
@@ -92,5 +100,41 @@ QString ResultsFormatter::format(const QString& header, const QString& delimiter
     appendRows(body, delimiter.toUtf8(), nodataText.toUtf8(), points.data(), empirical.data(),
                modeled.data(), 0, rows, field);
     return headerText(header, delimiter, nodataText, field) +
+           QString::fromUtf8(body.data(), static_cast<int>(body.size()));
+}
+
+QString ResultsFormatter::format(const QString& header, const QString& delimiter,
+                                 const QString& nodataText, const std::vector<Point3D>& points,
+                                 const std::vector<double>& empirical,
+                                 const std::vector<double>& modeled, const ExtraColumns& extra,
+                                 FieldKind field) {
+    const bool distance = !extra.distances.empty();
+    if (!distance && !extra.residual)
+        return format(header, delimiter, nodataText, points, empirical, modeled, field);
+    const size_t rows = std::min({points.size(), empirical.size(), modeled.size(),
+                                  distance ? extra.distances.size() : points.size()});
+    const QByteArray d = delimiter.toUtf8();
+    const QByteArray nodata = nodataText.toUtf8();
+    std::string body;
+    for (size_t i = 0; i < rows; ++i) {
+        // The extra columns follow the row's own text, which ends its line.
+        appendRows(body, d, nodata, points.data(), empirical.data(), modeled.data(), i, i + 1,
+                   field);
+        body.pop_back();
+        if (distance) {
+            appendBytes(body, d);
+            appendNumber(body, distanceToDisplay(extra.distances[i]));
+        }
+        if (extra.residual) {
+            appendBytes(body, d);
+            if (empirical[i] == NODATA_VALUE || modeled[i] == NODATA_VALUE)
+                appendBytes(body, nodata);
+            else
+                appendNumber(body, fieldToDisplay(field, empirical[i] - modeled[i]));
+        }
+        body += '\n';
+    }
+    return headerLines(header, nodataText, field) +
+           columnNames(delimiter, distance, extra.residual) +
            QString::fromUtf8(body.data(), static_cast<int>(body.size()));
 }

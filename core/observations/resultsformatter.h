@@ -16,6 +16,16 @@ class ResultsFormatter {
 public:
     // The header line a results file starts with unless the user writes another.
     static QString defaultHeader(FieldKind field, const QString& setName);
+    // Columns the user may add after "mod": each station's distance along a section's line
+    // (metres, shown in the display unit) and its residual, measured minus modeled.
+    struct ExtraColumns {
+        std::vector<double> distances; // none when empty
+        bool residual = false;
+    };
+    static QString format(const QString& header, const QString& delimiter,
+                          const QString& nodataText, const std::vector<Point3D>& points,
+                          const std::vector<double>& empirical, const std::vector<double>& modeled,
+                          const ExtraColumns& extra, FieldKind field = FieldKind::gravity);
     // points and empirical in SI as the set holds them (empirical may be NODATA_VALUE),
     // modeled in SI too (so may it be, where a set has no modeled values); values are shown in
     // the field's unit, which the units line names; one row per point, rows beyond the shortest

@@ -2,10 +2,12 @@
 
 #include "core/observations/stationset.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
 #include "core/files/observationfilereader.h"
 #include "core/kernels/effectevaluation.h"
 #include "core/kernels/fieldevaluation.h"
+#include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/importedstations.h"
 #include "core/support/console.h"
@@ -40,10 +42,16 @@ void StationSet::setField(FieldKind kind, const EarthField& earth) {
 }
 
 ProjectObservationSetRecord StationSet::projectRecord(const QString& path) const {
+    if (isMissing()) {
+        ProjectObservationSetRecord record = *recordAsRead;
+        record.source = path;
+        return record;
+    }
     ProjectObservationSetRecord record(name, path, fileGravityUnit, fileDistanceUnit, columns);
     record.field = field;
     record.earthField = earthField;
     record.unreadFieldLine = unreadFieldLine;
+    record.noise = noiseRecord(*this);
     return record;
 }
 
@@ -76,6 +84,28 @@ std::vector<double> StationSet::effectsAt(const MassItem& item, size_t begin, si
 void StationSet::setName(const QString& newName) {
     name = newName;
     nameChanged();
+}
+
+void StationSet::keepName(const QString& projectName) {
+    nameKept = !projectName.isEmpty();
+    if (nameKept)
+        setName(projectName);
+}
+
+void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const QString& reason) {
+    recordAsRead = record;
+    // What the lines say is taken too, so that a located file is read as the project meant.
+    takeRecordLines(record);
+    fileGravityUnit = record.fileGravityUnit;
+    fileDistanceUnit = record.fileDistanceUnit;
+    if (record.noise) {
+        const ScopedGravityUnit unit(record.fileGravityUnit);
+        setNoise(gravityFromDisplay(*record.noise));
+    }
+    keepName(record.name);
+    loaded = false;
+    if (!reason.isEmpty())
+        problem = reason;
 }
 
 double StationSet::getAzimuth() const {
@@ -386,9 +416,10 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
     }
     stations.problem = unusable(content, path);
     stations.skippedLines = content.skippedLines;
+    const QString fileName = nameKept ? name : content.name;
     if (!stations.problem.isEmpty()) {
         if (content.nameIsText)
-            stations.name = content.name;
+            stations.name = fileName;
         return stations;
     }
     if (content.skippedLines > 0)
@@ -401,7 +432,7 @@ StationSet::Stations StationSet::readStations(const QString& path, const QString
                           .arg(lines(content.stationsWithoutValue), path));
     ObservationFileReader::convertToSI(content, valueUnit(), fileDistanceUnit);
     scaleOtherFields(content.empiricalData);
-    stations.name = content.name;
+    stations.name = fileName;
     stations.points = std::move(content.points);
     stations.empiricalData = std::move(content.empiricalData);
     stations.loaded = true;
@@ -421,15 +452,16 @@ bool StationSet::takeStations(Stations& stations) {
         return true;
     }
     // A reload that finds nothing usable must not cost the user the stations on screen.
-    QString problem = stations.problem;
+    QString said = stations.problem;
     if (!points.empty())
-        problem += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
-    logToConsole(QLatin1Char('\t') + problem);
-    reportFailure(problem, stations.skippedLines);
+        said += QStringLiteral(" The set \"%1\" keeps the stations it had.").arg(name);
+    logToConsole(QLatin1Char('\t') + said);
+    reportFailure(said, stations.skippedLines);
     // A set that never had stations still shows what the file calls it.
     if (points.empty()) {
         loaded = false;
-        setName(stations.name);
+        problem = stations.problem;
+        setName(stations.name.isEmpty() && nameKept ? name : stations.name);
     }
     return false;
 }
@@ -459,6 +491,9 @@ void StationSet::exchangeStations(Stations& other) {
     sumsValid = false;
     std::swap(empiricalData, other.empiricalData);
     std::swap(loaded, other.loaded);
+    std::swap(problem, other.problem);
+    if (other.source)
+        std::swap(source, *other.source);
     QString previousName = name;
     setName(other.name);
     other.name = std::move(previousName);

@@ -50,6 +50,18 @@ public:
     // imported set keeps its own name, since such files have no name line.
     const std::optional<ColumnLayout>& getColumns() const { return columns; }
     void setColumns(const std::optional<ColumnLayout>& layout) { columns = layout; }
+    // The name a project gives the set: it stays through reads of the file, whatever the
+    // file's first line says, so that a project opened and saved is written as it was.
+    void keepName(const QString& projectName);
+
+    // A set whose file could not be read when the project was opened (a moved folder, an
+    // unmounted drive) stays listed without stations, and a save writes the lines the project
+    // held for it, unchanged, until the file is found again.
+    void keepAsMissing(const ProjectObservationSetRecord& record,
+                       const QString& reason = QString());
+    bool isMissing() const { return !loaded && recordAsRead.has_value(); }
+    // Why the file gave no stations; empty when it did.
+    const QString& readProblem() const { return problem; }
     // The standard deviation of the measured values in m/s^2, which weights the set's
     // stations in every fit; 0 when not given.
     double getNoise() const { return noise; }
@@ -67,7 +79,8 @@ public:
     const QString& getUnreadFieldLine() const { return unreadFieldLine; }
     void setUnreadFieldLine(const QString& line) { unreadFieldLine = line; }
     bool isUsable() const { return unreadFieldLine.isEmpty(); }
-    // The set's line and the lines that follow it in a project, naming its file `source`.
+    // The set's line and the lines that follow it in a project, naming its file `source`: as
+    // they were read while the set is missing, else as the set is now (its field, noise, ...).
     ProjectObservationSetRecord projectRecord(const QString& source) const;
     // What the lines that follow a set's line in a project say about it; before its file is
     // read.
@@ -130,6 +143,9 @@ public:
         QString problem;
         int skippedLines = 0;
         bool cancelled = false; // the user stopped the read; nothing else is filled in
+        // The file the stations came from, when they come from another one than the set's
+        // (a missing file located elsewhere); a swap exchanges it with the set's source.
+        std::optional<QString> source;
     };
     // The stations a file holds now, converted with this set's file units; the set is untouched.
     Stations readStations(const QString& path) const;
@@ -203,6 +219,9 @@ private:
     int fileDistanceUnit = 0;
     int fileGravityUnit = 0;
     std::optional<ColumnLayout> columns;
+    bool nameKept = false;
+    QString problem;
+    std::optional<ProjectObservationSetRecord> recordAsRead;
     FieldKind field = FieldKind::gravity;
     EarthField earthField;
     QString unreadFieldLine;

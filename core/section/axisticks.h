@@ -47,6 +47,10 @@ struct YAxisValues {
     double yhigh = 1.0;
     double ytick0 = 0.0;
     double ytickinterval = 0.001;
+    bool operator==(const YAxisValues& o) const {
+        return ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
+               ytickinterval == o.ytickinterval;
+    }
 };
 
 // Applies a manual y axis typed by the user (already in m/s^2) to the current values:

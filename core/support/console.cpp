@@ -33,6 +33,10 @@ void echoToConsole(const QString& text) {
     sendToConsole(text, ConsoleLine::echo);
 }
 
+void progressToConsole(const QString& text) {
+    sendToConsole(text, ConsoleLine::progress);
+}
+
 ConsoleSink setConsoleSink(ConsoleSink newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     return std::exchange(sink(), std::move(newSink));

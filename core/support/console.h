@@ -11,13 +11,14 @@
 // The console log every part reports through. The GUI routes it to the "Log" dock;
 // tools route it to standard error. Without a sink the text is dropped.
 //
-// A line is either a message of the program (an error, a warning, a note) or an echo of a line
-// of the user's own file. Receivers may thin out echoes (a huge file echoes a million lines),
-// but a message is never dropped.
-enum class ConsoleLine { message, echo };
+// A line is a message of the program (an error, a warning, a note), an echo of a line of the
+// user's own file, or a note of progress ("Reading ..."). Receivers may thin out echoes (a huge
+// file echoes a million lines) and leave out progress, but a message is never dropped.
+enum class ConsoleLine { message, echo, progress };
 
 void logToConsole(const QString& text);
 void echoToConsole(const QString& text);
+void progressToConsole(const QString& text);
 // Either of the two, for readers that hand both kinds to one callable.
 void sendToConsole(const QString& text, ConsoleLine kind);
 

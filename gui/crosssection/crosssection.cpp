@@ -18,6 +18,7 @@
 #include "gui/crosssection/sectionwells.h"
 #include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
+#include "gui/model/snapazimuthdialog.h"
 #include "gui/observations/observationset.h"
 #include "gui/services/windowservices.h"
 
@@ -93,6 +94,8 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     form.setupUi(this);
     updateObservationSetCombo();
 
+    // The set a section shows is saved with the project, but the history does not hold it:
+    // the user's choice marks the project unsaved, a redraw never does.
     connect(form.obscombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int comboIndex) {
                 const Settings before = settings();
@@ -190,8 +193,13 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         bool ok = false;
         const double factor = text.trimmed().toDouble(&ok);
-        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration)
+        // Another exaggeration moves everything up or down: the drawing frames it anew, as
+        // Home does, instead of showing an empty stretch.
+        if (ok && factor >= kMinExaggeration && factor <= kMaxExaggeration &&
+            factor != exaggeration) {
             setExaggeration(factor);
+            showEverything();
+        }
     });
 
     updateCrossSection();
@@ -344,11 +352,13 @@ void CrossSection::updateCrossSection() {
         graph->setYTickInterval(ytickinterval);
         graph->setAnchorStation(anchorStationShown(observationSet));
         form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
-        if (services)
-            services->setSaved(false);
     } else {
-        xmin = 0.0;
-        xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        // A set whose file is missing keeps the range it was saved with, to be written back
+        // as it was; it comes into use again once the file is found.
+        if (!observationSet || !observationSet->isMissing()) {
+            xmin = 0.0;
+            xmax = automaticRange ? 1.0 : geometry().sectionLength();
+        }
         clearGraphData();
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAnchorStation(-1);
@@ -359,8 +369,6 @@ void CrossSection::updateCrossSection() {
             emit misfitChanged();
         }
         updateEndPointBoxes();
-        if (services)
-            services->setSaved(false);
     }
     updateSecondProfile();
     updateTitle();
@@ -723,19 +731,19 @@ void CrossSection::setAutomaticYAxis(bool automatic) {
     updateCrossSection();
 }
 void CrossSection::setYlow(double v) {
-    ylow = v;
+    ylow = axisLimits.ylow = v;
     updateCrossSection();
 }
 void CrossSection::setYhigh(double v) {
-    yhigh = v;
+    yhigh = axisLimits.yhigh = v;
     updateCrossSection();
 }
 void CrossSection::setYtick0(double v) {
-    ytick0 = v;
+    ytick0 = axisLimits.ytick0 = v;
     updateCrossSection();
 }
 void CrossSection::setYtickinterval(double v) {
-    ytickinterval = v;
+    ytickinterval = axisLimits.ytickinterval = v;
     updateCrossSection();
 }
 void CrossSection::setXmin(double v) {
@@ -773,6 +781,7 @@ void CrossSection::openYAxisDialog() {
         yhigh = chosen.yhigh;
         ytick0 = chosen.ytick0;
         ytickinterval = chosen.ytickinterval;
+        axisLimits = chosen;
     }
     updateCrossSection();
     recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
@@ -789,6 +798,7 @@ CrossSection::Settings CrossSection::settings() const {
             yhigh,
             ytick0,
             ytickinterval,
+            axisLimits,
             observationSet,
             secondSet};
 }
@@ -808,6 +818,7 @@ void CrossSection::applySettings(const Settings& s) {
     yhigh = s.yhigh;
     ytick0 = s.ytick0;
     ytickinterval = s.ytickinterval;
+    axisLimits = s.axisLimits;
     {
         const QSignalBlocker blocker(form.automaticcrossbounds);
         form.automaticcrossbounds->setChecked(automaticBounds);
@@ -882,8 +893,13 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
     if (fileName.isEmpty() || !source)
         return false;
     QPixmap pixmap(source->size());
+    // Pictures show the model, not the pointer or a drag that may have left its ghost.
+    for (ProfileGraph* graph : {form.profilegraph, form.secondgraph})
+        graph->setPictureMode(true);
     source->render(&pixmap, QPoint(0, 0), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (ProfileGraph* graph : {form.profilegraph, form.secondgraph})
+        graph->setPictureMode(false);
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);
@@ -944,6 +960,27 @@ void CrossSection::applyView(const SectionGeometry& view) {
     viewRange = std::make_pair(view.xmin, view.xmax);
     realzoffset = view.realzoffset;
     updateCrossSection();
+}
+
+CrossSection::NewBodyPlace CrossSection::newBodyPlace() const {
+    NewBodyPlace place;
+    const SectionGeometry g = geometry();
+    const QRectF drawing = scene ? scene->drawingRect() : QRectF(rect());
+    const QPointF middle = g.pixelToSection(drawing.center().x(), drawing.center().y());
+    const double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
+    const double s = middle.x();
+    place.centre = length > 0.0 ? Point3D(x1 + s * dx / length, y1 + s * dy / length, middle.y())
+                                : Point3D(x1, y1, middle.y());
+    const double size = std::min(g.pixelsToLength(drawing.width() / 10.0),
+                                 g.pixelsToDepth(drawing.height() / 10.0));
+    if (std::isfinite(size) && size > 0.0)
+        place.size = size;
+    if (length > 0.0)
+        place.azimuth = SnapAzimuthDialog::azimuthAcross(std::atan2(dx, dy) * 180.0 / M_PI);
+    if (!std::isfinite(place.centre.x) || !std::isfinite(place.centre.y) ||
+        !std::isfinite(place.centre.z))
+        place.centre = Point3D(0, 0, -500);
+    return place;
 }
 
 void CrossSection::zoomView(QPointF pixel, double factor) {

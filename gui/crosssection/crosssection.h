@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include "core/model/point3d.h"
 #include "core/observations/misfit.h"
+#include "core/section/axisticks.h"
 #include "core/section/sectiongeometry.h"
 #include "gui/crosssection/crosssectionscene.h"
 #include "gui/forms/crosssectionclass.h"
@@ -54,13 +56,15 @@ public:
         bool automaticBounds = true;
         bool automaticYAxis = true;
         double ylow = 0.0, yhigh = 0.0, ytick0 = 0.0, ytickinterval = 0.0;
+        YAxisValues axisLimits;
         ObservationSet* set = nullptr;
         ObservationSet* secondSet = nullptr;
         bool operator==(const Settings& o) const {
             return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
                    automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
                    ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
-                   ytickinterval == o.ytickinterval && set == o.set && secondSet == o.secondSet;
+                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits && set == o.set &&
+                   secondSet == o.secondSet;
         }
     };
     Settings settings() const;
@@ -120,6 +124,9 @@ public:
     double getYhigh() const { return yhigh; }
     double getYtick0() const { return ytick0; }
     double getYtickinterval() const { return ytickinterval; }
+    // The y-axis values the project holds: as read or as last set by hand. An automatic axis
+    // shows others, yet a save writes these back, so that opening and saving changes nothing.
+    const YAxisValues& getAxisLimits() const { return axisLimits; }
     double getXmin() const { return xmin; }
     double getXmax() const { return xmax; }
     // The x range the graph and the drawing show: with automatic bounds a little wider than
@@ -131,6 +138,14 @@ public:
 
     // The view of the drawing: zoom and pan change what is shown, never the model. The graph
     // and the residual strip show the same along-line range as the drawing.
+    // Where a new body shows: the middle of the drawing as it is now, a tenth of it across (in
+    // either direction, at the exaggeration), with its strike across the line.
+    struct NewBodyPlace {
+        Point3D centre;
+        double size = 100.0;
+        double azimuth = 0.0;
+    };
+    NewBodyPlace newBodyPlace() const;
     void zoomView(QPointF pixel, double factor);
     void panView(QPointF pixels);
     // Home: the whole profile and every body under it.
@@ -272,6 +287,7 @@ private:
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;
+    YAxisValues axisLimits;
     bool automaticYAxis = true;
     double xmin = 0.0, xmax = 1.0;
     int leftMargin = 100, rightMargin = 20, bottomMargin = 30, topMargin = 25;

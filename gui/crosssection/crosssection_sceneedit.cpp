@@ -150,16 +150,36 @@ void CrossSection::dragVertex(PolygonPrismItem* prism, int vertex, const Point3D
         prism->setVertex(vertex, a, b);
 }
 
+namespace {
+// The point of the edge from `from` to `to` nearest to (a, b), all relative to the axis point;
+// heights count `exaggeration` times, as the drawing shows them. A corner put there leaves the
+// outline, and so the body's effect, as it was.
+std::pair<double, double> nearestOnEdge(const Point3D& from, const Point3D& to, double a, double b,
+                                        double exaggeration) {
+    const double dx = to.x - from.x, dz = (to.y - from.y) * exaggeration;
+    const double length2 = dx * dx + dz * dz;
+    double t =
+        length2 > 0.0 ? ((a - from.x) * dx + (b - from.y) * exaggeration * dz) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+}
+} // namespace
+
 bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel) {
+    const std::vector<Point3D>& corners = prism ? prism->vertexList() : std::vector<Point3D>();
     if (!scene || !isListed(projectDocument, prism) || edge < 0 ||
-        edge >= static_cast<int>(prism->vertexList().size()))
+        edge >= static_cast<int>(corners.size()))
         return false;
     const QPointF target = pixelToSection(pixel.x(), pixel.y());
     const Point3D p = prism->getPosition();
-    const double a = scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
-    const double b = target.y() - p.z;
-    if (!allFinite(a, b))
+    const double pointerA =
+        scene->orientationSign(prism) * (target.x() - alongLineDistance(p.x, p.y));
+    const double pointerB = target.y() - p.z;
+    if (!allFinite(pointerA, pointerB))
         return false;
+    const size_t next = (static_cast<size_t>(edge) + 1) % corners.size();
+    const auto [a, b] = nearestOnEdge(corners[static_cast<size_t>(edge)], corners[next], pointerA,
+                                      pointerB, exaggeration);
     // Found before the insertion renumbers the corners: the same edge of the prisms around.
     const std::vector<CrossSectionScene::CornerOf> shared = scene->sharedEdges(prism, edge);
     ProjectDocument* document = projectDocument;

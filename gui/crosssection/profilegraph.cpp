@@ -122,6 +122,14 @@ void ProfileGraph::setAnchorStation(int station) {
     update();
 }
 
+void ProfileGraph::setPictureMode(bool on) {
+    if (pictureMode == on)
+        return;
+    pictureMode = on;
+    dataChanged();
+    update();
+}
+
 void ProfileGraph::setGhostCurve(std::vector<double> values) {
     ghost = std::move(values);
     dataChanged();
@@ -459,7 +467,8 @@ void ProfileGraph::paintStaticLayer(QPainter& painter) const {
 // The curves that hold still while a body is dragged: the pinned reference and the ghost of
 // the press, under the model.
 void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
-    if (pinned.empty() && ghost.empty())
+    const bool showGhost = !ghost.empty() && !pictureMode;
+    if (pinned.empty() && !showGhost)
         return;
     painter.save();
     painter.setClipRect(plotClip());
@@ -468,7 +477,7 @@ void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
         painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
         drawCurve(painter, pinned);
     }
-    if (!ghost.empty()) {
+    if (showGhost) {
         painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
         drawCurve(painter, ghost);
     }
@@ -512,7 +521,7 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         entries.push_back(
             {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
     entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
-    if (!ghost.empty())
+    if (!ghost.empty() && !pictureMode)
         entries.push_back(
             {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
     if (!pinned.empty())
@@ -621,7 +630,7 @@ void ProfileGraph::paintEvent(QPaintEvent*) {
         paintDynamicLayer(painter);
         paintLegend(painter);
     }
-    if (underMouse() && !readoutImage.isNull())
+    if (!pictureMode && underMouse() && !readoutImage.isNull())
         painter.drawImage(0, 0, readoutImage);
 }
 

@@ -50,6 +50,9 @@ public:
     int getAnchorStation() const { return anchorStation; }
 
     // The modeled values at the press of a drag, drawn faintly until the drag ends.
+    // While on, the graph paints what a picture of the model shows: no pointer read-out, no
+    // hover rings, no ghost of a drag.
+    void setPictureMode(bool on);
     void setGhostCurve(std::vector<double> values);
     void clearGhostCurve();
     const std::vector<double>& getGhostCurve() const { return ghost; }
@@ -162,6 +165,7 @@ private:
     QString emptyText;
     QImage readoutImage;
     QStringList readoutLines;
+    bool pictureMode = false;
     // Distances, measured values, ghost or pinned curve: bumped whenever one of them changes.
     quint64 dataVersion = 0;
     quint64 distancesVersion = 0;

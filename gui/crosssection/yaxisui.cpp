@@ -3,6 +3,7 @@
 #include "gui/crosssection/yaxisui.h"
 
 #include "core/model/displayunits.h"
+#include "core/support/numbertext.h"
 #include "gui/crosssection/crosssection.h"
 
 #include <QLabel>
@@ -65,10 +66,8 @@ void YAxisUI::manualClicked() {
 }
 
 void YAxisUI::validate(QLineEdit* edit, double& remembered) {
-    bool ok = false;
-    const double value = edit->text().toDouble(&ok);
-    if (ok)
-        remembered = value;
+    if (const auto value = parseFiniteNumber(edit->text()))
+        remembered = *value;
     else
         edit->setText(QString::number(remembered, 'g', 6));
 }

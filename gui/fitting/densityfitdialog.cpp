@@ -8,6 +8,7 @@
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
+#include "core/support/numbertext.h"
 #include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/observations/observationset.h"
@@ -19,8 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -132,6 +135,19 @@ DensityFitDialog::~DensityFitDialog() {
         services->setLiveDensityFit(nullptr, this);
 }
 
+void DensityFitDialog::reject() {
+    if (keepFitted->isChecked()) {
+        keepFitted->setChecked(false);
+        if (auto* window =
+                qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
+            window->statusBar()->showMessage(
+                QStringLiteral(
+                    "Keep fitted while I drag is off: the Fit densities dialog was closed."),
+                8000);
+    }
+    QDialog::reject();
+}
+
 void DensityFitDialog::keepFittedSlot(bool on) {
     if (services)
         services->setLiveDensityFit(on ? this : nullptr, this);
@@ -167,7 +183,8 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 
 bool DensityFitDialog::reshaped() const {
     const ProjectDocument* doc = document;
-    if (items != doc->massItems() || setsWhenBuilt != doc->stationSets())
+    if (bodyListWhenBuilt != doc->massItemListRevision() ||
+        setListWhenBuilt != doc->stationSetListRevision())
         return true;
     for (int row : changedRows) {
         const auto j = static_cast<size_t>(row);
@@ -214,9 +231,17 @@ void DensityFitDialog::followChanges() {
     }
 }
 
+bool DensityFitDialog::bodiesChanged() const {
+    return bodiesShown != document->massItemListRevision();
+}
+
+bool DensityFitDialog::setsChanged() const {
+    return setsShown != document->stationSetListRevision();
+}
+
 void DensityFitDialog::showCurrentValues() {
     // A changed list of bodies is shown afresh by solve().
-    if (items != document->massItems())
+    if (bodiesChanged())
         return;
     const QSignalBlocker quiet(bodies);
     for (size_t j = 0; j < items.size(); ++j) {
@@ -298,12 +323,14 @@ QString DensityFitDialog::valueText(const MassItem& item, double value) const {
 }
 
 double DensityFitDialog::valueFromText(const MassItem& item, const QString& text, bool& ok) const {
-    const double shown = text.trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(shown);
+    const auto typed = parseFiniteNumber(text);
+    ok = typed.has_value();
+    const double shown = typed.value_or(0.0);
     return fitsMassPerPoint(item) ? massFromDisplay(shown) : densityFromDisplay(shown);
 }
 
 void DensityFitDialog::fillBodies() {
+    bodiesShown = document->massItemListRevision();
     const QSignalBlocker quiet(bodies);
     bodies->setColumnCount(ColumnCount);
     bodies->setHorizontalHeaderLabels({QStringLiteral("Fit"), QStringLiteral("Body"),
@@ -344,6 +371,7 @@ void DensityFitDialog::fillBodies() {
 }
 
 void DensityFitDialog::fillSets() {
+    setsShown = document->stationSetListRevision();
     setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
@@ -380,11 +408,11 @@ QString DensityFitDialog::readChoices() {
 
 void DensityFitDialog::solve() {
     // The dialog stays open while the user edits the model: follow the lists as they are.
-    if (items != document->massItems()) {
+    if (bodiesChanged()) {
         items = document->massItems();
         fillBodies();
     }
-    if (setPointers != observationSetsOf(document))
+    if (setsChanged())
         fillSets();
     const double weight = dampingAt(damping->value());
     dampingValue->setText(weight > 0 ? QString::number(weight, 'g', 2) : QStringLiteral("off"));
@@ -443,6 +471,8 @@ void DensityFitDialog::solve() {
         for (const MassItem* item : items)
             activeWhenBuilt.push_back(item->isActive());
         setsWhenBuilt = doc->stationSets();
+        bodyListWhenBuilt = doc->massItemListRevision();
+        setListWhenBuilt = doc->stationSetListRevision();
         stationsWhenBuilt.clear();
         for (const StationSet* set : viewSets)
             stationsWhenBuilt.push_back(set->stationsRevision());

@@ -34,6 +34,8 @@ public:
     DensityFitDialog(ProjectDocument* document, WindowServices* window);
     explicit DensityFitDialog(WindowServices* window);
     ~DensityFitDialog() override;
+    // Closing ends the live fit: it would otherwise go on with no sign of it on screen.
+    void reject() override;
 
     // Columns of the body table.
     enum Column {
@@ -92,10 +94,15 @@ private:
     QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
     double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
 
+    // Whether the document's bodies or sets are others than the rows were made for.
+    bool bodiesChanged() const;
+    bool setsChanged() const;
+
     ProjectDocument* document;
     WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
+    unsigned long long bodiesShown = 0, setsShown = 0;
     std::vector<size_t> chosen;
     DensityFitResult fit;
     QTableWidget* bodies;
@@ -122,6 +129,7 @@ private:
     std::vector<DensityFitSetup::Choice> choices;
     std::vector<bool> activeWhenBuilt;
     std::vector<StationSet*> setsWhenBuilt;
+    unsigned long long bodyListWhenBuilt = 0, setListWhenBuilt = 0;
     // The stations each set had (a reload or a change of frame brings others).
     std::vector<unsigned> stationsWhenBuilt;
     int offsetModeWhenBuilt = -1;

@@ -7,6 +7,7 @@
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/support/numbertext.h"
 #include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/observations/observationset.h"
@@ -89,6 +90,7 @@ GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* 
     cornerMove->setPlaceholderText(QStringLiteral("the body's size; \"none\" for no limit"));
     fillParameters();
     fillSets();
+    showCurrentValues();
     resize(720, 560);
 
     connect(fit, &QPushButton::clicked, this, &GeometryFitDialog::startSlot);
@@ -142,7 +144,49 @@ double GeometryFitDialog::stored(const Candidate& c, double shownValue) const {
     return shownValue;
 }
 
+bool GeometryFitDialog::modelChanged() const {
+    const ProjectDocument* doc = document;
+    return bodiesShown != doc->massItemListRevision() || setsShown != doc->stationSetListRevision();
+}
+
+std::vector<int> GeometryFitDialog::addActiveBodies(GeometryFitProblem& p) const {
+    std::vector<int> bodyOf(items.size(), -1);
+    for (size_t j = 0; j < items.size(); ++j) {
+        if (!items[j]->isActive())
+            continue;
+        bodyOf[j] = static_cast<int>(p.bodies.size());
+        p.bodies.push_back(FitBody::fromItem(*items[j]));
+    }
+    return bodyOf;
+}
+
+void GeometryFitDialog::showCurrentValues() {
+    GeometryFitProblem p;
+    const std::vector<int> bodyOf = addActiveBodies(p);
+    // The position along the line follows the first ticked set's line, as in a fit.
+    for (size_t s = 0; s < setPointers.size() && static_cast<int>(s) < sets->count(); ++s) {
+        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
+            continue;
+        const double azimuth = setPointers[s]->getAzimuth() * 3.141592653589793 / 180.0;
+        p.lineX = std::sin(azimuth);
+        p.lineY = std::cos(azimuth);
+        break;
+    }
+    const QSignalBlocker quiet(table);
+    for (size_t r = 0; r < candidates.size(); ++r) {
+        const Candidate& c = candidates[r];
+        GeometryFitProblem::Parameter q;
+        q.body = static_cast<size_t>(bodyOf[c.item]);
+        q.what = c.what;
+        q.corner = c.corner;
+        p.parameters.push_back(q);
+        table->item(static_cast<int>(r), CurrentColumn)
+            ->setText(number(shown(c, p.value(p.bodies, r))));
+    }
+}
+
 void GeometryFitDialog::fillParameters() {
+    bodiesShown = document->massItemListRevision();
     for (size_t j = 0; j < items.size(); ++j) {
         if (!items[j]->isActive())
             continue;
@@ -199,21 +243,18 @@ void GeometryFitDialog::fillParameters() {
 }
 
 void GeometryFitDialog::fillSets() {
+    setsShown = document->stationSetListRevision();
     setPointers = observationSetsOf(document);
     listSetsToFit(sets, setPointers);
 }
 
 bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
     p = GeometryFitProblem();
+    const std::vector<int> bodyOf = addActiveBodies(p);
     problemItems.clear();
-    std::vector<int> bodyOf(items.size(), -1);
-    for (size_t j = 0; j < items.size(); ++j) {
-        if (!items[j]->isActive())
-            continue;
-        bodyOf[j] = static_cast<int>(p.bodies.size());
-        p.bodies.push_back(FitBody::fromItem(*items[j]));
-        problemItems.push_back(items[j]);
-    }
+    for (size_t j = 0; j < items.size(); ++j)
+        if (bodyOf[j] >= 0)
+            problemItems.push_back(items[j]);
 
     const std::vector<ObservationSet*>& all = setPointers;
     std::vector<const StationSet*> ticked;
@@ -273,20 +314,18 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
     if (move.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
         p.maxCornerMove = std::numeric_limits<double>::infinity();
     } else if (!move.isEmpty()) {
-        bool ok = false;
-        const double reach = move.toDouble(&ok);
-        if (!ok || !std::isfinite(reach) || reach <= 0.0) {
+        const auto reach = parseFiniteNumber(move);
+        if (!reach || *reach <= 0.0) {
             error = QStringLiteral("The largest move of a corner must be a distance above 0, or "
                                    "empty for the body's size.");
             return false;
         }
-        p.maxCornerMove = distanceFromDisplay(reach);
+        p.maxCornerMove = distanceFromDisplay(*reach);
     }
 
     chosenRows.clear();
     for (size_t r = 0; r < candidates.size(); ++r) {
         const int row = static_cast<int>(r);
-        table->item(row, CurrentColumn)->setText(QString());
         if (table->item(row, FitColumn)->checkState() != Qt::Checked)
             continue;
         const Candidate& c = candidates[r];
@@ -301,9 +340,9 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
                 table->item(row, side == 0 ? LowerColumn : UpperColumn)->text().trimmed();
             if (text.isEmpty())
                 continue;
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok || !std::isfinite(v)) {
+            const auto typed = parseFiniteNumber(text);
+            const double v = typed.value_or(0.0);
+            if (!typed) {
                 error = QStringLiteral("A bound of %1 is not a number.")
                             .arg(table->item(row, NameColumn)->text());
                 return false;
@@ -326,7 +365,7 @@ void GeometryFitDialog::startSlot() {
         return;
     // The dialog stays open while the user edits the model; a changed list of bodies or sets
     // means the rows no longer say what they did.
-    if (items != document->massItems() || setPointers != observationSetsOf(document)) {
+    if (modelChanged()) {
         items = document->massItems();
         candidates.clear();
         {
@@ -335,6 +374,7 @@ void GeometryFitDialog::startSlot() {
             fillParameters();
         }
         fillSets();
+        showCurrentValues();
         message->setText(QStringLiteral("The model has changed: choose the values to fit again."));
         return;
     }
@@ -447,6 +487,13 @@ void GeometryFitDialog::takeResult(GeometryFitResult r) {
 void GeometryFitDialog::applySlot() {
     if (!outcome.usable() || worker)
         return;
+    // Bodies gone since the fit (a new project, a reopen) must not be reached through rows
+    // made for them.
+    if (modelChanged()) {
+        apply->setEnabled(false);
+        message->setText(QStringLiteral("The model has changed: fit again."));
+        return;
+    }
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = outcome.offset;
@@ -455,4 +502,9 @@ void GeometryFitDialog::applySlot() {
     apply->setEnabled(false);
     QString unused;
     buildProblem(running, unused);
+    showCurrentValues();
+    // The line now tells where the model stands, not what the last fit found.
+    misfit->setText(
+        QStringLiteral("Applied: RMS misfit now %1 %2")
+            .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), gravityUnitLabel()));
 }

@@ -82,9 +82,18 @@ private:
     double shown(const Candidate& c, double value) const;
     double stored(const Candidate& c, double shownValue) const;
 
+    // Whether the document's bodies or sets are others than the rows were made for.
+    bool modelChanged() const;
+    // The Current column for every row, ticked or not.
+    void showCurrentValues();
+    // Puts the active items into `p` as its bodies; the body index of every item, -1 for an
+    // inactive one.
+    std::vector<int> addActiveBodies(GeometryFitProblem& p) const;
+
     ProjectDocument* document;
     WindowServices* services;
     std::vector<MassItem*> items;
+    unsigned long long bodiesShown = 0, setsShown = 0;
     std::vector<ObservationSet*> setPointers;
     std::vector<Candidate> candidates;
     std::vector<size_t> chosenRows;

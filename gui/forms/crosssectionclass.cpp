@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QGridLayout>

@@ -2,6 +2,8 @@
 
 #include "gui/forms/formrows.h"
 
+#include "gui/forms/numberfield.h"
+
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLayout>
@@ -10,10 +12,8 @@
 #include <algorithm>
 
 QDoubleSpinBox* numberField(QWidget* parent, const char* objectName, double minimum) {
-    auto* field = named(new QDoubleSpinBox(parent), objectName);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    field->setDecimals(4);
-    field->setRange(minimum, 1e9);
+    auto* field = named(new NumberField(parent), objectName);
+    field->setMinimum(minimum);
     return field;
 }
 

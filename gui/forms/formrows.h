@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <limits>
+
 class QDialog;
 class QDoubleSpinBox;
 class QLayout;
@@ -16,9 +18,10 @@ template <typename Widget> Widget* named(Widget* widget, const char* objectName)
     return widget;
 }
 
-// A number field of the item editors: typed in, without step arrows, four decimals, and a
-// range wide enough that no sensible value is clamped.
-QDoubleSpinBox* numberField(QWidget* parent, const char* objectName, double minimum = -1e9);
+// A number field of the item editors (a NumberField): typed in, without step arrows, from
+// `minimum` up to the largest finite value.
+QDoubleSpinBox* numberField(QWidget* parent, const char* objectName,
+                            double minimum = -std::numeric_limits<double>::max());
 
 // A button kept to 23x23 beside a field ("..." or the colour swatch); Return in a field must
 // apply the form, never press it.

@@ -3,6 +3,7 @@
 #include "gui/forms/observationsetunitsuiclass.h"
 
 #include "gui/forms/formrows.h"
+#include "gui/forms/numberfield.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <limits>
 
 void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("ObservationSetUnitsUIClass"));
@@ -51,16 +54,27 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
                      QStringLiteral("Magnetic anomaly \u0394T (nT)")});
     grid->addWidget(new QLabel(QStringLiteral("Field"), dialog), 2, 0);
     grid->addWidget(field, 2, 1);
+    // Typed like every other number of the program: what strtod reads, refused as it is typed
+    // and marked while out of range.
+    const double anything = std::numeric_limits<double>::max();
     const struct {
         QLineEdit** edit;
         const char* name;
         const char* label;
-    } earthRows[] = {{&intensity, "intensity", "Earth's field F (nT)"},
-                     {&inclination, "inclination", "Inclination I (\u00b0, down)"},
-                     {&declination, "declination", "Declination D (\u00b0, from north)"}};
+        double bottom;
+        double top;
+        const char* refusal;
+    } earthRows[] = {{&intensity, "intensity", "Earth's field F (nT)", 0.0, anything,
+                      "Not an intensity: type a number above 0 nT, such as 48000 or 4.8e4."},
+                     {&inclination, "inclination", "Inclination I (\u00b0, down)", -90.0, 90.0,
+                      "Not an inclination: type degrees from -90 to 90, such as 62.5."},
+                     {&declination, "declination", "Declination D (\u00b0, from north)", -anything,
+                      anything, "Not a declination: type degrees, such as -3.2."}};
     int row = 3;
     for (const auto& r : earthRows) {
         *r.edit = named(new QLineEdit(dialog), r.name);
+        (*r.edit)->setValidator(new NumberValidator(r.bottom, r.top, false, *r.edit));
+        markUnreadableNumbers(*r.edit, QString::fromUtf8(r.refusal));
         (*r.edit)->setEnabled(false);
         grid->addWidget(new QLabel(QString::fromUtf8(r.label), dialog), row, 0);
         grid->addWidget(*r.edit, row++, 1);

@@ -3,6 +3,8 @@
 #include "gui/forms/saveresultsuiclass.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +65,17 @@ void SaveResultsUIClass::setupUi(QDialog* dialog) {
     preview->setAcceptRichText(false);
     verticalLayout->addWidget(label_4);
     verticalLayout->addWidget(nodata);
+    // Off by default, so the file is what it always was unless the user asks for more.
+    auto* columns = new QHBoxLayout();
+    distancecolumn =
+        named(new QCheckBox(QStringLiteral("Distance along"), dialog), "distancecolumn");
+    distancesection = named(new QComboBox(dialog), "distancesection");
+    residualcolumn = named(new QCheckBox(QStringLiteral("Residual (measured - modeled)"), dialog),
+                           "residualcolumn");
+    columns->addWidget(distancecolumn);
+    columns->addWidget(distancesection, 1);
+    columns->addWidget(residualcolumn);
+    verticalLayout->addLayout(columns);
     verticalLayout->addWidget(label);
     verticalLayout->addWidget(preview, 1);
 

@@ -2,6 +2,8 @@
 
 #pragma once
 
+class QCheckBox;
+class QComboBox;
 class QDialog;
 class QGridLayout;
 class QHBoxLayout;
@@ -31,6 +33,9 @@ public:
     QLineEdit* otherstring = nullptr;
     QLabel* label_4 = nullptr;
     QLineEdit* nodata = nullptr;
+    QCheckBox* distancecolumn = nullptr;
+    QComboBox* distancesection = nullptr;
+    QCheckBox* residualcolumn = nullptr;
     QLabel* label = nullptr;
     QTextEdit* preview = nullptr;
     QHBoxLayout* buttonLayout = nullptr;

@@ -4,12 +4,13 @@
 
 #include "gui/forms/formgrid.h"
 #include "gui/forms/formrows.h"
+#include "gui/forms/numberfield.h"
 
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+
+#include <limits>
 
 namespace {
 QLineEdit* lengthField(QWidget* parent, const char* objectName, const QString& toolTip) {
@@ -17,11 +18,10 @@ QLineEdit* lengthField(QWidget* parent, const char* objectName, const QString& t
     field->setPlaceholderText(QStringLiteral("infinite"));
     field->setToolTip(toolTip);
     // Lengths are typed like every other number of the editors: a point for decimals,
-    // whatever the user's locale.
-    auto* validator = new QDoubleValidator(0.0, 1e15, 6, field);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(QLocale::c());
-    field->setValidator(validator);
+    // whatever the user's locale, and an exponent where wanted.
+    field->setValidator(new NumberValidator(0.0, std::numeric_limits<double>::max(), true, field));
+    markUnreadableNumbers(field, QStringLiteral("Not a length: type a number of 0 or more, such "
+                                                "as 1200 or 1.2e3, or leave it empty."));
     field->setMinimumWidth(80);
     return field;
 }

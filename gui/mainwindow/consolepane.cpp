@@ -39,7 +39,7 @@ void ConsolePane::appendLine(const QString& text, ConsoleLine kind) {
         burstEnd.start();
         QTextCursor(document()).beginEditBlock();
     }
-    if (kind == ConsoleLine::message) {
+    if (kind != ConsoleLine::echo) {
         insertParagraph(text);
         return;
     }

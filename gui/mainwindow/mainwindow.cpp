@@ -43,6 +43,16 @@ void appendToConsole(const QString& text, ConsoleLine kind) {
         consoleWidget->appendLine(text, kind);
 }
 
+// The key the guide names comes first, so the menu shows it; the platform's own bindings stay
+// as further keys. Some platforms bind none at all to Save As or Quit.
+void setKeys(QAction* action, const QKeySequence& documented,
+             QKeySequence::StandardKey standard = QKeySequence::UnknownKey) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    keys.removeAll(documented);
+    keys.prepend(documented);
+    action->setShortcuts(keys);
+}
+
 QAction* addEntry(QWidget* owner, const QString& text, const QObject* receiver,
                   const char* slotSignature) {
     auto* action = new QAction(text, owner);
@@ -166,6 +176,8 @@ void MainWindow::buildDocks() {
     observationSetList.setDefaultDropAction(Qt::MoveAction);
     observationSetList.setContextMenuPolicy(Qt::ActionsContextMenu);
     addEntry(&observationSetList, QStringLiteral("Reload"), this, SLOT(reloadObservationSetSlot()));
+    addEntry(&observationSetList, QStringLiteral("Locate file..."), this,
+             SLOT(locateObservationSetFileSlot()));
     addEntry(&observationSetList, QStringLiteral("Remove"), this, SLOT(removeObservationSetSlot()));
     addEntry(&observationSetList, QStringLiteral("Open table"), this,
              SLOT(openObservationSetTable()));
@@ -184,21 +196,27 @@ void MainWindow::buildDocks() {
 
 void MainWindow::buildMenus() {
     auto add = [this](QMenu* menu, const QString& text, const char* slotSignature,
-                      QKeySequence::StandardKey key = QKeySequence::UnknownKey) {
+                      const QKeySequence& key = QKeySequence(),
+                      QKeySequence::StandardKey standard = QKeySequence::UnknownKey) {
         QAction* action = menu->addAction(text);
-        if (key != QKeySequence::UnknownKey)
-            action->setShortcuts(key);
+        if (!key.isEmpty())
+            setKeys(action, key, standard);
         connect(action, SIGNAL(triggered()), this, slotSignature);
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("&New Project"), SLOT(newSlot()), QKeySequence::New);
-    add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence::Save);
-    add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()), QKeySequence::SaveAs);
-    add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence::Open);
+    add(file, QStringLiteral("&New Project"), SLOT(newSlot()), QKeySequence(Qt::CTRL + Qt::Key_N),
+        QKeySequence::New);
+    add(file, QStringLiteral("&Save Project"), SLOT(saveSlot()), QKeySequence(Qt::CTRL + Qt::Key_S),
+        QKeySequence::Save);
+    add(file, QStringLiteral("S&ave Project as..."), SLOT(saveAsSlot()),
+        QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), QKeySequence::SaveAs);
+    add(file, QStringLiteral("&Open Project"), SLOT(openSlot()), QKeySequence(Qt::CTRL + Qt::Key_O),
+        QKeySequence::Open);
     recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
     recentMenu->setObjectName(QStringLiteral("recentmenu"));
     connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
-    add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence::Quit);
+    add(file, QStringLiteral("&Quit"), SLOT(close()), QKeySequence(Qt::CTRL + Qt::Key_Q),
+        QKeySequence::Quit);
 
     buildEditMenu();
 
@@ -221,7 +239,8 @@ void MainWindow::buildMenus() {
     buildWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence::HelpContents);
+    add(help, QStringLiteral("&User guide"), SLOT(userGuideSlot()), QKeySequence(Qt::Key_F1),
+        QKeySequence::HelpContents);
     add(help, QStringLiteral("&Help/About"), SLOT(helpSlot()));
 }
 
@@ -229,12 +248,26 @@ void MainWindow::buildEditMenu() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction* undo = doc.undoStack()->createUndoAction(this, QStringLiteral("&Undo"));
     undo->setObjectName(QStringLiteral("undoaction"));
-    undo->setShortcuts(QKeySequence::Undo);
+    setKeys(undo, QKeySequence(Qt::CTRL + Qt::Key_Z), QKeySequence::Undo);
     edit->addAction(undo);
     QAction* redo = doc.undoStack()->createRedoAction(this, QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("redoaction"));
-    redo->setShortcuts(QKeySequence::Redo);
+    setKeys(redo, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence::Redo);
     edit->addAction(redo);
+    // The stack enables the two whenever it can undo or redo; while a drag is on they wait.
+    const auto holdDuringGestures = [this, undo, redo] {
+        const bool open = doc.isGestureOpen();
+        undo->setEnabled(!open && doc.undoStack()->canUndo());
+        redo->setEnabled(!open && doc.undoStack()->canRedo());
+    };
+    connect(&doc, &ProjectDocument::gestureOpenChanged, this, holdDuringGestures);
+    connect(doc.undoStack(), &QUndoStack::canUndoChanged, this, holdDuringGestures);
+    connect(doc.undoStack(), &QUndoStack::canRedoChanged, this, holdDuringGestures);
+    edit->addSeparator();
+    // The body entries of the Mass Index's own menu, with their keys in sight.
+    for (QAction* action : massList.actions())
+        if (!action->shortcut().isEmpty())
+            edit->addAction(action);
     edit->addSeparator();
 
     auto* view = new QUndoView(doc.undoStack());

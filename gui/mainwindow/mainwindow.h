@@ -135,6 +135,11 @@ public slots:
     void addObservationSet(ObservationSet* os);
     void createObservationSetFileSlot();
     void reloadObservationSetSlot();
+    // Asks where the current set's file is now and reads it from there.
+    void locateObservationSetFileSlot();
+    // The set's stations read from `path`, which becomes its file, as one step; false, with
+    // the reason on screen, when the file gives no stations.
+    bool locateObservationSetFile(ObservationSet* set, const QString& path);
     void removeObservationSetSlot();
     void openObservationSetTable();
     CrossSection* addCrossSectionSlot();
@@ -212,6 +217,9 @@ private:
     void removeMassItemAt(int row);
     // Adds a new item and opens its editor; Cancel there takes the item away again.
     template <typename Item, typename Edit> void createMassItem(Edit edit);
+    // Puts a new body where the active section shows it, at a size that shows, with a typical
+    // density contrast.
+    void placeNewBody(MassItem& item) const;
     // Sets the live fit's values inside the chain of the change that asked for them.
     void runLiveDensityFit();
     void connectDocument();

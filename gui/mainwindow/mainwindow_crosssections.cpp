@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -34,6 +35,9 @@ CrossSection* MainWindow::createCrossSection() {
     subWindow->setGeometry(frame.left(), frame.top(), width, 600);
     connect(crossSection, &CrossSection::misfitChanged, this, &MainWindow::updateStatusMisfit);
     updateStatusMisfit();
+    // A new view is part of the project, though not of its history; a project being read
+    // is marked saved once read.
+    setSaved(false);
     return crossSection;
 }
 
@@ -61,6 +65,9 @@ CrossSection* MainWindow::newCrossSectionSlot() {
         const QuietViews quiet(this);
         crossSection->setObservationSet(1);
     }
+    // Once laid out, the drawing frames the stations and bodies, as Home does: a line of
+    // stations on a hill would otherwise lie above the default depth range.
+    QTimer::singleShot(0, crossSection, &CrossSection::showEverything);
     recordNewCrossSection(crossSection);
     return crossSection;
 }

@@ -6,6 +6,7 @@
 #include "gui/mainwindow/userguidewindow.h"
 
 #include "core/model/displayunits.h"
+#include "gui/crosssection/crosssection.h"
 #include "gui/observations/saveresultsui.h"
 
 #include <QComboBox>
@@ -70,5 +71,15 @@ void MainWindow::saveGravityResultsFor(ObservationSet* os) {
     if (!os)
         return;
     auto* dialog = new SaveResultsUI(this, os);
+    std::vector<SaveResultsUI::SectionDistances> offered;
+    for (const CrossSection* section : crossSections) {
+        SaveResultsUI::SectionDistances line;
+        const QWidget* container = section->getContainerWindow();
+        line.name = container ? container->windowTitle() : section->windowTitle();
+        for (const Point3D& p : os->pointList())
+            line.distances.push_back(section->alongLineDistance(p.x, p.y));
+        offered.push_back(std::move(line));
+    }
+    dialog->setSections(std::move(offered));
     dialog->show();
 }

@@ -7,6 +7,8 @@
 #include "core/model/displayunits.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/forms/numberfield.h"
 #include "gui/model/commonitemfields.h"
 
 #include <QColorDialog>
@@ -42,6 +44,7 @@ void MainWindow::createMassItemSlot() {
 template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edit) {
     const int before = doc.undoStack()->index();
     auto created = std::make_unique<Item>(this);
+    placeNewBody(*created);
     Item* item = created.get();
     addMassItem(created.release());
     if ((this->*edit)(item))
@@ -50,6 +53,39 @@ template <typename Item, typename Edit> void MainWindow::createMassItem(Edit edi
     if (std::find(items.begin(), items.end(), item) == items.end())
         return;
     doc.undoStack()->setIndex(before);
+}
+
+namespace {
+// Crust against sediments or an intrusion against its host: a contrast a first sketch of a
+// body commonly starts from.
+constexpr double kTypicalContrast = 300.0; // kg/m^3
+} // namespace
+
+void MainWindow::placeNewBody(MassItem& item) const {
+    CrossSection::NewBodyPlace place;
+    place.centre = Point3D(0.0, 0.0, -500.0);
+    if (const CrossSection* section = statusCrossSection())
+        place = section->newBodyPlace();
+    const double r = place.size;
+    if (auto* sphere = dynamic_cast<SphereItem*>(&item)) {
+        sphere->setPosition(place.centre);
+        sphere->setDensity(kTypicalContrast);
+        sphere->setRadius(r);
+    } else if (auto* cylinder = dynamic_cast<CylinderItem*>(&item)) {
+        cylinder->setPosition(place.centre);
+        cylinder->setDensity(kTypicalContrast);
+        cylinder->setRadius(r);
+        cylinder->setAzimuth(place.azimuth);
+    } else if (auto* prism = dynamic_cast<PolygonPrismItem*>(&item)) {
+        prism->setPosition(place.centre);
+        prism->setDensity(kTypicalContrast);
+        prism->setAzimuth(place.azimuth);
+        // Clockwise with z up, as every prism's corners must run.
+        prism->setVertices({Point3D(-r, r / 2, 0), Point3D(r, r / 2, 0), Point3D(r, -r / 2, 0),
+                            Point3D(-r, -r / 2, 0)});
+    } else if (auto* cloud = dynamic_cast<CloudItem*>(&item)) {
+        cloud->setPosition(place.centre);
+    }
 }
 
 void MainWindow::createSphereItemSlot() {
@@ -75,7 +111,11 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     dialog.setModal(true);
     EditSphereUIClass& form = sphereEditorForm;
     form.setupUi(&dialog);
-    connect(form.applybutton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(form.applybutton, &QPushButton::clicked, &dialog, [&dialog, &form] {
+        if (NumberField::confirmReadable(&dialog) &&
+            NumberField::confirmPositive(&dialog, form.radius, QStringLiteral("radius")))
+            dialog.accept();
+    });
     connect(form.cancelbutton, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     form.densityu->setText(densityUnitLabel());
@@ -94,6 +134,7 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     form.y->setValue(distanceToDisplay(centre.y));
     form.z->setValue(distanceToDisplay(centre.z));
     form.radius->setValue(distanceToDisplay(si->getRadius()));
+    NumberField::rememberShownValues(&dialog);
     connect(form.color, &QPushButton::clicked, this, &MainWindow::selectColorSlot);
 
     const bool applied = dialog.exec() == QDialog::Accepted;
@@ -103,14 +144,13 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     if (!applied)
         return false;
 
-    // Every field the editor writes back is one step.
+    // Every field the editor writes back is one step; the fields left alone keep their values
+    // to the bit, so an Apply that changes nothing makes no step.
     doc.beginGesture(QStringLiteral("Edit \u201c%1\u201d").arg(ProjectDocument::displayName(si)));
     writeCommonFields(form, workingColor, *si);
-    si->setDensity(densityFromDisplay(form.density->value()));
-    si->setPosition(Point3D(distanceFromDisplay(form.x->value()),
-                            distanceFromDisplay(form.y->value()),
-                            distanceFromDisplay(form.z->value())));
-    si->setRadius(distanceFromDisplay(form.radius->value()));
+    si->setDensity(editedOr(form.density, si->getDensity(), densityFromDisplay));
+    si->setPosition(editedPoint(form.x, form.y, form.z, si->getPosition()));
+    si->setRadius(editedOr(form.radius, si->getRadius(), distanceFromDisplay));
     doc.endGesture();
     return true;
 }

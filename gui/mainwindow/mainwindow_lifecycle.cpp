@@ -90,9 +90,10 @@ bool MainWindow::settleUnsavedWork(const QString& informativeText) {
     }
 }
 
-// Named after the project up to its first dot, so "north.area.gravproj" keeps "north.ini".
+// Named after the whole base name: "model.v1.gravproj" and "model.v2.gravproj" each keep a
+// layout of their own.
 QString MainWindow::settingsFilePath() const {
-    return QDir::current().filePath(QFileInfo(currentProjectFile).baseName() +
+    return QDir::current().filePath(QFileInfo(currentProjectFile).completeBaseName() +
                                     QStringLiteral(".ini"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/displayunits.h"
 #include "core/observations/gravityoffset.h"
 #include "core/support/console.h"
+#include "core/support/numbertext.h"
 #include "gui/observations/observationset.h"
 #include "gui/observations/offsetui.h"
 
@@ -47,11 +48,10 @@ bool readCoefficients(const QString& text, int degree, std::vector<double>& coef
         return false;
     std::vector<double> values;
     for (int k = 0; k < words.size(); ++k) {
-        bool ok = false;
-        const double v = words[k].toDouble(&ok);
-        if (!ok || !std::isfinite(v))
+        const auto v = parseFiniteNumber(words[k]);
+        if (!v)
             return false;
-        values.push_back(coefficientFromDisplay(v, k));
+        values.push_back(coefficientFromDisplay(*v, k));
     }
     coefficients = values;
     return true;

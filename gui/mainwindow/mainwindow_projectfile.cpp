@@ -74,17 +74,22 @@ public:
         return addObservationSetRecord(record);
     }
 
+    // A set whose file cannot be read stays listed as missing, so that the next save does not
+    // drop it; the reader still reports it. The offset is worked out once the whole file is
+    // read: an anchor named in the header may only exist a few sets later, and its warning
+    // belongs to the read, not each set.
     bool addObservationSetRecord(const ProjectObservationSetRecord& record) override {
         auto set = std::make_unique<ObservationSet>(record, &window);
-        if (!set->isLoaded())
+        if (!set->isLoaded()) {
+            set->keepAsMissing(record);
+            window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
             return false;
-        if (record.columns) {
-            window.addObservationSet(set.release());
-            return true;
         }
-        // The offset is worked out once the whole file is read: an anchor named in the header
-        // may only exist a few sets later, and its warning belongs to the read, not each set.
-        window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
+        set->keepName(record.name);
+        if (record.columns)
+            window.addObservationSet(set.release());
+        else
+            window.doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
         return true;
     }
 
@@ -176,10 +181,11 @@ ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
     r.y1 = cs.getY1();
     r.y2 = cs.getY2();
     r.automaticYAxis = cs.getAutomaticYAxis();
-    r.ylow = cs.getYlow();
-    r.yhigh = cs.getYhigh();
-    r.ytick0 = cs.getYtick0();
-    r.ytickinterval = cs.getYtickinterval();
+    const YAxisValues& axis = cs.getAxisLimits();
+    r.ylow = axis.ylow;
+    r.yhigh = axis.yhigh;
+    r.ytick0 = axis.ytick0;
+    r.ytickinterval = axis.ytickinterval;
     r.xmin = cs.getXmin();
     r.xmax = cs.getXmax();
     r.realzoffset = cs.getRealzoffset();
@@ -266,9 +272,7 @@ bool MainWindow::writeProject(const QString& path) {
         content.wells->path = ProjectFileWriter::rebasedSource(content.wells->path, QDir::current(),
                                                                QFileInfo(target).absoluteDir());
     for (const StationSet* set : observationSets) {
-        ProjectObservationSetRecord record = set->projectRecord(sources.setSource(set));
-        record.noise = noiseRecord(*set);
-        content.observationSets.push_back(record);
+        content.observationSets.push_back(set->projectRecord(sources.setSource(set)));
     }
     // A backdrop's picture is named like a set's file: from the folder the project goes to.
     std::vector<QString> backdropPaths;

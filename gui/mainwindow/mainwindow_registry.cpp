@@ -15,10 +15,12 @@
 #include "gui/observations/saveresultsui.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <memory>
@@ -97,8 +99,12 @@ void MainWindow::removeMassItemSlot() {
 }
 
 void MainWindow::removeMassItemAt(int row) {
-    // The step keeps the body, so that undo brings back the very same object.
+    // The step keeps the body, so that undo brings back the very same object; no question is
+    // asked, but the user learns how to get it back.
+    const QString name = ProjectDocument::displayName(doc.massItems()[static_cast<size_t>(row)]);
     doc.remove(row);
+    statusBar()->showMessage(
+        QStringLiteral("Removed \u201c%1\u201d \u2014 Ctrl+Z to undo").arg(name), 8000);
 }
 
 void MainWindow::sendMassItemUpSlot() {
@@ -208,6 +214,28 @@ void MainWindow::reloadObservationSetSlot() {
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->updateObservationSetCombo();
+}
+
+void MainWindow::locateObservationSetFileSlot() {
+    ObservationSet* set = currentObservationSet();
+    if (!set)
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Locate the station file of \u201c%1\u201d").arg(set->getName()),
+        QFileInfo(set->getSource()).absolutePath());
+    if (!path.isEmpty())
+        locateObservationSetFile(set, path);
+}
+
+bool MainWindow::locateObservationSetFile(ObservationSet* set, const QString& path) {
+    FailureCollector failures;
+    const bool located = doc.locate(set, path);
+    FailureNotice::post(this, QStringLiteral("Problems reading the station file %1").arg(path),
+                        failures);
+    if (located)
+        for (CrossSection* section : std::vector<CrossSection*>(crossSections))
+            section->updateObservationSetCombo();
+    return located;
 }
 
 void MainWindow::removeObservationSetSlot() {

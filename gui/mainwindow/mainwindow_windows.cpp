@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -63,6 +64,10 @@ void MainWindow::fillWindowMenu() {
         windowMenu->addAction(QStringLiteral("&Cascade"), &workspace, &QMdiArea::cascadeSubWindows);
     tile->setEnabled(!windows.isEmpty());
     cascade->setEnabled(!windows.isEmpty());
+    // A dock closed by its own button comes back from here.
+    windowMenu->addSeparator();
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        windowMenu->addAction(dock->toggleViewAction());
     // The plan view comes last, after the list of windows.
     const auto addPlanView = [this] {
         windowMenu->addSeparator();

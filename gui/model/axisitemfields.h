@@ -5,6 +5,7 @@
 #include "core/model/displayunits.h"
 #include "core/model/point3d.h"
 #include "gui/forms/axisitemrows.h"
+#include "gui/forms/numberfield.h"
 
 #include <QDoubleSpinBox>
 
@@ -20,11 +21,10 @@ template <typename AxisItem> void fillAxisFields(const AxisItemRows& rows, const
     rows.azimuth->setValue(item.getAzimuth());
 }
 
-// Written as density, axis point, azimuth, in that order.
+// Written as density, axis point, azimuth, in that order; a field the user left alone keeps
+// the body's value to the bit.
 template <typename AxisItem> void writeAxisFields(const AxisItemRows& rows, AxisItem& item) {
-    item.setDensity(densityFromDisplay(rows.density->value()));
-    item.setPosition(Point3D(distanceFromDisplay(rows.x->value()),
-                             distanceFromDisplay(rows.y->value()),
-                             distanceFromDisplay(rows.z->value())));
-    item.setAzimuth(rows.azimuth->value());
+    item.setDensity(editedOr(rows.density, item.getDensity(), densityFromDisplay));
+    item.setPosition(editedPoint(rows.x, rows.y, rows.z, item.getPosition()));
+    item.setAzimuth(editedOr(rows.azimuth, item.getAzimuth()));
 }

@@ -5,6 +5,7 @@
 #include "core/model/clouditem.h"
 #include "core/model/displayunits.h"
 #include "core/support/failurereport.h"
+#include "gui/forms/numberfield.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/model/commonitemfields.h"
 #include "gui/model/sourcepathdialog.h"
@@ -21,7 +22,10 @@
 EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
-    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.applybutton, &QPushButton::clicked, this, [this] {
+        if (NumberField::confirmReadable(this))
+            accept();
+    });
     connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, &EditCloudItemUI::applySlot);
     if (!item)
@@ -46,6 +50,7 @@ EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, WindowService
     ui.x->setValue(distanceToDisplay(centre.x));
     ui.y->setValue(distanceToDisplay(centre.y));
     ui.z->setValue(distanceToDisplay(centre.z));
+    NumberField::rememberShownValues(this);
 }
 
 // The chooser always starts from the stored colour.
@@ -80,9 +85,12 @@ void EditCloudItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     // A unit code the combo box does not offer (from a hand-edited project) is kept.
-    if (ui.unit->currentIndex() >= 0)
+    const bool unitChanged =
+        ui.unit->currentIndex() >= 0 && ui.unit->currentIndex() != item->getSourceUnit();
+    if (unitChanged)
         item->setSourceUnit(ui.unit->currentIndex());
-    {
+    // The file is read again only when another file or unit was chosen.
+    if (unitChanged || ui.source->text() != item->getSource()) {
         FailureCollector failures;
         item->setSource(ui.source->text());
         QWidget* owner = window ? window->windowWidget() : parentWidget();
@@ -90,8 +98,6 @@ void EditCloudItemUI::applySlot() {
             owner, QStringLiteral("Problems reading the point file %1").arg(ui.source->text()),
             failures);
     }
-    item->setPointMass(massFromDisplay(ui.pointmass->value()));
-    item->setPosition(Point3D(distanceFromDisplay(ui.x->value()),
-                              distanceFromDisplay(ui.y->value()),
-                              distanceFromDisplay(ui.z->value())));
+    item->setPointMass(editedOr(ui.pointmass, item->getPointMass(), massFromDisplay));
+    item->setPosition(editedPoint(ui.x, ui.y, ui.z, item->getPosition()));
 }

@@ -4,6 +4,7 @@
 
 #include "core/model/cylinderitem.h"
 #include "core/model/displayunits.h"
+#include "gui/forms/numberfield.h"
 #include "gui/model/axisitemfields.h"
 #include "gui/model/commonitemfields.h"
 #include "gui/model/snapazimuthdialog.h"
@@ -17,7 +18,11 @@
 EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, WindowServices* window)
     : QDialog(parent), item(item), window(window) {
     ui.setupUi(this);
-    connect(ui.applybutton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.applybutton, &QPushButton::clicked, this, [this] {
+        if (NumberField::confirmReadable(this) &&
+            NumberField::confirmPositive(this, ui.radius, QStringLiteral("radius")))
+            accept();
+    });
     connect(ui.cancelbutton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, &EditCylinderItemUI::applySlot);
     if (!item)
@@ -34,6 +39,7 @@ EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, Wind
     fillAxisFields(ui, *item);
     fillStrikeFields(ui, *item);
     ui.radius->setValue(distanceToDisplay(item->getRadius()));
+    NumberField::rememberShownValues(this);
 }
 
 // The chooser always starts from the stored colour, not from one picked earlier in this
@@ -51,6 +57,6 @@ void EditCylinderItemUI::applySlot() {
         return;
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
-    item->setRadius(distanceFromDisplay(ui.radius->value()));
+    item->setRadius(editedOr(ui.radius, item->getRadius(), distanceFromDisplay));
     writeStrikeFields(ui, *item);
 }

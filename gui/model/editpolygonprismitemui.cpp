@@ -2,8 +2,11 @@
 
 #include "gui/model/editpolygonprismitemui.h"
 
+#include "core/files/realtext.h"
 #include "core/model/displayunits.h"
 #include "core/model/polygonprismitem.h"
+#include "core/support/numbertext.h"
+#include "gui/forms/numberfield.h"
 #include "gui/model/axisitemfields.h"
 #include "gui/model/commonitemfields.h"
 #include "gui/model/snapazimuthdialog.h"
@@ -23,10 +26,15 @@ namespace {
 // A cell counts as a number only when it reads as a finite one: a NaN or infinite corner
 // would poison the prism's gravity at every station.
 bool readNumber(const QString& text, double* value) {
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    return ok && std::isfinite(*value);
+    const auto number = parseFiniteNumber(text);
+    *value = number.value_or(0.0);
+    return number.has_value();
 }
+
+// A corner cell keeps the exact coordinate (metres) it was filled with and the text it showed:
+// as long as the text stays, Apply writes back that coordinate, not its 12 digits.
+constexpr int kExactRole = Qt::UserRole;
+constexpr int kShownRole = Qt::UserRole + 1;
 } // namespace
 
 EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem* item,
@@ -55,9 +63,10 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
         const std::vector<Point3D>& corners = item->vertexList();
         ui.vertices->setRowCount(static_cast<int>(corners.size()));
         for (int row = 0; row < static_cast<int>(corners.size()); ++row) {
-            setCell(row, 0, QString::number(distanceToDisplay(corners[row].x), 'g', 6));
-            setCell(row, 1, QString::number(distanceToDisplay(corners[row].y), 'g', 6));
+            setCornerCell(row, 0, corners[row].x);
+            setCornerCell(row, 1, corners[row].y);
         }
+        NumberField::rememberShownValues(this);
         ui.vertices->resizeRowsToContents();
         showOrientation();
         // Connected only now, so that filling the table does not validate it.
@@ -79,12 +88,24 @@ void EditPolygonPrismItemUI::setCell(int row, int column, const QString& text) {
         ui.vertices->setItem(row, column, new QTableWidgetItem(text));
 }
 
-double EditPolygonPrismItemUI::cellValue(int row, int column) const {
+void EditPolygonPrismItemUI::setCornerCell(int row, int column, double metres) {
+    const QString text = realText(distanceToDisplay(metres), 12);
+    setCell(row, column, text);
+    QTableWidgetItem* cell = ui.vertices->item(row, column);
+    cell->setData(kExactRole, metres);
+    cell->setData(kShownRole, text);
+}
+
+double EditPolygonPrismItemUI::cellMetres(int row, int column) const {
     const QTableWidgetItem* cell = ui.vertices->item(row, column);
-    double value = 0.0;
-    if (!cell || !readNumber(cell->text(), &value))
+    if (!cell)
         return 0.0;
-    return value;
+    if (cell->data(kShownRole).toString() == cell->text() && cell->data(kExactRole).isValid())
+        return cell->data(kExactRole).toDouble();
+    double value = 0.0;
+    if (!readNumber(cell->text(), &value))
+        return 0.0;
+    return distanceFromDisplay(value);
 }
 
 // A cell that is not a number stays as typed, so the user sees and mends the typing slip;
@@ -119,8 +140,7 @@ std::vector<Point3D> EditPolygonPrismItemUI::tableCorners() const {
     std::vector<Point3D> corners;
     corners.reserve(static_cast<std::size_t>(ui.vertices->rowCount()));
     for (int row = 0; row < ui.vertices->rowCount(); ++row)
-        corners.emplace_back(distanceFromDisplay(cellValue(row, 0)),
-                             distanceFromDisplay(cellValue(row, 1)), 0.0);
+        corners.emplace_back(cellMetres(row, 0), cellMetres(row, 1), 0.0);
     return corners;
 }
 
@@ -130,21 +150,24 @@ void EditPolygonPrismItemUI::showOrientation() {
     ui.orientationBox->setVisible(counterClockwise);
 }
 
+// The cells move whole, so that corners left as they were keep their exact coordinates.
 void EditPolygonPrismItemUI::reverseVertexOrder() {
     const int rows = ui.vertices->rowCount();
-    QStringList texts[2];
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < 2; ++column) {
-            const QTableWidgetItem* cell = ui.vertices->item(row, column);
-            texts[column] << (cell ? cell->text() : QString());
-        }
+    std::vector<QTableWidgetItem*> cells;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < 2; ++column)
-            setCell(row, column, texts[column].at(rows - 1 - row));
+            cells.push_back(ui.vertices->takeItem(row, column));
+    const QSignalBlocker blocker(ui.vertices);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 2; ++column)
+            if (QTableWidgetItem* cell = cells[static_cast<size_t>(2 * (rows - 1 - row) + column)])
+                ui.vertices->setItem(row, column, cell);
     showOrientation();
 }
 
 void EditPolygonPrismItemUI::tryApply() {
+    if (!NumberField::confirmReadable(this))
+        return;
     if (!allCellsValid()) {
         QMessageBox::warning(this, QStringLiteral("Tellurix"),
                              QStringLiteral("Every vertex needs two numbers. Correct the cells "
@@ -159,10 +182,10 @@ void EditPolygonPrismItemUI::addVertex() {
     const int row = ui.vertices->rowCount();
     ui.vertices->insertRow(row);
     for (int column = 0; column < 2; ++column) {
-        QString text = QStringLiteral("0.0");
         if (const QTableWidgetItem* above = row > 0 ? ui.vertices->item(row - 1, column) : nullptr)
-            text = above->text();
-        setCell(row, column, text);
+            ui.vertices->setItem(row, column, above->clone());
+        else
+            setCell(row, column, QStringLiteral("0.0"));
     }
     showOrientation();
 }

@@ -34,7 +34,10 @@ public slots:
 
 private:
     void setCell(int row, int column, const QString& text);
-    double cellValue(int row, int column) const;
+    // A corner coordinate in a cell, shown in the display unit with 12 digits.
+    void setCornerCell(int row, int column, double metres);
+    // The cell's coordinate in metres: exact while its text is as filled in, else as typed.
+    double cellMetres(int row, int column) const;
     // Whether every vertex cell reads as a finite number.
     bool allCellsValid() const;
     // The table's corners in metres; only meaningful when allCellsValid().

@@ -54,8 +54,7 @@ void SnapAzimuthDialog::snap(QWidget* editor, const ProjectDocument* document,
     // A set without a line (fewer than two distinct points) has no direction to snap to.
     if (!std::isfinite(lineAzimuth))
         return;
-    azimuthField->setValue(azimuthAcross(lineAzimuth));
-    // Just below 360 the field's 4 decimals round up to 360, which is 0.
-    if (azimuthField->value() == 360.0)
-        azimuthField->setValue(0.0);
+    // Just below 360 is 0: a line read from rounded map coordinates is seldom exactly east.
+    const double across = azimuthAcross(lineAzimuth);
+    azimuthField->setValue(360.0 - across < 1e-6 ? 0.0 : across);
 }

@@ -4,6 +4,7 @@
 
 #include "core/model/displayunits.h"
 #include "core/model/strikeextent.h"
+#include "core/support/numbertext.h"
 #include "gui/forms/strikerows.h"
 
 #include <QLabel>
@@ -24,9 +25,11 @@ inline double strikeFieldLength(const QLineEdit* field, double current) {
         return current;
     if (text.isEmpty())
         return StrikeExtent::infinite;
-    bool ok = false;
-    const double metres = distanceFromDisplay(text.toDouble(&ok));
-    return ok && StrikeExtent::isValidLength(metres) ? metres : current;
+    const auto typed = parseFiniteNumber(text);
+    if (!typed)
+        return current;
+    const double metres = distanceFromDisplay(*typed);
+    return StrikeExtent::isValidLength(metres) ? metres : current;
 }
 
 template <typename AxisItem> void fillStrikeFields(const StrikeRows& rows, const AxisItem& item) {

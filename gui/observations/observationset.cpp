@@ -10,11 +10,13 @@
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
 #include "core/support/console.h"
+#include "core/support/numbertext.h"
 #include "gui/forms/observationsetunitsuiclass.h"
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationsettable.h"
 #include "gui/services/windowservices.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -121,6 +123,30 @@ ObservationSet::ObservationSet(const ProjectObservationSetRecord& record, Window
 
 ObservationSet::~ObservationSet() = default;
 
+void ObservationSet::setListItem(QListWidgetItem* item) {
+    listItem = item;
+    refreshListItem();
+}
+
+void ObservationSet::refreshListItem() {
+    if (!listItem)
+        return;
+    if (!isMissing()) {
+        listItem->setText(indexText());
+        listItem->setData(Qt::ForegroundRole, QVariant());
+        listItem->setToolTip(getSource());
+        return;
+    }
+    listItem->setText(QStringLiteral("%1 (missing)").arg(indexText()));
+    listItem->setForeground(QBrush(Qt::gray));
+    const QString reason =
+        readProblem().isEmpty()
+            ? QStringLiteral("The station file %1 could not be read.").arg(getSource())
+            : readProblem();
+    listItem->setToolTip(reason + QStringLiteral(" The set is kept as it is in the project; "
+                                                 "Locate file... or Reload reads it again."));
+}
+
 bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
     const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
     const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
@@ -128,20 +154,18 @@ bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidg
         setField(kind);
         return true;
     }
-    bool okF = false, okI = false, okD = false;
-    const EarthField earth{form.intensity->text().toDouble(&okF),
-                           form.inclination->text().toDouble(&okI),
-                           form.declination->text().toDouble(&okD)};
-    if (!okF || !okI || !okD || !(earth.intensity > 0.0) ||
-        !(std::abs(earth.inclination) <= 90.0) || !std::isfinite(earth.intensity) ||
-        !std::isfinite(earth.declination)) {
+    const auto intensity = parseFiniteNumber(form.intensity->text());
+    const auto inclination = parseFiniteNumber(form.inclination->text());
+    const auto declination = parseFiniteNumber(form.declination->text());
+    if (!intensity || !inclination || !declination || !(*intensity > 0.0) ||
+        !(std::abs(*inclination) <= 90.0)) {
         QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
                              QStringLiteral("A magnetic set needs the Earth's field: an "
                                             "intensity above 0 nT, an inclination from -90 to "
                                             "90 degrees and a declination in degrees."));
         return false;
     }
-    setField(kind, earth);
+    setField(kind, EarthField{*intensity, *inclination, *declination});
     return true;
 }
 
@@ -173,8 +197,7 @@ void ObservationSet::importColumns(const QString& path, QWidget* parent) {
 }
 
 void ObservationSet::nameChanged() {
-    if (listItem)
-        listItem->setText(indexText());
+    refreshListItem();
     if (table)
         table->setTitle(getName());
 }
@@ -220,7 +243,7 @@ namespace {
 // writing new text into every cell of every station.
 class StationCell : public QTableWidgetItem {
 public:
-    enum Column { Location, Empirical, Modeled, Residual };
+    enum Column { Location, Measured, Modeled, Residual };
     StationCell(const ObservationSet* set, size_t station, Column column)
         : set(set), station(station), column(column) {
         setFlags(flags() & ~Qt::ItemIsEditable);
@@ -250,7 +273,7 @@ private:
                 .arg(distanceToDisplay(p.z));
         }
         const double e = empirical[station];
-        if (column == Empirical)
+        if (column == Measured)
             return e == NODATA_VALUE ? QString() : shown(stations, e);
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
@@ -286,12 +309,12 @@ void ObservationSet::updateTable() {
 
     for (size_t i = 0; i < pointList().size(); ++i) {
         const int row = static_cast<int>(i);
-        for (StationCell::Column column : {StationCell::Location, StationCell::Empirical,
+        for (StationCell::Column column : {StationCell::Location, StationCell::Measured,
                                            StationCell::Modeled, StationCell::Residual})
             table->setItem(row, column, new StationCell(this, i, column));
     }
     table->setHorizontalHeaderLabels({QStringLiteral("Location (%1)").arg(distanceUnitLabel()),
-                                      QStringLiteral("Empirical (%1)").arg(unit),
+                                      QStringLiteral("Measured (%1)").arg(unit),
                                       QStringLiteral("Modeled (%1)").arg(unit),
                                       QStringLiteral("Residual (%1)").arg(unit)});
     table->fitLocationColumn();

@@ -37,7 +37,7 @@ public:
     ObservationSet(const ProjectObservationSetRecord& record, WindowServices* window);
     ~ObservationSet() override;
 
-    void setListItem(QListWidgetItem* item) { listItem = item; }
+    void setListItem(QListWidgetItem* item);
     // The set's entry in the set index: its name, and the field when it is not gravity.
     QString indexText() const;
     QListWidgetItem* getListItem() const { return listItem; }
@@ -54,6 +54,8 @@ protected:
     void cacheChanged() override { updateTable(); }
 
 private:
+    // The entry shows the name, and a missing file greyed with the reason.
+    void refreshListItem();
     void importColumns(const QString& path, QWidget* parent);
     // The field chosen in the units dialog; false, the user told why, when a magnetic set's
     // Earth's field cannot be read.

@@ -16,7 +16,7 @@ ObservationSetTable::ObservationSetTable(QWidget* parent) : QWidget(parent) {
     titlelabel.setObjectName(QStringLiteral("titlelabel"));
     titlelabel.setText(QStringLiteral("TextLabel"));
     table.setObjectName(QStringLiteral("table"));
-    // Wide enough for "Empirical (m/s^2)"; the last column takes what the window has left.
+    // Wide enough for "Measured (m/s^2)"; the last column takes what the window has left.
     table.horizontalHeader()->setDefaultSectionSize(120);
     table.horizontalHeader()->setStretchLastSection(true);
     layout.addWidget(&titlelabel, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
+#include "core/support/numbertext.h"
 #include "gui/observations/observationset.h"
 #include "gui/services/windowservices.h"
 
@@ -33,12 +34,11 @@ OffsetUI::OffsetUI(const ProjectDocument* document, QWidget* parent)
 }
 
 bool OffsetUI::parseOffset(const QString& text, double& value) {
-    bool ok = false;
-    const double parsed = text.toDouble(&ok);
-    // "nan" and "inf" parse, but as an offset they would wipe out every modeled value.
-    if (!ok || !std::isfinite(parsed))
+    // "nan" and "inf" are no offset: they would wipe out every modeled value.
+    const auto parsed = parseFiniteNumber(text);
+    if (!parsed)
         return false;
-    value = parsed;
+    value = *parsed;
     return true;
 }
 

@@ -7,7 +7,10 @@
 #include "core/support/console.h"
 #include "gui/observations/observationset.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -28,6 +31,11 @@ SaveResultsUI::SaveResultsUI(QWidget* parent, ObservationSet* set)
         connect(field, &QLineEdit::textChanged, this, &SaveResultsUI::updatePreview);
     for (QRadioButton* button : {form.tab, form.semicolon, form.comma, form.space, form.other})
         connect(button, &QRadioButton::clicked, this, &SaveResultsUI::updatePreview);
+    for (QCheckBox* box : {form.distancecolumn, form.residualcolumn})
+        connect(box, &QCheckBox::toggled, this, &SaveResultsUI::updatePreview);
+    connect(form.distancesection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SaveResultsUI::updatePreview);
+    setSections({});
     if (set) {
         // The dialog shows nothing worth keeping once its set is gone; closing it also ends
         // any chance of reading the destroyed set.
@@ -64,13 +72,41 @@ void SaveResultsUI::updatePreview() {
         for (int i = 0; i < static_cast<int>(points.size()); ++i)
             modeled.push_back(observationSet->getModeledGravity(i));
     }
+    ResultsFormatter::ExtraColumns extra;
+    extra.residual = form.residualcolumn->isChecked();
+    const int section = form.distancesection->currentIndex();
+    if (form.distancecolumn->isChecked() && section >= 0 &&
+        section < static_cast<int>(sections.size()))
+        extra.distances = sections[static_cast<size_t>(section)].distances;
     outputText = ResultsFormatter::format(
         form.header->text(), currentDelimiter(), form.nodata->text(), points, empirical, modeled,
-        observationSet ? observationSet->getField() : FieldKind::gravity);
+        extra, observationSet ? observationSet->getField() : FieldKind::gravity);
     form.preview->setPlainText(outputText);
 }
 
+void SaveResultsUI::setSections(std::vector<SectionDistances> offered) {
+    sections = std::move(offered);
+    {
+        const QSignalBlocker blocker(form.distancesection);
+        form.distancesection->clear();
+        for (const SectionDistances& section : sections)
+            form.distancesection->addItem(section.name);
+    }
+    const bool any = !sections.empty();
+    form.distancecolumn->setEnabled(any);
+    form.distancesection->setEnabled(any);
+    if (!any)
+        form.distancecolumn->setChecked(false);
+    form.distancecolumn->setToolTip(any ? QString()
+                                        : QStringLiteral("Open a cross section to add the "
+                                                         "distance along its line."));
+    updatePreview();
+}
+
 QString SaveResultsUI::withTxtSuffix(const QString& fileName) {
+    // A suffix the user typed names the format they want ("results.csv").
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
     return withSuffix(fileName, QStringLiteral(".txt"));
 }
 
@@ -95,7 +131,8 @@ void SaveResultsUI::saveSlot() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
+    dialog.setNameFilters({QStringLiteral("Text file (*.txt)"), QStringLiteral("CSV file (*.csv)"),
+                           QStringLiteral("Any file (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString chosen = dialog.selectedFiles().constFirst();

@@ -59,8 +59,10 @@ bool BatchProject::readModel(const QString& path) {
     in.seek(0);
     if (!QDir::setCurrent(QFileInfo(source).absolutePath()))
         log(QStringLiteral("QDir failed to change the current directory."));
-    log(QStringLiteral("Reading project from %1 ...").arg(source));
-    ProjectFileReader(*this).read(in);
+    progressToConsole(QStringLiteral("Reading project from %1 ...").arg(source));
+    ProjectFileReader reader(*this);
+    reader.read(in);
+    cutOff = reader.endMissing();
     return true;
 }
 
@@ -123,19 +125,24 @@ bool BatchProject::addImportedObservationSet(const ProjectObservationSetRecord& 
     return addObservationSetRecord(record);
 }
 
+// A set whose file cannot be read is kept without stations, so that its position in the
+// project, a written copy and the set numbers stay as the project has them.
 bool BatchProject::addObservationSetRecord(const ProjectObservationSetRecord& record) {
     auto set = std::make_unique<StationSet>(&doc, record.source);
     set->setEffectColumnsKept(columnsKept);
     set->setName(record.name);
     set->takeRecordLines(record);
     set->loadFile(record.source, record.fileGravityUnit, record.fileDistanceUnit);
-    if (!set->isLoaded())
-        return false;
+    const bool loaded = set->isLoaded();
+    if (loaded)
+        set->keepName(record.name);
+    else
+        set->keepAsMissing(record);
     // The offset is computed once the whole project is read.
     doc.addStationSet(set.release(), ProjectDocument::OffsetUpdate::later);
     // One source per listed set, in list order, whatever kind each set is.
     setSources.push_back(record.source);
-    return true;
+    return loaded;
 }
 
 void BatchProject::collectSets() {
@@ -407,9 +414,7 @@ bool BatchProject::write(const QString& path) const {
     const std::vector<StationSet*>& sets = doc.stationSets();
     for (size_t k = 0; k < sets.size(); ++k) {
         const QString source = k < setSources.size() ? setSources[k] : sets[k]->getSource();
-        ProjectObservationSetRecord record = sets[k]->projectRecord(located(source));
-        record.noise = noiseRecord(*sets[k]);
-        content.observationSets.push_back(record);
+        content.observationSets.push_back(sets[k]->projectRecord(located(source)));
     }
     content.crossSections = crossSections;
     content.wells = wells;

@@ -59,6 +59,8 @@ public:
     // with the stations, not with stations times bodies. Set before reading.
     void setEffectColumnsKept(bool kept) { columnsKept = kept; }
 
+    // Whether the project ended before its END line: what it held was read all the same.
+    bool isCutOff() const { return cutOff; }
     const std::vector<Set>& sets() const { return observationSets; }
     double gravityOffset() const { return doc.gravityOffset(); }
     ProjectDocument& document() { return doc; }
@@ -138,5 +140,6 @@ private:
     ProjectOffsetRecord offsetRecord;
     // Each loaded set's file as the project names it, in the document's set order.
     std::vector<QString> setSources;
+    bool cutOff = false;
     bool columnsKept = true;
 };

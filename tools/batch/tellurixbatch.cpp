@@ -45,7 +45,8 @@ const char* const usageText =
     "  --stats   per set: stations with an empirical value, mean, RMS and largest\n"
     "            absolute value of (empirical - modeled), in the set's unit: the display\n"
     "            gravity unit, E for the vertical gradient, nT for the magnetic anomaly\n"
-    "  --verbose also echo every line of the project and station files\n"
+    "  --verbose also echo every line of the project and station files and say\n"
+    "            which file is being read\n"
     "  --threads N  use N threads (default: all cores); the results are the same for\n"
     "            every N. Under mpirun each process takes a share of every set's stations.\n"
     "  --fit-density NAME[,NAME...]\n"
@@ -83,8 +84,8 @@ const char* const usageText =
     "\n"
     "Errors and warnings of the reader go to standard error. Exit status: 0 success, 1 the "
     "project\n"
-    "or the set could not be read, a name is no body, the fit failed or OUT could not be\n"
-    "written, 2 usage error.\n";
+    "or the set could not be read, the project is cut off (no END line; what it held is\n"
+    "printed), a name is no body, the fit failed or OUT could not be written, 2 usage error.\n";
 
 struct Options {
     QString project;
@@ -269,8 +270,10 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
             text += QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n").arg(unit);
         headerUnit = unit;
         const BatchProject::Statistics s = project.statistics(set);
-        auto number = [&set](double v) {
-            return QString::number(fieldToDisplay(set.field, v), 'g', 12);
+        // Without a measured value there is nothing to average: a 0 would read as a perfect fit.
+        auto number = [&s, &set](double v) {
+            return s.stations > 0 ? QString::number(fieldToDisplay(set.field, v), 'g', 12)
+                                  : QStringLiteral("-");
         };
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                     .arg(set.name, QString::number(s.stations), number(s.mean), number(s.rms),
@@ -280,6 +283,16 @@ QString statisticsText(const BatchProject& project, const std::vector<int>& chos
         text = QStringLiteral("name\tstations\tmean (%1)\trms (%1)\tmax abs (%1)\n")
                    .arg(gravityUnitLabel());
     return text;
+}
+
+// What was read is printed all the same, but a script must not take a project that ends
+// before its END line for a whole one.
+int cutOffStatus(const BatchProject& project, QTextStream& err) {
+    if (!project.isCutOff())
+        return exitSuccess;
+    err << "tellurix-batch: the project is cut off: it ends before its END line, so only what "
+           "came before was read\n";
+    return exitFailure;
 }
 
 // Per fitted value "name, value, standard error, note", then the strongly correlated pairs.
@@ -396,7 +409,7 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     // A script reading standard error wants what went wrong, not a copy of its own files.
     const bool verbose = options->verbose;
     setConsoleSink([&err, verbose](const QString& text, ConsoleLine kind) {
-        if (kind == ConsoleLine::echo && !verbose)
+        if (kind != ConsoleLine::message && !verbose)
             return;
         err << text << '\n';
         err.flush();
@@ -460,20 +473,22 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
             err << "tellurix-batch: " << problem << '\n';
             return exitFailure;
         }
-        return exitSuccess;
+        return cutOffStatus(project, err);
     }
-    if (!options->fitNames.isEmpty())
-        return fitDensities(project, *options, chosen, out, err);
+    if (!options->fitNames.isEmpty()) {
+        const int status = fitDensities(project, *options, chosen, out, err);
+        return status == exitSuccess ? cutOffStatus(project, err) : status;
+    }
     if (options->stats) {
         out << statisticsText(project, chosen);
-        return exitSuccess;
+        return cutOffStatus(project, err);
     }
     for (size_t k = 0; k < chosen.size(); ++k) {
         if (k > 0)
             out << '\n';
         project.writeResults(project.sets()[static_cast<size_t>(chosen[k])], out);
     }
-    return exitSuccess;
+    return cutOffStatus(project, err);
 }
 
 int main(int argc, char* argv[]) {
