@@ -21,7 +21,7 @@ class StationSet;
 
 // What a report figure of one cross section shows, taken from the model once and free of any
 // window: the profile, the stations and the bodies' outlines in the section plane. Distances
-// and elevations in metres (z up), gravity in m/s^2, as the model stores them.
+// and elevations in metres (z up), values in the set's field's SI unit, as the model stores them.
 
 // One body as the section shows it.
 struct FigureBody {
