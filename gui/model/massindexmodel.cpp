@@ -2,6 +2,7 @@
 
 #include "gui/model/massindexmodel.h"
 
+#include "core/model/clouditem.h"
 #include "core/model/massitem.h"
 
 MassIndexModel::MassIndexModel(const std::vector<MassItem*>& items, QObject* parent)
@@ -22,6 +23,10 @@ QVariant MassIndexModel::data(const QModelIndex& index, int role) const {
     const MassItem* item = itemAt(index);
     if (!item || role != Qt::DisplayRole)
         return QVariant();
+    // Said in the index, where the user sees why a cloud has no effect.
+    const auto* cloud = dynamic_cast<const CloudItem*>(item);
+    if (cloud && cloud->isSourceMissing())
+        return QStringLiteral("%1 (missing)").arg(item->getName());
     return item->getName();
 }
 
