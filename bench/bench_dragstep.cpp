@@ -9,6 +9,7 @@
 
 #include "core/document/projectdocument.h"
 #include "core/kernels/effectevaluation.h"
+#include "core/kernels/kernellanes.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
@@ -246,7 +247,7 @@ void BM_DragStepPrismCorner(benchmark::State& state) {
 
 // A corner shared by the 20-corner prism and a neighbour listed far below it, dragged with
 // the mouse as the user does: each step moves both prisms' corners (and snaps), so two bodies
-// change between the kept layers of every section.
+// change between the kept layers of every section, and the document takes both as one change.
 void BM_DragStepSharedCorner(benchmark::State& state) {
     DragModel& m = DragModel::instance();
     CrossSection* section = m.sections[0];
@@ -269,14 +270,23 @@ void BM_DragStepSharedCorner(benchmark::State& state) {
     send(QEvent::MouseMove, start, Qt::NoButton);
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     const int buildsBefore = scene->layerBuilds();
+    // Each refresh of the document runs the chain behind it (sums, offset, every section).
+    int refreshes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        m.mainWindow->document(), &ProjectDocument::contentChanged, [&refreshes] { ++refreshes; });
     int step = 0;
     for (auto _ : state) {
         send(QEvent::MouseMove, pointer(start, ++step).toPoint(), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
+    QObject::disconnect(counting);
+    state.counters["refreshes/step"] = static_cast<double>(refreshes) / std::max(step, 1);
     state.counters["layerBuilds/step"] =
         static_cast<double>(scene->layerBuilds() - buildsBefore) / std::max(step, 1);
-    state.counters["shared"] = neighbour->getVertices()[0] == m.prism->getVertices()[5] ? 1 : 0;
+    // Shared as the drawing counts it: the same place within a millimetre.
+    const Point3D moved = m.prism->getVertices()[5], follower = neighbour->getVertices()[0];
+    state.counters["shared"] =
+        std::fabs(moved.x - follower.x) <= 1e-3 && std::fabs(moved.y - follower.y) <= 1e-3 ? 1 : 0;
     send(QEvent::MouseButtonRelease, start, Qt::NoButton);
     m.prism->setVertex(5, corner.x, corner.y);
     m.mainWindow->document()->remove(m.mainWindow->document()->rowOf(neighbour));
@@ -493,6 +503,7 @@ int main(int argc, char** argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("kernel lanes", kernelLanes().name);
     benchmark::RunSpecifiedBenchmarks();
     model.reset();
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "gui/forms/crosssectionclass.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
+#include "tests/testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,43 +41,9 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QColor kBand(240, 240, 250);
 
-// A main window with one cross section whose line runs from the origin in `directionDeg`
-// (counter-clockwise from east), long enough for `pixelsPerMetre` across the drawing.
-struct Section {
-    MainWindow mainWindow;
-    CrossSection* cross = nullptr;
-    CrossSectionScene* scene = nullptr;
-
-    explicit Section(double pixelsPerMetre = 5.0, double directionDeg = 0.0) {
-        mainWindow.resize(1300, 1000);
-        mainWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-        cross = mainWindow.addCrossSectionSlot();
-        cross->getContainerWindow()->resize(1000, 700);
-        QCoreApplication::processEvents();
-        scene = cross->getScene();
-        cross->getForm().automaticcrossbounds->setChecked(false);
-        cross->automaticCheck();
-        // A drawing width divisible by the scale keeps the line length exact in single
-        // precision, so that truncated corner pixels are predictable.
-        const int excess = (scene->width() - 120) % 5;
-        if (excess != 0) {
-            QWidget* frame = cross->getContainerWindow();
-            frame->resize(frame->width() - excess, frame->height());
-            QCoreApplication::processEvents();
-        }
-        const double drawing = scene->width() - cross->getLeftMargin() - cross->getRightMargin();
-        const double length = drawing / pixelsPerMetre;
-        const double a = directionDeg * M_PI / 180.0;
-        cross->setX1(0.0);
-        cross->setY1(0.0);
-        cross->setX2(length * std::cos(a));
-        cross->setY2(length * std::sin(a));
-        repaint();
-    }
-
-    void repaint() { scene->grab(); }
-    QImage picture() { return scene->grab().toImage(); }
+// The section window of every case here, with the bodies it is given.
+struct Section : testsupport::SectionWindow {
+    using SectionWindow::SectionWindow;
 
     template <typename Item> Item* add(const QString& name) {
         auto* item = new Item(&mainWindow);
@@ -113,58 +80,12 @@ struct Section {
     QPointF pixelOf(const MassItem* item) const { return scene->referencePixel(item); }
     QPointF centreOf(int index) const { return scene->getItemRects().at(index).center(); }
 
-    void send(QEvent::Type type, QPoint at, Qt::MouseButtons held,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent event(type, at, scene->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
-        QApplication::sendEvent(scene, &event);
-    }
-    // Press, then moves toward `to` with the button held; no release.
-    void pressAndMove(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                      Qt::MouseButton button = Qt::LeftButton) {
-        moveTo(from);
-        send(QEvent::MouseButtonPress, from, button, modifiers, button);
-        for (int step = 1; step <= 5; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 5, button, modifiers);
-    }
-    void release(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-        send(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier, button);
-        repaint();
-    }
     void wheel(QPoint at, int eighths) {
         QWheelEvent event(QPointF(at), QPointF(scene->mapToGlobal(at)), QPoint(),
                           QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                           false);
         QApplication::sendEvent(scene, &event);
         repaint();
-    }
-    QUndoStack* history() { return mainWindow.document()->undoStack(); }
-    void moveTo(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton); }
-    void drag(QPoint from, QPoint to) {
-        moveTo(from);
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        // Several intermediate moves, like a real pointer, each one a full drag step.
-        for (int step = 1; step <= 5; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-        repaint();
-    }
-    QStringList menuTexts(QPoint at) {
-        std::unique_ptr<QMenu> menu(cross->buildSceneMenu(at));
-        QStringList texts;
-        for (QAction* action : menu->actions())
-            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
-        return texts;
-    }
-    void chooseMenuEntry(QPoint at, const QString& text) {
-        std::unique_ptr<QMenu> menu(cross->buildSceneMenu(at));
-        for (QAction* action : menu->actions())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        QFAIL(qPrintable(QStringLiteral("no entry ") + text));
     }
 };
 
@@ -470,8 +391,10 @@ void TestCrossSectionScene::vertexMenu() {
     QCOMPARE(section.scene->prismCornerPixel(second, 0), shared);
     const QPoint click = shared + QPoint(3, 0);
 
-    const QStringList expected{"Delete corner (\"A\")",
-                               "Delete corner (\"B\")",
+    // The corner both share is offered once for both, and for each alone.
+    const QStringList expected{"Delete shared corner (\"A\", \"B\")",
+                               "Delete corner of \"A\" only",
+                               "Delete corner of \"B\" only",
                                "Send this vertex far left (\"A\")",
                                "Send this vertex far left (\"B\")",
                                "Send this vertex far right (\"A\")",
@@ -486,7 +409,7 @@ void TestCrossSectionScene::vertexMenu() {
              (QStringList{"Insert corner here (\"A\")", "Insert corner here (\"B\")", "--",
                           "Backdrop picture...", "Save...", "Save figure..."}));
 
-    section.chooseMenuEntry(click, "Delete corner (\"B\")");
+    section.chooseMenuEntry(click, "Delete corner of \"B\" only");
     QCOMPARE(first->getVertices().size(), size_t(4));
     QCOMPARE(second->getVertices(), (std::vector<Point3D>{{10, 0, 0}, {10, -10, 0}, {0, -10, 0}}));
 }

@@ -10,53 +10,35 @@
 #include "gui/crosssection/prismdrawtool.h"
 #include "gui/forms/crosssectionclass.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "tests/testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
-// A main window with one section along an east-west line from the origin, 5 pixels a metre.
-struct Tracing {
-    MainWindow mainWindow;
-    CrossSection* cross = nullptr;
-    CrossSectionScene* scene = nullptr;
-
+// The section window along an east-west line from the origin, 5 pixels a metre, showing
+// the line's length and 10 m above the ground.
+struct Tracing : testsupport::SectionWindow {
     Tracing() {
-        mainWindow.resize(1300, 1000);
-        mainWindow.show();
-        mainWindow.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-        cross = mainWindow.addCrossSectionSlot();
-        cross->getContainerWindow()->resize(1000, 700);
-        QCoreApplication::processEvents();
-        scene = cross->getScene();
-        cross->getForm().automaticcrossbounds->setChecked(false);
-        cross->automaticCheck();
-        const double drawing = scene->width() - cross->getLeftMargin() - cross->getRightMargin();
-        cross->setX1(0.0);
-        cross->setY1(0.0);
-        cross->setX2(drawing / 5.0);
-        cross->setY2(0.0);
         cross->setXmin(0.0);
-        cross->setXmax(drawing / 5.0);
+        cross->setXmax(drawingWidth() / 5.0);
         cross->setRealzoffset(10.0);
         cross->updateCrossSection();
         repaint();
     }
-
-    ProjectDocument* doc() { return mainWindow.document(); }
-    QUndoStack* history() { return doc()->undoStack(); }
-    void repaint() { scene->grab(); }
-
-    // The pixel of section point (s, z).
-    QPoint at(double s, double z) const { return cross->sectionToPixel(s, z).toPoint(); }
-    QPointF section(QPoint pixel) const { return cross->pixelToSection(pixel.x(), pixel.y()); }
 
     PolygonPrismItem* prism(const QString& name, Point3D axis, std::vector<Point3D> corners,
                             double azimuth = 0.0) {
@@ -71,27 +53,22 @@ struct Tracing {
         return p;
     }
 
-    void send(QEvent::Type type, QPoint at, Qt::MouseButtons held,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QMouseEvent event(type, at, scene->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          modifiers);
-        QApplication::sendEvent(scene, &event);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        send(QEvent::MouseMove, from, Qt::NoButton, modifiers);
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
-        for (int step = 1; step <= 5; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::LeftButton, modifiers);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
-        repaint();
-    }
     void click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(scene, Qt::LeftButton, modifiers, at);
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(scene, key, modifiers);
     }
+    // A surveyed line along the section with a measured value at every station.
+    void addLine() {
+        const QString file = dir.filePath("line.txt");
+        testsupport::writeBytes(file, "Line\n0\t0\t0\t1e-5\n50\t0\t0\t2e-5\n100\t0\t0\t1e-5\n"
+                                      "150\t0\t0\t0\n");
+        mainWindow.addObservationSet(new ObservationSet(file, 0, 0, &mainWindow));
+        cross->setObservationSet(1);
+        repaint();
+    }
+    QTemporaryDir dir;
     std::vector<PolygonPrismItem*> prisms() {
         std::vector<PolygonPrismItem*> list;
         for (MassItem* item : doc()->massItems())
@@ -172,7 +149,7 @@ private slots:
         list->setCurrentIndex(t.mainWindow.getMassIndexModel()->index(1));
         const QImage shown = t.scene->grab().toImage();
         QVERIFY(colourNear(shown, t.at(80, -10), CrossSectionScene::selectionColor()));
-        QVERIFY(!colourNear(shown, t.at(30, -40), CrossSectionScene::selectionColor()));
+        QVERIFY(!colourNear(shown, t.at(20, -25), CrossSectionScene::selectionColor()));
     }
 
     // Delete and Ctrl+D act on the body picked in the drawing, each as one undoable step.
@@ -432,6 +409,87 @@ private slots:
         t.history()->undo();
         QCOMPARE(blocks.left->vertexList().size(), std::size_t(4));
         QCOMPARE(blocks.right->vertexList().size(), std::size_t(4));
+    }
+
+    // A corner shared by two prisms is deleted from both as one step, or from one alone.
+    void deletingASharedCorner_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("rightCorners");
+        QTest::newRow("from both") << "Delete shared corner (\"left\", \"right\")" << 3;
+        QTest::newRow("from the left one only") << "Delete corner of \"left\" only" << 4;
+    }
+    void deletingASharedCorner() {
+        QFETCH(QString, entry);
+        QFETCH(int, rightCorners);
+        Tracing t;
+        TwoBlocks blocks(t);
+        const std::vector<Point3D> leftBefore = blocks.left->vertexList();
+        const std::vector<Point3D> rightBefore = blocks.right->vertexList();
+        const int steps = t.history()->count();
+        const QPoint corner = t.at(60, -40) + QPoint(1, 1);
+        QVERIFY(t.menuTexts(corner).contains("Delete corner of \"right\" only"));
+        t.chooseMenuEntry(corner, entry);
+        QCOMPARE(t.history()->count(), steps + 1);
+        QCOMPARE(blocks.left->vertexList().size(), std::size_t(3));
+        QCOMPARE(int(blocks.right->vertexList().size()), rightCorners);
+        // The corners that stay are untouched.
+        QCOMPARE(blocks.left->vertexList()[2], leftBefore[3]);
+        if (rightCorners == 3)
+            QCOMPARE(blocks.right->vertexList()[2], rightBefore[2]);
+        t.history()->undo();
+        QCOMPARE(blocks.left->vertexList(), leftBefore);
+        QCOMPARE(blocks.right->vertexList(), rightBefore);
+    }
+
+    // A shared corner whose deletion would leave a triangle with two corners is refused, and
+    // the menu says why; the other prism can still lose it alone.
+    void sharedCornerDeletionKeepsThreeCorners() {
+        Tracing t;
+        TwoBlocks blocks(t);
+        PolygonPrismItem* wedge = t.prism(
+            "wedge", Point3D(60, 0, 0),
+            {Point3D(0, -40, 0), Point3D(30, -40, 0), Point3D(0, -60, 0)}); // shares (60, -40)
+        const QPoint corner = t.at(60, -40) + QPoint(1, 1);
+        const int steps = t.history()->count();
+        const QStringList texts = t.menuTexts(corner);
+        const auto shared = std::find_if(texts.begin(), texts.end(), [](const QString& text) {
+            return text.startsWith("Delete shared corner");
+        });
+        QVERIFY(shared != texts.end());
+        QVERIFY2(shared->contains("\u201cwedge\u201d would keep fewer than 3 corners"),
+                 qPrintable(*shared));
+        QVERIFY(!t.menuEntry(corner, *shared)->isEnabled());
+        QVERIFY(!t.menuEntry(corner, "Delete corner of \"wedge\" only")->isEnabled());
+        QVERIFY(!t.cross->deleteCorner(blocks.left, 2));
+        QCOMPARE(t.history()->count(), steps);
+        QCOMPARE(wedge->vertexList().size(), std::size_t(3));
+        QCOMPARE(blocks.right->vertexList().size(), std::size_t(4));
+
+        t.chooseMenuEntry(corner, "Delete corner of \"right\" only");
+        QCOMPARE(blocks.right->vertexList().size(), std::size_t(3));
+        QCOMPARE(blocks.left->vertexList().size(), std::size_t(4));
+        QCOMPARE(t.history()->count(), steps + 1);
+    }
+
+    // Every step of a shared-corner drag changes the prisms as one: one refresh of the views
+    // and of the set's effects per step, whatever number of prisms follow.
+    void sharedCornerDragStepIsOneChange() {
+        Tracing t;
+        TwoBlocks blocks(t);
+        t.addLine();
+        QSignalSpy content(t.doc(), &ProjectDocument::contentChanged);
+        QSignalSpy misfit(t.cross, &CrossSection::misfitChanged);
+        const QPoint from = t.at(60, -40);
+        t.send(QEvent::MouseMove, from, Qt::NoButton);
+        t.send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int step = 1; step <= 3; ++step) {
+            t.send(QEvent::MouseMove, from + QPoint(3 * step, 2 * step), Qt::LeftButton);
+            QCOMPARE(content.count(), step);
+            QCOMPARE(misfit.count(), step);
+        }
+        t.send(QEvent::MouseButtonRelease, from + QPoint(9, 6), Qt::NoButton);
+        QVERIFY(std::fabs(sectionCorner(blocks.right, 3).x() - sectionCorner(blocks.left, 2).x()) <
+                1e-6);
     }
 };
 

@@ -22,11 +22,13 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QUndoView>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -337,6 +339,64 @@ private slots:
         QVERIFY(Model::same(m.picture(), start));
         m.doc.undoStack()->redo();
         QVERIFY(Model::same(m.picture(), fitted));
+    }
+
+    // Bodies changed in a batch are one change: their columns evaluated in one pass, one
+    // refresh of the views, the offset once, and one step, alone or as the steps of a drag;
+    // caches and offset come out as if each body had changed on its own.
+    void aBodyBatchIsOneChange_data() {
+        QTest::addColumn<int>("dragSteps");
+        QTest::newRow("on its own") << 0;
+        QTest::newRow("three steps of a drag") << 3;
+    }
+    void aBodyBatchIsOneChange() {
+        QFETCH(int, dragSteps);
+        Model m;
+        const Model::Picture start = m.picture();
+        QSignalSpy content(&m.doc, &ProjectDocument::contentChanged);
+        QSignalSpy rows(&m.doc, &ProjectDocument::massItemChanged);
+        const auto change = [](Model& model, double shift) {
+            model.sphere->setPosition({50 + shift, 0, -200});
+            model.prism->setVertex(0, -100 + shift, 0);
+            model.sphere->setRadius(80 + shift); // the same body twice: still one column
+        };
+        const auto drag = [dragSteps, &change](Model& model, bool batched) {
+            if (dragSteps == 0) {
+                const ProjectDocument::BodyBatch batch(model.doc, QStringLiteral("Move both"));
+                change(model, 7);
+                return;
+            }
+            model.doc.beginGesture(QStringLiteral("Drag"));
+            for (int k = 1; k <= dragSteps; ++k) {
+                if (!batched) {
+                    change(model, k);
+                    continue;
+                }
+                const ProjectDocument::BodyBatch batch(model.doc, QString());
+                change(model, k);
+            }
+            model.doc.endGesture();
+        };
+        drag(m, true);
+        const int batches = std::max(dragSteps, 1);
+        QCOMPARE(content.count(), batches);
+        QCOMPARE(rows.count(), 3 * batches);
+        QCOMPARE(m.doc.undoStack()->count(), 1);
+        QCOMPARE(m.doc.undoStack()->undoText(),
+                 dragSteps ? QStringLiteral("Drag") : QStringLiteral("Move both"));
+        const Model::Picture batched = m.picture();
+        // The same changes body by body give the same bits.
+        if (dragSteps > 0) {
+            Model single;
+            drag(single, false);
+            QVERIFY(Model::same(single.picture(), {batched.cache, batched.offset,
+                                                   single.doc.massItems(), batched.states}));
+        }
+
+        m.doc.undoStack()->undo();
+        QVERIFY(Model::same(m.picture(), start));
+        m.doc.undoStack()->redo();
+        QVERIFY(Model::same(m.picture(), batched));
     }
 
     // A fit that turns the offset and its regional into typed values is undone to the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/document/projectdocument.h"
 #include "core/document/wellstore.h"
+#include "core/model/displayunits.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/wells.h"
@@ -15,13 +16,16 @@
 #include "gui/plan/planview.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -229,6 +233,59 @@ private slots:
         QCOMPARE(contentsOf(path("again.gravproj")), project);
     }
 
+    // "Remove wells" from the Edit menu or a section's menu: one step, and the header's wells
+    // line goes with it; undo brings both back.
+    void wellsCanBeRemoved_data() {
+        QTest::addColumn<bool>("fromSection");
+        QTest::newRow("Edit menu") << false;
+        QTest::newRow("section menu") << true;
+    }
+
+    void wellsCanBeRemoved() {
+        QFETCH(bool, fromSection);
+        const QByteArray header = "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t0\t0\t0\n";
+        const QByteArray wellsLine = "wells\twells.csv\t500\tcomma\t1\t1\t2\t3\t4\t5\t6\t0\t-\n";
+        const QByteArray rest =
+            "MASS\nOBSERVATION SETS\nCROSS SECTIONS\n"
+            "CrossSection\t-1\tfalse\t0\t1000\t0\t0\ttrue\t0\t1\t0\t0.001\t0\t1000\t0\nEND\n";
+        testsupport::writeBytes(path("p.gravproj"), header + wellsLine + rest);
+        QVERIFY(window->readProjectFile(path("p.gravproj")));
+        CrossSection* section = window->getCrossSections().at(0);
+        auto* shownWells = section->findChild<SectionWells*>();
+        QCOMPARE(int(shownWells->shown(section->sectionGeometry()).size()), 2);
+        auto* editEntry = window->findChild<QAction*>("removewellsaction");
+        QVERIFY(editEntry && editEntry->isEnabled());
+        const int steps = window->undoStack()->count();
+
+        if (fromSection) {
+            std::unique_ptr<QMenu> menu(section->buildSceneMenu(QPoint(5, 5)));
+            const QList<QAction*> entries = menu->actions();
+            const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction* a) {
+                return a->text() == QStringLiteral("Remove wells");
+            });
+            QVERIFY(entry != entries.end());
+            (*entry)->trigger();
+        } else {
+            editEntry->trigger();
+        }
+        QCOMPARE(window->undoStack()->count(), steps + 1);
+        QCOMPARE(window->undoStack()->undoText(), QStringLiteral("Remove wells"));
+        QVERIFY(WellStore::of(*window->document()).wells().empty());
+        QVERIFY(shownWells->shown(section->sectionGeometry()).empty());
+        QVERIFY(!editEntry->isEnabled());
+        std::unique_ptr<QMenu> without(section->buildSceneMenu(QPoint(5, 5)));
+        for (const QAction* a : without->actions())
+            QVERIFY(a->text() != QStringLiteral("Remove wells"));
+        window->writeProjectFile(path("without.gravproj"));
+        QCOMPARE(contentsOf(path("without.gravproj")), header + rest);
+
+        window->undoStack()->undo();
+        QCOMPARE(int(shownWells->shown(section->sectionGeometry()).size()), 2);
+        QVERIFY(editEntry->isEnabled());
+        window->writeProjectFile(path("again.gravproj"));
+        QCOMPARE(contentsOf(path("again.gravproj")), header + wellsLine + rest);
+    }
+
     // The import dialog in its wells form: the columns guessed from the header, six columns.
     void importDialogReadsWells() {
         ColumnImportDialog dialog(path("wells.csv"), QString(), nullptr, ColumnImportDialog::wells);
@@ -309,13 +366,7 @@ private slots:
         sphere->setRadius(50);
         sphere->setDensity(300);
         window->addMassItem(sphere);
-        CrossSection* section = window->addCrossSectionSlot();
-        section->setObservationSet(1);
-        section->setAutomaticBounds(false);
-        section->setX1(0);
-        section->setY1(0);
-        section->setX2(1000);
-        section->setY2(0);
+        CrossSection* section = addEastwardSection();
         PlanView plan(window->document(), [this] { return window->getCrossSections(); });
         plan.resize(600, 400);
         plan.show();
@@ -346,6 +397,138 @@ private slots:
         QVERIFY(plan.metresPerPixel() < before);
         QVERIFY((plan.pixelToMap(QPointF(100, 100)) - under).manhattanLength() < 1e-6);
         plan.grab(); // paints without trouble
+    }
+
+private:
+    // A section showing the first set along y = 0 from x = 0 to 1000 m.
+    CrossSection* addEastwardSection() {
+        CrossSection* section = window->addCrossSectionSlot();
+        section->setObservationSet(1);
+        section->setAutomaticBounds(false);
+        section->setX1(0);
+        section->setY1(0);
+        section->setX2(1000);
+        section->setY2(0);
+        return section;
+    }
+
+    // A gravity line and a magnetic line over the same ground, with a section along them.
+    struct TwoFieldSurvey {
+        CrossSection* section = nullptr;
+        ObservationSet* magnetic = nullptr;
+    };
+    TwoFieldSurvey addTwoFieldSurvey() {
+        testsupport::writeBytes(path("grav.txt"), "Gravity\n0\t0\t0\t1e-5\n500\t0\t0\t2e-5\n"
+                                                  "1000\t0\t0\t1e-5\n");
+        testsupport::writeBytes(path("mag.txt"), "Magnetics\n0\t50\t0\t0\n500\t50\t0\t1e-7\n"
+                                                 "1000\t50\t0\t0\n");
+        window->addObservationSet(new ObservationSet(path("grav.txt"), 0, 0, window.get()));
+        auto* magnetic = new ObservationSet(path("mag.txt"), 0, 0, window.get());
+        magnetic->setField(FieldKind::magnetic, EarthField{50000, 60, 0});
+        window->addObservationSet(magnetic);
+        CrossSection* section = addEastwardSection();
+        return {section, magnetic};
+    }
+
+private slots:
+    // Small or large, the legends lie beside the map, never on it: a station panned under
+    // them is not drawn there.
+    void planLegendsStayOffTheMap_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(300, 240);
+        QTest::newRow("small") << QSize(420, 300);
+        QTest::newRow("large") << QSize(1400, 900);
+    }
+
+    void planLegendsStayOffTheMap() {
+        QFETCH(QSize, size);
+        addTwoFieldSurvey();
+        PlanView plan(window->document(), [this] { return window->getCrossSections(); });
+        plan.resize(size);
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        plan.showEverything();
+        const QRect map = plan.mapFrame();
+        QVERIFY(map.width() >= size.width() / 2);
+        const std::vector<PlanView::Legend> legends = plan.legends();
+        QCOMPARE(legends.size(), size_t(2));
+        for (const PlanView::Legend& legend : legends) {
+            QVERIFY(plan.rect().contains(legend.frame));
+            QVERIFY(legend.frame.contains(legend.bar));
+            QVERIFY(!legend.frame.intersects(map));
+        }
+        QVERIFY(!legends[0].frame.intersects(legends[1].frame));
+        // Every station of the whole-map view lies inside the map.
+        for (QPointF station : {QPointF(0, 0), QPointF(1000, 50)})
+            QVERIFY(QRectF(map).contains(plan.mapToPixel(station)));
+        const QRect strip(map.right() + 1, 0, size.width() - map.width(), size.height());
+        const QImage before = plan.grab().toImage().copy(strip);
+        // Dragged until the far end of the line lies in the middle of the first legend.
+        const QPoint from = plan.mapToPixel(QPointF(1000, 0)).toPoint();
+        const QPoint to = legends[0].bar.center();
+        const auto send = [&plan](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, plan.mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&plan, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QVERIFY((plan.mapToPixel(QPointF(1000, 0)) - QPointF(to)).manhattanLength() < 1.0);
+        QCOMPARE(plan.grab().toImage().copy(strip), before);
+        QVERIFY(plan.stationText(to).isEmpty());
+    }
+
+    // Gravity in mGal and the magnetic anomaly in nT: each field its own colour scale, named
+    // with its unit, and its stations' values in that unit.
+    void planResidualScalesPerField() {
+        const ScopedGravityUnit milligal(1);
+        const TwoFieldSurvey survey = addTwoFieldSurvey();
+        PlanView plan(window->document(), [this] { return window->getCrossSections(); });
+        plan.resize(700, 500);
+        plan.show();
+        plan.showEverything();
+        // Best-fit offsets: residuals of 1/3 and 2/3 of the middle station's excess.
+        const double gravity = plan.residualLimit(FieldKind::gravity);
+        const double magnetic = plan.residualLimit(FieldKind::magnetic);
+        QVERIFY2(gravity > 0.3 && gravity < 1.0, qPrintable(QString::number(gravity)));
+        QVERIFY2(magnetic > 30 && magnetic < 100, qPrintable(QString::number(magnetic)));
+        QCOMPARE(plan.residualLimit(FieldKind::gradient), 0.0);
+        QStringList titles;
+        for (const PlanView::Legend& legend : plan.legends())
+            titles << legend.title;
+        QCOMPARE(titles, (QStringList{"gravity\nresidual, mGal", "magnetic\nresidual, nT"}));
+        const QString text = plan.stationText(plan.mapToPixel(QPointF(500, 50)));
+        QVERIFY2(text.contains("Magnetics") && text.contains("nT") && !text.contains("mGal"),
+                 qPrintable(text));
+        QVERIFY(plan.stationText(plan.mapToPixel(QPointF(500, 0))).contains("mGal"));
+    }
+
+    // A section's end points typed anew show on the plan at once.
+    void planFollowsSectionLines() {
+        const TwoFieldSurvey survey = addTwoFieldSurvey();
+        PlanView plan(window->document(), [this] { return window->getCrossSections(); });
+        plan.resize(600, 400);
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        plan.showEverything();
+        const QImage before = plan.grab().toImage();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        plan.installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        survey.section->setY2(400);
+        QCoreApplication::processEvents();
+        QVERIFY(counter.paints > 0);
+        QVERIFY(plan.grab().toImage() != before);
     }
 };
 

@@ -143,6 +143,12 @@ void ProjectDocument::massItemHasChanged(MassItem* item) {
     if (row >= 0 && cancelling) {
         noteChange(item);
         emit massItemChanged(row);
+    } else if (row >= 0 && batchDepth > 0) {
+        rememberBeforeGesture(item);
+        noteChange(item);
+        emit massItemChanged(row);
+        if (std::find(batchItems.begin(), batchItems.end(), item) == batchItems.end())
+            batchItems.push_back(item);
     } else if (row >= 0) {
         const bool follow = afterCacheUpdate && !replaying;
         // Outside a gesture the change and the values following it still make one step.
@@ -812,13 +818,47 @@ void ProjectDocument::noteChange(MassItem* item) {
                                        inGesture ? gestureSerial : 0));
 }
 
+void ProjectDocument::beginBodyBatch(const QString& text) {
+    if (batchDepth++ > 0)
+        return;
+    batchItems.clear();
+    batchGesture = gestureDepth == 0 && isRecording();
+    if (batchGesture)
+        beginGesture(text);
+}
+
+void ProjectDocument::endBodyBatch() {
+    if (batchDepth == 0 || --batchDepth > 0)
+        return;
+    std::vector<MassItem*> changed;
+    changed.swap(batchItems);
+    std::vector<int> rows;
+    for (const MassItem* item : changed)
+        if (const int row = rowOf(item); row >= 0)
+            rows.push_back(row);
+    if (!rows.empty()) {
+        for (StationSet* set : sets)
+            set->updateMassItemGravityEffects(rows);
+        if (afterCacheUpdate && !replaying)
+            runFollowers();
+        recalculateOffset();
+        emit contentChanged();
+    }
+    if (std::exchange(batchGesture, false))
+        endGesture();
+}
+
 void ProjectDocument::replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
                                   const OffsetSettings* settings) {
     const bool wasReplaying = replaying;
     replaying = true;
-    for (const auto& [item, state] : states)
-        if (rowOf(item) >= 0)
-            item->setState(state);
+    {
+        // Undo of a shared-corner drag puts several prisms back: one pass over their columns.
+        const BodyBatch batch(*this, QString());
+        for (const auto& [item, state] : states)
+            if (rowOf(item) >= 0)
+                item->setState(state);
+    }
     if (settings) {
         offset = *settings;
         calculateGravityOffset();

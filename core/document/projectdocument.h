@@ -208,6 +208,26 @@ public:
     // Its step thereby changes nothing and leaves the history.
     void cancelGesture();
 
+    // A change of several bodies made as one (the prisms sharing a dragged corner): each body
+    // is noted as it changes, and their effect columns, the values that follow them, the
+    // offset and the views are brought up to date once, when the outermost batch ends, with
+    // one contentChanged. Outside a gesture the batch is one step named `text`; inside one it
+    // joins the gesture's step.
+    void beginBodyBatch(const QString& text);
+    void endBodyBatch();
+    class BodyBatch {
+    public:
+        BodyBatch(ProjectDocument& document, const QString& text) : document(document) {
+            document.beginBodyBatch(text);
+        }
+        ~BodyBatch() { document.endBodyBatch(); }
+        BodyBatch(const BodyBatch&) = delete;
+        BodyBatch& operator=(const BodyBatch&) = delete;
+
+    private:
+        ProjectDocument& document;
+    };
+
     // The plain replay behind undo and redo: puts snapshots back on listed bodies and, if
     // given, the offset settings, running the chain once per body.
     void replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
@@ -317,4 +337,9 @@ private:
     RegionalField gestureRegional;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;
+    // The open body batch: its depth, the bodies changed in it so far, and whether it opened
+    // the gesture that makes it one step.
+    int batchDepth = 0;
+    std::vector<MassItem*> batchItems;
+    bool batchGesture = false;
 };

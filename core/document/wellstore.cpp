@@ -29,12 +29,18 @@ void WellStore::set(std::optional<WellSource> source, std::vector<Well> wells) {
     emit changed();
 }
 
-void WellStore::change(std::optional<WellSource> source, std::vector<Well> wells) {
+void WellStore::change(std::optional<WellSource> source, std::vector<Well> wells,
+                       const QString& text) {
     std::optional<WellSource> before = wellFile;
     std::vector<Well> beforeWells = wellList;
     set(source, wells);
     if (document.isRecording())
-        document.undoStack()->push(
-            new WellsCommand(*this, std::move(before), std::move(beforeWells), std::move(source),
-                             std::move(wells), QStringLiteral("Show the wells of a file")));
+        document.undoStack()->push(new WellsCommand(*this, std::move(before),
+                                                    std::move(beforeWells), std::move(source),
+                                                    std::move(wells), text));
+}
+
+void WellStore::remove() {
+    if (wellFile || !wellList.empty())
+        change(std::nullopt, {}, QStringLiteral("Remove wells"));
 }

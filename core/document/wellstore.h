@@ -28,7 +28,10 @@ public:
     // Without a step (a project being read, the history's own steps).
     void set(std::optional<WellSource> source, std::vector<Well> wells);
     // The user's change: one step of the history while the document records.
-    void change(std::optional<WellSource> source, std::vector<Well> wells);
+    void change(std::optional<WellSource> source, std::vector<Well> wells,
+                const QString& text = QStringLiteral("Show the wells of a file"));
+    // The wells taken out of the project (its header loses the wells line), as one step.
+    void remove();
 
 signals:
     void changed();

@@ -157,9 +157,15 @@ void StationSet::removeMassItemGravityEffect(int index) {
 }
 
 void StationSet::updateMassItemGravityEffect(int index) {
+    updateMassItemGravityEffects({index});
+}
+
+void StationSet::updateMassItemGravityEffects(const std::vector<int>& indices) {
     const std::vector<MassItem*>& items = massItems();
-    if (index >= 0 && static_cast<size_t>(index) < items.size() &&
-        static_cast<size_t>(index) < effectColumns.size()) {
+    for (int index : indices) {
+        if (index < 0 || static_cast<size_t>(index) >= items.size() ||
+            static_cast<size_t>(index) >= effectColumns.size())
+            continue;
         const auto column = static_cast<size_t>(index);
         const std::vector<double> effects = effectsOf(*items[column]);
         const size_t rows = std::min(effects.size(), cacheRows);

@@ -91,6 +91,8 @@ public:
     void addMassItemGravityEffect(int index);
     void removeMassItemGravityEffect(int index);
     void updateMassItemGravityEffect(int index);
+    // The columns of several items evaluated afresh, with one refresh for them all.
+    void updateMassItemGravityEffects(const std::vector<int>& indices);
     // Multiplies item columns by factors (pairs of index and factor), in one pass and with one
     // refresh: their effects after a change of their densities alone, without evaluating
     // their kernels again.

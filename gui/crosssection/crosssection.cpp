@@ -340,6 +340,15 @@ void CrossSection::updateCrossSection() {
     updateTitle();
     updatePinButton();
     scene->update();
+    announceLine();
+}
+
+void CrossSection::announceLine() {
+    const std::array<double, 4> line{x1, y1, x2, y2};
+    if (line == announcedLine)
+        return;
+    announcedLine = line;
+    emit lineChanged();
 }
 
 const CrossSection::StationLayout& CrossSection::stationLayout() {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -180,9 +181,13 @@ public:
     // pointer has not moved since the press (`way`), where it keeps its start value exactly.
     void dragVertex(PolygonPrismItem* prism, int vertex, const Point3D& start, QPointF pointer,
                     QPointF way);
-    // One undoable step each; false when nothing was done.
+    // One undoable step each; false when nothing was done. A corner shared with other prisms
+    // goes from all of them, unless `alone` (Alt held, as in a drag) takes it from this prism
+    // only.
     bool insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixel);
-    bool deleteCorner(PolygonPrismItem* prism, int vertex);
+    bool deleteCorner(PolygonPrismItem* prism, int vertex, bool alone = false);
+    // Why that deletion is refused (a prism would keep fewer than kMinCorners); empty when not.
+    QString cornerDeletionProblem(PolygonPrismItem* prism, int vertex, bool alone) const;
     static constexpr int kMinCorners = 3;
     // The candidates that the entries of the last section menu act on.
     const std::vector<PrismCandidate>& getVertexMenuCandidates() const {
@@ -220,6 +225,8 @@ public slots:
 signals:
     // The misfit figures changed (every update, so at every drag step).
     void misfitChanged();
+    // The line's end points moved (typed, undone, or following the set's stations).
+    void lineChanged();
 
 public slots:
 
@@ -236,6 +243,9 @@ private:
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateTitle();
     void updatePinButton();
+    void announceLine();
+    // The end points as lineChanged last told them.
+    std::array<double, 4> announcedLine{};
     int anchorStationShown() const;
     // Puts a change the user made in this window on the history.
     void recordSettings(const Settings& before, const QString& text, int kind);
@@ -243,6 +253,9 @@ private:
     void showSet(ObservationSet* set);
     void saveImageThroughDialog(QWidget* source, const QString& caption,
                                 const QString& failurePrefix);
+    std::vector<CrossSectionScene::CornerOf> cornersToDelete(PolygonPrismItem* prism, int vertex,
+                                                             bool alone) const;
+    void addCornerDeletionEntries(QMenu* menu);
 
     ProjectDocument* projectDocument;
     WindowServices* services;

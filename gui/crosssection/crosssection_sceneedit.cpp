@@ -6,6 +6,7 @@
 #include "gui/crosssection/crosssection.h"
 
 #include "core/document/projectdocument.h"
+#include "core/document/wellstore.h"
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/massitem.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -182,11 +184,11 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
                                       pointerB, exaggeration);
     // Found before the insertion renumbers the corners: the same edge of the prisms around.
     const std::vector<CrossSectionScene::CornerOf> shared = scene->sharedEdges(prism, edge);
-    ProjectDocument* document = projectDocument;
-    document->beginGesture((shared.empty() ? QStringLiteral("Insert a corner in \u201c%1\u201d")
-                                           : QStringLiteral("Insert a corner in a shared edge of "
-                                                            "\u201c%1\u201d"))
-                               .arg(ProjectDocument::displayName(prism)));
+    const ProjectDocument::BodyBatch batch(
+        *projectDocument, (shared.empty() ? QStringLiteral("Insert a corner in \u201c%1\u201d")
+                                          : QStringLiteral("Insert a corner in a shared edge of "
+                                                           "\u201c%1\u201d"))
+                              .arg(ProjectDocument::displayName(prism)));
     prism->insertVertexAfter(edge, a, b);
     // The neighbours take the very same point, so the boundary stays one.
     const QPointF at = scene->cornerInSection(prism, edge + 1);
@@ -195,21 +197,102 @@ bool CrossSection::insertCornerAt(PolygonPrismItem* prism, int edge, QPoint pixe
         if (allFinite(values.x(), values.y()))
             other.prism->insertVertexAfter(other.index, values.x(), values.y());
     }
-    document->endGesture();
     return true;
 }
 
-bool CrossSection::deleteCorner(PolygonPrismItem* prism, int vertex) {
+std::vector<CrossSectionScene::CornerOf>
+CrossSection::cornersToDelete(PolygonPrismItem* prism, int vertex, bool alone) const {
+    std::vector<CrossSectionScene::CornerOf> corners{{prism, vertex}};
+    if (alone || !scene)
+        return corners;
+    // One corner a prism: a degenerate prism with two corners on the place loses only one.
+    for (const CrossSectionScene::CornerOf& other : scene->sharedCorners(prism, vertex))
+        if (std::none_of(corners.begin(), corners.end(),
+                         [&other](const auto& c) { return c.prism == other.prism; }))
+            corners.push_back(other);
+    return corners;
+}
+
+QString CrossSection::cornerDeletionProblem(PolygonPrismItem* prism, int vertex, bool alone) const {
     if (!isListed(projectDocument, prism) || vertex < 0 ||
-        vertex >= static_cast<int>(prism->vertexList().size()) ||
-        static_cast<int>(prism->vertexList().size()) <= kMinCorners)
+        vertex >= static_cast<int>(prism->vertexList().size()))
+        return QStringLiteral("There is no such corner.");
+    for (const CrossSectionScene::CornerOf& c : cornersToDelete(prism, vertex, alone))
+        if (static_cast<int>(c.prism->vertexList().size()) <= kMinCorners)
+            return QStringLiteral("\u201c%1\u201d would keep fewer than %2 corners")
+                .arg(ProjectDocument::displayName(c.prism))
+                .arg(kMinCorners);
+    return QString();
+}
+
+bool CrossSection::deleteCorner(PolygonPrismItem* prism, int vertex, bool alone) {
+    if (!cornerDeletionProblem(prism, vertex, alone).isEmpty())
         return false;
-    ProjectDocument* document = projectDocument;
-    document->beginGesture(QStringLiteral("Delete a corner of \u201c%1\u201d")
-                               .arg(ProjectDocument::displayName(prism)));
-    prism->removeVertex(vertex);
-    document->endGesture();
+    const std::vector<CrossSectionScene::CornerOf> corners = cornersToDelete(prism, vertex, alone);
+    const QString text = corners.size() > 1
+                             ? QStringLiteral("Delete a shared corner of \u201c%1\u201d")
+                             : QStringLiteral("Delete a corner of \u201c%1\u201d");
+    const ProjectDocument::BodyBatch batch(*projectDocument,
+                                           text.arg(ProjectDocument::displayName(prism)));
+    for (const CrossSectionScene::CornerOf& c : corners)
+        c.prism->removeVertex(c.index);
     return true;
+}
+
+// "Delete corner" for each corner in reach. A shared corner is offered once, to be taken from
+// every prism sharing it (Alt held takes it from the nearest prism only), and from each of
+// them alone; an entry that would leave a prism fewer than three corners is shown disabled,
+// saying why.
+void CrossSection::addCornerDeletionEntries(QMenu* menu) {
+    constexpr int kReach = 4;
+    std::vector<int> reached;
+    for (int i = 0; i < static_cast<int>(vertexMenuCandidates.size()); ++i)
+        if (vertexMenuCandidates[i].distance <= kReach)
+            reached.push_back(i);
+    const auto refuse = [](QAction* entry, const QString& problem, bool showWhy) {
+        if (problem.isEmpty())
+            return;
+        entry->setEnabled(false);
+        entry->setStatusTip(QStringLiteral("A prism keeps at least 3 corners."));
+        if (showWhy)
+            entry->setText(entry->text() + QStringLiteral(" \u2013 ") + problem);
+    };
+    std::vector<const PolygonPrismItem*> offered;
+    for (int i : reached) {
+        PolygonPrismItem* prism = vertexMenuCandidates[i].prism;
+        const int vertex = vertexMenuCandidates[i].index;
+        if (std::find(offered.begin(), offered.end(), prism) != offered.end())
+            continue;
+        const std::vector<CrossSectionScene::CornerOf> shared =
+            cornersToDelete(prism, vertex, false);
+        for (const CrossSectionScene::CornerOf& c : shared)
+            offered.push_back(c.prism);
+        if (shared.size() == 1) {
+            const QString text = reached.size() > 1
+                                     ? withPrismName(QStringLiteral("Delete corner ("), prism)
+                                     : QStringLiteral("Delete corner");
+            QAction* entry = menu->addAction(text);
+            connect(entry, &QAction::triggered, this, [this, i]() { removeThisVertexSlot(i); });
+            refuse(entry, cornerDeletionProblem(prism, vertex, true), false);
+            continue;
+        }
+        QStringList names;
+        for (const CrossSectionScene::CornerOf& c : shared)
+            names << QStringLiteral("\"%1\"").arg(c.prism->getName());
+        QAction* all = menu->addAction(
+            QStringLiteral("Delete shared corner (%1)").arg(names.join(QStringLiteral(", "))));
+        connect(all, &QAction::triggered, this, [this, i]() { removeThisVertexSlot(i); });
+        refuse(all, cornerDeletionProblem(prism, vertex, false), true);
+        for (const CrossSectionScene::CornerOf& c : shared) {
+            QAction* alone = menu->addAction(
+                QStringLiteral("Delete corner of \"%1\" only").arg(c.prism->getName()));
+            PolygonPrismItem* owner = c.prism;
+            const int index = c.index;
+            connect(alone, &QAction::triggered, this,
+                    [this, owner, index]() { deleteCorner(owner, index, true); });
+            refuse(alone, cornerDeletionProblem(owner, index, true), false);
+        }
+    }
 }
 
 QMenu* CrossSection::buildSceneMenu(QPoint position) {
@@ -247,16 +330,10 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
                 reached > 1 ? withPrismName(text + QStringLiteral(" ("), list[i].prism) : text;
             QAction* entry = menu->addAction(named);
             connect(entry, &QAction::triggered, this, [this, slot, i]() { (this->*slot)(i); });
-            if (slot == &CrossSection::removeThisVertexSlot &&
-                static_cast<int>(list[i].prism->vertexList().size()) <= kMinCorners) {
-                entry->setEnabled(false);
-                entry->setStatusTip(QStringLiteral("A prism keeps at least 3 corners."));
-            }
         }
     };
     if (nearer(vertexMenuCandidates, 5)) {
-        addCornerEntries(vertexMenuCandidates, 4, QStringLiteral("Delete corner"),
-                         &CrossSection::removeThisVertexSlot);
+        addCornerDeletionEntries(menu);
         addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far left ("),
                    &CrossSection::sendThisVertexLeftSlot);
         addEntries(vertexMenuCandidates, 4, QStringLiteral("Send this vertex far right ("),
@@ -267,6 +344,9 @@ QMenu* CrossSection::buildSceneMenu(QPoint position) {
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Backdrop picture..."), this, &CrossSection::openBackdropDialog);
+    if (const WellStore* store = WellStore::find(projectDocument); store && store->source())
+        menu->addAction(QStringLiteral("Remove wells"), this,
+                        [this] { WellStore::of(*projectDocument).remove(); });
     menu->addAction(saveCrossSectionAction);
     connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
             [this] { saveFigureThroughDialog(this); });
@@ -308,7 +388,8 @@ static bool chooseCorner(const ProjectDocument* document, const std::vector<Pris
 void CrossSection::removeThisVertexSlot(int i) {
     ChosenCorner c;
     if (chooseCorner(projectDocument, vertexMenuCandidates, i, c))
-        deleteCorner(c.prism, c.vertex);
+        deleteCorner(c.prism, c.vertex,
+                     QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
 }
 
 void CrossSection::sendThisVertexLeftSlot(int i) {

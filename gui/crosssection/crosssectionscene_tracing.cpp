@@ -334,6 +334,9 @@ void CrossSectionScene::dragCorner(QPoint pointer, QPointF way, Qt::KeyboardModi
     const SnapPlace place =
         modifiers & Qt::ControlModifier ? SnapPlace() : snapPlace(pointer, moving);
     const bool snapped = place.kind != snapping::Snap::Kind::none;
+    // The prisms sharing the corner change as one: their effects, the offset and the views
+    // follow once per step, not once per prism.
+    const ProjectDocument::BodyBatch batch(*document, QString());
     if (snapped)
         placeCorner(vertexDragItem, vertexDragIndex, place.section);
     else

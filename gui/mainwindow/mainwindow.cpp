@@ -2,6 +2,7 @@
 
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/document/wellstore.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/model/massrowgeometry.h"
@@ -268,6 +269,17 @@ void MainWindow::buildEditMenu() {
     for (QAction* action : massList.actions())
         if (!action->shortcut().isEmpty())
             edit->addAction(action);
+    edit->addSeparator();
+    // Wells are no body of the model, so no selection reaches them: they go from here.
+    QAction* removeWells = edit->addAction(QStringLiteral("Remove wells"), this,
+                                           [this] { WellStore::of(doc).remove(); });
+    removeWells->setObjectName(QStringLiteral("removewellsaction"));
+    const auto offerRemoval = [this, removeWells] {
+        const WellStore* store = WellStore::find(&doc);
+        removeWells->setEnabled(store && store->source());
+    };
+    connect(&WellStore::of(doc), &WellStore::changed, removeWells, offerRemoval);
+    offerRemoval();
     edit->addSeparator();
 
     auto* view = new QUndoView(doc.undoStack());

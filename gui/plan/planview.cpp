@@ -25,12 +25,19 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 constexpr int kMargin = 30;
-constexpr int kLegendWidth = 70;
 constexpr double kZoomStep = 1.25;
+// The legend's parts, in pixels: its colour bar, the room around it, its font.
+constexpr int kBarWidth = 14;
+constexpr int kLegendPad = 6;
+constexpr int kLegendFont = 10;
+constexpr int kTitleLines = 2;
+constexpr int kMinBar = 24;
+constexpr int kMaxBar = 200;
 
 // Blue for stations the model overshoots, red for those it leaves short, white for a fit.
 QColor residualColour(double residual, double limit) {
@@ -48,6 +55,20 @@ QColor residualColour(double residual, double limit) {
 QString number(double value) {
     return QString::number(value, 'g', 6);
 }
+
+// Three digits tell colours apart; more would only widen the legend.
+QString scaleNumber(double value) {
+    return QString::number(value, 'g', 3);
+}
+
+QFont legendFont(QFont font) {
+    font.setPixelSize(kLegendFont);
+    return font;
+}
+
+QString legendTitle(FieldKind field) {
+    return QStringLiteral("%1\nresidual, %2").arg(fieldName(field), fieldUnitLabel(field));
+}
 } // namespace
 
 PlanView::PlanView(ProjectDocument* document, SectionList sections, QWidget* parent)
@@ -62,16 +83,82 @@ PlanView::PlanView(ProjectDocument* document, SectionList sections, QWidget* par
                 qOverload<>(&QWidget::update));
         connect(document, &ProjectDocument::modified, this, qOverload<>(&QWidget::update));
     }
+    followSections();
+}
+
+void PlanView::followSections() {
+    if (!sections)
+        return;
+    for (CrossSection* cs : sections())
+        connect(cs, &CrossSection::lineChanged, this, qOverload<>(&QWidget::update),
+                Qt::UniqueConnection);
 }
 
 QPointF PlanView::mapToPixel(QPointF map) const {
-    return QPointF(width() / 2.0 + (map.x() - centre.x()) / scale,
-                   height() / 2.0 - (map.y() - centre.y()) / scale);
+    const QRect frame = mapFrame();
+    return QPointF(frame.width() / 2.0 + (map.x() - centre.x()) / scale,
+                   frame.height() / 2.0 - (map.y() - centre.y()) / scale);
 }
 
 QPointF PlanView::pixelToMap(QPointF pixel) const {
-    return QPointF(centre.x() + (pixel.x() - width() / 2.0) * scale,
-                   centre.y() - (pixel.y() - height() / 2.0) * scale);
+    const QRect frame = mapFrame();
+    return QPointF(centre.x() + (pixel.x() - frame.width() / 2.0) * scale,
+                   centre.y() - (pixel.y() - frame.height() / 2.0) * scale);
+}
+
+std::vector<FieldKind> PlanView::shownFields() const {
+    std::vector<FieldKind> fields;
+    if (!document)
+        return fields;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        for (const StationSet* set : document->stationSets())
+            if (set->getField() == field && !set->pointList().empty()) {
+                fields.push_back(field);
+                break;
+            }
+    return fields;
+}
+
+// Wide enough for the widest label a scale can carry, so that the map does not shift as the
+// residuals change.
+int PlanView::legendStripWidth() const {
+    const std::vector<FieldKind> fields = shownFields();
+    if (fields.empty())
+        return 0;
+    const QFontMetrics metrics(legendFont(font()));
+    int widest = kBarWidth + 3 + metrics.horizontalAdvance(QStringLiteral("\u2212-8.88e-888"));
+    for (FieldKind field : fields)
+        for (const QString& line : legendTitle(field).split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    // A small window keeps most of its width for the map; the titles wrap then.
+    return std::min(widest + 3 * kLegendPad, std::max(60, width() / 3));
+}
+
+QRect PlanView::mapFrame() const {
+    return QRect(0, 0, std::max(1, width() - legendStripWidth()), height());
+}
+
+std::vector<PlanView::Legend> PlanView::legends() const {
+    const std::vector<FieldKind> fields = shownFields();
+    std::vector<Legend> list;
+    if (fields.empty())
+        return list;
+    const int stripLeft = mapFrame().right() + 1;
+    const int line = QFontMetrics(legendFont(font())).lineSpacing();
+    const int titleHeight = kTitleLines * line + 4;
+    const int each = (height() - kLegendPad) / static_cast<int>(fields.size());
+    const int bar = std::clamp(each - titleHeight - 2 * kLegendPad, kMinBar, kMaxBar);
+    int top = kLegendPad;
+    for (FieldKind field : fields) {
+        Legend legend;
+        legend.field = field;
+        legend.title = legendTitle(field);
+        legend.bar = QRect(stripLeft + kLegendPad, top + titleHeight, kBarWidth, bar);
+        legend.frame = QRect(stripLeft, top, width() - stripLeft, titleHeight + bar + kLegendPad);
+        list.push_back(legend);
+        top += titleHeight + bar + 2 * kLegendPad;
+    }
+    return list;
 }
 
 void PlanView::showEverything() {
@@ -105,11 +192,10 @@ void PlanView::showEverything() {
         return;
     }
     centre = QPointF((left + right) / 2, (bottom + top) / 2);
-    const double w = std::max(1, width() - 2 * kMargin - kLegendWidth);
-    const double h = std::max(1, height() - 2 * kMargin);
+    const QRect frame = mapFrame();
+    const double w = std::max(1, frame.width() - 2 * kMargin);
+    const double h = std::max(1, frame.height() - 2 * kMargin);
     scale = std::max({(right - left) / w, (top - bottom) / h, 1e-3});
-    // The legend sits at the right: the map moves left of it.
-    centre.rx() += kLegendWidth / 2.0 * scale;
     update();
 }
 
@@ -125,23 +211,28 @@ std::vector<PlanView::Station> PlanView::stations() const {
             Station s;
             s.map = QPointF(points[i].x, points[i].y);
             s.set = set->getName();
+            s.field = set->getField();
             s.index = static_cast<int>(i);
             s.z = points[i].z;
             s.measured = i < measured.size() ? measured[i] : NODATA_VALUE;
             s.modeled = i < modeled.size() ? modeled[i] : NAN;
-            s.residual = s.measured == NODATA_VALUE
-                             ? NAN
-                             : gravityToDisplay(s.measured) - gravityToDisplay(s.modeled);
+            s.residual = s.measured == NODATA_VALUE ? NAN
+                                                    : fieldToDisplay(s.field, s.measured) -
+                                                          fieldToDisplay(s.field, s.modeled);
             list.push_back(s);
         }
     }
     return list;
 }
 
-double PlanView::residualLimit() const {
+double PlanView::residualLimit(FieldKind field) const {
+    return limitOf(stations(), field);
+}
+
+double PlanView::limitOf(const std::vector<Station>& list, FieldKind field) {
     std::vector<double> sizes;
-    for (const Station& s : stations())
-        if (std::isfinite(s.residual))
+    for (const Station& s : list)
+        if (s.field == field && std::isfinite(s.residual))
             sizes.push_back(std::abs(s.residual));
     if (sizes.empty())
         return 0.0;
@@ -154,27 +245,39 @@ double PlanView::residualLimit() const {
 void PlanView::paintEvent(QPaintEvent*) {
     if (!fitted)
         showEverything();
+    followSections();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const std::vector<Station> list = stations();
-    const double limit = residualLimit();
+    const QRect frame = mapFrame();
+    painter.save();
+    painter.setClipRect(frame);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     drawBodies(painter);
     drawSections(painter);
-    drawStations(painter, list, limit);
+    drawStations(painter, list);
     drawWells(painter);
-    drawScale(painter, limit);
     drawScaleBar(painter);
+    painter.restore();
+    if (frame.width() < width()) {
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawLine(frame.topRight(), frame.bottomRight());
+    }
+    drawLegends(painter, list);
 }
 
-void PlanView::drawStations(QPainter& painter, const std::vector<Station>& list, double limit) {
+void PlanView::drawStations(QPainter& painter, const std::vector<Station>& list) {
+    std::array<double, 3> limits{};
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        limits[static_cast<std::size_t>(field)] = limitOf(list, field);
     painter.save();
     painter.setPen(QPen(QColor(60, 60, 60), 0.5));
+    const QRect reach = mapFrame().adjusted(-4, -4, 4, 4);
     for (const Station& s : list) {
         const QPointF p = mapToPixel(s.map);
-        if (!rect().adjusted(-4, -4, 4, 4).contains(p.toPoint()))
+        if (!reach.contains(p.toPoint()))
             continue;
-        painter.setBrush(residualColour(s.residual, limit));
+        painter.setBrush(residualColour(s.residual, limits[static_cast<std::size_t>(s.field)]));
         painter.drawEllipse(p, 3.5, 3.5);
     }
     painter.restore();
@@ -276,29 +379,28 @@ void PlanView::drawWells(QPainter& painter) {
     painter.restore();
 }
 
-void PlanView::drawScale(QPainter& painter, double limit) {
-    const QRect bar(width() - kLegendWidth + 10, kMargin, 14,
-                    std::min(200, height() - 2 * kMargin));
+void PlanView::drawLegends(QPainter& painter, const std::vector<Station>& list) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (int y = 0; y < bar.height(); ++y) {
-        const double t = 1.0 - 2.0 * y / std::max(1, bar.height() - 1);
-        painter.setPen(residualColour(t * limit, limit));
-        painter.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
+    painter.setFont(legendFont(font()));
+    for (const Legend& legend : legends()) {
+        const QRect& bar = legend.bar;
+        const double limit = limitOf(list, legend.field);
+        for (int y = 0; y < bar.height(); ++y) {
+            const double t = 1.0 - 2.0 * y / std::max(1, bar.height() - 1);
+            painter.setPen(residualColour(t * limit, limit));
+            painter.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
+        }
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(bar);
+        const int x = bar.right() + 3;
+        painter.drawText(QPoint(x, bar.top() + 8), QStringLiteral("+") + scaleNumber(limit));
+        painter.drawText(QPoint(x, bar.center().y() + 4), QStringLiteral("0"));
+        painter.drawText(QPoint(x, bar.bottom()), QStringLiteral("\u2212") + scaleNumber(limit));
+        painter.drawText(QRect(legend.frame.left() + kLegendPad, legend.frame.top(),
+                               legend.frame.width() - kLegendPad, bar.top() - legend.frame.top()),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, legend.title);
     }
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(bar);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    painter.setFont(font);
-    const int x = bar.right() + 3;
-    painter.drawText(QPoint(x, bar.top() + 8), QStringLiteral("+") + number(limit));
-    painter.drawText(QPoint(x, bar.center().y() + 4), QStringLiteral("0"));
-    painter.drawText(QPoint(x, bar.bottom()), QStringLiteral("\u2212") + number(limit));
-    painter.drawText(QRect(bar.left() - 8, bar.bottom() + 4, kLegendWidth, 30),
-                     Qt::AlignLeft | Qt::TextWordWrap,
-                     QStringLiteral("residual\n%1").arg(gravityUnitLabel()));
     painter.restore();
 }
 
@@ -311,7 +413,7 @@ void PlanView::drawScaleBar(QPainter& painter) {
         if (step * f <= wanted)
             metres = step * f;
     const double pixels = metres / scale;
-    const QPointF start(kMargin, height() - 12);
+    const QPointF start(kMargin, mapFrame().height() - 12);
     painter.save();
     painter.setPen(QPen(Qt::black, 2));
     painter.drawLine(start, start + QPointF(pixels, 0));
@@ -325,7 +427,8 @@ void PlanView::drawScaleBar(QPainter& painter) {
 }
 
 CrossSection* PlanView::sectionAt(QPointF pixel) const {
-    if (!sections)
+    // What lies under the legends is not shown, so it cannot be chosen either.
+    if (!sections || !QRectF(mapFrame()).contains(pixel))
         return nullptr;
     CrossSection* nearest = nullptr;
     double best = kReach;
@@ -343,23 +446,25 @@ CrossSection* PlanView::sectionAt(QPointF pixel) const {
 QString PlanView::stationText(QPointF pixel) const {
     double best = kReach;
     QString text;
+    if (!QRectF(mapFrame()).contains(pixel))
+        return text;
     for (const Station& s : stations()) {
         const QPointF p = mapToPixel(s.map);
         const double d = std::hypot(p.x() - pixel.x(), p.y() - pixel.y());
         if (d > best)
             continue;
         best = d;
-        const QString unit = gravityUnitLabel();
+        const QString unit = fieldUnitLabel(s.field);
         const QString measured = s.measured == NODATA_VALUE
                                      ? QStringLiteral("none")
-                                     : number(gravityToDisplay(s.measured)) + ' ' + unit;
+                                     : number(fieldToDisplay(s.field, s.measured)) + ' ' + unit;
         text = QStringLiteral("%1, station %2\nx %3, y %4, z %5 %6\nmeasured %7\nmodeled %8 "
                               "%9\nresidual %10")
                    .arg(s.set)
                    .arg(s.index + 1)
                    .arg(number(distanceToDisplay(s.map.x())), number(distanceToDisplay(s.map.y())),
                         number(distanceToDisplay(s.z)), distanceUnitLabel(), measured,
-                        number(gravityToDisplay(s.modeled)), unit,
+                        number(fieldToDisplay(s.field, s.modeled)), unit,
                         std::isfinite(s.residual) ? number(s.residual) + ' ' + unit
                                                   : QStringLiteral("none"));
     }
@@ -441,6 +546,11 @@ PlanView* showPlanView(QMdiArea& workspace, ProjectDocument& document,
     QMdiSubWindow* window = workspace.addSubWindow(plan);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(640, 480);
+    // A new section window is activated as it opens; the plan draws its line from then on.
+    QObject::connect(&workspace, &QMdiArea::subWindowActivated, plan, [plan] {
+        plan->followSections();
+        plan->update();
+    });
     QObject::connect(plan, &PlanView::sectionChosen, &workspace,
                      [&workspace](CrossSection* section) {
                          auto* sub = qobject_cast<QMdiSubWindow*>(section->getContainerWindow());
