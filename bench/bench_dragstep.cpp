@@ -51,6 +51,8 @@
 namespace {
 
 constexpr int kStations = 10000;
+// A dense airborne line.
+constexpr int kManyStations = 100000;
 constexpr int kBodies = 50;
 constexpr int kCrossSections = 3;
 constexpr int kPrismCorners = 20;
@@ -58,6 +60,7 @@ constexpr double kLineLength = 10000.0;
 
 // The model of every case: body 0 a sphere, body 1 a 20-corner prism, then 48 others.
 struct DragModel {
+    int stationCount;
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> mainWindow;
     std::vector<CrossSection*> sections;
@@ -65,7 +68,7 @@ struct DragModel {
     PolygonPrismItem* prism = nullptr;
     ObservationSet* set = nullptr;
 
-    DragModel() {
+    explicit DragModel(int stations) : stationCount(stations) {
         writeSurvey();
         mainWindow = std::make_unique<MainWindow>();
         mainWindow->resize(1600, 1200);
@@ -96,8 +99,8 @@ struct DragModel {
         out << "Bench line\n";
         std::mt19937 random(5);
         std::uniform_real_distribution<double> jitter(-20, 20);
-        for (int i = 0; i < kStations; ++i) {
-            const double x = kLineLength * i / (kStations - 1);
+        for (int i = 0; i < stationCount; ++i) {
+            const double x = kLineLength * i / (stationCount - 1);
             out << x << '\t' << jitter(random) << '\t' << 30 * std::sin(x / 900) << '\t'
                 << 1e-4 * std::cos(x / 2000) << '\n';
         }
@@ -149,15 +152,20 @@ struct DragModel {
         }
     }
 
-    static DragModel& instance();
+    // The model over this many stations, built anew when the last one had another count.
+    static DragModel& instance(int stations = kStations);
 };
 
 // Built at the first case and torn down in main, while the application object still lives.
 std::unique_ptr<DragModel> model;
 
-DragModel& DragModel::instance() {
+DragModel& DragModel::instance(int stations) {
+    if (model && model->stationCount != stations) {
+        model.reset();
+        QCoreApplication::processEvents();
+    }
     if (!model)
-        model = std::make_unique<DragModel>();
+        model = std::make_unique<DragModel>(stations);
     return *model;
 }
 
@@ -185,8 +193,7 @@ private:
     CrossSection* section;
 };
 
-void BM_DragStepSphere(benchmark::State& state) {
-    DragModel& m = DragModel::instance();
+void dragSphere(benchmark::State& state, DragModel& m) {
     CrossSection* section = m.sections[0];
     const Point3D p = m.sphere->getPosition();
     const QPointF start = section->sectionToPixel(section->alongLineDistance(p.x, p.y), p.z);
@@ -208,7 +215,11 @@ void BM_DragStepSphere(benchmark::State& state) {
         static_cast<double>(graph->backgroundRepaints() - backgroundsBefore) / std::max(step, 1);
     m.sphere->setPosition(p);
     QCoreApplication::processEvents();
-    state.counters["stations"] = kStations;
+    state.counters["stations"] = m.stationCount;
+}
+
+void BM_DragStepSphere(benchmark::State& state) {
+    dragSphere(state, DragModel::instance());
 }
 
 // The sphere drag with the set's data table open beside the sections: the table shows the
@@ -224,8 +235,7 @@ void BM_DragStepSphereTableOpen(benchmark::State& state) {
     QCoreApplication::processEvents();
 }
 
-void BM_DragStepPrismCorner(benchmark::State& state) {
-    DragModel& m = DragModel::instance();
+void dragPrismCorner(benchmark::State& state, DragModel& m) {
     CrossSection* section = m.sections[0];
     const QPointF start = section->getScene()->prismCornerPixel(m.prism, 5);
     const Point3D corner = m.prism->getVertices()[5];
@@ -242,7 +252,19 @@ void BM_DragStepPrismCorner(benchmark::State& state) {
     }
     m.prism->setVertex(5, corner.x, corner.y);
     QCoreApplication::processEvents();
-    state.counters["stations"] = kStations;
+    state.counters["stations"] = m.stationCount;
+}
+
+void BM_DragStepPrismCorner(benchmark::State& state) {
+    dragPrismCorner(state, DragModel::instance());
+}
+
+// The same drags along a dense airborne line: each step has one 60 Hz frame.
+void BM_DragStepSphereManyStations(benchmark::State& state) {
+    dragSphere(state, DragModel::instance(kManyStations));
+}
+void BM_DragStepPrismCornerManyStations(benchmark::State& state) {
+    dragPrismCorner(state, DragModel::instance(kManyStations));
 }
 
 // A corner shared by the 20-corner prism and a neighbour listed far below it, dragged with
@@ -382,8 +404,8 @@ void BM_ZoomStepBackdrop(benchmark::State& state) {
     setBigBackdrop(m, false);
 }
 
-void kernelAlone(benchmark::State& state, const MassItem& item) {
-    const std::vector<Point3D>& stations = DragModel::instance().set->pointList();
+void kernelAlone(benchmark::State& state, const MassItem& item, int stationCount = kStations) {
+    const std::vector<Point3D>& stations = DragModel::instance(stationCount).set->pointList();
     for (auto _ : state) {
         std::vector<double> g = evaluateGravityEffects(item, stations);
         benchmark::DoNotOptimize(g.data());
@@ -396,6 +418,12 @@ void BM_KernelSphere(benchmark::State& state) {
 }
 void BM_KernelPrism(benchmark::State& state) {
     kernelAlone(state, *DragModel::instance().prism);
+}
+void BM_KernelSphereManyStations(benchmark::State& state) {
+    kernelAlone(state, *DragModel::instance(kManyStations).sphere, kManyStations);
+}
+void BM_KernelPrismManyStations(benchmark::State& state) {
+    kernelAlone(state, *DragModel::instance(kManyStations).prism, kManyStations);
 }
 
 // One repaint of the three cross sections without any model change: the drawing's own cost.
@@ -493,6 +521,19 @@ BENCHMARK(BM_DragStepSphereLiveFit)
     ->ArgName("repaint")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphereFittedModel)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
+// Last: the model is built anew over the dense line.
+BENCHMARK(BM_KernelSphereManyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KernelPrismManyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereManyStations)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepPrismCornerManyStations)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("repaint")

@@ -154,6 +154,10 @@ FigureContent figureContentOf(const ProjectDocument& document, const StationSet*
     const SectionGeometry g = sectionOf(line);
     if (set && set->isLoaded()) {
         content.setName = set->getName();
+        content.field = set->getField();
+        content.fieldTitle = content.field == FieldKind::gravity    ? QStringLiteral("Gravity")
+                             : content.field == FieldKind::gradient ? QStringLiteral("Tzz")
+                                                                    : QStringLiteral("\u0394T");
         content.measured = set->empiricalList();
         content.modeled = set->getModeledGravities();
         for (const Point3D& p : set->pointList()) {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/model/magnetization.h"
 #include "core/observations/misfit.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@ class StationSet;
 
 // What a report figure of one cross section shows, taken from the model once and free of any
 // window: the profile, the stations and the bodies' outlines in the section plane. Distances
-// and elevations in metres (z up), gravity in m/s^2, as the model stores them.
+// and elevations in metres (z up), values in the set's field's SI unit, as the model stores them.
 
 // One body as the section shows it.
 struct FigureBody {
@@ -56,6 +57,8 @@ struct FigureContent {
     std::vector<FigureBody> bodies; // drawn in this order, the last on top
     std::optional<Misfit> misfit;
     double sLow = 0.0, sHigh = 1.0; // the along-line range shown
+    // What the set measures, which decides the unit of the profile and residuals.
+    FieldKind field = FieldKind::gravity;
     QString fieldTitle = QStringLiteral("Gravity");
 };
 

@@ -191,9 +191,9 @@ double FigurePainter::paintHeader() {
     p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
     y += hm.descent() + mm(1) + hm.ascent();
 
-    const QString misfitLine =
-        c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") + misfitText(*c.misfit)
-                 : QString();
+    const QString misfitLine = c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") +
+                                              misfitText(*c.misfit, c.field)
+                                        : QString();
     QRectF legend = legendRect(right, y);
     if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
         p.drawText(QPointF(left, y), misfitLine);
@@ -269,11 +269,11 @@ void FigurePainter::layOutPanels(double top) {
     const double sectionHeight = height - profileHeight - residualHeight;
 
     // The value axes first: their labels decide how much room the left side needs.
-    const auto rangeOf = [](const std::vector<double>& values, double& low, double& high) {
+    const auto rangeOf = [this](const std::vector<double>& values, double& low, double& high) {
         for (double v : values)
             if (isMeasured(v)) {
-                low = std::min(low, gravityToDisplay(v));
-                high = std::max(high, gravityToDisplay(v));
+                low = std::min(low, fieldToDisplay(c.field, v));
+                high = std::max(high, fieldToDisplay(c.field, v));
             }
     };
     double low = std::numeric_limits<double>::infinity(), high = -low;
@@ -288,7 +288,7 @@ void FigurePainter::layOutPanels(double top) {
     double largest = 0.0;
     for (double r : residualsOf(c.measured, c.modeled))
         if (isMeasured(r))
-            largest = std::max(largest, std::fabs(gravityToDisplay(r)));
+            largest = std::max(largest, std::fabs(fieldToDisplay(c.field, r)));
     const double half = largest > 0.0 ? largest * 1.15 : 1.0;
     residual = niceAxis(-half, half, residualHeight, mm(5));
     chooseSectionScale();
@@ -298,7 +298,7 @@ void FigurePainter::layOutPanels(double top) {
         for (const QString& label : axis->labels)
             labelWidth = std::max(labelWidth, tick.horizontalAdvance(label));
     const double residualTitle =
-        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(gravityUnitLabel()));
+        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(fieldUnitLabel(c.field)));
     // The title may reach into the gaps, not into its neighbours' titles.
     titleLines = residualTitle > residualHeight + 2 * gap ? 2 : 1;
     const double left =
@@ -455,7 +455,7 @@ void FigurePainter::paintNote(const QRectF& panel, const QString& text) {
 
 void FigurePainter::paintProfile() {
     const QRectF& panel = layout.profile;
-    const QString unit = figureUnit(gravityUnitLabel());
+    const QString unit = figureUnit(fieldUnitLabel(c.field));
     paintYAxis(panel, field, QStringLiteral("%1 (%2)").arg(c.fieldTitle, unit));
     paintXTicks(panel, false);
     if (!hasProfile()) {
@@ -466,7 +466,7 @@ void FigurePainter::paintProfile() {
     p.save();
     p.setClipRect(panel);
     const auto point = [&](size_t i, double value) {
-        return QPointF(xOf(c.distances[i]), yOf(panel, field, gravityToDisplay(value)));
+        return QPointF(xOf(c.distances[i]), yOf(panel, field, fieldToDisplay(c.field, value)));
     };
     // The modeled curve runs along the line; a station without a value breaks it.
     std::vector<size_t> order(c.distances.size());
@@ -501,7 +501,7 @@ void FigurePainter::paintProfile() {
 void FigurePainter::paintResiduals() {
     const QRectF& panel = layout.residual;
     paintYAxis(panel, residual,
-               QStringLiteral("Residual (%1)").arg(figureUnit(gravityUnitLabel())));
+               QStringLiteral("Residual (%1)").arg(figureUnit(fieldUnitLabel(c.field))));
     paintXTicks(panel, false);
     if (!hasProfile()) {
         paintFrame(panel, QStringLiteral("b"));
@@ -520,7 +520,8 @@ void FigurePainter::paintResiduals() {
     for (size_t i = 0; i < values.size() && i < c.distances.size(); ++i) {
         if (!isMeasured(values[i]) || !std::isfinite(c.distances[i]))
             continue;
-        const QPointF end(xOf(c.distances[i]), yOf(panel, residual, gravityToDisplay(values[i])));
+        const QPointF end(xOf(c.distances[i]),
+                          yOf(panel, residual, fieldToDisplay(c.field, values[i])));
         if (!dense) {
             p.setPen(pen(kMeasured, 0.2));
             p.drawLine(QPointF(end.x(), zero), end);

@@ -365,18 +365,59 @@ private slots:
         QVERIFY(run.out.startsWith(QStringLiteral("Usage: tellurix-batch")));
     }
 
-    // The example's stations were made by an independent script from a "true" model plus
-    // noise of 0.03 mGal; read back with that model, only the noise may remain.
+    // The example's lines were made from a "true" model plus noise: the gravity line by an
+    // independent script with 0.03 mGal, the magnetic line by this tool with 1 nT and a base
+    // level the best-fit offset takes up. Read back with that model, only the noise may remain.
+    void trueModelLeavesOnlyTheNoise_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<double>("rms"); // SI: m/s^2 or T
+        QTest::addColumn<double>("maxAbs");
+        QTest::newRow("gravity") << "example-true-model.gravproj" << 293 << 0.04e-5 << 0.12e-5;
+        QTest::newRow("magnetics") << "example-true-magnetics.gravproj" << 241 << 1.2e-9 << 4e-9;
+    }
     void trueModelLeavesOnlyTheNoise() {
+        QFETCH(QString, file);
+        QFETCH(int, stations);
+        QFETCH(double, rms);
+        QFETCH(double, maxAbs);
         const QString saved = QDir::currentPath();
         BatchProject project;
-        QVERIFY(project.read(dataDir + QStringLiteral("/example-true-model.gravproj")));
+        QVERIFY(project.read(dataDir + QLatin1Char('/') + file));
         QDir::setCurrent(saved);
         QCOMPARE(project.sets().size(), size_t(1));
         const BatchProject::Statistics s = project.statistics(project.sets().front());
-        QCOMPARE(s.stations, 293);
-        QVERIFY2(s.rms < 0.04e-5, qPrintable(QString::number(s.rms * 1e5)));
-        QVERIFY(s.maxAbs < 0.12e-5);
+        QCOMPARE(s.stations, stations);
+        QVERIFY2(s.rms < rms, qPrintable(QString::number(s.rms)));
+        QVERIFY2(s.maxAbs < maxAbs, qPrintable(QString::number(s.maxAbs)));
+    }
+
+    // The example models its gravity line first and the magnetic line over the same bodies
+    // second; on the true geometry the susceptibility fit finds the true values of the
+    // magnetic bodies against that line.
+    void fitsTheSusceptibilitiesOfTheTrueModel() {
+        BatchProject example;
+        const QString saved = QDir::currentPath();
+        QVERIFY(example.read(dataDir + QStringLiteral("/../../examples/basin-joint.gravproj")));
+        QDir::setCurrent(saved);
+        QCOMPARE(example.sets().size(), size_t(2));
+        QCOMPARE(example.sets()[0].field, FieldKind::gravity);
+        QCOMPARE(example.sets()[1].field, FieldKind::magnetic);
+
+        const Run run = runBatch({QStringLiteral("--fit-susceptibility"),
+                                  QStringLiteral("Gabbro intrusion,Sulphide lens"),
+                                  QStringLiteral("--fit-offset"),
+                                  dataDir + QStringLiteral("/example-true-magnetics.gravproj")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const double truth[] = {0.035, 0.02};
+        for (int k = 0; k < 2; ++k) {
+            const QStringList fields = lines[k].split('\t');
+            QVERIFY2(fields.size() >= 2, qPrintable(lines[k]));
+            QVERIFY2(std::fabs(fields[1].toDouble() - truth[k]) < 0.03 * truth[k],
+                     qPrintable(lines[k]));
+        }
     }
 
     // On the true geometry the fit finds the true densities to within what the 0.03 mGal noise

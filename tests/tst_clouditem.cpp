@@ -9,10 +9,13 @@
 #include "core/support/failurereport.h"
 #include "tests/testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -36,6 +39,62 @@ struct PointFiles {
 };
 
 const QByteArray twoPoints = "0\t0\t-100\n10\t0\t-100\n";
+
+// The point file as a text stream reads it, line by line, each of exactly three tab-separated
+// fields read by QString::toDouble with blanks around it: what the file format means, against
+// which the reader's faster ways must give the same bits and count the same failed lines.
+struct TextStreamReading {
+    std::vector<Point3D> points;
+    int failed = 0;
+};
+TextStreamReading readThroughTextStream(const QString& path) {
+    TextStreamReading reading;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return reading;
+    QTextStream in(&file);
+    QString line;
+    while (in.readLineInto(&line)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        double v[3];
+        bool ok = fields.size() == 3;
+        for (int k = 0; ok && k < 3; ++k) {
+            v[k] = fields[k].trimmed().toDouble(&ok);
+            ok = ok && std::isfinite(v[k]);
+        }
+        if (ok)
+            reading.points.emplace_back(v[0], v[1], v[2]);
+        else
+            ++reading.failed;
+    }
+    return reading;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Compares a reading with the text stream's, naming the first point that differs.
+void compareWithTextStream(const QString& path) {
+    PointFileReader reader(0);
+    QVERIFY(reader.read(path));
+    const TextStreamReading expected = readThroughTextStream(path);
+    QCOMPARE(reader.failedLineCount(), expected.failed);
+    QCOMPARE(reader.points().size(), expected.points.size());
+    for (size_t i = 0; i < expected.points.size(); ++i) {
+        const Point3D& a = reader.points()[i];
+        const Point3D& b = expected.points[i];
+        if (!sameBits(a.x, b.x) || !sameBits(a.y, b.y) || !sameBits(a.z, b.z))
+            QFAIL(qPrintable(QStringLiteral("point %1: %2 %3 %4 instead of %5 %6 %7")
+                                 .arg(i)
+                                 .arg(a.x, 0, 'g', 17)
+                                 .arg(a.y, 0, 'g', 17)
+                                 .arg(a.z, 0, 'g', 17)
+                                 .arg(b.x, 0, 'g', 17)
+                                 .arg(b.y, 0, 'g', 17)
+                                 .arg(b.z, 0, 'g', 17)));
+    }
+}
 } // namespace
 
 class TestCloudItem : public QObject {
@@ -135,6 +194,78 @@ private slots:
         QCOMPARE(observer.changed, 1);
         for (const Point3D& p : cloud.getPoints())
             QVERIFY(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+
+    // Lines a fast reading of the bytes could get wrong: every one must come out as the text
+    // stream reads it, to the bit, and fail where it fails.
+    void bytesReadAsTextStreamReads_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("CR LF and a last line without end")
+            << QByteArray("1\t2\t3\r\n-4.5\t5e2\t6E-2\r\n7\t8\t9");
+        QTest::newRow("lone CR inside a line") << QByteArray("1\t2\r\t3\n1\r2\t3\t4\n");
+        QTest::newRow("signs") << QByteArray("+1\t-2\t-0\n-.5\t+.5\t-0.0\n1e+2\t1e-2\t-1E+02\n");
+        QTest::newRow("exponents at the edges")
+            << QByteArray("1e308\t1.7976931348623157e308\t2.2250738585072014e-308\n"
+                          "4.9e-324\t1e-310\t2.4703282292062328e-324\n"
+                          "1e-400\t1\t1\n1e309\t1\t1\n1e0001\t1e1\t1e-0\n");
+        QTest::newRow("digits past a double's precision") << QByteArray(
+            "0.1000000000000000055511151231257827021181583404541015625\t"
+            "9007199254740993\t"
+            "2.50000000000000000000000000000000000000000000000000000000000000001\n"
+            "123456789012345678901234567890\t0.30000000000000004\t1.00000000000000011\n");
+        QTest::newRow("forms of the general reader")
+            << QByteArray("1.\t.5\t5\n0x10\t1\t1\n 1\t2 \t 3 \n1\t\t2\n\t1\t2\n00012\t-007\t0.0\n");
+        QTest::newRow("comments, words and blank lines")
+            << QByteArray("# x y z\n\nx\ty\tz\n1\t2\t3\n\n  \n// end\n");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "1\t2\t3\n4\t5\t6\n");
+        QTest::newRow("UTF-8 blanks and stray bytes")
+            << QByteArray("\xC2\xA0"
+                          "1\t2\t3\n1\xE2\x80\x83\t2\t3\n\xFF\t1\t1\n1\t2\t3\xC3\n");
+        QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE"
+                                                   "1\0\t\0"
+                                                   "2\0\t\0"
+                                                   "3\0\n\0",
+                                                   12);
+        QTest::newRow("NUL bytes") << QByteArray("1\t2\t3\0\n\0\n5\t6\t7\n", 14);
+    }
+    void bytesReadAsTextStreamReads() {
+        QFETCH(QByteArray, content);
+        PointFiles files;
+        compareWithTextStream(files.write("p.txt", content));
+    }
+
+    // Random numbers written in every plain and unusual form, over several read blocks.
+    void manyNumbersReadAsTextStreamReads() {
+        std::mt19937_64 random(3);
+        QByteArray content;
+        for (int line = 0; line < 120000; ++line) {
+            for (int k = 0; k < 3; ++k) {
+                double value;
+                do {
+                    const std::uint64_t bits = random();
+                    std::memcpy(&value, &bits, sizeof value);
+                } while (!std::isfinite(value));
+                const int form = static_cast<int>(random() % 6);
+                if (form == 0)
+                    content += QByteArray::number(value, 'g', 17);
+                else if (form == 1)
+                    content += QByteArray::number(
+                        static_cast<double>(random() % 2000000) / 1000 - 1000, 'f', 3);
+                else if (form == 2)
+                    content += QByteArray::number(value, 'e', static_cast<int>(random() % 20));
+                else if (form == 3)
+                    content += QByteArray::number(static_cast<qint64>(random() >> (random() % 64)));
+                else if (form == 4)
+                    content += "+" + QByteArray::number(static_cast<double>(random() % 1000) / 8);
+                else
+                    content += QByteArray::number(
+                        std::ldexp(1.0, static_cast<int>(random() % 2100) - 1075), 'g', 16);
+                content += k < 2 ? '\t' : '\n';
+            }
+        }
+        PointFiles files;
+        compareWithTextStream(files.write("many.txt", content));
     }
 
     void valuesAreReadInFileOrder() {

@@ -11,6 +11,7 @@
 #include "core/model/displayunits.h"
 #include "core/observations/importedstations.h"
 #include "core/observations/offsettype.h"
+#include "gui/forms/fieldrows.h"
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationset.h"
 
@@ -675,6 +676,70 @@ private slots:
         set.readFile(set.getSource());
         QCOMPARE(set.getName(), QStringLiteral("Four"));
         QCOMPARE(set.getPoints(), std::vector<Point3D>({{9 * 0.3048, 10 * 0.3048, 11 * 0.3048}}));
+    }
+
+    // The value column's name suggests the field; the gravity unit then applies to gravity
+    // alone, and a magnetic set is taken only with an Earth's field a survey can have met.
+    // The imported set measures what was chosen, in E or nT.
+    void dialogAsksForTheField_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("guessed");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("earth"); // F, I, D as typed
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("firstValue");
+        QTest::newRow("gravity in mGal")
+            << QByteArray("x,y,z,g_mGal") << 0 << "Gravity" << QStringList() << true << 12.5e-5;
+        QTest::newRow("gradient") << QByteArray("x,y,z,Tzz_E") << 1 << "Tzz (E)" << QStringList()
+                                  << true << 12.5e-9;
+        QTest::newRow("total field in nT")
+            << QByteArray("x,y,z,TMI (nT)") << 2 << "\u0394T (nT)"
+            << QStringList{"48000", " 62", "-4.5"} << true << 12.5e-9;
+        QTest::newRow("magnetic without an intensity")
+            << QByteArray("x,y,z,mag") << 2 << "\u0394T (nT)" << QStringList{"", "62", "4"} << false
+            << 0.0;
+        QTest::newRow("inclination beyond the pole")
+            << QByteArray("x,y,z,dT") << 2 << "\u0394T (nT)" << QStringList{"48000", "-91", "4"}
+            << false << 0.0;
+    }
+    void dialogAsksForTheField() {
+        QFETCH(QByteArray, header);
+        QFETCH(int, guessed);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, earth);
+        QFETCH(bool, accepted);
+        QFETCH(double, firstValue);
+        QTemporaryDir dir;
+        const QString path = testsupport::writeBytes(dir.filePath(QStringLiteral("line.csv")),
+                                                     header + "\n0,0,1,12.5\n100,0,1,13.5\n");
+        bool offered = false;
+        testsupport::whenModal<ColumnImportDialog>([&](ColumnImportDialog* dialog) {
+            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            const auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("preview"));
+            QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("field"))->currentIndex(),
+                     guessed);
+            QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("gravityunit"))->isEnabled(),
+                     guessed == 0);
+            QCOMPARE(preview->horizontalHeaderItem(4)->text(), heading);
+            const char* names[] = {"intensity", "inclination", "declination"};
+            for (int i = 0; i < earth.size(); ++i)
+                dialog->findChild<QLineEdit*>(QLatin1String(names[i]))->setText(earth.at(i));
+            offered = ok->isEnabled();
+            if (!offered)
+                QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("summary"))
+                            ->text()
+                            .endsWith(FieldRows::earthFieldRule()));
+            offered ? ok->click() : dialog->reject();
+        });
+        ObservationSet set(path, nullptr);
+        QCOMPARE(offered, accepted);
+        QCOMPARE(set.isInitialized(), accepted);
+        if (!accepted)
+            return;
+        QCOMPARE(set.getField(), FieldKind(guessed));
+        QVERIFY(std::fabs(set.getEmpiricalData().front() - firstValue) <= 1e-15 * firstValue);
+        if (set.getField() == FieldKind::magnetic)
+            QVERIFY(set.getEarthField() == (EarthField{48000, 62, -4.5}));
     }
 };
 

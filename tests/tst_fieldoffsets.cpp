@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/document/projectdocument.h"
+#include "core/document/setearthfieldcommand.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/offsettype.h"
 #include "core/observations/stationset.h"
 
+#include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -149,6 +152,58 @@ private slots:
         QVERIFY(copy.getEarthField() == earth);
         QVERIFY(copy.isUsable());
         QVERIFY(!broken->measures(FieldKind::gravity));
+    }
+
+    // The Earth's field of a magnetic set changes as one step that every column and the
+    // magnetic offset follow; undo gives back the values of before to the bit. What no survey
+    // can have met, or a set of another field, makes no step.
+    void earthFieldChangesAsOneStep_data() {
+        QTest::addColumn<int>("target"); // 0 magnetic, 1 gravity, 2 broken
+        QTest::addColumn<double>("intensity");
+        QTest::addColumn<double>("inclination");
+        QTest::addColumn<double>("declination");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("southern survey") << 0 << 31000.0 << -40.0 << 12.0 << true;
+        QTest::newRow("the same field")
+            << 0 << earth.intensity << earth.inclination << earth.declination << false;
+        QTest::newRow("no intensity") << 0 << 0.0 << 65.0 << 12.0 << false;
+        QTest::newRow("beyond the pole") << 0 << 50000.0 << 90.5 << 12.0 << false;
+        QTest::newRow("not a number") << 0 << std::nan("") << 65.0 << 12.0 << false;
+        QTest::newRow("infinite declination") << 0 << 50000.0 << 65.0 << HUGE_VAL << false;
+        QTest::newRow("a gravity set") << 1 << 31000.0 << -40.0 << 12.0 << false;
+        QTest::newRow("a set of unknown field") << 2 << 31000.0 << -40.0 << 12.0 << false;
+    }
+    void earthFieldChangesAsOneStep() {
+        QFETCH(int, target);
+        QFETCH(double, intensity);
+        QFETCH(double, inclination);
+        QFETCH(double, declination);
+        QFETCH(bool, changed);
+        StationSet* set = target == 0 ? magnetic : target == 1 ? gravity : broken;
+        doc->setRecording(true);
+        const std::vector<double> before = magnetic->getSumGravityEffects();
+        const double offsetBefore = doc->offsetOf(FieldKind::magnetic);
+        const EarthField next{intensity, inclination, declination};
+
+        QCOMPARE(changeEarthField(*doc, set, next), changed);
+        QCOMPARE(doc->undoStack()->count(), changed ? 1 : 0);
+        if (!changed) {
+            QVERIFY(set->getEarthField() == (set == magnetic ? earth : EarthField()));
+            QCOMPARE(magnetic->getSumGravityEffects(), before);
+            return;
+        }
+        QVERIFY(magnetic->getEarthField() == next);
+        QCOMPARE(magnetic->getSumGravityEffect(1),
+                 fieldEffect(*sphere, FieldKind::magnetic, next, 0, 0, 120));
+        QVERIFY(doc->offsetOf(FieldKind::magnetic) != offsetBefore);
+        QCOMPARE(doc->undoStack()->undoText(), QStringLiteral("Earth's field of \u201cset\u201d"));
+
+        doc->undoStack()->undo();
+        QVERIFY(magnetic->getEarthField() == earth);
+        QCOMPARE(magnetic->getSumGravityEffects(), before);
+        QCOMPARE(doc->offsetOf(FieldKind::magnetic), offsetBefore);
+        doc->undoStack()->redo();
+        QVERIFY(magnetic->getEarthField() == next);
     }
 };
 

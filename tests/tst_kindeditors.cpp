@@ -12,6 +12,7 @@
 #include "gui/model/editclouditemui.h"
 #include "gui/model/editcylinderitemui.h"
 #include "gui/model/editpolygonprismitemui.h"
+#include "gui/model/massindexmodel.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/observations/observationset.h"
 #include "tests/testsupport.h"
@@ -33,6 +34,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <functional>
@@ -152,7 +154,7 @@ private slots:
         PolygonPrismItem prism(nullptr);
         EditPolygonPrismItemUI prismEditor(nullptr, &prism, nullptr);
         QCOMPARE(prismEditor.windowTitle(), QStringLiteral("Edit Polygon Prism Item"));
-        QCOMPARE(prismEditor.minimumSize(), QSize(505, 306));
+        QCOMPARE(prismEditor.minimumSize(), QSize(900, 306));
         auto* table = child<QTableWidget>(&prismEditor, "vertices");
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("x"));
         QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("z"));
@@ -688,6 +690,13 @@ private slots:
             item = cloud;
         }
         item->setDensity(2670.1234567890123);
+        Magnetization m;
+        m.susceptibility = 0.1 + 0.2;
+        m.remanentIntensity = 1.2345678901234567;
+        m.remanentInclination = -61.23456789012345;
+        m.remanentDeclination = 359.99999999999994;
+        m.volumePerPoint = kind == QLatin1String("cloud") ? 1010.4291568812345 : 0.0;
+        item->setMagnetization(m);
         window->addMassItem(item);
         const MassItemState before = item->state();
         const int steps = window->undoStack()->count();
@@ -707,6 +716,99 @@ private slots:
         QCOMPARE(item->getPosition().x, -684.3207126950001);
         QCOMPARE(window->undoStack()->count(), steps);
         window->clearModel();
+    }
+
+    // Every editor shows the magnetic properties beside the density (a cloud's volume per
+    // point too) and writes what was typed with the rest of the edit as one step, which the
+    // Mass Index's tooltip then names. An inclination beyond the pole is refused and changes
+    // nothing.
+    void magneticPropertiesAreOneStepWithTheDensity_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("inclination");
+        QTest::addColumn<bool>("applied");
+        for (const char* kind : {"sphere", "cylinder", "prism", "cloud"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << "60" << true;
+        QTest::newRow("prism, inclination beyond the pole") << "prism"
+                                                            << "95" << false;
+    }
+    void magneticPropertiesAreOneStepWithTheDensity() {
+        QFETCH(QString, kind);
+        QFETCH(QString, inclination);
+        QFETCH(bool, applied);
+        window->clearModel();
+        MassItem* item = nullptr;
+        const bool isCloud = kind == QLatin1String("cloud");
+        if (kind == QLatin1String("sphere")) {
+            auto* sphere = new SphereItem(window.get());
+            sphere->setRadius(50);
+            item = sphere;
+        } else if (kind == QLatin1String("cylinder")) {
+            auto* cylinder = new CylinderItem(window.get());
+            cylinder->setRadius(50);
+            item = cylinder;
+        } else if (kind == QLatin1String("prism")) {
+            auto* prism = new PolygonPrismItem(window.get());
+            prism->setVertices({Point3D(-50, 0, 0), Point3D(50, 0, 0), Point3D(0, -80, 0)});
+            item = prism;
+        } else {
+            item = new CloudItem(window.get());
+        }
+        window->addMassItem(item);
+        const MassItemState before = item->state();
+        const int steps = window->undoStack()->count();
+        const auto type = [](QWidget* form, const char* name, const QString& text) {
+            auto* field = child<QDoubleSpinBox>(form, name)->findChild<QLineEdit*>();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        onNextModal([&](QWidget* modal) {
+            type(modal, isCloud ? "pointmass" : "density", QStringLiteral("250"));
+            type(modal, "susceptibility", QStringLiteral("3.5e-2"));
+            type(modal, "remanentintensity", QStringLiteral("1.5"));
+            type(modal, "remanentinclination", inclination);
+            type(modal, "remanentdeclination", QStringLiteral("-10"));
+            if (isCloud)
+                type(modal, "volumeperpoint", QStringLiteral("8"));
+            QCOMPARE(child<QLabel>(modal, "susceptibilityu")->text(), QStringLiteral("SI"));
+            if (applied) {
+                QTest::mouseClick(child<QPushButton>(modal, "applybutton"), Qt::LeftButton);
+                return;
+            }
+            // The refusal says why in a box of its own; the editor then stays open.
+            onNextModal([](QWidget* box) { box->close(); });
+            QTest::mouseClick(child<QPushButton>(modal, "applybutton"), Qt::LeftButton);
+            QVERIFY(modal->isVisible());
+            QTest::mouseClick(child<QPushButton>(modal, "cancelbutton"), Qt::LeftButton);
+        });
+        bool accepted = false;
+        if (auto* sphere = dynamic_cast<SphereItem*>(item))
+            accepted = window->editSphereItemSlot(sphere);
+        else if (auto* cylinder = dynamic_cast<CylinderItem*>(item))
+            accepted = window->editCylinderItemSlot(cylinder);
+        else if (auto* prism = dynamic_cast<PolygonPrismItem*>(item))
+            accepted = window->editPolygonPrismItemSlot(prism);
+        else
+            accepted = window->editCloudItemSlot(dynamic_cast<CloudItem*>(item));
+        QCOMPARE(accepted, applied);
+        if (!applied) {
+            QVERIFY(item->state() == before);
+            QCOMPARE(window->undoStack()->count(), steps);
+            return;
+        }
+        const Magnetization typed{0.035, 1.5, 60, -10, isCloud ? 8.0 : 0.0};
+        QVERIFY(item->getMagnetization() == typed);
+        QCOMPARE(isCloud ? dynamic_cast<CloudItem*>(item)->getPointMass() : item->getDensity(),
+                 250.0);
+        QCOMPARE(window->undoStack()->count(), steps + 1);
+        const QString tip = MassIndexModel::toolTipOf(*item);
+        QVERIFY2(tip.contains(QStringLiteral("susceptibility \u03c7 0.035 SI")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("Mr 1.5 A/m, Ir 60\u00b0, Dr -10\u00b0")),
+                 qPrintable(tip));
+        QCOMPARE(tip.contains(QStringLiteral("volume per point 8 m\u00b3")), isCloud);
+        window->undoStack()->undo();
+        QVERIFY(item->state() == before);
+        window->undoStack()->redo();
+        QVERIFY(item->getMagnetization() == typed);
     }
 
     // ---- strike lengths, both axis editors ----

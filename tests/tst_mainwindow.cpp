@@ -432,6 +432,12 @@ private slots:
         QTest::newRow("counter-clockwise") << "opposite sign";
         QTest::newRow("keys") << "Ctrl+D";
         QTest::newRow("coordinate system") << "Coordinate system...";
+        QTest::newRow("field angles") << "declination D, clockwise from north";
+        QTest::newRow("demagnetisation") << "demagnetisation is neglected";
+        QTest::newRow("vertical gradient") << "The vertical gradient";
+        QTest::newRow("Earth's field later") << "Earth's field...";
+        // Beyond the History dock's <start>, which once swallowed the sections after it.
+        QTest::newRow("column import") << "Import observation set";
     }
     void userGuideOpensFromHelpMenu() {
         QFETCH(QString, phrase);
@@ -450,6 +456,10 @@ private slots:
         QCOMPARE(guide->windowTitle(), QStringLiteral("User guide"));
         const QString text = guide->browser()->toPlainText();
         QVERIFY2(text.contains(phrase, Qt::CaseInsensitive), qPrintable(phrase));
+        // The figure of the field's angles comes with the guide.
+        QVERIFY(!guide->browser()
+                     ->loadResource(QTextDocument::ImageResource, QUrl("field-angles.png"))
+                     .isNull());
 
         // Asking again brings the same window forward instead of piling up copies.
         entry->trigger();
@@ -486,9 +496,9 @@ private slots:
     void listContextMenus_data() {
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("observation sets") << false
-                                          << QStringList{"Reload", "Locate file...", "Remove",
-                                                         "Open table", "Save results as..."};
+        QTest::newRow("observation sets")
+            << false << QStringList{"Reload",     "Locate file...",     "Remove",
+                                    "Open table", "Save results as...", "Earth's field..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 QString written(double value, int digits) {
@@ -107,6 +108,20 @@ private slots:
         std::uniform_int_distribution<int> shift(-12, 12);
         compareMany(200000, digits, [&] {
             return std::ldexp(static_cast<double>(odd(random) * 10 + 5), shift(random));
+        });
+        // Decimals one and two digits longer than the count, read as a file gives them: their
+        // shortest text decides the rounding, a trailing 5 one digit past it most narrowly.
+        std::uniform_int_distribution<int> decade(-30, 30);
+        compareMany(200000, digits, [&] {
+            const int length = digits + 1 + static_cast<int>(random() % 2);
+            long long mantissa = 1 + static_cast<long long>(random() % 9);
+            for (int k = 1; k < length && k < 17; ++k)
+                mantissa = mantissa * 10 + static_cast<long long>(random() % 10);
+            if (random() % 2)
+                mantissa = mantissa / 10 * 10 + 5;
+            const double value =
+                std::stod(std::to_string(mantissa) + "e" + std::to_string(decade(random)));
+            return random() % 2 ? value : -value;
         });
         // Integers of every length.
         compareMany(100000, digits, [&] {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+
 #include "core/files/observationfilereader.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
+#include "core/support/console.h"
 #include "tests/testsupport.h"
 
 #include <QElapsedTimer>
@@ -299,6 +303,61 @@ private slots:
         QCOMPARE(lines, 1000002LL);
         QCOMPARE(content.points.back(), Point3D(999999, 999, -1.5));
         QVERIFY2(ms < 30000, "reading must stay linear");
+    }
+
+    // Lines of a block are read on all cores: stations, skipped lines and messages must still
+    // come as one core reads them, in file order, with bad lines anywhere in the blocks.
+    void readOnAllCoresAsOnOne() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("blocks.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            std::mt19937 random(17);
+            QByteArray text = "Blocks\n";
+            for (int i = 0; i < 150000; ++i) {
+                switch (random() % 500) {
+                case 0:
+                    text += "x\t0\t0\t5\n";
+                    break;
+                case 1:
+                    text += QByteArray::number(i) + "\t0\t0\tabc\n";
+                    break;
+                case 2:
+                    text += "\n";
+                    break;
+                case 3:
+                    text += " " + QByteArray::number(i) + "\t+1\t0\t1e2\n";
+                    break;
+                default:
+                    text += QByteArray::number(i * 0.37, 'g', 12) + '\t' +
+                            QByteArray::number(static_cast<int>(random() % 1000)) + "\t-1.5\t" +
+                            QByteArray::number((i % 7) * 0.25e-3, 'g', 15) + '\n';
+                }
+            }
+            text += "1\t2\t3\t4"; // no end of line
+            file.write(text);
+        }
+        // Echoes of every line are made in order by one core; a batch run wants none.
+        setConsoleEchoesWanted(false);
+        Capture parallel, serial;
+        const ObservationFileContent many = ObservationFileReader::readFile(path, parallel.sink());
+        ObservationFileContent one;
+        {
+            const tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
+            one = ObservationFileReader::readFile(path, serial.sink());
+        }
+        setConsoleEchoesWanted(true);
+        QCOMPARE(parallel.lines, serial.lines);
+        QVERIFY(parallel.lines.size() > 500);
+        QCOMPARE(many.points.size(), one.points.size());
+        QVERIFY(std::memcmp(many.points.data(), one.points.data(),
+                            many.points.size() * sizeof(Point3D)) == 0);
+        QVERIFY(std::memcmp(many.empiricalData.data(), one.empiricalData.data(),
+                            many.empiricalData.size() * sizeof(double)) == 0);
+        QCOMPARE(many.skippedLines, one.skippedLines);
+        QCOMPARE(many.stationsWithoutValue, one.stationsWithoutValue);
+        QCOMPARE(many.points.back(), Point3D(1, 2, 3));
     }
 
     // A file is read on its bytes, a text stream through its decoded text: for every field

@@ -11,6 +11,7 @@
 #include "gui/observations/observationsettable.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -20,11 +21,13 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -731,6 +734,78 @@ private slots:
             QCOMPARE((QList<double>{read.intensity, read.inclination, read.declination}),
                      earthRead);
         }
+    }
+
+    // The set index's entry gives a magnetic set another Earth's field as one step. A field no
+    // survey can have met leaves OK unoffered and says why; a set of another field is told so
+    // and keeps what it has.
+    void earthFieldIsEditedFromTheIndex_data() {
+        QTest::addColumn<QByteArray>("fieldLine"); // empty: a gravity set
+        QTest::addColumn<QStringList>("typed");    // F, I, D
+        QTest::addColumn<bool>("offered");
+        const QByteArray magnetic("field\tmagnetic\t50000\t65\t-3.5\n");
+        QTest::newRow("a southern survey") << magnetic << QStringList{"31000", "-40", "12"} << true;
+        QTest::newRow("no intensity") << magnetic << QStringList{"0", "-40", "12"} << false;
+        QTest::newRow("words for an inclination")
+            << magnetic << QStringList{"31000", "steep", "12"} << false;
+        QTest::newRow("a gravity set") << QByteArray() << QStringList() << false;
+    }
+    void earthFieldIsEditedFromTheIndex() {
+        QFETCH(QByteArray, fieldLine);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(fixture("obs_line_a.txt"), dir.filePath("line.txt")));
+        const QString project = testsupport::writeBytes(
+            dir.filePath("survey.gravproj"),
+            "HEADER\ndisplayunits\t0\t0\t0\t0\noffset\t2\t1\t0\t0\nMASS\n"
+            "SphereItem\tBody\ttrue\ttrue\t#ff0000\t400\t100\t0\t-80\t40\n"
+            "magnetization\t0.05\t2\t30\t10\n"
+            "OBSERVATION SETS\nObservationSet\tLine A north\tline.txt\t0\t0\n" +
+                fieldLine + "CROSS SECTIONS\nEND\n");
+        window->readProjectFile(project);
+        QCOMPARE(window->getObservationSets().size(), size_t(1));
+        ObservationSet* set = window->getObservationSets().front();
+        window->getObservationSetList()->setCurrentRow(0);
+        const EarthField before = set->getEarthField();
+        const std::vector<double> modeled = set->getModeledGravities();
+
+        bool okOffered = false;
+        onNextModal([&](QWidget* modal) {
+            if (typed.isEmpty()) {
+                QVERIFY(qobject_cast<QMessageBox*>(modal));
+                modal->close();
+                return;
+            }
+            auto* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            auto* intensity = modal->findChild<QLineEdit*>("intensity");
+            QCOMPARE(intensity->text(), QStringLiteral("50000"));
+            QVERIFY(ok->isEnabled());
+            const char* names[] = {"intensity", "inclination", "declination"};
+            for (int i = 0; i < typed.size(); ++i)
+                modal->findChild<QLineEdit*>(names[i])->setText(typed.at(i));
+            okOffered = ok->isEnabled();
+            QCOMPARE(modal->findChild<QLabel*>("note")->isVisible(), !okOffered);
+            okOffered ? ok->click() : static_cast<QDialog*>(modal)->reject();
+        });
+        for (QAction* action : window->getObservationSetList()->actions())
+            if (action->text() == QLatin1String("Earth's field..."))
+                action->trigger();
+        QCOMPARE(okOffered, offered);
+        QUndoStack* history = window->document()->undoStack();
+        QCOMPARE(history->count(), offered ? 1 : 0);
+        if (!offered) {
+            QVERIFY(set->getEarthField() == before);
+            QCOMPARE(set->getModeledGravities(), modeled);
+            return;
+        }
+        QVERIFY(set->getEarthField() == (EarthField{31000, -40, 12}));
+        QVERIFY(set->getModeledGravities() != modeled);
+        QVERIFY(!window->isSaved());
+        history->undo();
+        QVERIFY(set->getEarthField() == before);
+        QCOMPARE(set->getModeledGravities(), modeled);
+        QVERIFY(window->isSaved());
     }
 
     void pathTypeQuestionWithAProject_data() {

@@ -186,6 +186,33 @@ private slots:
         QCOMPARE(project->document().stationSets().size(), size_t(1));
     }
 
+    // A magnetic set is drawn in nT: the profile's and residuals' axes and the misfit say so,
+    // and no value passes through the gravity unit.
+    void magneticSetIsDrawnInItsUnit() {
+        // The joint example: the gravity line first, the magnetic line over the same bodies
+        // second.
+        BatchProject joint;
+        const QString saved = QDir::currentPath();
+        QVERIFY(
+            joint.read(QStringLiteral(TELLURIX_TEST_DATA "/../../examples/basin-joint.gravproj")));
+        QDir::setCurrent(saved);
+        QCOMPARE(joint.document().stationSets().size(), size_t(2));
+        const StationSet& set = *joint.document().stationSets()[1];
+        QCOMPARE(set.getField(), FieldKind::magnetic);
+        FigureContent content =
+            figureContentOf(joint.document(), &set, lineThroughStations(set), 0.0, 1.0);
+        std::tie(content.sLow, content.sHigh) = automaticFigureRange(content.distances);
+        content.title = QStringLiteral("Basin line A, magnetics");
+        const QString path = dir.filePath(QStringLiteral("magnetic.svg"));
+        QCOMPARE(writeFigure(content, path, FigurePage()), QString());
+        const QString text = readSvg(path).texts.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("\u0394T (nT)")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RMS [0-9.]+ nT"))),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("mGal")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("susceptibility 0.03 SI")));
+    }
+
     void vectorFilesHaveTheSizeAndTheText_data() {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QSizeF>("size");

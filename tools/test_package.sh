@@ -101,7 +101,8 @@ fi
 echo "== tellurix-batch on the shipped example"
 # From another folder: the project finds its station and point files beside itself.
 cd /
-/usr/bin/tellurix-batch "$examples/basin.gravproj" >"$work/results.txt" 2>"$work/log.txt"
+# The gravity line is the example's first set; the magnetic line follows it.
+/usr/bin/tellurix-batch --set 0 "$examples/basin.gravproj" >"$work/results.txt" 2>"$work/log.txt"
 check "tellurix-batch exits with 0" test $? -eq 0
 # A set goes by the name the project gives it.
 setName=$(awk -F '\t' '$1 == "ObservationSet" { print $2; exit }' "$examples/basin.gravproj")
@@ -116,7 +117,7 @@ check "every station has five numeric columns and a modeled value" awk -F '\t' '
 check "the reader found the point file of the sulphide lens" \
     sh -c "! grep -qi 'could not' '$work/log.txt'"
 check "the installed tool writes what the built one writes" \
-    sh -c "'$build/tools/tellurix-batch' '$examples/basin.gravproj' 2>/dev/null |
+    sh -c "'$build/tools/tellurix-batch' --set 0 '$examples/basin.gravproj' 2>/dev/null |
            cmp -s - '$work/results.txt'"
 /usr/bin/tellurix-batch --stats "$examples/basin.gravproj" >"$work/stats.txt" 2>/dev/null
 check "tellurix-batch --stats counts the set's $measured measured stations" \

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 // Exact powers of ten as doubles (10^22 is the last one).
@@ -87,6 +88,63 @@ int roundedDigits(double value, int count, char* digits) {
     return exponent;
 }
 
+// `count` decimal digits of n, leading zeros included, two at a time.
+void writeDigits(char* digits, int count, unsigned long long n) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    int i = count;
+    for (; i >= 2; i -= 2, n /= 100)
+        std::memcpy(digits + i - 2, pairs + 2 * (n % 100), 2);
+    if (i == 1)
+        digits[0] = static_cast<char>('0' + n % 10);
+}
+
+// The same digits by arithmetic, for the values tables mostly hold: X = |value| * 10^p is
+// made exactly as hi + lo by a fused multiply-add (10^p exact, p from 0 to 22), p chosen so
+// that X has `count` digits before the point. Below 2^53 the integer and fractional parts of
+// hi are exact, and lo, smaller than half a unit of hi, only decides whether a fraction of
+// exactly one half is a tie (rounded away from zero), above or below it. False when the value
+// lies outside that range; roundedDigits then decides.
+bool scaledRoundedDigits(double magnitude, int count, char* digits, int& exponent) {
+    if (magnitude < std::numeric_limits<double>::min() || count > 15)
+        return false;
+    int binary = 0;
+    std::frexp(magnitude, &binary);
+    // log10(2) rounded down a little: the guess is at most one too small, never too large.
+    int decimal = static_cast<int>(std::floor((binary - 1) * 0.30102999566398114));
+    const double lower = exactPowersOfTen[count - 1];
+    const double upper = exactPowersOfTen[count];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = count - 1 - decimal;
+        if (p < 0 || p > 22)
+            return false;
+        const double hi = magnitude * exactPowersOfTen[p];
+        const double lo = std::fma(magnitude, exactPowersOfTen[p], -hi);
+        if (hi > upper || (hi == upper && lo >= 0)) {
+            ++decimal;
+            continue;
+        }
+        if (hi < lower || (hi == lower && lo < 0)) {
+            --decimal;
+            continue;
+        }
+        const double whole = std::floor(hi);
+        const double half = hi - whole - 0.5;
+        const bool up = half > 0 || (half == 0 && lo >= 0);
+        auto integer = static_cast<long long>(whole) + (up ? 1 : 0);
+        exponent = decimal;
+        if (integer == static_cast<long long>(upper)) {
+            integer /= 10;
+            ++exponent;
+        }
+        writeDigits(digits, count, static_cast<unsigned long long>(integer));
+        return true;
+    }
+    return false;
+}
+
 char* writeExponent(char* out, int exponent) {
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
@@ -109,7 +167,9 @@ char* writeNumberText(char* out, double value, int significantDigits) {
         return out;
     }
     char digits[24];
-    const int exponent = roundedDigits(value, significantDigits, digits);
+    int exponent = 0;
+    if (!scaledRoundedDigits(std::fabs(value), significantDigits, digits, exponent))
+        exponent = roundedDigits(value, significantDigits, digits);
     int length = significantDigits;
     while (length > 1 && digits[length - 1] == '0')
         --length;

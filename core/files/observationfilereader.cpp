@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "core/files/observationfilereader.h"
 
+#include "core/files/bytelines.h"
 #include "core/files/readprogress.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
@@ -13,7 +19,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -85,43 +91,9 @@ void readStation(const QString& line, ObservationFileContent& content,
     content.empiricalData.push_back(gravityParsed ? gravity : NODATA_VALUE);
 }
 
-// A decimal number as "-12.5", "3", "1.25e-3": the form every writer of station files uses.
-// Anything else (a plus sign, blanks, "inf", digits without a point before them) is left to
-// the general reader, which accepts or rejects it as it always has.
-bool parsePlainNumber(const char* begin, const char* end, double& value) {
-    const char* p = begin;
-    if (p != end && *p == '-')
-        ++p;
-    auto digits = [&p, end] {
-        const char* start = p;
-        while (p != end && *p >= '0' && *p <= '9')
-            ++p;
-        return p - start;
-    };
-    if (digits() == 0)
-        return false;
-    if (p != end && *p == '.') {
-        ++p;
-        if (digits() == 0)
-            return false;
-    }
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p != end && (*p == '-' || *p == '+'))
-            ++p;
-        const auto exponentDigits = digits();
-        if (exponentDigits == 0 || exponentDigits > 3)
-            return false;
-    }
-    if (p != end || end - begin > 64)
-        return false;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
 // A station line of exactly four plain numbers, taken as it stands; false for anything the
-// general reader must look at.
-bool readPlainStation(const char* begin, const char* end, ObservationFileContent& content) {
+// general reader must look at. `Lists` has the points and empiricalData of a file's content.
+template <class Lists> bool readPlainStation(const char* begin, const char* end, Lists& content) {
     double values[4];
     const char* field = begin;
     for (int f = 0; f < 4; ++f) {
@@ -137,20 +109,46 @@ bool readPlainStation(const char* begin, const char* end, ObservationFileContent
     return true;
 }
 
-void reserveLike(ObservationFileContent& content, size_t bytesSoFar, size_t totalBytes) {
-    if (bytesSoFar == 0 || content.points.empty() || totalBytes <= bytesSoFar)
-        return;
-    const double perByte = static_cast<double>(content.points.size()) / bytesSoFar;
-    const auto expected =
-        static_cast<size_t>(perByte * static_cast<double>(totalBytes) * 1.02) + 16;
-    content.points.reserve(expected);
-    content.empiricalData.reserve(expected);
+// The stations of one piece of a block, read in parallel with the other pieces up to the first
+// line that is no plain station; from there the piece goes the general way, in file order.
+struct PlainPiece {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const char* stop = nullptr; // the first line not read here
+    std::vector<Point3D> points;
+    std::vector<double> empiricalData;
+};
+
+void readPlainPiece(PlainPiece& piece) {
+    piece.points.clear();
+    piece.empiricalData.clear();
+    const char* line = piece.begin;
+    while (line != piece.end) {
+        const auto* newline = static_cast<const char*>(
+            std::memchr(line, '\n', static_cast<size_t>(piece.end - line)));
+        const char* lineEnd = newline ? newline : piece.end;
+        if (!readPlainStation(line, lineEnd, piece))
+            break;
+        line = newline ? newline + 1 : piece.end;
+    }
+    piece.stop = line;
 }
 
-// UTF-16 and UTF-32 files are decoded as a text stream would.
-bool isWideUnicode(const QByteArray& start) {
-    return start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") ||
-           start.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
+// Cuts a block of whole lines into up to `count` pieces of whole lines.
+void cutIntoPieces(const char* begin, const char* end, std::vector<PlainPiece>& pieces,
+                   size_t count) {
+    pieces.resize(count);
+    const char* from = begin;
+    for (size_t k = 0; k < count; ++k) {
+        const char* to = k + 1 == count ? end : begin + (end - begin) * (k + 1) / count;
+        if (to < from)
+            to = from;
+        while (to != end && to != begin && to[-1] != '\n')
+            ++to;
+        pieces[k].begin = from;
+        pieces[k].end = to;
+        from = to;
+    }
 }
 
 // A tab counts as a blank here: names with tabs have always been accepted.
@@ -249,8 +247,7 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
             sink(QString::fromUtf8(begin, static_cast<int>(end - begin)), ConsoleLine::echo);
         if (!nameRead) {
             // A byte order mark is no part of the name.
-            if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-                begin += 3;
+            begin = afterByteOrderMark(begin, end);
             content.name = QString::fromUtf8(begin, static_cast<int>(end - begin));
             content.nameIsText = isText(content.name);
             nameRead = true;
@@ -259,35 +256,47 @@ ObservationFileContent readBytes(QIODevice& device, const ObservationFileReader:
         }
         return true;
     };
-    constexpr size_t blockSize = 1 << 20;
-    std::vector<char> buffer(blockSize);
-    size_t kept = 0; // the start of a line that goes on in the next block
-    bool reserved = false;
-    for (;;) {
-        buffer.resize(kept + blockSize);
-        const qint64 got = device.read(buffer.data() + kept, static_cast<qint64>(blockSize));
-        if (got <= 0)
-            break;
-        const char* begin = buffer.data();
-        const char* const end = begin + kept + static_cast<size_t>(got);
-        while (const void* newline = std::memchr(begin, '\n', static_cast<size_t>(end - begin))) {
-            const char* lineEnd = static_cast<const char*>(newline);
-            if (!takeLine(begin, lineEnd))
-                return content;
-            begin = lineEnd + 1;
+    // Without echoes the plain lines of a block are read on all cores, piece by piece; the
+    // stations, the messages of the other lines and the progress come in file order all the
+    // same.
+    const size_t threads =
+        std::min(static_cast<size_t>(tbb::this_task_arena::max_concurrency()),
+                 tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    std::vector<PlainPiece> pieces;
+    auto takeBlock = [&](const char* begin, const char* end) {
+        if (!nameRead) {
+            const auto* newline = static_cast<const char*>(
+                std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+            const char* nameEnd = newline ? newline + 1 : end;
+            if (!forEachLineOf(begin, nameEnd, takeLine))
+                return false;
+            begin = nameEnd;
         }
-        if (!reserved) {
-            // Room for as many stations as the first block promises, so a million of them are
-            // not copied over and over while the lists grow.
-            reserved = true;
-            reserveLike(content, static_cast<size_t>(begin - buffer.data()),
-                        static_cast<size_t>(device.size()));
+        if (echo || threads < 2)
+            return forEachLineOf(begin, end, takeLine);
+        cutIntoPieces(begin, end, pieces, threads * 4);
+        tbb::parallel_for(size_t(0), pieces.size(),
+                          [&pieces](size_t k) { readPlainPiece(pieces[k]); });
+        for (const PlainPiece& piece : pieces) {
+            for (size_t i = 0; i < piece.points.size(); ++i)
+                if (!progress.proceed()) {
+                    content.cancelled = true;
+                    return false;
+                }
+            content.points.insert(content.points.end(), piece.points.begin(), piece.points.end());
+            content.empiricalData.insert(content.empiricalData.end(), piece.empiricalData.begin(),
+                                         piece.empiricalData.end());
+            if (!forEachLineOf(piece.stop, piece.end, takeLine))
+                return false;
         }
-        kept = static_cast<size_t>(end - begin);
-        std::memmove(buffer.data(), begin, kept);
-    }
-    if (kept > 0)
-        takeLine(buffer.data(), buffer.data() + kept);
+        return true;
+    };
+    // Room for as many stations as the first block promises, so a million of them are not
+    // copied over and over while the lists grow.
+    forEachByteBlock(device, takeBlock, [&content](size_t lines) {
+        content.points.reserve(lines);
+        content.empiricalData.reserve(lines);
+    });
     return content;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/files/projectreadersink.h"
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
+#include "core/model/earthfield.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 
@@ -748,10 +749,11 @@ void readField(ProjectObservationSetRecord& set, const TaggedLine& line,
     if (kind == QLatin1String("magnetic") && f.size() == 5) {
         const auto intensity = toReal(f.at(2)), inclination = toReal(f.at(3)),
                    declination = toReal(f.at(4));
-        if (intensity && inclination && declination && *intensity > 0.0 &&
-            std::abs(*inclination) <= 90.0) {
+        const EarthField earth{intensity.value_or(0.0), inclination.value_or(0.0),
+                               declination.value_or(0.0)};
+        if (intensity && inclination && declination && isPossibleEarthField(earth)) {
             set.field = FieldKind::magnetic;
-            set.earthField = {*intensity, *inclination, *declination};
+            set.earthField = earth;
             return;
         }
     }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
+#include <tbb/parallel_for.h>
+
 #include "core/observations/stationset.h"
 
 #include "core/document/offsetrecord.h"
@@ -315,12 +318,22 @@ const std::vector<double>& StationSet::getSumGravityEffects() const {
     const size_t rows = std::min(points.size(), cacheRows);
     constexpr size_t kBlock = 2048;
     double* out = sums.data();
-    for (size_t begin = 0; begin < rows; begin += kBlock) {
+    const auto sumBlock = [&active, out, rows](size_t block) {
+        const size_t begin = block * kBlock;
         const size_t end = std::min(rows, begin + kBlock);
         for (const double* column : active)
             for (size_t i = begin; i < end; ++i)
                 out[i] += column[i];
-    }
+    };
+    const size_t blocks = (rows + kBlock - 1) / kBlock;
+    // A dense survey line's sums are a drag step's largest serial part; the blocks are
+    // independent, so they spread over the cores without changing a bit.
+    constexpr size_t kAdditionsForThreads = 500000;
+    if (rows * active.size() >= kAdditionsForThreads)
+        tbb::parallel_for(size_t(0), blocks, sumBlock);
+    else
+        for (size_t block = 0; block < blocks; ++block)
+            sumBlock(block);
     sumsValid = true;
     return sums;
 }
@@ -343,14 +356,23 @@ void StationSet::setEffectColumnsKept(bool kept) {
 std::vector<double> StationSet::sumsOver(size_t begin, size_t end) const {
     end = std::min(end, points.size());
     begin = std::min(begin, end);
-    std::vector<double> partial(end - begin, 0.0);
+    // The first active item's values become the sums themselves (plus 0, for the sign a
+    // zero sum has always had), so a lone body costs one list instead of two.
+    std::vector<double> partial;
     for (const MassItem* item : massItems()) {
         if (!item->isActive())
             continue;
-        const std::vector<double> effects = effectsAt(*item, begin, end);
+        std::vector<double> effects = effectsAt(*item, begin, end);
+        if (partial.empty()) {
+            partial = std::move(effects);
+            for (double& value : partial)
+                value += 0.0;
+            continue;
+        }
         for (size_t i = 0; i < partial.size(); ++i)
             partial[i] += effects[i];
     }
+    partial.resize(end - begin, 0.0);
     return partial;
 }
 

@@ -42,8 +42,11 @@ void EditCloudUIClass::setupUi(QDialog* dialog) {
     grid.numberRow(5, label_6, "label_6", "x", x, "x", xu, "xu");
     grid.numberRow(6, label_7, "label_7", "y", y, "y", yu, "yu");
     grid.numberRow(7, label_8, "label_8", "z", z, "z", zu, "zu");
+    setupMagnetizationRows(FormGrid(dialog, gridLayout, 3), 3, true);
     verticalLayout->addLayout(gridLayout);
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "gui/forms/magnetizationrows.h"
 #include "gui/forms/massitemform.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class QVBoxLayout;
 
 // Form of the cloud editor: name, point file with its browse button and unit, point mass,
 // centre, the two marks, the colour swatch, Cancel and Apply.
-class EditCloudUIClass : public MassItemForm {
+class EditCloudUIClass : public MassItemForm, public MagnetizationRows {
 public:
     void setupUi(QDialog* dialog);
 

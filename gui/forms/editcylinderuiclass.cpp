@@ -20,8 +20,11 @@ void EditCylinderUIClass::setupUi(QDialog* dialog) {
     setupAxisRows(grid);
     grid.numberRow(7, label_8, "label_8", "radius", radius, "radius", radiusu, "radiusu", 0.0);
     setupStrikeRows(grid, 8);
+    setupMagnetizationRows(FormGrid(dialog, gridLayout, 3), 1);
     verticalLayout->addLayout(gridLayout);
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/forms/axisitemrows.h"
+#include "gui/forms/magnetizationrows.h"
 #include "gui/forms/massitemform.h"
 #include "gui/forms/strikerows.h"
 
@@ -14,7 +15,10 @@ class QVBoxLayout;
 
 // Form of the cylinder editor: name, density, axis point, azimuth with its snap button,
 // radius, the strike lengths, the two marks, the colour swatch, Cancel and Apply.
-class EditCylinderUIClass : public MassItemForm, public AxisItemRows, public StrikeRows {
+class EditCylinderUIClass : public MassItemForm,
+                            public MagnetizationRows,
+                            public AxisItemRows,
+                            public StrikeRows {
 public:
     void setupUi(QDialog* dialog);
 

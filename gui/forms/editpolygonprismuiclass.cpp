@@ -20,7 +20,7 @@
 void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("EditPolygonPrismUIClass"));
     dialog->setWindowTitle(QStringLiteral("Edit Polygon Prism Item"));
-    dialog->setMinimumSize(505, 306);
+    dialog->setMinimumSize(900, 306);
 
     dialogLayout = named(new QVBoxLayout(dialog), "dialogLayout");
     splitter = named(new QSplitter(Qt::Horizontal, dialog), "splitter");
@@ -34,6 +34,7 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     setupNameRow(grid);
     setupAxisRows(grid);
     setupStrikeRows(grid, 7);
+    setupMagnetizationRows(FormGrid(leftWidget, gridLayout, 3), 1);
     leftLayout->addLayout(gridLayout);
 
     setupMarks(leftWidget, leftLayout);
@@ -82,14 +83,23 @@ void EditPolygonPrismUIClass::setupUi(QDialog* dialog) {
     rightLayout->addWidget(orientationBox);
 
     // The wide number fields would otherwise take the whole width from the table.
-    for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
+    const auto numbers = {density,
+                          x,
+                          y,
+                          z,
+                          azimuth,
+                          susceptibility,
+                          remanentIntensity,
+                          remanentInclination,
+                          remanentDeclination};
+    for (QDoubleSpinBox* field : numbers)
         field->setMinimumWidth(80);
-    for (QDoubleSpinBox* field : {density, x, y, z, azimuth})
+    for (QDoubleSpinBox* field : numbers)
         field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     for (QLineEdit* field : {strikeahead, strikebehind})
         field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     rightWidget->setMinimumWidth(200);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({275, 230});
+    splitter->setSizes({670, 230});
 }

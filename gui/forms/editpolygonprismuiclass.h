@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/forms/axisitemrows.h"
+#include "gui/forms/magnetizationrows.h"
 #include "gui/forms/massitemform.h"
 #include "gui/forms/strikerows.h"
 
@@ -18,7 +19,10 @@ class QWidget;
 
 // Form of the polygon prism editor: on the left the fields, marks, colour swatch and
 // buttons; on the right the vertex table with its "+" button and the orientation note.
-class EditPolygonPrismUIClass : public MassItemForm, public AxisItemRows, public StrikeRows {
+class EditPolygonPrismUIClass : public MassItemForm,
+                                public MagnetizationRows,
+                                public AxisItemRows,
+                                public StrikeRows {
 public:
     void setupUi(QDialog* dialog);
 

@@ -23,8 +23,11 @@ void EditSphereUIClass::setupUi(QDialog* dialog) {
     grid.numberRow(3, label_4, "label_4", "y", y, "y", yu, "yu");
     grid.numberRow(4, label_5, "label_5", "z", z, "z", zu, "zu");
     grid.numberRow(5, label_6, "label_6", "radius", radius, "radius", radiusu, "radiusu", 0.0);
+    setupMagnetizationRows(FormGrid(dialog, gridLayout, 3), 1);
     verticalLayout->addLayout(gridLayout);
 
     setupMarks(dialog, verticalLayout);
     setupButtons(dialog, verticalLayout);
+    // The magnetic rows beside the others make the form wider than its old minimum.
+    growToFitText(dialog, verticalLayout);
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "gui/forms/magnetizationrows.h"
 #include "gui/forms/massitemform.h"
 
 class QDialog;
@@ -12,7 +13,7 @@ class QVBoxLayout;
 
 // Form of the sphere editor: name, density, centre and radius with their units, the two
 // marks, the colour swatch, Cancel and Apply.
-class EditSphereUIClass : public MassItemForm {
+class EditSphereUIClass : public MassItemForm, public MagnetizationRows {
 public:
     void setupUi(QDialog* dialog);
 

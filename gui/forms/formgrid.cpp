@@ -10,13 +10,13 @@
 
 QLabel* FormGrid::caption(int row, const char* objectName, const char* text) const {
     auto* label = named(new QLabel(QLatin1String(text), parent), objectName);
-    grid->addWidget(label, row, 0);
+    grid->addWidget(label, row, first);
     return label;
 }
 
 QLabel* FormGrid::unit(int row, const char* objectName, const char* text) const {
     auto* label = named(new QLabel(QLatin1String(text), parent), objectName);
-    grid->addWidget(label, row, 2);
+    grid->addWidget(label, row, first + 2);
     return label;
 }
 
@@ -25,6 +25,6 @@ void FormGrid::numberRow(int row, QLabel*& captionLabel, const char* captionName
                          const char* unitName, double minimum) const {
     captionLabel = caption(row, captionName, text);
     field = numberField(parent, fieldName, minimum);
-    grid->addWidget(field, row, 1);
+    grid->addWidget(field, row, first + 1);
     unitLabel = unit(row, unitName);
 }

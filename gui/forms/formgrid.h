@@ -11,7 +11,9 @@ class QWidget;
 // child of one parent and is made in the order the rows are built, which is the tab order.
 class FormGrid {
 public:
-    FormGrid(QWidget* parent, QGridLayout* grid) : parent(parent), grid(grid) {}
+    // `firstColumn` places the three columns beside others of the same grid.
+    FormGrid(QWidget* parent, QGridLayout* grid, int firstColumn = 0)
+        : parent(parent), grid(grid), first(firstColumn) {}
 
     QWidget* owner() const { return parent; }
     QGridLayout* layout() const { return grid; }
@@ -26,4 +28,5 @@ public:
 private:
     QWidget* parent;
     QGridLayout* grid;
+    int first;
 };

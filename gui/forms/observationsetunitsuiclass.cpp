@@ -3,7 +3,6 @@
 #include "gui/forms/observationsetunitsuiclass.h"
 
 #include "gui/forms/formrows.h"
-#include "gui/forms/numberfield.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,8 +13,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-
-#include <limits>
 
 void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("ObservationSetUnitsUIClass"));
@@ -49,42 +46,12 @@ void ObservationSetUnitsUIClass::setupUi(QDialog* dialog) {
     grid->addWidget(label_4, 1, 0);
     grid->addWidget(distance, 1, 1);
 
-    field = named(new QComboBox(dialog), "field");
-    field->addItems({QStringLiteral("Gravity gz"), QStringLiteral("Vertical gradient Tzz (E)"),
-                     QStringLiteral("Magnetic anomaly \u0394T (nT)")});
-    grid->addWidget(new QLabel(QStringLiteral("Field"), dialog), 2, 0);
-    grid->addWidget(field, 2, 1);
-    // Typed like every other number of the program: what strtod reads, refused as it is typed
-    // and marked while out of range.
-    const double anything = std::numeric_limits<double>::max();
-    const struct {
-        QLineEdit** edit;
-        const char* name;
-        const char* label;
-        double bottom;
-        double top;
-        const char* refusal;
-    } earthRows[] = {{&intensity, "intensity", "Earth's field F (nT)", 0.0, anything,
-                      "Not an intensity: type a number above 0 nT, such as 48000 or 4.8e4."},
-                     {&inclination, "inclination", "Inclination I (\u00b0, down)", -90.0, 90.0,
-                      "Not an inclination: type degrees from -90 to 90, such as 62.5."},
-                     {&declination, "declination", "Declination D (\u00b0, from north)", -anything,
-                      anything, "Not a declination: type degrees, such as -3.2."}};
-    int row = 3;
-    for (const auto& r : earthRows) {
-        *r.edit = named(new QLineEdit(dialog), r.name);
-        (*r.edit)->setValidator(new NumberValidator(r.bottom, r.top, false, *r.edit));
-        markUnreadableNumbers(*r.edit, QString::fromUtf8(r.refusal));
-        (*r.edit)->setEnabled(false);
-        grid->addWidget(new QLabel(QString::fromUtf8(r.label), dialog), row, 0);
-        grid->addWidget(*r.edit, row++, 1);
-    }
-    // The Earth's field belongs to a magnetic set alone.
-    QObject::connect(field, QOverload<int>::of(&QComboBox::currentIndexChanged), dialog,
-                     [this](int index) {
-                         for (QLineEdit* edit : {intensity, inclination, declination})
-                             edit->setEnabled(index == 2);
-                     });
+    int row = 2;
+    field = std::make_unique<FieldRows>(dialog,
+                                        [grid, dialog, &row](const QString& text, QWidget* input) {
+                                            grid->addWidget(new QLabel(text, dialog), row, 0);
+                                            grid->addWidget(input, row++, 1);
+                                        });
     layout->addLayout(grid);
 
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -2,6 +2,10 @@
 
 #pragma once
 
+#include "gui/forms/fieldrows.h"
+
+#include <memory>
+
 class QComboBox;
 class QLineEdit;
 class QDialog;
@@ -19,10 +23,7 @@ public:
     QLabel* label_4 = nullptr;
     QComboBox* distance = nullptr;
     // What the set measures, and the Earth's field of a magnetic set.
-    QComboBox* field = nullptr;
-    QLineEdit* intensity = nullptr;
-    QLineEdit* inclination = nullptr;
-    QLineEdit* declination = nullptr;
+    std::unique_ptr<FieldRows> field;
     QPushButton* okbutton = nullptr;
     QPushButton* cancelbutton = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "gui/mainwindow/consolepane.h"
 #include "gui/mainwindow/readprogressdialog.h"
 #include "gui/model/massindexitemdelegate.h"
+#include "gui/observations/earthfielddialog.h"
 #include "gui/observations/observationset.h"
 
 #include <QAction>
@@ -184,6 +185,10 @@ void MainWindow::buildDocks() {
              SLOT(openObservationSetTable()));
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
              SLOT(outputGravityResultsFromIndex()));
+    auto* earthField = new QAction(QStringLiteral("Earth's field..."), &observationSetList);
+    observationSetList.addAction(earthField);
+    connect(earthField, &QAction::triggered, this,
+            [this] { editEarthField(this, doc, currentObservationSet()); });
 
     auto* console = new ConsolePane(this);
     auto* consoleDock = new QDockWidget(QStringLiteral("Log"), this);

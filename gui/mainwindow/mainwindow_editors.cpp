@@ -10,6 +10,7 @@
 #include "gui/crosssection/crosssection.h"
 #include "gui/forms/numberfield.h"
 #include "gui/model/commonitemfields.h"
+#include "gui/model/magnetizationfields.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -134,6 +135,7 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     form.y->setValue(distanceToDisplay(centre.y));
     form.z->setValue(distanceToDisplay(centre.z));
     form.radius->setValue(distanceToDisplay(si->getRadius()));
+    fillMagnetizationFields(form, si->getMagnetization());
     NumberField::rememberShownValues(&dialog);
     connect(form.color, &QPushButton::clicked, this, &MainWindow::selectColorSlot);
 
@@ -151,6 +153,7 @@ bool MainWindow::editSphereItemSlot(SphereItem* si) {
     si->setDensity(editedOr(form.density, si->getDensity(), densityFromDisplay));
     si->setPosition(editedPoint(form.x, form.y, form.z, si->getPosition()));
     si->setRadius(editedOr(form.radius, si->getRadius(), distanceFromDisplay));
+    writeMagnetizationFields(form, *si);
     doc.endGesture();
     return true;
 }

@@ -33,12 +33,14 @@ private:
 bool MainWindow::editCylinderItemSlot(CylinderItem* ci) {
     EditCylinderItemUI editor(this, ci, this);
     editor.setModal(true);
+    const EditStep step(doc, ci);
     return editor.exec() == QDialog::Accepted;
 }
 
 bool MainWindow::editCloudItemSlot(CloudItem* cli) {
     EditCloudItemUI editor(this, cli, this);
     editor.setModal(true);
+    const EditStep step(doc, cli);
     return editor.exec() == QDialog::Accepted;
 }
 

@@ -13,6 +13,8 @@ UserGuideWindow::UserGuideWindow(QWidget* parent) : QDialog(parent) {
     view = new QTextBrowser(this);
     view->setObjectName(QStringLiteral("userguide"));
     view->setOpenExternalLinks(true);
+    // The guide's figures lie beside it in the resources, named as they are beside the file.
+    view->setSearchPaths({QStringLiteral(":/")});
     QFile file(sourcePath());
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         view->setMarkdown(QString::fromUtf8(file.readAll()));

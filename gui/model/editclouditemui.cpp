@@ -8,6 +8,7 @@
 #include "gui/forms/numberfield.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/model/commonitemfields.h"
+#include "gui/model/magnetizationfields.h"
 #include "gui/model/sourcepathdialog.h"
 #include "gui/services/windowservices.h"
 
@@ -50,6 +51,7 @@ EditCloudItemUI::EditCloudItemUI(QWidget* parent, CloudItem* item, WindowService
     ui.x->setValue(distanceToDisplay(centre.x));
     ui.y->setValue(distanceToDisplay(centre.y));
     ui.z->setValue(distanceToDisplay(centre.z));
+    fillMagnetizationFields(ui, item->getMagnetization());
     NumberField::rememberShownValues(this);
 }
 
@@ -100,4 +102,5 @@ void EditCloudItemUI::applySlot() {
     }
     item->setPointMass(editedOr(ui.pointmass, item->getPointMass(), massFromDisplay));
     item->setPosition(editedPoint(ui.x, ui.y, ui.z, item->getPosition()));
+    writeMagnetizationFields(ui, *item);
 }

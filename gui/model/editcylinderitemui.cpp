@@ -7,6 +7,7 @@
 #include "gui/forms/numberfield.h"
 #include "gui/model/axisitemfields.h"
 #include "gui/model/commonitemfields.h"
+#include "gui/model/magnetizationfields.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/model/strikefields.h"
 #include "gui/services/windowservices.h"
@@ -38,6 +39,7 @@ EditCylinderItemUI::EditCylinderItemUI(QWidget* parent, CylinderItem* item, Wind
 
     fillAxisFields(ui, *item);
     fillStrikeFields(ui, *item);
+    fillMagnetizationFields(ui, item->getMagnetization());
     ui.radius->setValue(distanceToDisplay(item->getRadius()));
     NumberField::rememberShownValues(this);
 }
@@ -59,4 +61,5 @@ void EditCylinderItemUI::applySlot() {
     writeAxisFields(ui, *item);
     item->setRadius(editedOr(ui.radius, item->getRadius(), distanceFromDisplay));
     writeStrikeFields(ui, *item);
+    writeMagnetizationFields(ui, *item);
 }

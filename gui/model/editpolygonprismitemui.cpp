@@ -9,6 +9,7 @@
 #include "gui/forms/numberfield.h"
 #include "gui/model/axisitemfields.h"
 #include "gui/model/commonitemfields.h"
+#include "gui/model/magnetizationfields.h"
 #include "gui/model/snapazimuthdialog.h"
 #include "gui/model/strikefields.h"
 #include "gui/services/windowservices.h"
@@ -59,6 +60,7 @@ EditPolygonPrismItemUI::EditPolygonPrismItemUI(QWidget* parent, PolygonPrismItem
 
         fillAxisFields(ui, *item);
         fillStrikeFields(ui, *item);
+        fillMagnetizationFields(ui, item->getMagnetization());
 
         const std::vector<Point3D>& corners = item->vertexList();
         ui.vertices->setRowCount(static_cast<int>(corners.size()));
@@ -219,5 +221,6 @@ void EditPolygonPrismItemUI::applySlot() {
     writeCommonFields(ui, workingColor, *item);
     writeAxisFields(ui, *item);
     writeStrikeFields(ui, *item);
+    writeMagnetizationFields(ui, *item);
     item->setVertices(tableCorners());
 }

@@ -3,7 +3,10 @@
 #include "gui/model/massindexmodel.h"
 
 #include "core/model/clouditem.h"
+#include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+
+#include <QStringList>
 
 MassIndexModel::MassIndexModel(const std::vector<MassItem*>& items, QObject* parent)
     : QAbstractListModel(parent), items(&items) {}
@@ -21,13 +24,42 @@ MassItem* MassIndexModel::itemAt(const QModelIndex& index) const {
 
 QVariant MassIndexModel::data(const QModelIndex& index, int role) const {
     const MassItem* item = itemAt(index);
-    if (!item || role != Qt::DisplayRole)
+    if (!item)
+        return QVariant();
+    if (role == Qt::ToolTipRole)
+        return toolTipOf(*item);
+    if (role != Qt::DisplayRole)
         return QVariant();
     // Said in the index, where the user sees why a cloud has no effect.
     const auto* cloud = dynamic_cast<const CloudItem*>(item);
     if (cloud && cloud->isSourceMissing())
         return QStringLiteral("%1 (missing)").arg(item->getName());
     return item->getName();
+}
+
+namespace {
+QString tipNumber(double value) {
+    return QString::number(value, 'g', 6);
+}
+} // namespace
+
+QString MassIndexModel::toolTipOf(const MassItem& item) {
+    QStringList lines;
+    const auto* cloud = dynamic_cast<const CloudItem*>(&item);
+    if (cloud)
+        lines << QStringLiteral("mass per point %1 %2")
+                     .arg(tipNumber(massToDisplay(cloud->getPointMass())), massUnitLabel());
+    else
+        lines << QStringLiteral("density %1 %2")
+                     .arg(tipNumber(densityToDisplay(item.getDensity())), densityUnitLabel());
+    const Magnetization& m = item.getMagnetization();
+    lines << QStringLiteral("susceptibility \u03c7 %1 SI").arg(tipNumber(m.susceptibility));
+    lines << QStringLiteral("remanence Mr %1 A/m, Ir %2\u00b0, Dr %3\u00b0")
+                 .arg(tipNumber(m.remanentIntensity), tipNumber(m.remanentInclination),
+                      tipNumber(m.remanentDeclination));
+    if (cloud)
+        lines << QStringLiteral("volume per point %1 m\u00b3").arg(tipNumber(m.volumePerPoint));
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool MassIndexModel::setData(const QModelIndex& index, const QVariant&, int role) {

@@ -20,6 +20,9 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A row's tooltip: what the row does not show, the density (a cloud's mass per point) and
+    // the magnetic properties, in display units.
+    static QString toolTipOf(const MassItem& item);
     // Stores nothing: an edit-role call only announces that the row shows something new.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 

@@ -7,6 +7,7 @@
 #include "core/geo/utmzone.h"
 #include "core/model/displayunits.h"
 #include "core/observations/offsettype.h"
+#include "gui/forms/fieldrows.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -101,6 +102,36 @@ int guessedGravityUnit(const QString& name) {
     return ::gravityUnit;
 }
 
+// A value column named for the gradient or the magnetic field says what the set measures; any
+// other name leaves the choice at gravity.
+FieldKind guessedField(const QString& name) {
+    // Letters around a word end it; digits, blanks, brackets and underscores do not.
+    static const QRegularExpression magnetic(
+        QStringLiteral("(?<![a-z])(nt|tmi|mag[a-z]*|dt|delta_?t|\u0394t)(?![a-z])"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression gradient(
+        QStringLiteral("(?<![a-z])(tzz|gzz|e[o\u00f6]tv[o\u00f6]s)(?![a-z])"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (gradient.match(name).hasMatch())
+        return FieldKind::gradient;
+    if (magnetic.match(name).hasMatch())
+        return FieldKind::magnetic;
+    return FieldKind::gravity;
+}
+
+// How the value of a set of each field is named in a sentence.
+QString valueWord(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::gradient:
+        return QStringLiteral("Tzz");
+    case FieldKind::magnetic:
+        return QStringLiteral("\u0394T");
+    case FieldKind::gravity:
+        break;
+    }
+    return QStringLiteral("gravity");
+}
+
 int guessedDistanceUnit(const QString& name) {
     static const QRegularExpression feet(QStringLiteral("(ft|feet|foot)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -128,6 +159,8 @@ ColumnImportDialog::ColumnImportDialog(const QString& path, const QString& proje
     if (purpose == wells)
         guessWellColumns();
 }
+
+ColumnImportDialog::~ColumnImportDialog() = default;
 
 std::vector<QComboBox*> ColumnImportDialog::columnLists() const {
     std::vector<QComboBox*> lists{xColumn, yColumn, zColumn, gColumn};
@@ -222,6 +255,11 @@ void ColumnImportDialog::build() {
     headerRows->setObjectName(QStringLiteral("headerrows"));
     headerRows->setRange(0, std::max(0, head.size()));
     fileForm->addRow(QStringLiteral("Header rows"), headerRows);
+    if (purpose == stations)
+        fieldRows =
+            std::make_unique<FieldRows>(this, [fileForm](const QString& label, QWidget* input) {
+                fileForm->addRow(label, input);
+            });
     gravityUnitList =
         unitList(QStringLiteral("m/s^2"), QStringLiteral("mGal"), ::gravityUnit, this);
     gravityUnitList->setObjectName(QStringLiteral("gravityunit"));
@@ -256,6 +294,7 @@ void ColumnImportDialog::build() {
                                              : QStringLiteral("z (elevation, up)"));
     gColumn = columnList("gcolumn", forWells ? QStringLiteral("Depth of the top below the collar")
                                              : QStringLiteral("Gravity"));
+    valueLabel = qobject_cast<QLabel*>(columnForm->labelForField(gColumn));
     if (forWells) {
         nameColumn = columnList("namecolumn", QStringLiteral("Well name"));
         formationColumn = columnList("formationcolumn", QStringLiteral("Formation"));
@@ -324,6 +363,11 @@ void ColumnImportDialog::build() {
     for (QComboBox* list : columnLists())
         connect(list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(fileCrs, &QLineEdit::textChanged, this, changed);
+    if (fieldRows)
+        fieldRows->onChange(this, [this, changed] {
+            showField();
+            changed();
+        });
     connect(projectCrsEdit, &QLineEdit::textEdited, this, [this, changed] {
         projectCrsEdited = true;
         changed();
@@ -348,12 +392,39 @@ void ColumnImportDialog::applyGuess(const ColumnLayout& guess) {
     select(gColumn, guess.g);
     fileCrs->setText(guess.crs);
     const QStringList names = ColumnFileReader::columnNames(head, guess);
-    if (guess.g <= names.size())
+    if (guess.g <= names.size()) {
         gravityUnitList->setCurrentIndex(guessedGravityUnit(names.at(guess.g - 1)));
+        if (fieldRows)
+            fieldRows->show(guessedField(names.at(guess.g - 1)), EarthField());
+    }
     if (guess.z <= names.size())
         distanceUnitList->setCurrentIndex(guessedDistanceUnit(names.at(guess.z - 1)));
     updating = false;
+    showField();
     refresh();
+}
+
+// Only gravity comes in a unit of the file's choosing; the value column is named for the field.
+void ColumnImportDialog::showField() {
+    if (!fieldRows)
+        return;
+    gravityUnitList->setEnabled(field() == FieldKind::gravity);
+    if (valueLabel)
+        valueLabel->setText(valueName());
+}
+
+QString ColumnImportDialog::valueName() const {
+    if (purpose == wells)
+        return QStringLiteral("Depth");
+    switch (field()) {
+    case FieldKind::gradient:
+        return QStringLiteral("Tzz (E)");
+    case FieldKind::magnetic:
+        return QStringLiteral("\u0394T (nT)");
+    case FieldKind::gravity:
+        break;
+    }
+    return QStringLiteral("Gravity");
 }
 
 void ColumnImportDialog::fillColumnLists() {
@@ -405,6 +476,16 @@ int ColumnImportDialog::gravityUnit() const {
     return gravityUnitList->currentIndex();
 }
 
+FieldKind ColumnImportDialog::field() const {
+    return fieldRows ? fieldRows->kind() : FieldKind::gravity;
+}
+
+EarthField ColumnImportDialog::earthField() const {
+    if (field() != FieldKind::magnetic)
+        return EarthField();
+    return fieldRows->earthField().value_or(EarthField());
+}
+
 int ColumnImportDialog::distanceUnit() const {
     return distanceUnitList->currentIndex();
 }
@@ -447,7 +528,10 @@ QString ColumnImportDialog::problem(const ColumnLayout& l) const {
                 return purpose == wells
                            ? QStringLiteral("Well name, x, y, collar, depth and formation need "
                                             "six different columns.")
-                           : QStringLiteral("x, y, z and gravity need four different columns.");
+                           : QStringLiteral("x, y, z and %1 need four different columns.")
+                                 .arg(valueWord(field()));
+    if (field() == FieldKind::magnetic && !fieldRows->earthField())
+        return FieldRows::earthFieldRule();
     if (!l.crs.isEmpty() && !isEpsgCode(l.crs))
         return QStringLiteral("Write the coordinate system of x and y as EPSG:NNNN, or leave it "
                               "empty.");
@@ -497,8 +581,9 @@ void ColumnImportDialog::refresh() {
         counts += purpose == wells
                       ? QStringLiteral(", %1 without a depth")
                             .arg(counted(content.stationsWithoutValue, "row", "rows"))
-                      : QStringLiteral(", %1 without a gravity value")
-                            .arg(counted(content.stationsWithoutValue, "station", "stations"));
+                      : QStringLiteral(", %1 without a %2 value")
+                            .arg(counted(content.stationsWithoutValue, "station", "stations"),
+                                 valueWord(field()));
     counts += QLatin1Char('.');
     summary->setText(trouble.isEmpty() ? counts : counts + QLatin1Char(' ') + trouble);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(trouble.isEmpty());
@@ -512,7 +597,7 @@ void ColumnImportDialog::refreshPreview(const ColumnLayout& l) {
         transform.emplace(l.crs, project);
     QStringList labels = {QStringLiteral("Row"), QStringLiteral("x"), QStringLiteral("y"),
                           purpose == wells ? QStringLiteral("Collar") : QStringLiteral("z"),
-                          purpose == wells ? QStringLiteral("Depth") : QStringLiteral("Gravity")};
+                          valueName()};
     if (moved)
         labels << QStringLiteral("Easting (m)") << QStringLiteral("Northing (m)");
     labels << QStringLiteral("Status");

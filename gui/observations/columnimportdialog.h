@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/files/columnlayout.h"
+#include "core/model/magnetization.h"
 #include "core/model/point3d.h"
 #include "core/observations/wells.h"
 
@@ -11,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+class FieldRows;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -22,7 +25,8 @@ class QSpinBox;
 class QTableWidget;
 
 // Asks how to read a column file as an observation set: delimiter, header rows, which
-// columns hold x, y, z and gravity, the set's name, the file's units and the CRS of x and y.
+// columns hold x, y, z and the measured value, the set's name, the field it measures (with the
+// Earth's field of a magnetic set), the file's units and the CRS of x and y.
 // Starts from a guess and shows at once which stations the choice gives and which rows it
 // skips; OK only once the choice gives stations the project can place.
 class ColumnImportDialog : public QDialog {
@@ -35,12 +39,16 @@ public:
     // `projectCrs` is the project's frame, empty when it has none yet.
     ColumnImportDialog(const QString& path, const QString& projectCrs, QWidget* parent = nullptr,
                        Purpose purpose = stations);
+    ~ColumnImportDialog() override;
 
     ColumnLayout layout() const;
     // For wells: z is the collar column, g the depth column.
     WellColumns wellColumns() const;
     QString setName() const;
     int gravityUnit() const;
+    FieldKind field() const;
+    // Of a magnetic set; a default one otherwise.
+    EarthField earthField() const;
     int distanceUnit() const;
     // The project's frame after the import: as given, or the one proposed for the data.
     QString projectCrs() const;
@@ -57,6 +65,9 @@ private:
     QString problem(const ColumnLayout& layout) const;
     void proposeProjectCrs(const ColumnLayout& layout, const std::vector<Point3D>& points);
     static QString crsLabel(const QString& code);
+    // The value column's name in the column list, the preview and the messages.
+    QString valueName() const;
+    void showField();
 
     std::vector<QComboBox*> columnLists() const;
     void guessWellColumns();
@@ -79,9 +90,11 @@ private:
     QComboBox* yColumn = nullptr;
     QComboBox* zColumn = nullptr;
     QComboBox* gColumn = nullptr;
+    QLabel* valueLabel = nullptr;
     QComboBox* nameColumn = nullptr;      // wells only
     QComboBox* formationColumn = nullptr; // wells only
     QComboBox* gravityUnitList = nullptr;
+    std::unique_ptr<FieldRows> fieldRows; // stations only
     QComboBox* distanceUnitList = nullptr;
     QLineEdit* fileCrs = nullptr;
     QLabel* fileCrsName = nullptr;

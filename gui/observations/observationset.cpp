@@ -10,7 +10,6 @@
 #include "core/model/massitem.h"
 #include "core/observations/offsettype.h"
 #include "core/support/console.h"
-#include "core/support/numbertext.h"
 #include "gui/forms/observationsetunitsuiclass.h"
 #include "gui/observations/columnimportdialog.h"
 #include "gui/observations/observationsettable.h"
@@ -148,24 +147,18 @@ void ObservationSet::refreshListItem() {
 }
 
 bool ObservationSet::takeFieldFrom(const ObservationSetUnitsUIClass& form, QWidget* parent) {
-    const FieldKind kinds[] = {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic};
-    const FieldKind kind = kinds[std::clamp(form.field->currentIndex(), 0, 2)];
+    const FieldKind kind = form.field->kind();
     if (kind != FieldKind::magnetic) {
         setField(kind);
         return true;
     }
-    const auto intensity = parseFiniteNumber(form.intensity->text());
-    const auto inclination = parseFiniteNumber(form.inclination->text());
-    const auto declination = parseFiniteNumber(form.declination->text());
-    if (!intensity || !inclination || !declination || !(*intensity > 0.0) ||
-        !(std::abs(*inclination) <= 90.0)) {
+    const std::optional<EarthField> earth = form.field->earthField();
+    if (!earth) {
         QMessageBox::warning(parent, QStringLiteral("Observation set not loaded"),
-                             QStringLiteral("A magnetic set needs the Earth's field: an "
-                                            "intensity above 0 nT, an inclination from -90 to "
-                                            "90 degrees and a declination in degrees."));
+                             FieldRows::earthFieldRule());
         return false;
     }
-    setField(kind, EarthField{*intensity, *inclination, *declination});
+    setField(kind, *earth);
     return true;
 }
 
@@ -193,6 +186,7 @@ void ObservationSet::importColumns(const QString& path, QWidget* parent) {
         importFrame = frame;
     setColumns(dialog.layout());
     setName(dialog.setName());
+    setField(dialog.field(), dialog.earthField());
     loadFile(path, dialog.gravityUnit(), dialog.distanceUnit(), frame);
 }
 

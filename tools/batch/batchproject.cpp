@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // oneTBB before Qt: Qt's emit keyword would break oneTBB's headers.
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "tools/batch/batchproject.h"
 
@@ -148,7 +149,7 @@ void BatchProject::collectSets() {
         for (const Point3D& p : set->pointList())
             background.push_back(gravity ? doc.gravityBackgroundAt(p) : offset);
         observationSets.push_back({set->getName(), set->getField(), set->isUsable(),
-                                   set->getPoints(), set->getEmpiricalData(),
+                                   set->pointList(), set->empiricalList(),
                                    set->getSumGravityEffects(), std::move(background)});
     }
 }
@@ -175,9 +176,11 @@ void BatchProject::writeResults(const Set& set, QTextStream& out) const {
     const QByteArray nodata = resultsNodata.toUtf8();
     const size_t rows = std::min({set.points.size(), set.empirical.size(), set.sums.size()});
     // Blocks of rows are formatted on all cores and written in order, a group at a time, so
-    // the text of a million stations is never held whole.
+    // the text of a million stations is never held whole. A few blocks per core keep the cores
+    // busy; more would only touch fresh memory, which costs as much as formatting into it.
     constexpr size_t blockRows = 4096;
-    constexpr size_t groupBlocks = 32;
+    const size_t groupBlocks =
+        4 * static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
     std::vector<std::string> texts(groupBlocks);
     std::vector<double> modeled;
     for (size_t groupBegin = 0; groupBegin < rows; groupBegin += blockRows * groupBlocks) {

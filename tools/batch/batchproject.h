@@ -21,15 +21,17 @@ class QTextStream;
 class BatchProject : public ProjectReaderSink {
 public:
     // One observation set with its stations and, once computed, the summed effects of the
-    // active bodies at each station (m/s^2, offset not included).
+    // active bodies at each station (m/s^2, offset not included). The lists are the
+    // document's own, valid until the project changes; copies of millions of stations would
+    // cost a batch run more than its kernels.
     struct Set {
         QString name;
         FieldKind field = FieldKind::gravity;
         // False for a set whose field could not be read: it has no modeled values.
         bool usable = true;
-        std::vector<Point3D> points;
-        std::vector<double> empirical;
-        std::vector<double> sums;
+        const std::vector<Point3D>& points;
+        const std::vector<double>& empirical;
+        const std::vector<double>& sums;
         // Offset plus regional at each station.
         std::vector<double> background;
     };
