@@ -547,7 +547,15 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
     record.fileGravityUnit = *gravity;
     record.fileDistanceUnit = *distance;
     columnsRefused = false;
-    readTaggedLines(&record, setLines, setName, nextLine);
+    // Kept as read for a set whose file turns out to be missing, which writes them back.
+    const LineSource keepingLines = [this, &nextLine, &record](QString& line) {
+        if (!nextLine(line))
+            return false;
+        if (!line.isEmpty() && !startsRecordOrSection(line))
+            record.linesAsRead << line;
+        return true;
+    };
+    readTaggedLines(&record, setLines, setName, keepingLines);
     // A set whose columns cannot be told is not read at all: any other reading of its file
     // would give wrong stations. That was said on the columns line.
     if (columnsRefused)

@@ -163,6 +163,11 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
     QString text =
         line({QStringLiteral("ObservationSet"), set.name, set.source,
               QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+    if (set.writeAsRead) {
+        for (const QString& kept : set.linesAsRead)
+            text += kept + QLatin1Char('\n');
+        return text;
+    }
     if (set.columns) {
         const ColumnLayout& c = *set.columns;
         text += line({QStringLiteral("columns"), delimiterName(c.delimiter),

@@ -591,8 +591,13 @@ void CrossSection::updateEndPointBoxes() {
     const std::pair<QDoubleSpinBox*, double> boxes[] = {
         {form.x1, x1}, {form.y1, y1}, {form.x2, x2}, {form.y2, y2}};
     for (const auto& [box, value] : boxes) {
+        // A box that shows the value already keeps its text: one being typed in ("0x1" on its
+        // way to "0x10") must not be rewritten under the user's keys.
+        const double shown = distanceToDisplay(value);
+        if (box->value() == shown)
+            continue;
         const QSignalBlocker blocker(box);
-        box->setValue(distanceToDisplay(value));
+        box->setValue(shown);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
+#include "gui/forms/numberfield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +20,11 @@
 
 namespace {
 
+// Map coordinates are typed like every other number, and shown with every digit a UTM
+// northing needs.
 QDoubleSpinBox* endPointBox(QWidget* parent, const char* name) {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new NumberField(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setDecimals(2);
     box->setRange(-1e9, 1e9);
     return box;
 }

@@ -40,12 +40,7 @@ public:
         ProjectDocument& doc = window.doc;
         OffsetSettings settings = doc.offsetSettings();
         settings.type = static_cast<Offsettype>(offset.mode);
-        const std::vector<StationSet*>& sets = doc.stationSets();
-        const auto pointCountOf = [&sets](int i) { return sets[i]->getNumberOfPoints(); };
-        if (offset.anchorTakesHold(static_cast<int>(sets.size()), pointCountOf)) {
-            settings.anchorSet = sets[offset.anchorSetIndex];
-            settings.anchorIndex = offset.anchorPointIndex;
-        }
+        takeAnchor(offset, doc.stationSets(), settings);
         settings.manualOffset = offset.manualOffset;
         settings.manualGradientOffset = offset.manualGradientOffset;
         settings.manualMagneticOffset = offset.manualMagneticOffset;
