@@ -8,6 +8,20 @@ void takeRegional(const ProjectOffsetRecord& record, OffsetSettings& settings) {
     settings.regional = record.regional;
 }
 
+void takeAnchor(const ProjectOffsetRecord& record, const std::vector<StationSet*>& sets,
+                OffsetSettings& settings) {
+    const auto count = static_cast<int>(sets.size());
+    const auto pointCountOf = [&sets](int i) {
+        return sets[static_cast<size_t>(i)]->getNumberOfPoints();
+    };
+    const bool named = static_cast<unsigned>(record.anchorSetIndex) < static_cast<unsigned>(count);
+    if (!record.anchorTakesHold(count, pointCountOf) &&
+        !(named && sets[static_cast<size_t>(record.anchorSetIndex)]->isMissing()))
+        return;
+    settings.anchorSet = sets[static_cast<size_t>(record.anchorSetIndex)];
+    settings.anchorIndex = record.anchorPointIndex;
+}
+
 void storeRegional(const OffsetSettings& settings, ProjectOffsetRecord& record) {
     record.regional = settings.regional;
     record.regionalTyped.fill(settings.type != bestfit);

@@ -24,6 +24,12 @@ OffsetSettings backgroundsAsManual(const ProjectDocument& doc);
 
 // The regional trends the record holds, taken into the settings.
 void takeRegional(const ProjectOffsetRecord& record, OffsetSettings& settings);
+// The settings' anchor as the record names it, once the named set and station exist. A set
+// whose file is missing takes the anchor too, whatever station it names: the anchor stays the
+// project's (written back as read) and holds again once the file is found; meanwhile the
+// document ties nothing to it.
+void takeAnchor(const ProjectOffsetRecord& record, const std::vector<StationSet*>& sets,
+                OffsetSettings& settings);
 // The settings' regional trends put into the record: a trend the offset's best fit fits is
 // stored by its degree alone, a typed one (manual or anchored offset) with its coefficients.
 void storeRegional(const OffsetSettings& settings, ProjectOffsetRecord& record);

@@ -48,6 +48,7 @@ ProjectObservationSetRecord StationSet::projectRecord(const QString& path) const
     if (isMissing()) {
         ProjectObservationSetRecord record = *recordAsRead;
         record.source = path;
+        record.writeAsRead = true;
         return record;
     }
     ProjectObservationSetRecord record(name, path, fileGravityUnit, fileDistanceUnit, columns);

@@ -55,9 +55,8 @@ QString general6(double value) {
     return QString::number(value, 'g', 6);
 }
 
-QString gravityText(double metresPerSecondSquared) {
-    return QStringLiteral("%1 %2").arg(general6(gravityToDisplay(metresPerSecondSquared)),
-                                       gravityUnitLabel());
+QString valueText(FieldKind field, double si) {
+    return QStringLiteral("%1 %2").arg(general6(fieldToDisplay(field, si)), fieldUnitLabel(field));
 }
 
 QStringList labelsFor(const std::vector<double>& displayValues, double displayInterval) {
@@ -177,11 +176,12 @@ double ProfileGraph::shownYTickInterval() const {
     if (!automaticYAxis)
         return usableYTickInterval(shown.low, shown.high, yTickInterval);
     // Round steps in the unit on screen, whatever the unit.
-    const double a = gravityToDisplay(shown.low);
-    const double b = gravityToDisplay(shown.high);
+    const double a = fieldToDisplay(field(), shown.low);
+    const double b = fieldToDisplay(field(), shown.high);
     const double readable = readableTickInterval(a, b, decadeTickInterval(b - a, 0.6));
-    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels);
-    return usableYTickInterval(shown.low, shown.high, gravityFromDisplay(step));
+    // A short graph (two stacked in one section) keeps two labels rather than overlapping ones.
+    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels, 2);
+    return usableYTickInterval(shown.low, shown.high, fieldFromDisplay(field(), step));
 }
 
 std::vector<double> ProfileGraph::yTicks() const {
@@ -193,8 +193,8 @@ std::vector<double> ProfileGraph::yTicks() const {
 QStringList ProfileGraph::yTickLabels() const {
     std::vector<double> values;
     for (double v : yTicks())
-        values.push_back(gravityToDisplay(v));
-    return labelsFor(values, gravityToDisplay(shownYTickInterval()));
+        values.push_back(fieldToDisplay(field(), v));
+    return labelsFor(values, fieldToDisplay(field(), shownYTickInterval()));
 }
 
 QStringList ProfileGraph::xTickLabels() const {
@@ -202,6 +202,10 @@ QStringList ProfileGraph::xTickLabels() const {
     for (double x : xTickValues(xmin, xmin + mapping().shownXSpan(), xTickInterval))
         values.push_back(distanceToDisplay(x));
     return labelsFor(values, distanceToDisplay(xTickInterval));
+}
+
+FieldKind ProfileGraph::field() const {
+    return observationSet ? observationSet->getField() : FieldKind::gravity;
 }
 
 ProfileMapping ProfileGraph::mapping() const {
@@ -427,7 +431,8 @@ void ProfileGraph::drawTicks(QPainter& painter) const {
 }
 
 void ProfileGraph::drawAxisTitles(QPainter& painter) const {
-    painter.drawText(QRect(5, 5, 60, 12), Qt::AlignLeft | Qt::AlignVCenter, gravityUnitLabel());
+    painter.drawText(QRect(5, 5, leftMargin + 60, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                     fieldAxisTitle(field()));
     const QString title = QStringLiteral("Distance along line (%1)").arg(distanceUnitLabel());
     painter.drawText(QRect(leftMargin, height() - 14, width() - leftMargin - rightMargin, 13),
                      Qt::AlignHCenter | Qt::AlignVCenter, title);
@@ -575,7 +580,7 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
 
 bool ProfileGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
     return size == o.size && pixelRatio == o.pixelRatio && font == o.font &&
-           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit &&
+           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit && field == o.field &&
            sameValue(xmin, o.xmin) && sameValue(xmax, o.xmax) &&
            sameValue(xTickInterval, o.xTickInterval) && sameValue(ylow, o.ylow) &&
            sameValue(yhigh, o.yhigh) && sameValue(yTick0, o.yTick0) &&
@@ -590,6 +595,7 @@ ProfileGraph::BackgroundKey ProfileGraph::backgroundKey() const {
     key.font = font();
     key.distanceUnit = ::distanceUnit;
     key.gravityUnit = ::gravityUnit;
+    key.field = field();
     key.xmin = xmin;
     key.xmax = xmax;
     key.xTickInterval = xTickInterval;
@@ -674,7 +680,7 @@ QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) c
     QStringList lines;
     lines << QStringLiteral("graph x:%1 y:%2")
                  .arg(general6(distanceToDisplay(value.x())),
-                      general6(gravityToDisplay(value.y())));
+                      general6(fieldToDisplay(field(), value.y())));
     if (!observationSet)
         return lines;
 
@@ -697,10 +703,10 @@ QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) c
                       general6(distanceToDisplay(where.z)), distanceUnitLabel());
     const bool hasMeasured = measured != NODATA_VALUE;
     lines << QStringLiteral("  Measured: %1")
-                 .arg(hasMeasured ? gravityText(measured) : QStringLiteral("none"));
-    lines << QStringLiteral("  Modeled: %1").arg(gravityText(model));
+                 .arg(hasMeasured ? valueText(field(), measured) : QStringLiteral("none"));
+    lines << QStringLiteral("  Modeled: %1").arg(valueText(field(), model));
     if (hasMeasured)
-        lines << QStringLiteral("  Residual: %1").arg(gravityText(measured - model));
+        lines << QStringLiteral("  Residual: %1").arg(valueText(field(), measured - model));
 
     // Ring the station's points so the box and the graph visibly agree.
     painter.save();

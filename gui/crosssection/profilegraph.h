@@ -15,13 +15,14 @@
 
 #include <vector>
 
+enum class FieldKind;
 class ObservationSet;
 class QPainter;
 struct ProfileMapping;
 struct YRange;
 
-// The upper half of a cross-section window: modeled and measured gravity plotted against
-// the along-line distance of each station, with axes in the display units, a legend and a
+// The upper half of a cross-section window: modeled and measured values of one set plotted
+// against the along-line distance of each station, in the unit of its field, a legend and a
 // hover box. Painting is split into layers: the background (axes, labels, measured marks, the
 // pinned curve and the ghost of a drag) changes only with the ranges, the units, the size or the
 // data, and is kept in a pixmap; the modeled curve, the anchor ring and the legend are painted
@@ -112,6 +113,8 @@ protected:
 
 private:
     ProfileMapping mapping() const;
+    // What the shown set measures; gravity without a set.
+    FieldKind field() const;
     const std::vector<double>& stationColumns() const;
     std::vector<QPointF> pixelsOf(const std::vector<double>& values) const;
     std::vector<QPointF> empiricalPixels() const;
@@ -122,6 +125,7 @@ private:
         qreal pixelRatio = 0.0;
         QFont font;
         int distanceUnit = -1, gravityUnit = -1;
+        FieldKind field{};
         double xmin = 0.0, xmax = 0.0, xTickInterval = 0.0;
         double ylow = 0.0, yhigh = 0.0, yTick0 = 0.0, yTickInterval = 0.0;
         bool automaticYAxis = false;

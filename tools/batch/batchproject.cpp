@@ -80,14 +80,7 @@ void BatchProject::applyPendingOffset(const ProjectOffsetRecord& record) {
     offsetRecord = record;
     OffsetSettings settings = doc.offsetSettings();
     settings.type = static_cast<Offsettype>(record.mode);
-    const std::vector<StationSet*>& stationSets = doc.stationSets();
-    const auto pointCountOf = [&stationSets](int i) {
-        return stationSets[static_cast<size_t>(i)]->getNumberOfPoints();
-    };
-    if (record.anchorTakesHold(static_cast<int>(stationSets.size()), pointCountOf)) {
-        settings.anchorSet = stationSets[static_cast<size_t>(record.anchorSetIndex)];
-        settings.anchorIndex = record.anchorPointIndex;
-    }
+    takeAnchor(record, doc.stationSets(), settings);
     settings.manualOffset = record.manualOffset;
     settings.manualGradientOffset = record.manualGradientOffset;
     settings.manualMagneticOffset = record.manualMagneticOffset;
