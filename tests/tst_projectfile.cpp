@@ -98,7 +98,7 @@ struct RecordingSink : ProjectReaderSink {
     void setObservationSetNoise(double sigma) override {
         noise = sigma;
         const ScopedGravityUnit unit(sets.back().fileGravityUnit);
-        sets.back().noise = gravityToDisplay(sigma);
+        sets.back().noise = fieldToDisplay(sets.back().field, sigma);
     }
     double noise = 0.0;
 

@@ -336,8 +336,10 @@ FieldBackground ProjectDocument::solveBackground(FieldKind kind,
             break;
         // A missing file's stations are not known: nothing is tied to them, as to a station
         // without a measured value.
-        if (set->isMissing())
-            return 0.0;
+        if (set->isMissing()) {
+            background.offset = 0.0;
+            return background;
+        }
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
         double sum = inside ? set->getSumGravityEffect(index) : 0.0;

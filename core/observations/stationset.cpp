@@ -104,7 +104,7 @@ void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const 
     fileDistanceUnit = record.fileDistanceUnit;
     if (record.noise) {
         const ScopedGravityUnit unit(record.fileGravityUnit);
-        setNoise(gravityFromDisplay(*record.noise));
+        setNoise(fieldFromDisplay(getField(), *record.noise));
     }
     keepName(record.name);
     loaded = false;
