@@ -102,12 +102,7 @@ struct JointProject {
         truth->setDensity(400);
         truth->setPosition({0, 0, -100});
         truth->setRadius(50);
-        Magnetization m;
-        m.susceptibility = 0.03;
-        m.remanentIntensity = 1.5;
-        m.remanentInclination = 60;
-        m.remanentDeclination = -10;
-        truth->setMagnetization(m);
+        truth->setMagnetization({0.03, 1.5, 60, -10});
         owner.appendMassItem(truth);
         const EarthField earth{50000.0, 65.0, -3.5};
         QString gravity = QStringLiteral("Gravity line\n");

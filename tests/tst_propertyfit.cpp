@@ -25,12 +25,7 @@ void configure(SphereItem& sphere, double density, double susceptibility) {
     sphere.setDensity(density);
     sphere.setPosition({0, 0, -100});
     sphere.setRadius(50);
-    Magnetization m;
-    m.susceptibility = susceptibility;
-    m.remanentIntensity = 1.5;
-    m.remanentInclination = 60;
-    m.remanentDeclination = -10;
-    sphere.setMagnetization(m);
+    sphere.setMagnetization({susceptibility, 1.5, 60, -10});
 }
 
 // The model that made the measured values, apart from the document's own sphere.
