@@ -24,6 +24,8 @@ namespace {
 // common colour blindness and in a greyscale print.
 const QColor kMeasured(0, 60, 136);
 const QColor kModeled(213, 94, 0);
+// The background the model sits on, thin, in the colour the program draws it in.
+const QColor kRegional(204, 121, 167);
 const QColor kZeroLine(120, 120, 120);
 const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
 
@@ -80,6 +82,7 @@ struct ProfileData {
     const std::vector<double>& distances;
     const std::vector<double>& measured;
     const std::vector<double>& modeled;
+    const std::vector<double>& regional;
     FieldKind field;
     QString title;
     bool empty() const { return distances.empty(); }
@@ -111,11 +114,11 @@ private:
                    Axis& value, Axis& residuals) const;
     void chooseSectionScale();
     ProfileData firstData() const {
-        return {c.distances, c.measured, c.modeled, c.field, c.fieldTitle};
+        return {c.distances, c.measured, c.modeled, c.regional, c.field, c.fieldTitle};
     }
     ProfileData secondData() const {
-        return {c.second->distances, c.second->measured, c.second->modeled, c.second->field,
-                figureFieldTitle(c.second->field)};
+        return {c.second->distances, c.second->measured, c.second->modeled,
+                c.second->regional,  c.second->field,    figureFieldTitle(c.second->field)};
     }
     void paintProfile(const QRectF& panel, const ProfileData& data, const Axis& axis,
                       const QString& letter);
@@ -131,6 +134,11 @@ private:
     void paintXTicks(const QRectF& panel, bool labelled);
     void paintNote(const QRectF& panel, const QString& text);
     QRectF legendRect(double right, double baseline) const;
+    bool regionalDrawn() const {
+        return !c.regional.empty() || (c.second && !c.second->regional.empty());
+    }
+    void paintCurve(const ProfileData& data, const std::vector<double>& values, const QRectF& panel,
+                    const Axis& axis);
     void paintLegend(const QRectF& box);
 
     double xOf(double s) const {
@@ -264,7 +272,8 @@ QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
     const double width =
         m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
-        4 * mm(6) + 3 * mm(4);
+        4 * mm(6) + 3 * mm(4) +
+        (regionalDrawn() ? m.horizontalAdvance(QStringLiteral("Regional")) + mm(6) + mm(4) : 0.0);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
 
@@ -289,6 +298,12 @@ void FigurePainter::paintLegend(const QRectF& box) {
     p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
     x += mm(6);
     text(QStringLiteral("Modeled"));
+    if (regionalDrawn()) {
+        p.setPen(pen(kRegional, 0.2));
+        p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+        x += mm(6);
+        text(QStringLiteral("Regional"));
+    }
     const double a = mm(0.8);
     if (stationsMarked()) {
         p.setPen(Qt::NoPen);
@@ -378,6 +393,7 @@ void FigurePainter::valueAxes(const ProfileData& data, double profileHeight, dou
     double low = std::numeric_limits<double>::infinity(), high = -low;
     rangeOf(data.measured, low, high);
     rangeOf(data.modeled, low, high);
+    rangeOf(data.regional, low, high);
     if (!(low <= high)) {
         low = -1.0;
         high = 1.0;
@@ -543,25 +559,11 @@ void FigurePainter::paintProfile(const QRectF& panel, const ProfileData& data, c
     const auto point = [&](size_t i, double value) {
         return QPointF(xOf(distances[i]), yOf(panel, axis, data.display(value)));
     };
-    // The modeled curve runs along the line; a station without a value breaks it.
-    std::vector<size_t> order(distances.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    // The regional under the model, as the program draws it.
+    p.setPen(pen(kRegional, 0.2));
+    paintCurve(data, data.regional, panel, axis);
     p.setPen(pen(kModeled, 0.4));
-    QPolygonF curve;
-    for (size_t i : order) {
-        const bool usable = i < data.modeled.size() && std::isfinite(data.modeled[i]) &&
-                            std::isfinite(distances[i]);
-        if (usable) {
-            curve << point(i, data.modeled[i]);
-        } else {
-            p.drawPolyline(curve);
-            curve.clear();
-        }
-    }
-    p.drawPolyline(curve);
+    paintCurve(data, data.modeled, panel, axis);
     const bool dense = distances.size() > 400;
     const double radius = dense ? mm(0.35) : mm(0.7);
     p.setPen(dense ? Qt::NoPen : pen(kMeasured, 0.2));
@@ -571,6 +573,27 @@ void FigurePainter::paintProfile(const QRectF& panel, const ProfileData& data, c
             p.drawEllipse(point(i, data.measured[i]), radius, radius);
     p.restore();
     paintFrame(panel, letter);
+}
+
+// A curve along the line in the pen set; a station without a value breaks it.
+void FigurePainter::paintCurve(const ProfileData& data, const std::vector<double>& values,
+                               const QRectF& panel, const Axis& axis) {
+    const std::vector<double>& distances = data.distances;
+    std::vector<size_t> order(distances.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    QPolygonF curve;
+    for (size_t i : order) {
+        if (i < values.size() && std::isfinite(values[i]) && std::isfinite(distances[i])) {
+            curve << QPointF(xOf(distances[i]), yOf(panel, axis, data.display(values[i])));
+        } else {
+            p.drawPolyline(curve);
+            curve.clear();
+        }
+    }
+    p.drawPolyline(curve);
 }
 
 void FigurePainter::paintResiduals(const QRectF& panel, const ProfileData& data,

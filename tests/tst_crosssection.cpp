@@ -521,6 +521,17 @@ private slots:
             QCOMPARE(graph->getModeled()[i], set->getModeledGravity(static_cast<int>(i)));
         }
         QVERIFY(curve[3] > curve[0]);
+        // Far below a body's anomaly and the data, the regional still shows whole.
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(100, 0, -50));
+        sphere->setRadius(40);
+        sphere->setDensity(3000);
+        mainWindow->addMassItem(sphere);
+        settings.manualOffset = -1e-3;
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<double>& below = graph->getRegionalCurve();
+        QVERIFY(*std::min_element(below.begin(), below.end()) >= graph->getYlow());
+        QVERIFY(*std::max_element(below.begin(), below.end()) <= graph->getYhigh());
         settings.regional.of(FieldKind::gravity).setDegree(0);
         doc.changeOffset(settings, QStringLiteral("Offset"));
         QVERIFY(graph->getRegionalCurve().empty());

@@ -43,21 +43,6 @@
 
 namespace {
 
-// Offset plus trend at each station while the set's field has a trend; nothing otherwise.
-std::vector<double> regionalCurveOf(const ObservationSet& set) {
-    const ProjectDocument* document = set.getDocument();
-    if (!document || !set.isUsable())
-        return {};
-    const FieldBackground& background = document->backgroundOf(set.getField());
-    if (background.regional.isConstant())
-        return {};
-    std::vector<double> values;
-    values.reserve(set.pointList().size());
-    for (const Point3D& station : set.pointList())
-        values.push_back(background.at(station));
-    return values;
-}
-
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
 const QString kChooseSet =
     QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
@@ -330,6 +315,7 @@ void CrossSection::updateCrossSection() {
     const bool automaticRange = form.automaticcrossbounds->isChecked();
     if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
         std::vector<double> ymod = observationSet->getModeledGravities();
+        std::vector<double> regional = observationSet->regionalCurve();
         const StationLayout& stations = stationLayout();
         const std::vector<double>& xmod = stations.distances;
         if (xmod.size() != ymod.size())
@@ -347,6 +333,8 @@ void CrossSection::updateCrossSection() {
             double modLow = std::numeric_limits<double>::infinity();
             double modHigh = -std::numeric_limits<double>::infinity();
             widenByFinite(ymod, modLow, modHigh, false);
+            // The regional line shows whole, as the curves do.
+            widenByFinite(regional, modLow, modHigh, false);
             const double low = std::min(modLow, stations.measuredLow);
             const double high = std::max(modHigh, stations.measuredHigh);
             // Without any finite value there is nothing to follow; the axis stays.
@@ -360,7 +348,7 @@ void CrossSection::updateCrossSection() {
 
         showMisfit(xmod, ymod);
         graph->setModeledData(xmod, std::move(ymod));
-        graph->setRegionalCurve(regionalCurveOf(*observationSet));
+        graph->setRegionalCurve(std::move(regional));
         graph->setEmpiricalData(empirical);
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);
@@ -439,6 +427,7 @@ bool CrossSection::showsSecondProfile() const {
 
 void CrossSection::clearSecondProfile() {
     form.secondgraph->setModeledData({}, {});
+    form.secondgraph->setRegionalCurve({});
     form.secondgraph->setEmpiricalData({});
     form.secondgraph->clearGhostCurve();
     form.secondstrip->setResiduals({}, {});
@@ -469,9 +458,11 @@ void CrossSection::updateSecondProfile() {
         return;
     }
     std::vector<double> modeled = secondSet->getModeledGravities();
+    std::vector<double> regional = secondSet->regionalCurve();
     const StationLayout& stations = stationLayoutOf(secondLayout, secondSet);
     double low = stations.measuredLow, high = stations.measuredHigh;
     widenByFinite(modeled, low, high, false);
+    widenByFinite(regional, low, high, false);
     if (low <= high) {
         if (!graph->getGhostCurve().empty())
             widenDuringDrag(*graph, low, high);
@@ -485,6 +476,7 @@ void CrossSection::updateSecondProfile() {
     form.secondstrip->setResiduals(stations.distances, residualsOf(measured, modeled));
     form.secondstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
     graph->setModeledData(stations.distances, std::move(modeled));
+    graph->setRegionalCurve(std::move(regional));
     graph->setEmpiricalData(measured);
     graph->setAnchorStation(anchorStationShown(secondSet));
 }
