@@ -300,6 +300,39 @@ private slots:
         QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
         QVERIFY(std::fabs(r.values[0] + 100.0) < 1e-4);
     }
+
+    // A live fit renews one column, or the fixed part, of the problem it built: over gravity
+    // and gradient sets with a regional the renewed problem is the one built afresh.
+    void renewedColumnsEqualAFreshProblem() {
+        const TrueSphere truth(400.0, 0.0);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5, 4e-9);
+        addSet(*doc, *truth.sphere, FieldKind::gradient, 80.0, 3e-9);
+        auto* other = new SphereItem(doc.get());
+        other->setDensity(-200);
+        other->setPosition({250, 0, -80});
+        other->setRadius(30);
+        doc->appendMassItem(other);
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::gravity).setDegree(1);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<PropertyFit::Unknown> unknowns{
+            PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density)};
+        PropertyFit::Layout layout;
+        DensityFitProblem kept =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0, &layout);
+        QVERIFY(layout.joint());
+        sphere->setPosition({-60, 0, -120});
+        other->setPosition({200, 0, -90});
+        PropertyFit::column(*doc, unknowns[0], layout, kept.columns[0]);
+        PropertyFit::fixedPart(*doc, unknowns, layout, kept.columns, kept.fixed);
+        PropertyFit::currentBackground(*doc, layout, kept);
+        const DensityFitProblem fresh =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0);
+        QCOMPARE(kept.columns, fresh.columns);
+        QCOMPARE(kept.fixed, fresh.fixed);
+        QCOMPARE(kept.currentOffset, fresh.currentOffset);
+        QCOMPARE(kept.currentTrend, fresh.currentTrend);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPropertyFit)

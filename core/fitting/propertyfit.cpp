@@ -304,6 +304,67 @@ void PropertyFit::geometryRows(const ProjectDocument& doc,
     p.weights = rows.weights;
 }
 
+void PropertyFit::column(const ProjectDocument& doc, const Unknown& u, const Layout& layout,
+                         std::vector<double>& out) {
+    const MassItem& item = *doc.massItems()[u.item];
+    const double value = valueOf(item, u.property);
+    size_t rowCount = 0;
+    for (const std::vector<size_t>& rows : layout.setRows)
+        rowCount += rows.size();
+    out.assign(rowCount, 0.0);
+    size_t row = 0;
+    for (size_t s = 0; s < layout.sets.size(); ++s) {
+        if (seenBy(layout.sets[s]->getField(), u.property))
+            setColumn(item, u.item, u.property, value, *layout.sets[s], layout.setRows[s],
+                      out.data() + row);
+        row += layout.setRows[s].size();
+    }
+}
+
+void PropertyFit::fixedPart(const ProjectDocument& doc, const std::vector<Unknown>& unknowns,
+                            const Layout& layout, const std::vector<std::vector<double>>& columns,
+                            std::vector<double>& fixed) {
+    fixed.clear();
+    for (size_t s = 0; s < layout.sets.size(); ++s) {
+        const std::vector<double>& sums = layout.sets[s]->getSumGravityEffects();
+        for (size_t i : layout.setRows[s])
+            fixed.push_back(i < sums.size() ? sums[i] : 0.0);
+    }
+    std::vector<double> part;
+    for (size_t k = 0; k < unknowns.size() && k < columns.size(); ++k) {
+        const Unknown& u = unknowns[k];
+        const MassItem& item = *doc.massItems()[u.item];
+        if (!item.isActive())
+            continue;
+        const double value = valueOf(item, u.property);
+        size_t row = 0;
+        for (size_t s = 0; s < layout.sets.size(); ++s) {
+            const size_t n = layout.setRows[s].size();
+            if (seenBy(layout.sets[s]->getField(), u.property)) {
+                part.resize(n);
+                currentPart(u.item, u.property, value, *layout.sets[s], layout.setRows[s],
+                            columns[k].data() + row, part.data());
+                for (size_t r = 0; r < n; ++r)
+                    fixed[row + r] -= part[r];
+            }
+            row += n;
+        }
+    }
+}
+
+void PropertyFit::currentBackground(const ProjectDocument& doc, const Layout& layout,
+                                    DensityFitProblem& p) {
+    p.currentOffset = doc.offsetOf(layout.offsetField);
+    for (size_t k = 0; k < p.currentTrend.size() && k < layout.trendFields.size(); ++k) {
+        const FieldKind field = layout.trendFields[k];
+        const int term = layout.trendTerms[k];
+        const std::vector<double>& c = doc.backgroundOf(field).regional.coefficients;
+        p.currentTrend[k] = term < 0                               ? doc.offsetOf(field)
+                            : static_cast<size_t>(term) < c.size() ? c[static_cast<size_t>(term)]
+                                                                   : 0.0;
+    }
+}
+
 DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
                                        const std::vector<Unknown>& unknowns,
                                        const std::vector<const StationSet*>& chosenSets,
@@ -311,38 +372,16 @@ DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
     Layout layout;
     DensityFitProblem p = background(doc, fittedSets(chosenSets, unknowns), fitOffset, layout);
     p.damping = damping;
-    const std::vector<const StationSet*>& sets = layout.sets;
-    const std::vector<std::vector<size_t>>& rows = layout.setRows;
-    const size_t rowCount = p.measured.size();
-
-    // Unknowns: each column is 0 on the rows of the fields that do not see it; the fixed part
-    // loses what each active unknown adds now.
-    const std::vector<MassItem*>& items = doc.massItems();
-    std::vector<double> part;
     for (const Unknown& u : unknowns) {
-        const MassItem& item = *items[u.item];
-        const double value = valueOf(item, u.property);
-        std::vector<double> column(rowCount, 0.0);
-        size_t row = 0;
-        for (size_t s = 0; s < sets.size(); ++s) {
-            const size_t n = rows[s].size();
-            if (seenBy(sets[s]->getField(), u.property)) {
-                setColumn(item, u.item, u.property, value, *sets[s], rows[s], column.data() + row);
-                if (item.isActive()) {
-                    part.resize(n);
-                    currentPart(u.item, u.property, value, *sets[s], rows[s], column.data() + row,
-                                part.data());
-                    for (size_t r = 0; r < n; ++r)
-                        p.fixed[row + r] -= part[r];
-                }
-            }
-            row += n;
-        }
+        const MassItem& item = *doc.massItems()[u.item];
+        std::vector<double> values;
+        column(doc, u, layout, values);
         QString name = item.getName();
         if (u.property == FittedProperty::susceptibility)
             name += QStringLiteral(" susceptibility");
-        p.addUnknown(name, std::move(column), value, u.lower, u.upper);
+        p.addUnknown(name, std::move(values), valueOf(item, u.property), u.lower, u.upper);
     }
+    fixedPart(doc, unknowns, layout, p.columns, p.fixed);
     if (layoutOut)
         *layoutOut = std::move(layout);
     return p;

@@ -64,6 +64,17 @@ public:
     // a run of rows per set in the set's field, offsets, regionals and weights.
     static void geometryRows(const ProjectDocument& doc, const std::vector<const StationSet*>& sets,
                              bool fitOffset, GeometryFitProblem& p, Layout& layout);
+    // Unknown u's column at the layout's rows (0 on the rows of the fields it is not seen by),
+    // and the fixed part: the modeled sums less what the active unknowns add now. What a
+    // problem is built from, and what a live fit renews as the model changes.
+    static void column(const ProjectDocument& doc, const Unknown& u, const Layout& layout,
+                       std::vector<double>& column);
+    static void fixedPart(const ProjectDocument& doc, const std::vector<Unknown>& unknowns,
+                          const Layout& layout, const std::vector<std::vector<double>>& columns,
+                          std::vector<double>& fixed);
+    // The offsets and regional coefficients the problem holds, set to the document's now.
+    static void currentBackground(const ProjectDocument& doc, const Layout& layout,
+                                  DensityFitProblem& p);
     static DensityFitProblem problem(const ProjectDocument& doc,
                                      const std::vector<Unknown>& unknowns,
                                      const std::vector<const StationSet*>& sets, bool fitOffset,
