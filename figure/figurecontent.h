@@ -48,6 +48,7 @@ struct FigureProfile {
     std::vector<double> measured; // NODATA_VALUE where a station has none
     std::vector<double> modeled;
     std::optional<Misfit> misfit;
+    std::vector<QPointF> stations; // (distance, elevation), drawn in the section with the first's
 };
 
 // The map line a section runs along.

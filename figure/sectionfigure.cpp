@@ -25,6 +25,8 @@ namespace {
 const QColor kMeasured(0, 60, 136);
 const QColor kModeled(213, 94, 0);
 const QColor kZeroLine(120, 120, 120);
+// The second set's stations, purple as in the program's section drawing.
+const QColor kSecondStations(170, 51, 119);
 const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
 
 // Type sizes in points: a figure printed at its size reads like the text around it.
@@ -124,6 +126,7 @@ private:
     void paintSection();
     void paintBodies();
     void paintStations();
+    void paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour);
     void paintBodyLabels();
     void paintScaleBar();
     void paintFrame(const QRectF& panel, const QString& letter);
@@ -146,7 +149,9 @@ private:
     QTransform sectionTransform() const;
     // Beyond a few stations to a page the triangles would merge into a band; the surface line
     // alone then marks them, and the legend shows what the section draws.
-    bool stationsMarked() const;
+    static bool stationsMarked(const std::vector<QPointF>& stations);
+    bool stationsMarked() const { return stationsMarked(c.stations); }
+    QString secondStationsLegend() const;
 
     QPainter& p;
     const FigureContent& c;
@@ -262,9 +267,11 @@ QString FigurePainter::misfitLine() const {
 // stations of the section.
 QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
-    const double width =
+    double width =
         m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
         4 * mm(6) + 3 * mm(4);
+    if (c.second)
+        width += m.horizontalAdvance(secondStationsLegend()) + mm(6) + mm(4);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
 
@@ -290,17 +297,25 @@ void FigurePainter::paintLegend(const QRectF& box) {
     x += mm(6);
     text(QStringLiteral("Modeled"));
     const double a = mm(0.8);
-    if (stationsMarked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
-                                 QPointF(x + mm(2.5), cy + a)}));
-    } else {
-        p.setPen(pen(Qt::black, 0.3));
-        p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
-    }
-    x += mm(6);
+    const auto stationSample = [&](bool marked, const QColor& colour) {
+        if (marked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPolygon(
+                QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
+                           QPointF(x + mm(2.5), cy + a)}));
+        } else {
+            p.setPen(pen(colour, 0.3));
+            p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+        }
+        x += mm(6);
+    };
+    stationSample(stationsMarked(), Qt::black);
     text(stationsMarked() ? QStringLiteral("Station") : QStringLiteral("Stations"));
+    if (c.second) {
+        stationSample(stationsMarked(c.second->stations), kSecondStations);
+        text(secondStationsLegend());
+    }
     p.setPen(pen(kMeasured, 0.2));
     p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
     p.setPen(Qt::NoPen);
@@ -418,6 +433,10 @@ void FigurePainter::chooseSectionScale() {
     for (const QPointF& s : c.stations)
         if (s.x() >= c.sLow && s.x() <= c.sHigh)
             widen(s.y());
+    if (c.second)
+        for (const QPointF& s : c.second->stations)
+            if (s.x() >= c.sLow && s.x() <= c.sHigh)
+                widen(s.y());
     for (const FigureBody& body : c.bodies) {
         const QRectF r = body.extent();
         if (r.right() >= c.sLow && r.left() <= c.sHigh) {
@@ -651,17 +670,30 @@ void FigurePainter::paintBodies() {
     }
 }
 
-bool FigurePainter::stationsMarked() const {
-    const auto finite = std::count_if(c.stations.begin(), c.stations.end(), [](const QPointF& s) {
+// Named by the panel the set's profile stands in, the top one.
+QString FigurePainter::secondStationsLegend() const {
+    return stationsMarked(c.second->stations) ? QStringLiteral("Station of (a)")
+                                              : QStringLiteral("Stations of (a)");
+}
+
+bool FigurePainter::stationsMarked(const std::vector<QPointF>& stations) {
+    const auto finite = std::count_if(stations.begin(), stations.end(), [](const QPointF& s) {
         return std::isfinite(s.x()) && std::isfinite(s.y());
     });
     return finite <= 150;
 }
 
-// The stations stand on the surface line as small triangles, point down on their place.
+// The stations stand on the surface line as small triangles, point down on their place; a
+// second set's (often a line flown above the ground) in its own colour over the first's.
 void FigurePainter::paintStations() {
+    paintStationsOf(c.stations, Qt::black);
+    if (c.second)
+        paintStationsOf(c.second->stations, kSecondStations);
+}
+
+void FigurePainter::paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour) {
     std::vector<QPointF> shown;
-    for (const QPointF& s : c.stations)
+    for (const QPointF& s : stations)
         if (std::isfinite(s.x()) && std::isfinite(s.y()))
             shown.push_back(s);
     std::stable_sort(shown.begin(), shown.end(),
@@ -669,14 +701,14 @@ void FigurePainter::paintStations() {
     QPolygonF line;
     for (const QPointF& s : shown)
         line << QPointF(xOf(s.x()), zOf(s.y()));
-    p.setPen(pen(Qt::black, 0.3));
+    p.setPen(pen(colour, 0.3));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
-    if (!stationsMarked())
+    if (!stationsMarked(stations))
         return;
     const double a = mm(0.8);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(colour);
     for (const QPointF& at : line)
         p.drawPolygon(QPolygonF(
             {QPointF(at.x() - a, at.y() - 2 * a), QPointF(at.x() + a, at.y() - 2 * a), at}));

@@ -66,6 +66,8 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
 constexpr int kEndPointsStep = 0x4353;
 constexpr int kBoundsStep = 0x4354;
 constexpr int kYAxisStep = 0x4355;
+// The second profile's axis steps merge among themselves, never with the first's.
+constexpr int kSecondYAxisStep = 0x4356;
 constexpr int kShownSetStep = -1;
 
 QString shownSetText(const ObservationSet* set) {
@@ -429,13 +431,17 @@ void CrossSection::clearSecondProfile() {
     secondMisfit.reset();
 }
 
-// The second profile follows the first's distance axis; its own y axis is always automatic,
-// so that a drag that changes one field's range never hides the other's curve.
+// The second profile follows the first's distance axis; its y axis is its own, automatic until
+// the user sets it by hand from that graph.
 void CrossSection::updateSecondProfile() {
     ProfileGraph* graph = form.secondgraph;
     if (form.secondpanel->isVisibleTo(this) != showsSecondProfile())
         makeRoomForSecondProfile(showsSecondProfile());
     form.secondpanel->setVisible(showsSecondProfile());
+    // Two sets in one drawing: each legend shows how the drawing marks its stations.
+    form.profilegraph->setStationMark(
+        showsSecondProfile() ? std::optional<StationMark>(firstSetStationMark()) : std::nullopt);
+    graph->setStationMark(secondSetStationMark());
     if (!showsSecondProfile()) {
         if (!graph->getDistances().empty())
             clearSecondProfile();
@@ -444,7 +450,12 @@ void CrossSection::updateSecondProfile() {
     graph->setObservationSet(secondSet);
     form.secondstrip->setField(secondSet->getField());
     graph->setXRange(shownXmin(), shownXmax());
-    graph->setAutomaticYAxis(true);
+    graph->setAutomaticYAxis(secondAutomaticYAxis);
+    if (!secondAutomaticYAxis) {
+        graph->setYRange(secondAxisLimits.ylow, secondAxisLimits.yhigh);
+        graph->setYTick0(secondAxisLimits.ytick0);
+        graph->setYTickInterval(secondAxisLimits.ytickinterval);
+    }
     if (!secondSet->isLoaded() || secondSet->getNumberOfPoints() == 0) {
         clearSecondProfile();
         graph->setEmptyText(kNoStations);
@@ -455,7 +466,7 @@ void CrossSection::updateSecondProfile() {
     const StationLayout& stations = stationLayoutOf(secondLayout, secondSet);
     double low = stations.measuredLow, high = stations.measuredHigh;
     widenByFinite(modeled, low, high, false);
-    if (low <= high) {
+    if (low <= high && secondAutomaticYAxis) {
         if (!graph->getGhostCurve().empty())
             widenDuringDrag(*graph, low, high);
         graph->setYRange(low, high);
@@ -532,6 +543,9 @@ void CrossSection::chooseSecondSet(ObservationSet* set) {
     const Settings before = settings();
     {
         const WindowServices::QuietViews quiet(services);
+        // A range set by hand for one set says nothing about another's values.
+        if (set != secondSet)
+            secondAutomaticYAxis = true;
         setSecondSet(set);
     }
     recordSettings(before, secondSetText(secondSet), kShownSetStep);
@@ -774,31 +788,57 @@ void CrossSection::setRealzoffset(double v) {
 }
 
 void CrossSection::openYAxisDialog() {
-    YAxisUI dialog(this);
+    openYAxisDialogOf(form.profilegraph);
+}
+
+// The dialog acts on the graph it was opened from; each keeps its own axis and history step.
+void CrossSection::openYAxisDialogOf(const ProfileGraph* graph) {
+    const bool second = graph == form.secondgraph;
+    if (second && !showsSecondProfile())
+        return;
+    YAxisUI dialog(this, graph);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings before = settings();
     const WindowServices::QuietViews quiet(services);
+    bool& automatic = second ? secondAutomaticYAxis : automaticYAxis;
     if (dialog.ui.automatic->isChecked()) {
-        automaticYAxis = true;
+        automatic = true;
     } else if (dialog.ui.manual->isChecked()) {
-        automaticYAxis = false;
-        const FieldKind field = shownField();
+        automatic = false;
+        const FieldKind field = second ? secondSet->getField() : shownField();
         const auto number = [field](const QLineEdit* edit) {
             return fieldFromDisplay(field, edit->text().toDouble()); // no number reads as 0
         };
-        YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
+        const YAxisValues current = second
+                                        ? YAxisValues{graph->getYlow(), graph->getYhigh(),
+                                                      graph->getYTick0(), graph->getYTickInterval()}
+                                        : YAxisValues{ylow, yhigh, ytick0, ytickinterval};
         const YAxisValues chosen =
             applyManualYAxis(current, number(dialog.ui.ymin), number(dialog.ui.ymax),
                              number(dialog.ui.tick0), number(dialog.ui.tickinterval));
-        ylow = chosen.ylow;
-        yhigh = chosen.yhigh;
-        ytick0 = chosen.ytick0;
-        ytickinterval = chosen.ytickinterval;
-        axisLimits = chosen;
+        if (second) {
+            secondAxisLimits = chosen;
+        } else {
+            ylow = chosen.ylow;
+            yhigh = chosen.yhigh;
+            ytick0 = chosen.ytick0;
+            ytickinterval = chosen.ytickinterval;
+            axisLimits = chosen;
+        }
     }
     updateCrossSection();
-    recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+    if (second)
+        recordSettings(before, QStringLiteral("Change the second profile's y axis"),
+                       kSecondYAxisStep);
+    else
+        recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+}
+
+void CrossSection::setSecondYAxis(bool automatic, const YAxisValues& limits) {
+    secondAutomaticYAxis = automatic;
+    secondAxisLimits = limits;
+    updateCrossSection();
 }
 
 CrossSection::Settings CrossSection::settings() const {
@@ -814,7 +854,9 @@ CrossSection::Settings CrossSection::settings() const {
             ytickinterval,
             axisLimits,
             observationSet,
-            secondSet};
+            secondSet,
+            secondAutomaticYAxis,
+            secondAxisLimits};
 }
 
 void CrossSection::applySettings(const Settings& s) {
@@ -833,6 +875,8 @@ void CrossSection::applySettings(const Settings& s) {
     ytick0 = s.ytick0;
     ytickinterval = s.ytickinterval;
     axisLimits = s.axisLimits;
+    secondAutomaticYAxis = s.secondAutomaticYAxis;
+    secondAxisLimits = s.secondAxisLimits;
     {
         const QSignalBlocker blocker(form.automaticcrossbounds);
         form.automaticcrossbounds->setChecked(automaticBounds);
@@ -876,6 +920,9 @@ QMenu* CrossSection::buildProfileMenu(QPoint position, ProfileGraph* graph) {
     menu->addAction(pinCurveAction);
     if (isCurvePinned())
         menu->addAction(clearPinAction);
+    // The axis of the graph the menu was opened on.
+    connect(menu->addAction(QStringLiteral("y-axis options...")), &QAction::triggered, this,
+            [this, graph] { openYAxisDialogOf(graph); });
     addSecondSetMenu(menu);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
@@ -1027,6 +1074,10 @@ void CrossSection::showEverything() {
         sHigh = plain.xmax;
         for (const Point3D& p : observationSet->pointList())
             widen(p.z, zLow, zHigh);
+        // A line flown above the ground shows whole too.
+        if (showsSecondProfile() && secondSet->isLoaded())
+            for (const Point3D& p : secondSet->pointList())
+                widen(p.z, zLow, zHigh);
     }
     const std::vector<MassItem*> items =
         projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();
