@@ -280,6 +280,28 @@ private slots:
         checkSecondShown(magnetic);
     }
 
+    // The second profile brings its own room: the window grows where the workspace has space
+    // below it, so the drawing keeps its height, and shrinks back when the profile goes.
+    void secondProfileBringsItsRoom() {
+        QWidget* container = section->getContainerWindow();
+        container->move(0, 0);
+        container->resize(1000, 500);
+        QCoreApplication::processEvents();
+        const int drawingBefore = section->getScene()->height();
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        QCoreApplication::processEvents();
+        QVERIFY2(container->height() > 500, qPrintable(QString::number(container->height())));
+        QVERIFY2(
+            section->getScene()->height() >= drawingBefore - 2,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(section->getScene()->height()).arg(drawingBefore)));
+        QVERIFY(section->getSecondProfileGraph()->height() >= 100);
+        chooseSecond(QStringLiteral("chooser"), nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(container->height(), 500);
+        QVERIFY(std::abs(section->getScene()->height() - drawingBefore) <= 2);
+    }
+
     // A removed second set leaves the section; undoing the removal shows it there again.
     void undoneRemovalShowsTheSecondSetAgain() {
         chooseSecond(QStringLiteral("chooser"), magnetic);

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,8 @@ QString secondSetText(const ObservationSet* set) {
 }
 
 const QString kNoSecondSet = QStringLiteral("None");
+// What a second profile, its residual strip and misfit line need to read well, in pixels.
+constexpr int kSecondProfileRoom = 260;
 
 } // namespace
 
@@ -435,9 +438,11 @@ void CrossSection::clearSecondProfile() {
 // the user sets it by hand from that graph.
 void CrossSection::updateSecondProfile() {
     ProfileGraph* graph = form.secondgraph;
-    if (form.secondpanel->isVisibleTo(this) != showsSecondProfile())
-        makeRoomForSecondProfile(showsSecondProfile());
+    // Shown or hidden first, so that the room is shared out with the panel's own minimum.
+    const bool changed = form.secondpanel->isVisibleTo(this) != showsSecondProfile();
     form.secondpanel->setVisible(showsSecondProfile());
+    if (changed)
+        makeRoomForSecondProfile(showsSecondProfile());
     // Two sets in one drawing: each legend shows how the drawing marks its stations.
     form.profilegraph->setStationMark(
         showsSecondProfile() ? std::optional<StationMark>(firstSetStationMark()) : std::nullopt);
@@ -483,22 +488,76 @@ void CrossSection::updateSecondProfile() {
     graph->setAnchorStation(anchorStationShown(secondSet));
 }
 
-// Two profiles in the room of one would each be too short for readable axes: the profile side
-// takes room from the drawing while the second profile shows, and gives it back after.
+// Two profiles in the room of one would each be too short for readable axes, and the drawing
+// under them would lose its bodies: the window grows by the second profile's room as far as the
+// workspace below it allows, and the profile side takes the rest from the drawing, up to two
+// thirds of the height. Hiding the second profile gives both back.
 void CrossSection::makeRoomForSecondProfile(bool shown) {
     QList<int> sizes = form.splitter->sizes();
     if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
         return;
-    const int total = sizes[0] + sizes[1];
     if (shown) {
         profileHeightAlone = sizes[0];
-        sizes[0] = std::max(sizes[0], std::min(2 * sizes[0], total * 2 / 3));
-    } else if (profileHeightAlone > 0) {
-        sizes[0] = std::min(profileHeightAlone, total);
-        profileHeightAlone = 0;
+        windowGrowth = 0;
+        growForSecondProfile();
+        // A project opened as the program starts is laid out before the main window takes its
+        // full size: the rest of the room is taken when the workspace grows.
+        if (windowGrowth < kSecondProfileRoom && containerWindow && containerWindow->parentWidget())
+            containerWindow->parentWidget()->installEventFilter(this);
+        return;
     }
+    if (windowGrowth > 0) {
+        growWindow(-windowGrowth);
+        windowGrowth = 0;
+        sizes = form.splitter->sizes();
+    }
+    if (profileHeightAlone > 0) {
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = std::min(profileHeightAlone, total);
+        sizes[1] = total - sizes[0];
+        profileHeightAlone = 0;
+        form.splitter->setSizes(sizes);
+    }
+}
+
+bool CrossSection::eventFilter(QObject* watched, QEvent* event) {
+    const bool workspaceGrew = event->type() == QEvent::Resize && containerWindow &&
+                               watched == containerWindow->parentWidget();
+    if (workspaceGrew) {
+        if (showsSecondProfile() && profileHeightAlone > 0 && windowGrowth < kSecondProfileRoom)
+            growForSecondProfile();
+        if (!showsSecondProfile() || windowGrowth >= kSecondProfileRoom)
+            watched->removeEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CrossSection::growForSecondProfile() {
+    windowGrowth += growWindow(kSecondProfileRoom - windowGrowth);
+    QList<int> sizes = form.splitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = profileHeightAlone + kSecondProfileRoom;
+    sizes[0] = std::max(sizes[0], std::min(wanted, total * 2 / 3));
     sizes[1] = total - sizes[0];
     form.splitter->setSizes(sizes);
+}
+
+// Resizes the sub-window by up to `pixels` (fewer where the workspace ends; a maximised or
+// hidden window keeps its size) and returns by how much. The layout follows at once.
+int CrossSection::growWindow(int pixels) {
+    QWidget* container = containerWindow;
+    QWidget* area = container ? container->parentWidget() : nullptr;
+    if (!area || !container->isVisible() || container->isMaximized())
+        return 0;
+    const int room = area->height() - container->geometry().bottom() - 1;
+    const int change = pixels > 0
+                           ? std::clamp(room, 0, pixels)
+                           : std::max(pixels, container->minimumHeight() - container->height());
+    if (change != 0)
+        container->resize(container->width(), container->height() + change);
+    return change;
 }
 
 // Within a drag the second profile's axis only widens, and then with room to spare, so that its

@@ -275,6 +275,10 @@ private:
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateSecondProfile();
     void makeRoomForSecondProfile(bool shown);
+    void growForSecondProfile();
+    // Watches the workspace while the second profile still lacks its room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int growWindow(int pixels);
     static void widenDuringDrag(const ProfileGraph& graph, double& low, double& high);
     void clearSecondProfile();
     void updateSecondSetCombo();
@@ -310,6 +314,8 @@ private:
     YAxisValues secondAxisLimits;
     // The profile side's height before the second profile took room; 0: none taken.
     int profileHeightAlone = 0;
+    // How much the sub-window grew to make that room; given back with it.
+    int windowGrowth = 0;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;
