@@ -695,11 +695,7 @@ void FigurePainter::paintScaleBar() {
     const QRectF& panel = layout.section;
     const double perMetre = panel.width() / (c.sHigh - c.sLow);
     const double wanted = distanceToDisplay(panel.width() / 6 / perMetre);
-    const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
-    double length = decade;
-    for (double m : {2.0, 5.0})
-        if (m * decade <= wanted)
-            length = m * decade;
+    const double length = roundScaleLength(wanted);
     layout.scaleBar = length;
     const double barWidth = distanceFromDisplay(length) * perMetre;
     const QFont f = font(kLabelPt);
