@@ -2,9 +2,9 @@
 
 // Pixel and tick arithmetic of cross sections, without any widget.
 #include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
 #include "core/section/axisticks.h"
 #include "core/section/polylinethinner.h"
-#include "core/observations/offsettype.h"
 #include "core/section/profilemapping.h"
 #include "core/section/sectiongeometry.h"
 #include "gui/crosssection/picturefile.h"
