@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(cs->getProfileGraph()->getXmin(), -5.0);
         // Boxes disabled, showing feet.
         QVERIFY(!cs->getForm().x2->isEnabled());
-        QCOMPARE(cs->getForm().x2->value(), 656.17);
+        QCOMPARE(cs->getForm().x2->text(), QStringLiteral("656.167979003"));
         QCOMPARE(static_cast<int>(cs->getProfileGraph()->getDistances().size()), 4);
         QCOMPARE(cs->getProfileGraph()->getDistances()[2], 250.0);
     }
@@ -267,9 +267,33 @@ private slots:
         QCOMPARE(cs->getY2(), 3.048);
     }
 
+    // End points are typed as strtod reads numbers, with every digit of a map coordinate;
+    // a key that makes no number is refused as it is typed.
+    void endPointBoxesReadNumbersAsStrtodDoes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("y1");
+        QTest::newRow("UTM northing") << "5216379.49" << 5216379.49;
+        QTest::newRow("power of ten") << "5.21637949e6" << 5216379.49;
+        QTest::newRow("negative, capital E") << "-8E2" << -800.0;
+        QTest::newRow("hexadecimal") << "0x10" << 16.0;
+        QTest::newRow("a letter refused") << "12a5" << 125.0;
+    }
+    void endPointBoxesReadNumbersAsStrtodDoes() {
+        QFETCH(QString, typed);
+        QFETCH(double, y1);
+        CrossSection* cs = openSection();
+        cs->getForm().automaticcrossbounds->click();
+        QDoubleSpinBox* box = cs->getForm().y1;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(cs->getY1(), y1);
+        QCOMPARE(box->value(), y1);
+    }
+
     // The reader's path: values stored without a refresh of the boxes, then updateControls.
-    // The boxes show the end points rounded; the stored values keep their precision, also
-    // across a change of the display unit, so a project reads back to the same section.
+    // The boxes show the end points; the stored values keep their precision, also across a
+    // change of the display unit, so a project reads back to the same section.
     void updateControlsShowsStoredBounds() {
         CrossSection* cs = openSection();
         addLineSet();
@@ -282,13 +306,13 @@ private slots:
         cs->updateControls();
         QVERIFY(!cs->getForm().automaticcrossbounds->isChecked());
         QVERIFY(cs->getForm().x2->isEnabled());
-        QCOMPARE(cs->getForm().x2->value(), 120.13);
+        QCOMPARE(cs->getForm().x2->value(), 120.126);
         QCOMPARE(cs->getX2(), 120.126);
         QVERIFY(near(cs->getXmax(), 120.126, 1e-4));
 
         setDistanceUnit(1);
         mainWindow->pushUiGravityUpdate();
-        QCOMPARE(cs->getForm().x2->value(), 394.11);
+        QCOMPARE(cs->getForm().x2->text(), QStringLiteral("394.114173228"));
         QCOMPARE(cs->getX2(), 120.126);
         setDistanceUnit(0);
         mainWindow->pushUiGravityUpdate();
@@ -405,15 +429,13 @@ private slots:
     void profileMenuEntries_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
-        const QStringList anchored{QStringLiteral("Anchor profile here"),
-                                   QStringLiteral("|"),
-                                   QStringLiteral("Pin curve"),
-                                   QStringLiteral("|"),
-                                   QStringLiteral("Save..."),
-                                   QStringLiteral("Save figure...")};
-        const QStringList saveOnly{QStringLiteral("|"), QStringLiteral("Pin curve"),
-                                   QStringLiteral("|"), QStringLiteral("Save..."),
-                                   QStringLiteral("Save figure...")};
+        const QStringList anchored{
+            QStringLiteral("Anchor profile here"), QStringLiteral("|"), QStringLiteral("Pin curve"),
+            QStringLiteral("Second set"),          QStringLiteral("|"), QStringLiteral("Save..."),
+            QStringLiteral("Save figure...")};
+        const QStringList saveOnly{QStringLiteral("|"),          QStringLiteral("Pin curve"),
+                                   QStringLiteral("Second set"), QStringLiteral("|"),
+                                   QStringLiteral("Save..."),    QStringLiteral("Save figure...")};
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -449,9 +471,9 @@ private slots:
             menu->close();
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
-        QCOMPARE(seen,
-                 (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"), QStringLiteral("|"),
-                              QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("Second set"), QStringLiteral("|"),
+                                    QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
     }
 
     void anchorProfileHereMatchesTheStation() {
@@ -475,6 +497,33 @@ private slots:
         QVERIFY(near(set->getModeledGravity(1), 2e-5, 1e-15));
         // The graph shows the anchored curve at once.
         QVERIFY(near(graph->getModeled()[1], 2e-5, 1e-15));
+    }
+
+    // While the set's field has a trend, the profile shows offset plus trend at each station
+    // as its own thin curve; a constant offset draws none.
+    void regionalCurveFollowsTheOffset() {
+        CrossSection* cs = openSection();
+        ObservationSet* set = addLineSet();
+        cs->setObservationSet(1);
+        ProfileGraph* graph = cs->getProfileGraph();
+        QVERIFY(graph->getRegionalCurve().empty());
+        ProjectDocument& doc = *mainWindow->document();
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualOffset = 5e-6;
+        settings.regional.of(FieldKind::gravity).setDegree(1);
+        settings.regional.of(FieldKind::gravity).coefficients = {1e-7, 0.0};
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<double>& curve = graph->getRegionalCurve();
+        QCOMPARE(curve.size(), size_t(4));
+        for (size_t i = 0; i < curve.size(); ++i) {
+            QCOMPARE(curve[i], doc.backgroundAt(FieldKind::gravity, set->pointList()[i]));
+            QCOMPARE(graph->getModeled()[i], set->getModeledGravity(static_cast<int>(i)));
+        }
+        QVERIFY(curve[3] > curve[0]);
+        settings.regional.of(FieldKind::gravity).setDegree(0);
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        QVERIFY(graph->getRegionalCurve().empty());
     }
 
     void savePictureWritesEachFormat_data() {

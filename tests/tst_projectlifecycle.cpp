@@ -423,15 +423,19 @@ private slots:
     }
 
     // A moved folder or an unmounted drive: the sets and clouds whose files are gone stay in
-    // the project, listed as missing, and a save writes their lines back as they were read.
+    // the project, listed as missing, and a save writes their lines back as they were read,
+    // lines of tags this version does not know among them. The offset stays anchored to a
+    // station of a missing set, and ties to it once the file is found.
     void missingFilesAreKeptAndWrittenBackUnchanged() {
         const QByteArray text =
-            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t4\t0\t0\nMASS\n"
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t1\t0\t1\t0\nMASS\n"
             "CloudItem\tLens\ttrue\ttrue\t#c0504d\tgone-points.txt\t0\t1000\t0\t0\t-300\n"
             "OBSERVATION SETS\n"
             "ObservationSet\tBasin line A\tgone.txt\t1\t0\n"
             "noise\t0.02\n"
+            "surveyed\t2019-05-14\tcrew B\n"
             "ObservationSet\tMap line\tgone.csv\t1\t0\n"
+            "drift\tlinear\t0.01\n"
             "columns\tcomma\t1\t3\t4\t5\t6\t-\n"
             "field\tgradient\n"
             "ObservationSet\tLine A\tline_a.txt\t1\t0\n"
@@ -462,6 +466,13 @@ private slots:
         QCOMPARE(window->getCrossSections()[1]->getObservationSet(), sets[0]);
         auto* cloud = dynamic_cast<CloudItem*>(window->getMassItems()[0]);
         QCOMPARE(cloud->getSource(), QStringLiteral("gone-points.txt"));
+        MassIndexModel* index = window->getMassIndexModel();
+        QCOMPARE(index->data(index->index(0)).toString(), QStringLiteral("Lens (missing)"));
+        // The anchor is kept but ties nothing while its set is missing.
+        ProjectDocument& doc = *window->document();
+        QCOMPARE(doc.offsetType(), anchor);
+        QCOMPARE(doc.anchorSet(), static_cast<StationSet*>(sets[0]));
+        QCOMPARE(doc.gravityOffset(), 0.0);
         QVERIFY(window->isSaved());
         window->writeProjectFile(path("moved.gravproj"));
         QCOMPARE(contentsOf(path("moved.gravproj")), text);
@@ -473,17 +484,20 @@ private slots:
         QVERIFY(!sets[0]->isMissing());
         QCOMPARE(sets[0]->getNumberOfPoints(), 2);
         QCOMPARE(entry->text(), QStringLiteral("Basin line A"));
+        QCOMPARE(doc.gravityOffset(), 2e-5); // the anchor station's 2 mGal, nothing modeled
         QCOMPARE(window->undoStack()->count(), 1);
         QVERIFY(!window->isSaved());
         window->undoStack()->undo();
         QVERIFY(sets[0]->isMissing());
         QCOMPARE(entry->text(), QStringLiteral("Basin line A (missing)"));
+        QCOMPARE(doc.gravityOffset(), 0.0);
         QVERIFY(window->isSaved());
         window->undoStack()->redo();
         window->writeProjectFile(path("moved.gravproj"));
         QVERIFY(contentsOf(path("moved.gravproj"))
                     .contains("ObservationSet\tBasin line A\tfound.txt\t1\t0\nnoise\t0.02\n"
-                              "ObservationSet\tMap line\tgone.csv\t1\t0\ncolumns\t"));
+                              "ObservationSet\tMap line\tgone.csv\t1\t0\ndrift\tlinear\t0.01\n"
+                              "columns\t"));
 
         // Back where it was, Reload reads it too.
         writeFile(path("gone.csv"), "line,station,x,y,z,g\n7,1,0,0,0,1\n");

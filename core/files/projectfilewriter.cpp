@@ -163,6 +163,11 @@ QString ProjectFileWriter::observationSetLines(const ProjectObservationSetRecord
     QString text =
         line({QStringLiteral("ObservationSet"), set.name, set.source,
               QString::number(set.fileGravityUnit), QString::number(set.fileDistanceUnit)});
+    if (set.writeAsRead) {
+        for (const QString& kept : set.linesAsRead)
+            text += kept + QLatin1Char('\n');
+        return text;
+    }
     if (set.columns) {
         const ColumnLayout& c = *set.columns;
         text += line({QStringLiteral("columns"), delimiterName(c.delimiter),
@@ -189,7 +194,10 @@ QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) 
 
 QString ProjectFileWriter::crossSectionTaggedLines(const ProjectCrossSectionRecord& r) {
     const QString backdrop = r.backdrop.lineText();
-    return backdrop.isEmpty() ? QString() : backdrop + '\n';
+    QString text = backdrop.isEmpty() ? QString() : backdrop + '\n';
+    if (r.secondSetIndex)
+        text += line({QStringLiteral("secondset"), QString::number(*r.secondSetIndex)});
+    return text;
 }
 
 QString ProjectFileWriter::projectText(const ProjectContent& content) {

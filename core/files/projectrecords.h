@@ -8,6 +8,7 @@
 #include "core/section/backdrop.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -77,6 +78,11 @@ struct ProjectObservationSetRecord {
     // A "field" line that could not be read: the set is kept but used in no fit or misfit, and
     // the line is written back exactly as it was.
     QString unreadFieldLine;
+    // Every line that followed the set's own line, as read, those of unknown tags among them.
+    QStringList linesAsRead;
+    // Written with linesAsRead in place of the values above: a set whose file is missing
+    // goes back to the project exactly as it came, lines of later versions included.
+    bool writeAsRead = false;
 };
 
 // One "CrossSection" line. Metres and m/s^2; when read, a field that did not parse is empty
@@ -89,4 +95,7 @@ struct ProjectCrossSectionRecord {
     std::optional<double> ylow, yhigh, ytick0, ytickinterval, xmin, xmax, realzoffset;
     // The picture behind the bodies, from the "backdrop" line; none: no such line.
     StoredBackdrop backdrop;
+    // The set shown in a second profile above the first, from the "secondset" line: an index
+    // into the project's sets like observationSetIndex; none: no such line.
+    std::optional<int> secondSetIndex;
 };

@@ -98,6 +98,10 @@ void CloudItem::setSource(const QString& path) {
     notifyChanged();
 }
 
+bool CloudItem::isSourceMissing() const {
+    return points->empty() && !source.isEmpty() && source != QLatin1String("[invalid source]");
+}
+
 MassItem::KindState CloudItem::kindState() const {
     CloudState s;
     s.position = position;

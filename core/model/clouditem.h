@@ -39,6 +39,9 @@ public:
     void setSource(const QString& path);
     // Names the same file by another path (the project moved); nothing is read.
     void setSourcePath(const QString& path) { source = path; }
+    // A cloud that names a file it could not read (a moved folder, an unmounted drive): it has
+    // no points until the file is found.
+    bool isSourceMissing() const;
 
 protected:
     KindState kindState() const override;

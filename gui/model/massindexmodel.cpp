@@ -30,6 +30,10 @@ QVariant MassIndexModel::data(const QModelIndex& index, int role) const {
         return toolTipOf(*item);
     if (role != Qt::DisplayRole)
         return QVariant();
+    // Said in the index, where the user sees why a cloud has no effect.
+    const auto* cloud = dynamic_cast<const CloudItem*>(item);
+    if (cloud && cloud->isSourceMissing())
+        return QStringLiteral("%1 (missing)").arg(item->getName());
     return item->getName();
 }
 
