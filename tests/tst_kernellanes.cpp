@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/kernels/fieldevaluation.h"
 #include "core/kernels/finitestrikekernels.h"
+#include "core/kernels/gradientkernels.h"
 #include "core/kernels/gravitykernels.h"
 #include "core/kernels/kernellanes.h"
+#include "fieldtestbodies.h"
 
 #include <QtTest>
 
@@ -87,6 +90,37 @@ std::vector<Point3D> strikeEndStations(double ahead, double behind) {
     return s;
 }
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The first station whose value differs in any bit, for the failure message.
+QString firstDifference(const std::vector<double>& got, const std::vector<double>& expected,
+                        const std::vector<Point3D>& stations) {
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (std::memcmp(&got[i], &expected[i], sizeof(double)) != 0)
+            return QStringLiteral("station %1 (%2, %3, %4): %5 vs %6")
+                .arg(i)
+                .arg(stations[i].x)
+                .arg(stations[i].y, 0, 'g', 17)
+                .arg(stations[i].z)
+                .arg(got[i], 0, 'g', 17)
+                .arg(expected[i], 0, 'g', 17);
+    return QString();
+}
+
+// A total field dipping north-east and a magnetisation off its direction, as remanence
+// added to the induced part makes it, in a body's frame; or the vertical gradient.
+TensorProjection fieldProjection(const QString& field, double scale) {
+    TensorProjection p;
+    p.scale = scale;
+    p.verticalOnly = field == "gradient";
+    const double f[3] = {0.31, 0.52, -0.795}, m[3] = {1.7, -0.45, -2.2};
+    std::copy(f, f + 3, p.f);
+    std::copy(m, m + 3, p.m);
+    return p;
+}
+
 struct Scalar {
     static std::vector<double> sphere(const std::vector<Point3D>& st, const Point3D& c,
                                       double radius) {
@@ -164,20 +198,17 @@ private slots:
                                                azimuth, 60, -300, G, PI));
             cloud.push_back(pointCloudGravity(p.x, p.y, p.z, points.data(), points.size(), 1e6, G));
         }
-        const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-            return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-        };
         for (const KernelLanes* lanes : supportedKernelLanes()) {
             std::vector<double> g(stations.size());
             lanes->sphere(stations.data(), g.size(), centre, 50,
                           ((1.3333333333333333 * PI) * 50) * 50 * 50, 500, G, PI, g.data());
-            QVERIFY2(same(g, sphere), lanes->name);
+            QVERIFY2(sameBits(g, sphere), lanes->name);
             lanes->cylinder(stations.data(), g.size(), centre, std::sin(azimuth), std::cos(azimuth),
                             60, -300, G, PI, g.data());
-            QVERIFY2(same(g, cylinder), lanes->name);
+            QVERIFY2(sameBits(g, cylinder), lanes->name);
             lanes->cloud(stations.data(), g.size(), Point3D(), points.data(), points.size(), 1e6, G,
                          g.data());
-            QVERIFY2(same(g, cloud), lanes->name);
+            QVERIFY2(sameBits(g, cloud), lanes->name);
         }
     }
 
@@ -290,6 +321,106 @@ private slots:
                                   420, G, PI, g.data());
             QVERIFY2(std::memcmp(g.data(), cylinder.data(), g.size() * sizeof(double)) == 0,
                      lanes->name);
+        }
+    }
+
+    // The finite prism's tensor projected to the vertical gradient or the total-field anomaly:
+    // lanes equal the scalar closed form to the bit on every instruction set, also on corners,
+    // edges and face planes, inside, on the end planes and beyond, with a side of zero or
+    // infinite length.
+    void finitePrismFieldEqualsScalarForm_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const double inf = HUGE_VAL;
+        QTest::newRow("gradient, 2.75-D along north") << "gradient" << 0.0 << 1200.0 << 400.0;
+        QTest::newRow("anomaly, 2.75-D along north") << "magnetic" << 0.0 << 1200.0 << 400.0;
+        QTest::newRow("anomaly, 2.5-D oblique") << "magnetic" << 37.5 << 500.0 << 500.0;
+        QTest::newRow("anomaly, one side of zero length") << "magnetic" << 0.0 << 0.0 << 800.0;
+        QTest::newRow("anomaly, oblique, infinite ahead") << "magnetic" << 37.5 << inf << 300.0;
+        QTest::newRow("gradient, oblique, infinite behind")
+            << "gradient" << -120.0 << 2000.0 << inf;
+        QTest::newRow("anomaly, both infinite") << "magnetic" << 15.0 << inf << inf;
+    }
+    void finitePrismFieldEqualsScalarForm() {
+        QFETCH(QString, field);
+        QFETCH(double, azimuth);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const std::vector<Point3D> stations = strikeEndStations(ahead, behind);
+        const double radians = azimuth / 180 * PI;
+        const double sinA = std::sin(radians), cosA = std::cos(radians);
+        const TensorProjection projection =
+            fieldProjection(field, field == "gradient" ? G * 300 : 1e-7);
+        const Point3D centre(15, -25, 0);
+        std::vector<double> expected;
+        for (const Point3D& st : stations) {
+            const double dx = st.x - centre.x, dy = st.y - centre.y;
+            const PotentialHessian t =
+                finitePrismHessian(cosA * dx - dy * sinA, st.z - centre.z, sinA * dx + cosA * dy,
+                                   prismCorners.data(), prismCorners.size(), ahead, behind);
+            expected.push_back(project(t, projection));
+        }
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> got(stations.size());
+            lanes->finitePrismField(stations.data(), got.size(), centre, sinA, cosA,
+                                    prismCorners.data(), prismCorners.size(), ahead, behind,
+                                    projection, got.data());
+            QVERIFY2(sameBits(got, expected), qPrintable(QString(lanes->name) + ", " +
+                                                         firstDifference(got, expected, stations)));
+        }
+    }
+
+    // A column of every body's gradient and anomaly is the same to the bit whatever the
+    // number of threads, and equals each station's own value.
+    void fieldColumnsAgreeForAnyThreadCount_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("field");
+        for (const char* kind :
+             {"sphere", "cylinder", "cylinder2.75", "prism", "prism2.5", "prism2.75", "cloud"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 gradient").arg(kind)))
+                << QString(kind) << static_cast<int>(FieldKind::gradient);
+            QTest::newRow(qPrintable(QStringLiteral("%1 anomaly").arg(kind)))
+                << QString(kind) << static_cast<int>(FieldKind::magnetic);
+        }
+    }
+    void fieldColumnsAgreeForAnyThreadCount() {
+        QFETCH(QString, kind);
+        QFETCH(int, field);
+        const auto body = fieldtestbodies::makeBody(kind);
+        Magnetization m;
+        m.susceptibility = 0.04;
+        m.remanentIntensity = 0.7;
+        m.remanentInclination = -35;
+        m.remanentDeclination = 120;
+        m.volumePerPoint = 2e3;
+        body->setMagnetization(m);
+        const EarthField earth{48000, 62, -7};
+        std::vector<Point3D> stations = fieldtestbodies::stationLine(12.0, 101);
+        // At and about the body's reference point: a sphere's or cloud's centre, a cylinder's
+        // axis, a prism's axis point above its section; 200 m below that, inside a prism.
+        const Point3D c = body->getPosition();
+        for (double offset : {0.0, 30.0, -65.0, 110.0})
+            stations.emplace_back(c.x + offset, c.y - offset, c.z + 0.5 * offset);
+        stations.emplace_back(c.x, c.y, c.z - 200);
+        std::vector<double> x, y, z;
+        for (const Point3D& st : stations) {
+            x.push_back(st.x);
+            y.push_back(st.y);
+            z.push_back(st.z);
+        }
+        const auto kindOfField = static_cast<FieldKind>(field);
+        std::vector<double> single;
+        for (const Point3D& st : stations)
+            single.push_back(fieldEffect(*body, kindOfField, earth, st.x, st.y, st.z));
+        for (int threads : {1, 2, 3, 4}) {
+            std::vector<double> column(stations.size());
+            fieldEffectColumn(*body, kindOfField, earth, x.data(), y.data(), z.data(),
+                              stations.size(), column.data(), threads);
+            QVERIFY2(sameBits(column, single),
+                     qPrintable(QStringLiteral("%1 threads, ").arg(threads) +
+                                firstDifference(column, single, stations)));
         }
     }
 

@@ -325,6 +325,14 @@ void cloudLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
     }
 }
 
+// subtendedAngle() of gradientkernels.cpp: 0 for an edge through the station.
+V subtendedAngle(V px, V py, V qx, V qy) {
+    const V zero = Isa::splat(0.0);
+    const V cross = px * qy - py * qx;
+    const V dot = px * qx + py * qy;
+    return select((cross == zero) & (dot < zero), zero, Isa::atan2NoFma(cross, dot));
+}
+
 // polygonSectionSum() of gradientkernels.cpp, each skipped edge masked instead.
 V sectionSum(V s, V h, const Point3D* vertices, std::size_t count, V alpha, V beta, V gamma) {
     const V zero = Isa::splat(0.0);
@@ -341,9 +349,7 @@ V sectionSum(V s, V h, const Point3D* vertices, std::size_t count, V alpha, V be
         const V cr = (ex * ex - ey * ey) / e2;
         const V ci = Isa::splat(-2.0) * ex * ey / e2;
         const V lr = Isa::splat(0.5) * Isa::logNoFma(r2 / r1);
-        const V cross = x1 * y2 - y1 * x2;
-        const V dot = x1 * x2 + y1 * y2;
-        const V li = select((cross == zero) & (dot < zero), zero, Isa::atan2NoFma(cross, dot));
+        const V li = subtendedAngle(x1, y1, x2, y2);
         p = select(skip, p, p + (cr * li + ci * lr));
         q = select(skip, q, q + (cr * lr - ci * li));
         theta = select(skip, theta, theta + li);
@@ -366,7 +372,141 @@ void prismSectionLanes(const Point3D* stations, std::size_t n, const Point3D& ce
     Isa::clearUpperHalves();
 }
 
+// A PotentialHessian per lane.
+struct TensorLanes {
+    V t11, t12, t13, t22, t23, t33;
+};
+
+// project() of gradientkernels.cpp.
+V projectLanes(const TensorLanes& t, const TensorProjection& p) {
+    V value = t.t33;
+    if (!p.verticalOnly) {
+        const V f0 = Isa::splat(p.f[0]), f1 = Isa::splat(p.f[1]), f2 = Isa::splat(p.f[2]);
+        const V m0 = Isa::splat(p.m[0]), m1 = Isa::splat(p.m[1]), m2 = Isa::splat(p.m[2]);
+        const V b1 = t.t11 * m0 + t.t12 * m1 + t.t13 * m2;
+        const V b2 = t.t12 * m0 + t.t22 * m1 + t.t23 * m2;
+        const V b3 = t.t13 * m0 + t.t23 * m1 + t.t33 * m2;
+        value = f0 * b1 + f1 * b2 + f2 * b3;
+    }
+    return Isa::splat(p.outer) * (Isa::splat(p.scale) * value);
+}
+
+void storeLanes(double* out, std::size_t lanes, V values) {
+    alignas(64) double v[W];
+    store(v, values);
+    std::copy(v, v + lanes, out);
+}
+
+// signOf() of gradientkernels.cpp.
+V signOf(V y) {
+    const V zero = Isa::splat(0.0);
+    return select(y > zero, Isa::splat(1.0), select(y < zero, Isa::splat(-1.0), zero));
+}
+
+// The three integrals of a side face at its corner (l, y): faceAngle(), faceLogAlongEdge() and
+// faceLogAlongStrike() of gradientkernels.cpp; rhoL = sqrt(d^2 + l^2), rhoY = sqrt(d^2 + y^2).
+struct FaceCorner {
+    V angle, logAlongEdge, logAlongStrike;
+};
+
+FaceCorner faceCorner(V d, V l, V y, V rhoL, V rhoY, bool infiniteSide) {
+    const V zero = Isa::splat(0.0);
+    FaceCorner c;
+    if (infiniteSide) {
+        const V sign = signOf(y);
+        c.angle = select(d == zero, zero, sign * Isa::atan(l / d));
+        c.logAlongEdge = select(rhoL == zero, zero, -sign * Isa::logNoFma(rhoL));
+        c.logAlongStrike = zero;
+        return c;
+    }
+    const V angle = Isa::atan(l * y / (d * Isa::sqrt(d * d + l * l + y * y)));
+    c.angle = select(d == zero, zero, angle);
+    c.logAlongEdge = select(rhoL == zero, zero, Isa::asinh(y / rhoL));
+    c.logAlongStrike = select(rhoY == zero, zero, Isa::asinh(l / rhoY));
+    return c;
+}
+
+// finitePrismHessian() of gradientkernels.cpp for at least one finite side; each skipped edge
+// is masked instead.
+TensorLanes finitePrismTensor(const SectionLanes& at, const Point3D* vertices, std::size_t count,
+                              double lengthAhead, double lengthBehind) {
+    const V zero = Isa::splat(0.0);
+    const V y[2] = {Isa::splat(-lengthBehind) - at.along, Isa::splat(lengthAhead) - at.along};
+    const bool infinite[2] = {std::isinf(lengthBehind), std::isinf(lengthAhead)};
+    V rhoY[2];
+    V aa = zero, ab = zero, bb = zero, ac = zero, bc = zero, cc = zero, theta = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Point3D& va = vertices[k];
+        const Point3D& vb = vertices[k + 1 < count ? k + 1 : 0];
+        const V px = Isa::splat(va.x) - at.s, py = Isa::splat(va.y) - at.h;
+        const V qx = Isa::splat(vb.x) - at.s, qy = Isa::splat(vb.y) - at.h;
+        const V ex = qx - px, ey = qy - py;
+        const V length = Isa::sqrt(ex * ex + ey * ey);
+        const Mask skip = length == zero;
+        const V tx = ex / length, ty = ey / length;
+        const V nx = ty, ny = -tx;
+        const V d = px * nx + py * ny;
+        const V l[2] = {px * tx + py * ty, qx * tx + qy * ty};
+        const V rhoL[2] = {Isa::sqrt(d * d + l[0] * l[0]), Isa::sqrt(d * d + l[1] * l[1])};
+        for (int j = 0; j < 2; ++j)
+            rhoY[j] = Isa::sqrt(d * d + y[j] * y[j]);
+        V phi = zero, logEdge = zero, logStrike = zero;
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                const V sign = Isa::splat(i == j ? 1.0 : -1.0);
+                const FaceCorner c = faceCorner(d, l[i], y[j], rhoL[i], rhoY[j], infinite[j]);
+                phi = phi + sign * c.angle;
+                logEdge = logEdge - sign * c.logAlongEdge;
+                logStrike = logStrike - sign * c.logAlongStrike;
+            }
+        }
+        aa = select(skip, aa, aa - (nx * nx * phi + nx * tx * logEdge));
+        ab = select(skip, ab, ab - (nx * ny * phi + nx * ty * logEdge));
+        bb = select(skip, bb, bb - (ny * ny * phi + ny * ty * logEdge));
+        ac = select(skip, ac, ac - nx * logStrike);
+        bc = select(skip, bc, bc - ny * logStrike);
+        cc = select(skip, cc, cc + phi);
+        theta = select(skip, theta, theta + subtendedAngle(px, py, qx, qy));
+    }
+    const V sign0 = signOf(y[0]), sign1 = signOf(y[1]);
+    cc = select(sign1 != sign0, cc - (sign1 - sign0) * theta, cc);
+    return {-aa, -ac, -ab, -cc, -bc, -bb};
+}
+
+// polygonHessian() of gradientkernels.cpp.
+TensorLanes polygonTensor(const SectionLanes& at, const Point3D* vertices, std::size_t count) {
+    const V one = Isa::splat(1.0), zero = Isa::splat(0.0);
+    const V p = sectionSum(at.s, at.h, vertices, count, one, zero, zero);
+    const V q = sectionSum(at.s, at.h, vertices, count, zero, one, zero);
+    const V theta = sectionSum(at.s, at.h, vertices, count, zero, zero, one);
+    return {theta - p, zero, -q, zero, zero, theta + p};
+}
+
+void finitePrismFieldLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                           double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                           std::size_t count, double lengthAhead, double lengthBehind,
+                           const TensorProjection& projection, double* out) {
+    const bool twoDimensional = std::isinf(lengthAhead) && std::isinf(lengthBehind);
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        const TensorLanes t =
+            twoDimensional ? polygonTensor(at, vertices, count)
+                           : finitePrismTensor(at, vertices, count, lengthAhead, lengthBehind);
+        storeLanes(out + first, lanes, projectLanes(t, projection));
+    }
+    Isa::clearUpperHalves();
+}
+
 constexpr KernelLanes makeLanes(const char* name) {
-    return KernelLanes{name,       sphereLanes,      cylinderLanes,       prismLanes,
-                       cloudLanes, finitePrismLanes, finiteCylinderLanes, prismSectionLanes};
+    return KernelLanes{name,
+                       sphereLanes,
+                       cylinderLanes,
+                       prismLanes,
+                       cloudLanes,
+                       finitePrismLanes,
+                       finiteCylinderLanes,
+                       prismSectionLanes,
+                       finitePrismFieldLanes};
 }
