@@ -156,6 +156,51 @@ struct DragModel {
     static DragModel& instance(int stations = kStations);
 };
 
+// A magnetic line flown 100 m over the gravity line, as many stations, with the sphere and the
+// prism magnetised: the first section then shows the magnetic set as its second set above the
+// gravity profile. Taken away again at the end, so that the other cases stay gravity-only.
+class JointSurvey {
+public:
+    explicit JointSurvey(DragModel& m) : m(m) {
+        const QString path = m.dir.filePath(QStringLiteral("magnetic.txt"));
+        if (!QFileInfo::exists(path))
+            writeMagneticLine(path);
+        set = new ObservationSet(path, 0, 0, m.mainWindow.get());
+        set->setField(FieldKind::magnetic, EarthField{50000.0, 60.0, 5.0});
+        m.mainWindow->addObservationSet(set);
+        Magnetization induced;
+        induced.susceptibility = 0.03;
+        for (MassItem* item : {static_cast<MassItem*>(m.sphere), static_cast<MassItem*>(m.prism)})
+            item->setMagnetization(induced);
+        // The dragged section is the joint one; the other two stay gravity sections.
+        m.sections[0]->setSecondSet(set);
+        QCoreApplication::processEvents();
+    }
+    ~JointSurvey() {
+        m.sections[0]->setSecondSet(nullptr);
+        for (MassItem* item : {static_cast<MassItem*>(m.sphere), static_cast<MassItem*>(m.prism)})
+            item->setMagnetization(Magnetization());
+        // As the user removes it: one step of the history, which keeps the set.
+        m.mainWindow->document()->remove(set);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    static void writeMagneticLine(const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream out(&file);
+        out << "Bench magnetic line\n";
+        for (int i = 0; i < kStations; ++i) {
+            const double x = kLineLength * i / (kStations - 1);
+            out << x << '\t' << 0.0 << '\t' << 100.0 << '\t' << 30e-9 * std::sin(x / 1500) << '\n';
+        }
+    }
+
+    DragModel& m;
+    ObservationSet* set = nullptr;
+};
+
 // Built at the first case and torn down in main, while the application object still lives.
 std::unique_ptr<DragModel> model;
 
@@ -413,6 +458,21 @@ void kernelAlone(benchmark::State& state, const MassItem& item, int stationCount
     state.counters["stations"] = static_cast<double>(stations.size());
 }
 
+// The sphere drag in the section showing the magnetic line above the gravity profile: two sets
+// of 10 000 stations evaluated, two profiles and strips refreshed in the dragged section. Beside it
+// in the same run, BM_DragStepSphere is the gravity-only step.
+void BM_DragStepSphereJoint(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    const JointSurvey joint(m);
+    const ProfileGraph* second = m.sections[0]->getSecondProfileGraph();
+    const int backgroundsBefore = second->backgroundRepaints();
+    BM_DragStepSphere(state);
+    state.counters["second graph shown"] = m.sections[0]->showsSecondProfile() ? 1 : 0;
+    state.counters["second backgrounds/step"] =
+        static_cast<double>(second->backgroundRepaints() - backgroundsBefore) /
+        std::max<double>(static_cast<double>(state.iterations()), 1.0);
+}
+
 void BM_KernelSphere(benchmark::State& state) {
     kernelAlone(state, *DragModel::instance().sphere);
 }
@@ -495,6 +555,11 @@ BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneStrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphere)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereJoint)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphereTableOpen)
     ->Arg(0)
     ->Arg(1)

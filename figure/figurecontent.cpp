@@ -153,20 +153,17 @@ FigureContent figureContentOf(const ProjectDocument& document, const StationSet*
     content.date = figureDate();
     const SectionGeometry g = sectionOf(line);
     if (set && set->isLoaded()) {
-        content.setName = set->getName();
-        content.field = set->getField();
-        content.fieldTitle = content.field == FieldKind::gravity    ? QStringLiteral("Gravity")
-                             : content.field == FieldKind::gradient ? QStringLiteral("Tzz")
-                                                                    : QStringLiteral("\u0394T");
-        content.measured = set->empiricalList();
-        content.modeled = set->getModeledGravities();
-        for (const Point3D& p : set->pointList()) {
-            const double s = g.alongLineDistance(p.x, p.y);
-            content.distances.push_back(s);
-            content.stations.emplace_back(s, p.z);
-        }
-        if (!content.distances.empty())
-            content.misfit = misfitOf(content.measured, content.modeled);
+        FigureProfile profile = figureProfileOf(*set, line);
+        content.setName = profile.setName;
+        content.field = profile.field;
+        content.fieldTitle = figureFieldTitle(profile.field);
+        content.measured = std::move(profile.measured);
+        content.modeled = std::move(profile.modeled);
+        content.distances = std::move(profile.distances);
+        content.misfit = profile.misfit;
+        const std::vector<Point3D>& points = set->pointList();
+        for (std::size_t i = 0; i < points.size() && i < content.distances.size(); ++i)
+            content.stations.emplace_back(content.distances[i], points[i].z);
     }
     const double theta = lineDirection(line);
     const std::vector<MassItem*>& items = document.massItems();
@@ -177,6 +174,27 @@ FigureContent figureContentOf(const ProjectDocument& document, const StationSet*
             content.bodies.push_back(bodyOf(*item, g, theta));
     }
     return content;
+}
+
+FigureProfile figureProfileOf(const StationSet& set, const FigureLine& line) {
+    FigureProfile profile;
+    profile.setName = set.getName();
+    profile.field = set.getField();
+    if (!set.isLoaded())
+        return profile;
+    profile.measured = set.empiricalList();
+    profile.modeled = set.getModeledGravities();
+    const SectionGeometry g = sectionOf(line);
+    for (const Point3D& p : set.pointList())
+        profile.distances.push_back(g.alongLineDistance(p.x, p.y));
+    if (!profile.distances.empty())
+        profile.misfit = misfitOf(profile.measured, profile.modeled);
+    return profile;
+}
+
+// Gravity keeps the word its figures always had; the others are known by their symbols.
+QString figureFieldTitle(FieldKind field) {
+    return field == FieldKind::gravity ? QStringLiteral("Gravity") : fieldSymbol(field);
 }
 
 std::pair<double, double> automaticFigureRange(const std::vector<double>& distances) {

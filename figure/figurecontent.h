@@ -40,6 +40,16 @@ struct FigureBody {
     QRectF extent() const;
 };
 
+// A second set's values along the section, drawn in a profile of their own above the first.
+struct FigureProfile {
+    QString setName;
+    FieldKind field = FieldKind::gravity;
+    std::vector<double> distances;
+    std::vector<double> measured; // NODATA_VALUE where a station has none
+    std::vector<double> modeled;
+    std::optional<Misfit> misfit;
+};
+
 // The map line a section runs along.
 struct FigureLine {
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
@@ -57,9 +67,11 @@ struct FigureContent {
     std::vector<FigureBody> bodies; // drawn in this order, the last on top
     std::optional<Misfit> misfit;
     double sLow = 0.0, sHigh = 1.0; // the along-line range shown
-    // What the set measures, which decides the unit of the profile and residuals.
+    // What the set measures, and the name its axis gives it before the unit.
     FieldKind field = FieldKind::gravity;
     QString fieldTitle = QStringLiteral("Gravity");
+    // A set of another field along the same line, shown above the first; none by default.
+    std::optional<FigureProfile> second;
 };
 
 // The figure of `set` along `line` over [sLow, sHigh]: visible active bodies of the document
@@ -67,6 +79,12 @@ struct FigureContent {
 // values with the document's offset. `set` may be null: a section without a profile.
 FigureContent figureContentOf(const ProjectDocument& document, const StationSet* set,
                               const FigureLine& line, double sLow, double sHigh);
+
+// The values of `set` along `line`, with the document's offset, for a second profile.
+FigureProfile figureProfileOf(const StationSet& set, const FigureLine& line);
+
+// The name a value axis gives a field before its unit: "Gravity", "Tzz", "\u0394T".
+QString figureFieldTitle(FieldKind field);
 
 // The range a section with automatic bounds shows: from the line's start to its farthest
 // station, with a little room on both sides so that no station sits on the frame. [0, 1]

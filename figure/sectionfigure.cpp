@@ -75,6 +75,18 @@ bool isMeasured(double v) {
     return std::isfinite(v) && v != NODATA_VALUE;
 }
 
+// One set's values as a profile panel and its residual panel draw them.
+struct ProfileData {
+    const std::vector<double>& distances;
+    const std::vector<double>& measured;
+    const std::vector<double>& modeled;
+    FieldKind field;
+    QString title;
+    bool empty() const { return distances.empty(); }
+    double display(double si) const { return fieldToDisplay(field, si); }
+    QString unit() const { return figureUnit(fieldUnitLabel(field)); }
+};
+
 class FigurePainter {
 public:
     FigurePainter(QPainter& painter, const FigureContent& content, const QRectF& page, double dpi,
@@ -92,10 +104,23 @@ private:
     }
 
     double paintHeader();
+    QString setsText() const;
+    QString misfitLine() const;
     void layOutPanels(double top);
+    void valueAxes(const ProfileData& data, double profileHeight, double residualHeight,
+                   Axis& value, Axis& residuals) const;
     void chooseSectionScale();
-    void paintProfile();
-    void paintResiduals();
+    ProfileData firstData() const {
+        return {c.distances, c.measured, c.modeled, c.field, c.fieldTitle};
+    }
+    ProfileData secondData() const {
+        return {c.second->distances, c.second->measured, c.second->modeled, c.second->field,
+                figureFieldTitle(c.second->field)};
+    }
+    void paintProfile(const QRectF& panel, const ProfileData& data, const Axis& axis,
+                      const QString& letter);
+    void paintResiduals(const QRectF& panel, const ProfileData& data, const Axis& axis,
+                        const QString& letter);
     void paintSection();
     void paintBodies();
     void paintStations();
@@ -119,7 +144,6 @@ private:
                (layout.zTop - z) / (layout.zTop - layout.zBottom) * layout.section.height();
     }
     QTransform sectionTransform() const;
-    bool hasProfile() const { return !c.distances.empty(); }
     // Beyond a few stations to a page the triangles would merge into a band; the surface line
     // alone then marks them, and the legend shows what the section draws.
     bool stationsMarked() const;
@@ -130,9 +154,10 @@ private:
     double dpi;
     double wantedExaggeration;
     FigureLayout layout;
-    Axis field, residual, elevation, distance;
+    Axis field, residual, secondField, secondResidual, elevation, distance;
     std::vector<QRectF> taken; // label boxes placed so far
     int titleLines = 1;        // of the value axes' titles
+    QString sectionLetter = QStringLiteral("c");
 };
 
 QFont FigurePainter::font(double points, bool bold) const {
@@ -151,8 +176,16 @@ FigureLayout FigurePainter::paint() {
     p.fillRect(page, Qt::white);
     const double top = paintHeader();
     layOutPanels(top);
-    paintProfile();
-    paintResiduals();
+    // Panels are lettered from the top down.
+    QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                        QStringLiteral("d"), QStringLiteral("e")};
+    if (c.second) {
+        paintProfile(layout.secondProfile, secondData(), secondField, letters.takeFirst());
+        paintResiduals(layout.secondResidual, secondData(), secondResidual, letters.takeFirst());
+    }
+    paintProfile(layout.profile, firstData(), field, letters.takeFirst());
+    paintResiduals(layout.residual, firstData(), residual, letters.takeFirst());
+    sectionLetter = letters.takeFirst();
     paintSection();
     p.restore();
     return layout;
@@ -184,16 +217,12 @@ double FigurePainter::paintHeader() {
     QString lineText = QStringLiteral("Line (%1, %2) \u2013 (%3, %4) %5")
                            .arg(coordinate(c.line.x1), coordinate(c.line.y1), coordinate(c.line.x2),
                                 coordinate(c.line.y2), unit);
-    if (!c.setName.isEmpty())
-        lineText =
-            QStringLiteral("Observation set \u201c%1\u201d \u00b7 ").arg(c.setName) + lineText;
+    lineText = setsText() + lineText;
     p.setPen(QColor(40, 40, 40));
     p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
     y += hm.descent() + mm(1) + hm.ascent();
 
-    const QString misfitLine = c.misfit ? QStringLiteral("Misfit (measured \u2212 modeled): ") +
-                                              misfitText(*c.misfit, c.field)
-                                        : QString();
+    const QString misfitLine = hm.elidedText(this->misfitLine(), Qt::ElideRight, right - left);
     QRectF legend = legendRect(right, y);
     if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
         p.drawText(QPointF(left, y), misfitLine);
@@ -204,6 +233,29 @@ double FigurePainter::paintHeader() {
     }
     paintLegend(legend);
     return y + hm.descent() + mm(3);
+}
+
+QString FigurePainter::setsText() const {
+    if (c.setName.isEmpty())
+        return QString();
+    if (!c.second)
+        return QStringLiteral("Observation set \u201c%1\u201d \u00b7 ").arg(c.setName);
+    return QStringLiteral("Observation sets \u201c%1\u201d and \u201c%2\u201d \u00b7 ")
+        .arg(c.setName, c.second->setName);
+}
+
+// Each set's misfit in its own unit; with two sets each is named.
+QString FigurePainter::misfitLine() const {
+    const QString lead = QStringLiteral("Misfit (measured \u2212 modeled): ");
+    if (!c.second)
+        return c.misfit ? lead + misfitText(*c.misfit, c.field) : QString();
+    QStringList parts;
+    if (c.misfit)
+        parts << QStringLiteral("\u201c%1\u201d %2").arg(c.setName, misfitText(*c.misfit, c.field));
+    if (c.second->misfit)
+        parts << QStringLiteral("\u201c%1\u201d %2")
+                     .arg(c.second->setName, misfitText(*c.second->misfit, c.second->field));
+    return parts.isEmpty() ? QString() : lead + parts.join(QStringLiteral("; "));
 }
 
 // One entry per kind of mark: measured values, the modeled curve, the residual stems and the
@@ -264,46 +316,42 @@ void FigurePainter::layOutPanels(double top) {
     const double bottom =
         page.bottom() - mm(7) - axisTitle.height() - mm(1.5) - tick.height() - mm(2.5);
     const double gap = mm(3.5);
-    const double height = std::max(mm(30), bottom - top - 2 * gap);
-    const double profileHeight = height * 0.35, residualHeight = height * 0.16;
-    const double sectionHeight = height - profileHeight - residualHeight;
+    // A second profile and its residuals take their share from all three panels.
+    const int panels = c.second ? 5 : 3;
+    const double height = std::max(mm(30), bottom - top - (panels - 1) * gap);
+    const double profileHeight = height * (c.second ? 0.22 : 0.35);
+    const double residualHeight = height * (c.second ? 0.1 : 0.16);
+    const double sectionHeight = height - (profileHeight + residualHeight) * (c.second ? 2 : 1);
 
     // The value axes first: their labels decide how much room the left side needs.
-    const auto rangeOf = [this](const std::vector<double>& values, double& low, double& high) {
-        for (double v : values)
-            if (isMeasured(v)) {
-                low = std::min(low, fieldToDisplay(c.field, v));
-                high = std::max(high, fieldToDisplay(c.field, v));
-            }
-    };
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    rangeOf(c.measured, low, high);
-    rangeOf(c.modeled, low, high);
-    if (!(low <= high)) {
-        low = -1.0;
-        high = 1.0;
-    }
-    const YRange padded = paddedYRange(low, high, 0.06);
-    field = niceAxis(padded.low, padded.high, profileHeight, mm(8));
-    double largest = 0.0;
-    for (double r : residualsOf(c.measured, c.modeled))
-        if (isMeasured(r))
-            largest = std::max(largest, std::fabs(fieldToDisplay(c.field, r)));
-    const double half = largest > 0.0 ? largest * 1.15 : 1.0;
-    residual = niceAxis(-half, half, residualHeight, mm(5));
+    valueAxes(firstData(), profileHeight, residualHeight, field, residual);
+    if (c.second)
+        valueAxes(secondData(), profileHeight, residualHeight, secondField, secondResidual);
     chooseSectionScale();
 
     double labelWidth = 0.0;
-    for (const Axis* axis : {&field, &residual, &elevation})
+    for (const Axis* axis : {&field, &residual, &secondField, &secondResidual, &elevation})
         for (const QString& label : axis->labels)
             labelWidth = std::max(labelWidth, tick.horizontalAdvance(label));
-    const double residualTitle =
-        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(fieldUnitLabel(c.field)));
+    double residualTitle =
+        axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(firstData().unit()));
+    if (c.second)
+        residualTitle = std::max(
+            residualTitle,
+            axisTitle.horizontalAdvance(QStringLiteral("Residual (%1)").arg(secondData().unit())));
     // The title may reach into the gaps, not into its neighbours' titles.
     titleLines = residualTitle > residualHeight + 2 * gap ? 2 : 1;
     const double left =
         page.left() + mm(10) + titleLines * axisTitle.lineSpacing() + mm(2) + labelWidth + mm(2.5);
     const double right = page.right() - mm(8);
+    if (c.second) {
+        layout.secondProfile = QRectF(left, top, right - left, profileHeight);
+        layout.secondResidual =
+            QRectF(left, layout.secondProfile.bottom() + gap, right - left, residualHeight);
+        top = layout.secondResidual.bottom() + gap;
+        layout.secondFieldTicks = secondField.ticks;
+        layout.secondResidualTicks = secondResidual.ticks;
+    }
     layout.profile = QRectF(left, top, right - left, profileHeight);
     layout.residual = QRectF(left, layout.profile.bottom() + gap, right - left, residualHeight);
     layout.section = QRectF(left, layout.residual.bottom() + gap, right - left, sectionHeight);
@@ -315,6 +363,33 @@ void FigurePainter::layOutPanels(double top) {
     layout.residualTicks = residual.ticks;
     layout.elevationTicks = elevation.ticks;
     layout.distanceTicks = distance.ticks;
+}
+
+// Round axes around one set's values and around its residuals, in the field's display unit.
+void FigurePainter::valueAxes(const ProfileData& data, double profileHeight, double residualHeight,
+                              Axis& value, Axis& residuals) const {
+    const auto rangeOf = [&data](const std::vector<double>& values, double& low, double& high) {
+        for (double v : values)
+            if (isMeasured(v)) {
+                low = std::min(low, data.display(v));
+                high = std::max(high, data.display(v));
+            }
+    };
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    rangeOf(data.measured, low, high);
+    rangeOf(data.modeled, low, high);
+    if (!(low <= high)) {
+        low = -1.0;
+        high = 1.0;
+    }
+    const YRange padded = paddedYRange(low, high, 0.06);
+    value = niceAxis(padded.low, padded.high, profileHeight, mm(8));
+    double largest = 0.0;
+    for (double r : residualsOf(data.measured, data.modeled))
+        if (isMeasured(r))
+            largest = std::max(largest, std::fabs(data.display(r)));
+    const double half = largest > 0.0 ? largest * 1.15 : 1.0;
+    residuals = niceAxis(-half, half, residualHeight, mm(5));
 }
 
 double roundExaggerationImpl(double fit) {
@@ -453,58 +528,57 @@ void FigurePainter::paintNote(const QRectF& panel, const QString& text) {
     p.restore();
 }
 
-void FigurePainter::paintProfile() {
-    const QRectF& panel = layout.profile;
-    const QString unit = figureUnit(fieldUnitLabel(c.field));
-    paintYAxis(panel, field, QStringLiteral("%1 (%2)").arg(c.fieldTitle, unit));
+void FigurePainter::paintProfile(const QRectF& panel, const ProfileData& data, const Axis& axis,
+                                 const QString& letter) {
+    paintYAxis(panel, axis, QStringLiteral("%1 (%2)").arg(data.title, data.unit()));
     paintXTicks(panel, false);
-    if (!hasProfile()) {
+    if (data.empty()) {
         paintNote(panel, QStringLiteral("No stations on this line"));
-        paintFrame(panel, QStringLiteral("a"));
+        paintFrame(panel, letter);
         return;
     }
+    const std::vector<double>& distances = data.distances;
     p.save();
     p.setClipRect(panel);
     const auto point = [&](size_t i, double value) {
-        return QPointF(xOf(c.distances[i]), yOf(panel, field, fieldToDisplay(c.field, value)));
+        return QPointF(xOf(distances[i]), yOf(panel, axis, data.display(value)));
     };
     // The modeled curve runs along the line; a station without a value breaks it.
-    std::vector<size_t> order(c.distances.size());
+    std::vector<size_t> order(distances.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return c.distances[a] < c.distances[b]; });
+                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
     p.setPen(pen(kModeled, 0.4));
     QPolygonF curve;
     for (size_t i : order) {
-        const bool usable =
-            i < c.modeled.size() && std::isfinite(c.modeled[i]) && std::isfinite(c.distances[i]);
+        const bool usable = i < data.modeled.size() && std::isfinite(data.modeled[i]) &&
+                            std::isfinite(distances[i]);
         if (usable) {
-            curve << point(i, c.modeled[i]);
+            curve << point(i, data.modeled[i]);
         } else {
             p.drawPolyline(curve);
             curve.clear();
         }
     }
     p.drawPolyline(curve);
-    const bool dense = c.distances.size() > 400;
+    const bool dense = distances.size() > 400;
     const double radius = dense ? mm(0.35) : mm(0.7);
     p.setPen(dense ? Qt::NoPen : pen(kMeasured, 0.2));
     p.setBrush(dense ? QBrush(kMeasured) : QBrush(Qt::NoBrush));
-    for (size_t i = 0; i < c.measured.size() && i < c.distances.size(); ++i)
-        if (isMeasured(c.measured[i]) && std::isfinite(c.distances[i]))
-            p.drawEllipse(point(i, c.measured[i]), radius, radius);
+    for (size_t i = 0; i < data.measured.size() && i < distances.size(); ++i)
+        if (isMeasured(data.measured[i]) && std::isfinite(distances[i]))
+            p.drawEllipse(point(i, data.measured[i]), radius, radius);
     p.restore();
-    paintFrame(panel, QStringLiteral("a"));
+    paintFrame(panel, letter);
 }
 
-void FigurePainter::paintResiduals() {
-    const QRectF& panel = layout.residual;
-    paintYAxis(panel, residual,
-               QStringLiteral("Residual (%1)").arg(figureUnit(fieldUnitLabel(c.field))));
+void FigurePainter::paintResiduals(const QRectF& panel, const ProfileData& data,
+                                   const Axis& residual, const QString& letter) {
+    paintYAxis(panel, residual, QStringLiteral("Residual (%1)").arg(data.unit()));
     paintXTicks(panel, false);
-    if (!hasProfile()) {
-        paintFrame(panel, QStringLiteral("b"));
+    if (data.empty()) {
+        paintFrame(panel, letter);
         return;
     }
     p.save();
@@ -514,14 +588,13 @@ void FigurePainter::paintResiduals() {
     dashed.setStyle(Qt::DashLine);
     p.setPen(dashed);
     p.drawLine(QPointF(panel.left(), zero), QPointF(panel.right(), zero));
-    const std::vector<double> values = residualsOf(c.measured, c.modeled);
+    const std::vector<double> values = residualsOf(data.measured, data.modeled);
     const bool dense = values.size() > 400;
     p.setBrush(kMeasured);
-    for (size_t i = 0; i < values.size() && i < c.distances.size(); ++i) {
-        if (!isMeasured(values[i]) || !std::isfinite(c.distances[i]))
+    for (size_t i = 0; i < values.size() && i < data.distances.size(); ++i) {
+        if (!isMeasured(values[i]) || !std::isfinite(data.distances[i]))
             continue;
-        const QPointF end(xOf(c.distances[i]),
-                          yOf(panel, residual, fieldToDisplay(c.field, values[i])));
+        const QPointF end(xOf(data.distances[i]), yOf(panel, residual, data.display(values[i])));
         if (!dense) {
             p.setPen(pen(kMeasured, 0.2));
             p.drawLine(QPointF(end.x(), zero), end);
@@ -530,7 +603,7 @@ void FigurePainter::paintResiduals() {
         p.drawEllipse(end, mm(0.45), mm(0.45));
     }
     p.restore();
-    paintFrame(panel, QStringLiteral("b"));
+    paintFrame(panel, letter);
 }
 
 QTransform FigurePainter::sectionTransform() const {
@@ -552,7 +625,7 @@ void FigurePainter::paintSection() {
     p.restore();
     paintBodyLabels();
     paintScaleBar();
-    paintFrame(panel, QStringLiteral("c"));
+    paintFrame(panel, sectionLetter);
 }
 
 void FigurePainter::paintBodies() {

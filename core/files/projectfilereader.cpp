@@ -568,7 +568,8 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
     }
     if (record.noise) {
         const ScopedGravityUnit unit(record.fileGravityUnit);
-        sink.setObservationSetNoise(gravityFromDisplay(*record.noise));
+        // In the set's own unit: the file's gravity unit, or E or nT.
+        sink.setObservationSetNoise(fieldFromDisplay(record.field, *record.noise));
     }
 }
 
@@ -779,6 +780,26 @@ void readBackdrop(ProjectCrossSectionRecord& section, const TaggedLine& line,
     if (!section.backdrop.backdrop)
         complain(where + problem + QStringLiteral(". The section is shown without it."));
 }
+
+// "secondset, index": whether the index names a set is known only to whoever builds the
+// section, once every set is read.
+void readSecondSet(ProjectCrossSectionRecord& section, const TaggedLine& line,
+                   const RecordTags<ProjectCrossSectionRecord>::Complain& complain) {
+    const QString where = QStringLiteral("\tline %1: ").arg(line.number);
+    if (line.repeated) {
+        complain(where + QStringLiteral("a cross section shows one second set; a second "
+                                        "secondset line was ignored."));
+        return;
+    }
+    const std::optional<int> index =
+        line.fields.size() == 2 ? toInteger(line.fields.at(1)) : std::nullopt;
+    if (!index || *index < 0) {
+        complain(where + QStringLiteral("secondset must hold the index of an observation set "
+                                        "(0 for the first). The section shows no second set."));
+        return;
+    }
+    section.secondSetIndex = index;
+}
 } // namespace
 
 void ProjectFileReader::setUpTags() {
@@ -800,7 +821,7 @@ void ProjectFileReader::setUpTags() {
                      }
                  });
     setLines.add(QStringLiteral("field"), readField);
-    // The data's standard deviation in the set's gravity unit: the stations' weight in fits.
+    // The data's standard deviation in the set's unit: the stations' weight in fits.
     setLines.add(QStringLiteral("noise"),
                  [](ProjectObservationSetRecord& set, const TaggedLine& line,
                     const RecordTags<ProjectObservationSetRecord>::Complain& complain) {
@@ -808,11 +829,12 @@ void ProjectFileReader::setUpTags() {
                          line.fields.size() == 2 ? toReal(line.fields.at(1)) : std::nullopt;
                      if (!sigma || *sigma <= 0.0) {
                          complain(QStringLiteral("\tnoise must be one standard deviation above "
-                                                 "0, in the set's gravity unit. The set's "
+                                                 "0, in the set's unit. The set's "
                                                  "stations are weighted alike."));
                          return;
                      }
                      set.noise = sigma;
                  });
     crossSectionLines.add(backdropline::tag(), readBackdrop);
+    crossSectionLines.add(QStringLiteral("secondset"), readSecondSet);
 }

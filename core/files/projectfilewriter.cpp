@@ -194,7 +194,10 @@ QString ProjectFileWriter::crossSectionLine(const ProjectCrossSectionRecord& r) 
 
 QString ProjectFileWriter::crossSectionTaggedLines(const ProjectCrossSectionRecord& r) {
     const QString backdrop = r.backdrop.lineText();
-    return backdrop.isEmpty() ? QString() : backdrop + '\n';
+    QString text = backdrop.isEmpty() ? QString() : backdrop + '\n';
+    if (r.secondSetIndex)
+        text += line({QStringLiteral("secondset"), QString::number(*r.secondSetIndex)});
+    return text;
 }
 
 QString ProjectFileWriter::projectText(const ProjectContent& content) {

@@ -95,4 +95,7 @@ struct ProjectCrossSectionRecord {
     std::optional<double> ylow, yhigh, ytick0, ytickinterval, xmin, xmax, realzoffset;
     // The picture behind the bodies, from the "backdrop" line; none: no such line.
     StoredBackdrop backdrop;
+    // The set shown in a second profile above the first, from the "secondset" line: an index
+    // into the project's sets like observationSetIndex; none: no such line.
+    std::optional<int> secondSetIndex;
 };

@@ -105,3 +105,19 @@ QString fieldName(FieldKind kind) {
     }
     return QString();
 }
+
+QString fieldSymbol(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::gravity:
+        return QStringLiteral("gz");
+    case FieldKind::gradient:
+        return QStringLiteral("Tzz");
+    case FieldKind::magnetic:
+        return QStringLiteral("\u0394T");
+    }
+    return QString();
+}
+
+QString fieldAxisTitle(FieldKind kind) {
+    return QStringLiteral("%1 (%2)").arg(fieldSymbol(kind), fieldUnitLabel(kind));
+}

@@ -40,6 +40,10 @@ double fieldFromDisplay(FieldKind kind, double value);
 QString fieldUnitLabel(FieldKind kind);
 // "gravity", "gravity gradient", "magnetic": what a set measures, in words.
 QString fieldName(FieldKind kind);
+// The quantity's symbol as a profile's axis names it: "gz", "Tzz", "ΔT".
+QString fieldSymbol(FieldKind kind);
+// A value axis of that field: symbol and display unit, e.g. "gz (mGal)", "ΔT (nT)".
+QString fieldAxisTitle(FieldKind kind);
 
 // Switches the distance selection for the lifetime of the guard; the file readers use it so
 // that numbers in a file's own unit convert through distanceFromDisplay.

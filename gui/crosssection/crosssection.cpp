@@ -43,6 +43,21 @@
 
 namespace {
 
+// Offset plus trend at each station while the set's field has a trend; nothing otherwise.
+std::vector<double> regionalCurveOf(const ObservationSet& set) {
+    const ProjectDocument* document = set.getDocument();
+    if (!document || !set.isUsable())
+        return {};
+    const FieldBackground& background = document->backgroundOf(set.getField());
+    if (background.regional.isConstant())
+        return {};
+    std::vector<double> values;
+    values.reserve(set.pointList().size());
+    for (const Point3D& station : set.pointList())
+        values.push_back(background.at(station));
+    return values;
+}
+
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
 const QString kChooseSet =
     QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
@@ -72,6 +87,13 @@ QString shownSetText(const ObservationSet* set) {
     return set ? QStringLiteral("Show \u201c%1\u201d in the section").arg(set->getName())
                : QStringLiteral("Show no set in the section");
 }
+
+QString secondSetText(const ObservationSet* set) {
+    return set ? QStringLiteral("Show \u201c%1\u201d above the profile").arg(set->getName())
+               : QStringLiteral("Show no second set");
+}
+
+const QString kNoSecondSet = QStringLiteral("None");
 
 } // namespace
 
@@ -126,6 +148,15 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
                                        : QStringLiteral("Section bounds by hand"),
                        kBoundsStep);
     });
+    connect(form.secondcombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int comboIndex) {
+                const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+                const int listIndex = form.secondcombo->itemData(comboIndex).toInt();
+                chooseSecondSet(comboIndex > 0 && listIndex >= 0 &&
+                                        listIndex < static_cast<int>(sets.size())
+                                    ? sets[static_cast<size_t>(listIndex)]
+                                    : nullptr);
+            });
     connect(form.yaxisoptions, &QPushButton::clicked, this, &CrossSection::openYAxisDialog);
     connect(form.pincurve, &QPushButton::clicked, this, [this] {
         if (isCurvePinned())
@@ -154,17 +185,26 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     form.profilegraph->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(form.profilegraph, &QWidget::customContextMenuRequested, this,
             &CrossSection::customProfileMenuSlot);
+    form.secondgraph->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(form.secondgraph, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
+        QMenu* menu = buildProfileMenu(position, form.secondgraph);
+        menu->exec(QCursor::pos());
+        delete menu;
+    });
 
     form.splitter->addWidget(scene);
     // The three drawings cover every pixel they own, so the sub-window under them need not
     // paint its background again whenever one of them repaints during a drag.
-    for (QWidget* drawing : {static_cast<QWidget*>(scene), static_cast<QWidget*>(form.profilegraph),
-                             static_cast<QWidget*>(form.residualstrip)})
+    for (QWidget* drawing :
+         {static_cast<QWidget*>(scene), static_cast<QWidget*>(form.profilegraph),
+          static_cast<QWidget*>(form.residualstrip), static_cast<QWidget*>(form.secondgraph),
+          static_cast<QWidget*>(form.secondstrip)})
         drawing->setAttribute(Qt::WA_OpaquePaintEvent);
     scene->setMinimumHeight(150);
     form.splitter->setStretchFactor(0, 1);
     form.splitter->setStretchFactor(1, 1);
     form.residualstrip->setMargins(leftMargin, rightMargin);
+    form.secondstrip->setMargins(leftMargin, rightMargin);
     connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         bool ok = false;
         const double factor = text.trimmed().toDouble(&ok);
@@ -215,6 +255,7 @@ double CrossSection::getXTickInterval() const {
 
 void CrossSection::clearGraphData() {
     form.profilegraph->setModeledData({}, {});
+    form.profilegraph->setRegionalCurve({});
     form.profilegraph->setEmpiricalData({});
     form.profilegraph->clearGhostCurve();
     form.residualstrip->setResiduals({}, {});
@@ -231,9 +272,9 @@ void CrossSection::updateTitle() {
         setWindowTitle(title);
 }
 
-int CrossSection::anchorStationShown() const {
-    if (!projectDocument || !observationSet || projectDocument->offsetType() != anchor ||
-        projectDocument->anchorSet() != observationSet)
+int CrossSection::anchorStationShown(const ObservationSet* set) const {
+    if (!projectDocument || !set || projectDocument->offsetType() != anchor ||
+        projectDocument->anchorSet() != set)
         return -1;
     return projectDocument->anchorIndex();
 }
@@ -252,13 +293,17 @@ bool CrossSection::isCurvePinned() const {
     return !form.profilegraph->getPinnedCurve().empty();
 }
 
+// A pin keeps the model as it is now, so it holds for both fields.
 void CrossSection::pinCurve() {
     form.profilegraph->setPinnedCurve(form.profilegraph->getModeled());
+    if (showsSecondProfile())
+        form.secondgraph->setPinnedCurve(form.secondgraph->getModeled());
     updatePinButton();
 }
 
 void CrossSection::clearPinnedCurve() {
     form.profilegraph->clearPinnedCurve();
+    form.secondgraph->clearPinnedCurve();
     updatePinButton();
 }
 
@@ -270,10 +315,14 @@ void CrossSection::updatePinButton() {
 
 void CrossSection::beginModelDrag() {
     form.profilegraph->setGhostCurve(form.profilegraph->getModeled());
+    if (showsSecondProfile())
+        form.secondgraph->setGhostCurve(form.secondgraph->getModeled());
 }
 
 void CrossSection::endModelDrag() {
     form.profilegraph->clearGhostCurve();
+    form.secondgraph->clearGhostCurve();
+    updateSecondProfile();
 }
 
 void CrossSection::updateCrossSection() {
@@ -311,13 +360,14 @@ void CrossSection::updateCrossSection() {
 
         showMisfit(xmod, ymod);
         graph->setModeledData(xmod, std::move(ymod));
+        graph->setRegionalCurve(regionalCurveOf(*observationSet));
         graph->setEmpiricalData(empirical);
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);
         graph->setYRange(ylow, yhigh);
         graph->setYTick0(ytick0);
         graph->setYTickInterval(ytickinterval);
-        graph->setAnchorStation(anchorStationShown());
+        graph->setAnchorStation(anchorStationShown(observationSet));
         form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
     } else {
         // A set whose file is missing keeps the range it was saved with, to be written back
@@ -337,6 +387,7 @@ void CrossSection::updateCrossSection() {
         }
         updateEndPointBoxes();
     }
+    updateSecondProfile();
     updateTitle();
     updatePinButton();
     scene->update();
@@ -351,31 +402,188 @@ void CrossSection::announceLine() {
     emit lineChanged();
 }
 
-const CrossSection::StationLayout& CrossSection::stationLayout() {
-    const bool current = layout.set == observationSet &&
-                         layout.stationsRevision == observationSet->stationsRevision() &&
-                         layout.x1 == x1 && layout.y1 == y1 && layout.x2 == x2 && layout.y2 == y2;
+const CrossSection::StationLayout& CrossSection::stationLayoutOf(StationLayout& kept,
+                                                                 const ObservationSet* set) {
+    const bool current = kept.set == set && kept.stationsRevision == set->stationsRevision() &&
+                         kept.x1 == x1 && kept.y1 == y1 && kept.x2 == x2 && kept.y2 == y2;
     if (current)
-        return layout;
-    layout.set = observationSet;
-    layout.stationsRevision = observationSet->stationsRevision();
-    layout.x1 = x1;
-    layout.y1 = y1;
-    layout.x2 = x2;
-    layout.y2 = y2;
+        return kept;
+    kept.set = set;
+    kept.stationsRevision = set->stationsRevision();
+    kept.x1 = x1;
+    kept.y1 = y1;
+    kept.x2 = x2;
+    kept.y2 = y2;
     const SectionGeometry g = geometry();
-    layout.distances.clear();
-    layout.distances.reserve(observationSet->pointList().size());
-    for (const Point3D& p : observationSet->pointList())
-        layout.distances.push_back(g.alongLineDistance(p.x, p.y));
+    kept.distances.clear();
+    kept.distances.reserve(set->pointList().size());
+    for (const Point3D& p : set->pointList())
+        kept.distances.push_back(g.alongLineDistance(p.x, p.y));
     double low = std::numeric_limits<double>::infinity();
-    layout.farthest = -low;
-    widenByFinite(layout.distances, low, layout.farthest, false);
+    kept.farthest = -low;
+    widenByFinite(kept.distances, low, kept.farthest, false);
     // The measured values widen the y axis from an empty range that any value overrides.
-    layout.measuredLow = 1e9;
-    layout.measuredHigh = -1e9;
-    widenByFinite(observationSet->empiricalList(), layout.measuredLow, layout.measuredHigh, true);
-    return layout;
+    kept.measuredLow = 1e9;
+    kept.measuredHigh = -1e9;
+    widenByFinite(set->empiricalList(), kept.measuredLow, kept.measuredHigh, true);
+    return kept;
+}
+
+FieldKind CrossSection::shownField() const {
+    return observationSet ? observationSet->getField() : FieldKind::gravity;
+}
+
+bool CrossSection::showsSecondProfile() const {
+    return secondSet && observationSet;
+}
+
+void CrossSection::clearSecondProfile() {
+    form.secondgraph->setModeledData({}, {});
+    form.secondgraph->setEmpiricalData({});
+    form.secondgraph->clearGhostCurve();
+    form.secondstrip->setResiduals({}, {});
+    form.secondMisfitLabel->clear();
+    secondMisfit.reset();
+}
+
+// The second profile follows the first's distance axis; its own y axis is always automatic,
+// so that a drag that changes one field's range never hides the other's curve.
+void CrossSection::updateSecondProfile() {
+    ProfileGraph* graph = form.secondgraph;
+    if (form.secondpanel->isVisibleTo(this) != showsSecondProfile())
+        makeRoomForSecondProfile(showsSecondProfile());
+    form.secondpanel->setVisible(showsSecondProfile());
+    if (!showsSecondProfile()) {
+        if (!graph->getDistances().empty())
+            clearSecondProfile();
+        return;
+    }
+    graph->setObservationSet(secondSet);
+    form.secondstrip->setField(secondSet->getField());
+    graph->setXRange(shownXmin(), shownXmax());
+    graph->setAutomaticYAxis(true);
+    if (!secondSet->isLoaded() || secondSet->getNumberOfPoints() == 0) {
+        clearSecondProfile();
+        graph->setEmptyText(kNoStations);
+        form.secondMisfitLabel->setText(misfitText(Misfit(), secondSet->getField()));
+        return;
+    }
+    std::vector<double> modeled = secondSet->getModeledGravities();
+    const StationLayout& stations = stationLayoutOf(secondLayout, secondSet);
+    double low = stations.measuredLow, high = stations.measuredHigh;
+    widenByFinite(modeled, low, high, false);
+    if (low <= high) {
+        if (!graph->getGhostCurve().empty())
+            widenDuringDrag(*graph, low, high);
+        graph->setYRange(low, high);
+        graph->setYTick0(0.0);
+        graph->setYTickInterval(automaticYTickInterval(low, high));
+    }
+    const std::vector<double>& measured = secondSet->empiricalList();
+    secondMisfit = misfitOf(measured, modeled);
+    form.secondMisfitLabel->setText(misfitText(*secondMisfit, secondSet->getField()));
+    form.secondstrip->setResiduals(stations.distances, residualsOf(measured, modeled));
+    form.secondstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
+    graph->setModeledData(stations.distances, std::move(modeled));
+    graph->setEmpiricalData(measured);
+    graph->setAnchorStation(anchorStationShown(secondSet));
+}
+
+// Two profiles in the room of one would each be too short for readable axes: the profile side
+// takes room from the drawing while the second profile shows, and gives it back after.
+void CrossSection::makeRoomForSecondProfile(bool shown) {
+    QList<int> sizes = form.splitter->sizes();
+    if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+        return;
+    const int total = sizes[0] + sizes[1];
+    if (shown) {
+        profileHeightAlone = sizes[0];
+        sizes[0] = std::max(sizes[0], std::min(2 * sizes[0], total * 2 / 3));
+    } else if (profileHeightAlone > 0) {
+        sizes[0] = std::min(profileHeightAlone, total);
+        profileHeightAlone = 0;
+    }
+    sizes[1] = total - sizes[0];
+    form.splitter->setSizes(sizes);
+}
+
+// Within a drag the second profile's axis only widens, and then with room to spare, so that its
+// marks and ticks are not painted anew at every step; the drag's end fits it to the values.
+void CrossSection::widenDuringDrag(const ProfileGraph& graph, double& low, double& high) {
+    const double shownLow = graph.getYlow(), shownHigh = graph.getYhigh();
+    if (!std::isfinite(shownLow) || !std::isfinite(shownHigh) || !(shownHigh >= shownLow))
+        return;
+    const double room = 0.1 * (std::max(high, shownHigh) - std::min(low, shownLow));
+    low = low < shownLow ? low - room : shownLow;
+    high = high > shownHigh ? high + room : shownHigh;
+}
+
+std::optional<int> CrossSection::getSecondSetIndex() const {
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+    const auto it = std::find(sets.begin(), sets.end(), secondSet);
+    if (!secondSet || it == sets.end())
+        return std::nullopt;
+    return static_cast<int>(it - sets.begin());
+}
+
+void CrossSection::showSecondSet(ObservationSet* set) {
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+    if (std::find(sets.begin(), sets.end(), set) == sets.end() || set == observationSet)
+        set = nullptr;
+    if (set == secondSet)
+        return;
+    // A pinned or ghost curve belongs to the stations of the set it was taken from.
+    form.secondgraph->clearPinnedCurve();
+    clearSecondProfile();
+    secondSet = set;
+    lostSecondSet = nullptr;
+    updateSecondSetCombo();
+}
+
+void CrossSection::setSecondSet(ObservationSet* set) {
+    showSecondSet(set);
+    updateCrossSection();
+}
+
+void CrossSection::chooseSecondSet(ObservationSet* set) {
+    const Settings before = settings();
+    {
+        const WindowServices::QuietViews quiet(services);
+        setSecondSet(set);
+    }
+    recordSettings(before, secondSetText(secondSet), kShownSetStep);
+}
+
+// Every set but the first one shown, by its index in the document's list.
+void CrossSection::updateSecondSetCombo() {
+    const QSignalBlocker blocker(form.secondcombo);
+    form.secondcombo->clear();
+    form.secondcombo->addItem(kNoSecondSet, -1);
+    const std::vector<ObservationSet*> sets = observationSetsOf(projectDocument);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (sets[i] == observationSet)
+            continue;
+        form.secondcombo->addItem(sets[i]->indexText(), static_cast<int>(i));
+        if (sets[i] == secondSet)
+            form.secondcombo->setCurrentIndex(form.secondcombo->count() - 1);
+    }
+    // Without a first set there is no line to draw a second one along.
+    form.secondcombo->setEnabled(observationSet != nullptr);
+}
+
+void CrossSection::addSecondSetMenu(QMenu* menu) {
+    QMenu* choices = menu->addMenu(QStringLiteral("Second set"));
+    choices->setEnabled(observationSet != nullptr);
+    const auto add = [this, choices](const QString& text, ObservationSet* set) {
+        QAction* action = choices->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(set == secondSet);
+        connect(action, &QAction::triggered, this, [this, set] { chooseSecondSet(set); });
+    };
+    add(kNoSecondSet, nullptr);
+    for (ObservationSet* set : observationSetsOf(projectDocument))
+        if (set != observationSet)
+            add(set->indexText(), set);
 }
 
 void CrossSection::automaticCheck() {
@@ -441,6 +649,10 @@ void CrossSection::setObservationSet(int comboIndex) {
         if (comboIndex >= 0 && comboIndex < form.obscombo->count())
             form.obscombo->setCurrentIndex(comboIndex);
     }
+    // The same set twice says nothing more: the first place wins.
+    if (secondSet && secondSet == observationSet)
+        showSecondSet(nullptr);
+    updateSecondSetCombo();
     automaticCheck();
     updateCrossSection();
 }
@@ -459,6 +671,7 @@ void CrossSection::updateObservationSetCombo() {
         if (set == observationSet)
             form.obscombo->setCurrentIndex(form.obscombo->count() - 1);
     }
+    updateSecondSetCombo();
     // A renamed set renames the window.
     updateTitle();
 }
@@ -481,11 +694,20 @@ void CrossSection::observationSetRemoved(ObservationSet* set) {
         misfit.reset();
         emit misfitChanged();
     }
+    if (set && set == secondSet) {
+        showSecondSet(nullptr);
+        lostSecondSet = set;
+    }
+    updateSecondProfile();
     updateTitle();
 }
 
 void CrossSection::observationSetAdded(ObservationSet* set) {
     updateObservationSetCombo();
+    if (set && set == lostSecondSet && !secondSet) {
+        showSecondSet(set);
+        updateCrossSection();
+    }
     if (!set || set != lostSet || observationSet)
         return;
     lostSet = nullptr;
@@ -506,8 +728,13 @@ void CrossSection::showSet(ObservationSet* set) {
     form.profilegraph->setObservationSet(set);
     if (!set)
         clearGraphData();
-    const QSignalBlocker blocker(form.obscombo);
-    form.obscombo->setCurrentIndex(set ? static_cast<int>(listed - sets.begin()) + 1 : 0);
+    {
+        const QSignalBlocker blocker(form.obscombo);
+        form.obscombo->setCurrentIndex(set ? static_cast<int>(listed - sets.begin()) + 1 : 0);
+    }
+    if (secondSet == observationSet)
+        showSecondSet(nullptr);
+    updateSecondSetCombo();
 }
 
 void CrossSection::setX1(double displayValue) {
@@ -573,8 +800,9 @@ void CrossSection::openYAxisDialog() {
         automaticYAxis = true;
     } else if (dialog.ui.manual->isChecked()) {
         automaticYAxis = false;
-        const auto number = [](const QLineEdit* edit) {
-            return gravityFromDisplay(edit->text().toDouble()); // no number reads as 0
+        const FieldKind field = shownField();
+        const auto number = [field](const QLineEdit* edit) {
+            return fieldFromDisplay(field, edit->text().toDouble()); // no number reads as 0
         };
         YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
         const YAxisValues chosen =
@@ -602,13 +830,15 @@ CrossSection::Settings CrossSection::settings() const {
             ytick0,
             ytickinterval,
             axisLimits,
-            observationSet};
+            observationSet,
+            secondSet};
 }
 
 void CrossSection::applySettings(const Settings& s) {
     // Following the history is no change of its own.
     const WindowServices::QuietViews quiet(services);
     showSet(s.set);
+    showSecondSet(s.secondSet);
     x1 = s.x1;
     y1 = s.y1;
     x2 = s.x2;
@@ -645,10 +875,16 @@ void CrossSection::recordSettings(const Settings& before, const QString& text, i
 }
 
 QMenu* CrossSection::buildProfileMenu(QPoint position) {
+    return buildProfileMenu(position, form.profilegraph);
+}
+
+QMenu* CrossSection::buildProfileMenu(QPoint position, ProfileGraph* graph) {
     menuPosition = position;
-    auto* menu = new QMenu(QStringLiteral("Menu"), form.profilegraph);
+    auto* menu = new QMenu(QStringLiteral("Menu"), graph);
     int index = anchorPointIndex;
-    if (form.profilegraph->nearestEmpiricalPoint(position.x(), position.y(), index) < 6.0) {
+    // The offset's anchor is a station of the first set.
+    if (graph == form.profilegraph &&
+        graph->nearestEmpiricalPoint(position.x(), position.y(), index) < 6.0) {
         menu->addAction(anchorProfileAction);
         anchorPointIndex = index;
     }
@@ -657,6 +893,7 @@ QMenu* CrossSection::buildProfileMenu(QPoint position) {
     menu->addAction(pinCurveAction);
     if (isCurvePinned())
         menu->addAction(clearPinAction);
+    addSecondSetMenu(menu);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
     connect(menu->addAction(QStringLiteral("Save figure...")), &QAction::triggered, this,
@@ -688,10 +925,12 @@ bool CrossSection::savePicture(QWidget* source, const QString& chosenName,
         return false;
     QPixmap pixmap(source->size());
     // Pictures show the model, not the pointer or a drag that may have left its ghost.
-    form.profilegraph->setPictureMode(true);
+    for (ProfileGraph* graph : {form.profilegraph, form.secondgraph})
+        graph->setPictureMode(true);
     source->render(&pixmap, QPoint(0, 0), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    form.profilegraph->setPictureMode(false);
+    for (ProfileGraph* graph : {form.profilegraph, form.secondgraph})
+        graph->setPictureMode(false);
     if (writePicture(pixmap.toImage(), fileName))
         return true;
     logToConsole(failurePrefix + fileName);

@@ -51,7 +51,7 @@ public:
     void restoreSplitterState(const QByteArray& state);
 
     // What the user sets in the window and undo puts back: the end points, the bounds mode,
-    // the y-axis options and the set shown.
+    // the y-axis options, the set shown and the second set shown above it.
     struct Settings {
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
         bool automaticBounds = true;
@@ -59,11 +59,13 @@ public:
         double ylow = 0.0, yhigh = 0.0, ytick0 = 0.0, ytickinterval = 0.0;
         YAxisValues axisLimits;
         ObservationSet* set = nullptr;
+        ObservationSet* secondSet = nullptr;
         bool operator==(const Settings& o) const {
             return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
                    automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
                    ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
-                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits && set == o.set;
+                   ytickinterval == o.ytickinterval && axisLimits == o.axisLimits && set == o.set &&
+                   secondSet == o.secondSet;
         }
     };
     Settings settings() const;
@@ -96,6 +98,23 @@ public:
 
     ObservationSet* getObservationSet() const { return observationSet; }
     int getObservationSetIndex() const;
+    // What the first profile shows (gravity without a set): its y axis is in this field's unit.
+    FieldKind shownField() const;
+    // The set drawn in the second profile, above the first; none by default. Its graph is
+    // shown while the section also shows a first set, on the same distance axis, with a y axis
+    // of its own that always follows its values.
+    ObservationSet* getSecondSet() const { return secondSet; }
+    // Its index among the document's sets; none without a second set.
+    std::optional<int> getSecondSetIndex() const;
+    // Shows `set` (none when it is not one of the document's, or is the first set) without a
+    // step of the history: what reading a project does.
+    void setSecondSet(ObservationSet* set);
+    // The user's choice: one undoable step.
+    void chooseSecondSet(ObservationSet* set);
+    ProfileGraph* getSecondProfileGraph() const { return form.secondgraph; }
+    ResidualStrip* getSecondResidualStrip() const { return form.secondstrip; }
+    bool showsSecondProfile() const;
+    const std::optional<Misfit>& currentSecondMisfit() const { return secondMisfit; }
     bool getAutomaticBounds() const { return automaticBounds; }
     double getX1() const { return x1; }
     double getY1() const { return y1; }
@@ -162,6 +181,8 @@ public:
 
     // The context menus, built but not shown, so that they can also be inspected.
     QMenu* buildProfileMenu(QPoint position);
+    // The menu of either profile graph; the offset's anchor is offered on the first only.
+    QMenu* buildProfileMenu(QPoint position, ProfileGraph* graph);
     QMenu* buildSceneMenu(QPoint position);
 
     // Writes the rendered widget to `chosenName` completed by the filter's suffix; logs
@@ -241,12 +262,20 @@ private:
     void applyView(const SectionGeometry& view);
     void clearGraphData();
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
+    void updateSecondProfile();
+    void makeRoomForSecondProfile(bool shown);
+    static void widenDuringDrag(const ProfileGraph& graph, double& low, double& high);
+    void clearSecondProfile();
+    void updateSecondSetCombo();
+    // Shows `set` as the second set (none when it is not listed) without a step or redraw.
+    void showSecondSet(ObservationSet* set);
+    void addSecondSetMenu(QMenu* menu);
     void updateTitle();
     void updatePinButton();
     void announceLine();
     // The end points as lineChanged last told them.
     std::array<double, 4> announcedLine{};
-    int anchorStationShown() const;
+    int anchorStationShown(const ObservationSet* set) const;
     // Puts a change the user made in this window on the history.
     void recordSettings(const Settings& before, const QString& text, int kind);
     // Shows `set` (none when it is not one of the document's) without a step or redraw.
@@ -263,6 +292,11 @@ private:
     QPointer<QWidget> containerWindow;
     // The set this section showed when the document removed it; shown again if it returns.
     QPointer<ObservationSet> lostSet;
+    ObservationSet* secondSet = nullptr;
+    QPointer<ObservationSet> lostSecondSet;
+    std::optional<Misfit> secondMisfit;
+    // The profile side's height before the second profile took room; 0: none taken.
+    int profileHeightAlone = 0;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;
@@ -295,8 +329,10 @@ private:
         double farthest = 0.0; // the largest finite distance; infinite without one
         double measuredLow = 0.0, measuredHigh = 0.0;
     };
-    const StationLayout& stationLayout();
+    const StationLayout& stationLayout() { return stationLayoutOf(layout, observationSet); }
+    const StationLayout& stationLayoutOf(StationLayout& kept, const ObservationSet* set);
     StationLayout layout;
+    StationLayout secondLayout;
     CrossSectionScene* scene = nullptr;
     BackdropItem* backdrop = nullptr;
     CrossSectionClass form;

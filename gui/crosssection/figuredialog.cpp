@@ -252,6 +252,8 @@ FigureContent figureContentOf(const CrossSection& window) {
     FigureContent content = figureContentOf(document ? *document : none, window.getObservationSet(),
                                             line, window.shownXmin(), window.shownXmax());
     content.title = window.titleText();
+    if (window.showsSecondProfile())
+        content.second = figureProfileOf(*window.getSecondSet(), line);
     return content;
 }
 

@@ -55,9 +55,8 @@ QString general6(double value) {
     return QString::number(value, 'g', 6);
 }
 
-QString gravityText(double metresPerSecondSquared) {
-    return QStringLiteral("%1 %2").arg(general6(gravityToDisplay(metresPerSecondSquared)),
-                                       gravityUnitLabel());
+QString valueText(FieldKind field, double si) {
+    return QStringLiteral("%1 %2").arg(general6(fieldToDisplay(field, si)), fieldUnitLabel(field));
 }
 
 QStringList labelsFor(const std::vector<double>& displayValues, double displayInterval) {
@@ -143,6 +142,14 @@ void ProfileGraph::clearGhostCurve() {
     update();
 }
 
+void ProfileGraph::setRegionalCurve(std::vector<double> values) {
+    // It moves with the offset at every drag step, so it is painted over the kept background.
+    if (values == regional)
+        return;
+    regional = std::move(values);
+    update();
+}
+
 void ProfileGraph::setPinnedCurve(std::vector<double> values) {
     pinned = std::move(values);
     dataChanged();
@@ -169,11 +176,12 @@ double ProfileGraph::shownYTickInterval() const {
     if (!automaticYAxis)
         return usableYTickInterval(shown.low, shown.high, yTickInterval);
     // Round steps in the unit on screen, whatever the unit.
-    const double a = gravityToDisplay(shown.low);
-    const double b = gravityToDisplay(shown.high);
+    const double a = fieldToDisplay(field(), shown.low);
+    const double b = fieldToDisplay(field(), shown.high);
     const double readable = readableTickInterval(a, b, decadeTickInterval(b - a, 0.6));
-    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels);
-    return usableYTickInterval(shown.low, shown.high, gravityFromDisplay(step));
+    // A short graph (two stacked in one section) keeps two labels rather than overlapping ones.
+    const double step = spacedTickInterval(a, b, readable, mapping().plotHeight(), kLabelPixels, 2);
+    return usableYTickInterval(shown.low, shown.high, fieldFromDisplay(field(), step));
 }
 
 std::vector<double> ProfileGraph::yTicks() const {
@@ -185,8 +193,8 @@ std::vector<double> ProfileGraph::yTicks() const {
 QStringList ProfileGraph::yTickLabels() const {
     std::vector<double> values;
     for (double v : yTicks())
-        values.push_back(gravityToDisplay(v));
-    return labelsFor(values, gravityToDisplay(shownYTickInterval()));
+        values.push_back(fieldToDisplay(field(), v));
+    return labelsFor(values, fieldToDisplay(field(), shownYTickInterval()));
 }
 
 QStringList ProfileGraph::xTickLabels() const {
@@ -194,6 +202,10 @@ QStringList ProfileGraph::xTickLabels() const {
     for (double x : xTickValues(xmin, xmin + mapping().shownXSpan(), xTickInterval))
         values.push_back(distanceToDisplay(x));
     return labelsFor(values, distanceToDisplay(xTickInterval));
+}
+
+FieldKind ProfileGraph::field() const {
+    return observationSet ? observationSet->getField() : FieldKind::gravity;
 }
 
 ProfileMapping ProfileGraph::mapping() const {
@@ -419,7 +431,8 @@ void ProfileGraph::drawTicks(QPainter& painter) const {
 }
 
 void ProfileGraph::drawAxisTitles(QPainter& painter) const {
-    painter.drawText(QRect(5, 5, 60, 12), Qt::AlignLeft | Qt::AlignVCenter, gravityUnitLabel());
+    painter.drawText(QRect(5, 5, leftMargin + 60, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                     fieldAxisTitle(field()));
     const QString title = QStringLiteral("Distance along line (%1)").arg(distanceUnitLabel());
     painter.drawText(QRect(leftMargin, height() - 14, width() - leftMargin - rightMargin, 13),
                      Qt::AlignHCenter | Qt::AlignVCenter, title);
@@ -484,6 +497,10 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.save();
     painter.setClipRect(plotClip());
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!regional.empty()) {
+        painter.setPen(solidPen(ProfileColors::regional(), 1));
+        drawCurve(painter, regional);
+    }
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
     drawCurve(painter, modeled);
 
@@ -508,6 +525,7 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         QColor color;
         Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
         bool ring;
+        double width = 2.0;
     };
     std::vector<Entry> entries;
     const bool anyMeasured =
@@ -516,6 +534,9 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         entries.push_back(
             {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
     entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+    if (!regional.empty())
+        entries.push_back(
+            {QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0});
     if (!ghost.empty() && !pictureMode)
         entries.push_back(
             {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
@@ -544,8 +565,8 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         } else if (e.style == Qt::NoPen) {
             painter.fillRect(QRectF(middle.x() - 2.5, middle.y() - 2.5, 5, 5), e.color);
         } else {
-            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, 2)
-                                                    : dashedPen(e.color, 2, e.style));
+            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, e.width)
+                                                    : dashedPen(e.color, e.width, e.style));
             painter.drawLine(QPointF(x, middle.y()), QPointF(x + sample, middle.y()));
         }
         painter.setPen(Qt::black);
@@ -559,7 +580,7 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
 
 bool ProfileGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
     return size == o.size && pixelRatio == o.pixelRatio && font == o.font &&
-           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit &&
+           distanceUnit == o.distanceUnit && gravityUnit == o.gravityUnit && field == o.field &&
            sameValue(xmin, o.xmin) && sameValue(xmax, o.xmax) &&
            sameValue(xTickInterval, o.xTickInterval) && sameValue(ylow, o.ylow) &&
            sameValue(yhigh, o.yhigh) && sameValue(yTick0, o.yTick0) &&
@@ -574,6 +595,7 @@ ProfileGraph::BackgroundKey ProfileGraph::backgroundKey() const {
     key.font = font();
     key.distanceUnit = ::distanceUnit;
     key.gravityUnit = ::gravityUnit;
+    key.field = field();
     key.xmin = xmin;
     key.xmax = xmax;
     key.xTickInterval = xTickInterval;
@@ -658,7 +680,7 @@ QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) c
     QStringList lines;
     lines << QStringLiteral("graph x:%1 y:%2")
                  .arg(general6(distanceToDisplay(value.x())),
-                      general6(gravityToDisplay(value.y())));
+                      general6(fieldToDisplay(field(), value.y())));
     if (!observationSet)
         return lines;
 
@@ -681,10 +703,10 @@ QStringList ProfileGraph::readoutTextAndMarks(QPainter& painter, int a, int b) c
                       general6(distanceToDisplay(where.z)), distanceUnitLabel());
     const bool hasMeasured = measured != NODATA_VALUE;
     lines << QStringLiteral("  Measured: %1")
-                 .arg(hasMeasured ? gravityText(measured) : QStringLiteral("none"));
-    lines << QStringLiteral("  Modeled: %1").arg(gravityText(model));
+                 .arg(hasMeasured ? valueText(field(), measured) : QStringLiteral("none"));
+    lines << QStringLiteral("  Modeled: %1").arg(valueText(field(), model));
     if (hasMeasured)
-        lines << QStringLiteral("  Residual: %1").arg(gravityText(measured - model));
+        lines << QStringLiteral("  Residual: %1").arg(valueText(field(), measured - model));
 
     // Ring the station's points so the box and the graph visibly agree.
     painter.save();

@@ -15,13 +15,14 @@
 
 #include <vector>
 
+enum class FieldKind;
 class ObservationSet;
 class QPainter;
 struct ProfileMapping;
 struct YRange;
 
-// The upper half of a cross-section window: modeled and measured gravity plotted against
-// the along-line distance of each station, with axes in the display units, a legend and a
+// The upper half of a cross-section window: modeled and measured values of one set plotted
+// against the along-line distance of each station, in the unit of its field, a legend and a
 // hover box. Painting is split into layers: the background (axes, labels, measured marks, the
 // pinned curve and the ghost of a drag) changes only with the ranges, the units, the size or the
 // data, and is kept in a pixmap; the modeled curve, the anchor ring and the legend are painted
@@ -59,6 +60,10 @@ public:
     void setPinnedCurve(std::vector<double> values);
     void clearPinnedCurve();
     const std::vector<double>& getPinnedCurve() const { return pinned; }
+    // Offset plus regional trend at each station, drawn thin under the model while the set's
+    // field has a trend (empty: none).
+    void setRegionalCurve(std::vector<double> values);
+    const std::vector<double>& getRegionalCurve() const { return regional; }
     // The text shown instead of axes while there is nothing to plot.
     void setEmptyText(const QString& text);
     const QString& getEmptyText() const { return emptyText; }
@@ -108,6 +113,8 @@ protected:
 
 private:
     ProfileMapping mapping() const;
+    // What the shown set measures; gravity without a set.
+    FieldKind field() const;
     const std::vector<double>& stationColumns() const;
     std::vector<QPointF> pixelsOf(const std::vector<double>& values) const;
     std::vector<QPointF> empiricalPixels() const;
@@ -118,6 +125,7 @@ private:
         qreal pixelRatio = 0.0;
         QFont font;
         int distanceUnit = -1, gravityUnit = -1;
+        FieldKind field{};
         double xmin = 0.0, xmax = 0.0, xTickInterval = 0.0;
         double ylow = 0.0, yhigh = 0.0, yTick0 = 0.0, yTickInterval = 0.0;
         bool automaticYAxis = false;
@@ -148,6 +156,7 @@ private:
     std::vector<double> empirical;
     std::vector<double> ghost;
     std::vector<double> pinned;
+    std::vector<double> regional;
     double xmin = 0.0, xmax = 1.0;
     double ylow = 0.0, yhigh = 100.0;
     ObservationSet* observationSet = nullptr;

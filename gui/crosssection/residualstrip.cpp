@@ -17,6 +17,10 @@
 namespace {
 
 constexpr double kPixelLimit = 1.0e6;
+// Half the axis of a perfect fit, in SI: 1 mGal, 1 E or 1 nT, about what each survey resolves.
+double perfectFitHalf(FieldKind field) {
+    return field == FieldKind::gravity ? 1e-5 : 1e-9;
+}
 
 bool isDrawable(QPointF p) {
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::fabs(p.x()) < kPixelLimit &&
@@ -40,7 +44,15 @@ void ResidualStrip::setResiduals(std::vector<double> distances, std::vector<doub
         columns.clear();
     }
     residuals = std::move(values);
-    half = halfRangeOf(residuals);
+    half = halfRangeOf(residuals, field);
+    update();
+}
+
+void ResidualStrip::setField(FieldKind kind) {
+    if (kind == field)
+        return;
+    field = kind;
+    half = halfRangeOf(residuals, field);
     update();
 }
 
@@ -58,22 +70,22 @@ void ResidualStrip::setMargins(int left, int right) {
 }
 
 // Kept with the residuals: every pixel of a paint maps through it.
-double ResidualStrip::halfRangeOf(const std::vector<double>& values) {
+double ResidualStrip::halfRangeOf(const std::vector<double>& values, FieldKind field) {
     double largest = 0.0;
     for (double r : values)
         if (r != NODATA_VALUE && std::isfinite(r))
             largest = std::max(largest, std::fabs(r));
     // Padded so the largest residual clears the frame; a perfect fit still gets an axis.
-    return largest > 0.0 ? largest * 1.1 : 1e-5;
+    return largest > 0.0 ? largest * 1.1 : perfectFitHalf(field);
 }
 
 double ResidualStrip::tickInterval() const {
-    const double h = gravityToDisplay(halfRange());
+    const double h = fieldToDisplay(field, halfRange());
     const double readable = readableTickInterval(-h, h, decadeTickInterval(2 * h, 0.6), 3);
     // The strip is short: labels at least 14 pixels apart, three of them (-a, 0, a) at least.
     const double pixels = std::max(1, height() - topMargin - bottomMargin);
     const double step = spacedTickInterval(-h, h, readable, pixels, 14.0, 3);
-    return usableYTickInterval(-halfRange(), halfRange(), gravityFromDisplay(step));
+    return usableYTickInterval(-halfRange(), halfRange(), fieldFromDisplay(field, step));
 }
 
 ProfileMapping ResidualStrip::mapping() const {
@@ -101,15 +113,16 @@ void ResidualStrip::drawAxes(QPainter& painter) const {
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(
         QRect(leftMargin, topMargin, w - leftMargin - rightMargin, h - topMargin - bottomMargin));
-    painter.drawText(QRect(5, 2, w - 10, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Residual, measured − modeled (%1)").arg(gravityUnitLabel()));
+    painter.drawText(
+        QRect(5, 2, w - 10, 14), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Residual, measured − modeled (%1)").arg(fieldUnitLabel(field)));
 
     const double step = tickInterval();
     const std::vector<double> ticks = yTickValues(-halfRange(), halfRange(), 0.0, step);
     std::vector<double> shown;
     for (double v : ticks)
-        shown.push_back(gravityToDisplay(v));
-    const AxisLabelFormat format = axisLabelFormat(shown, gravityToDisplay(step));
+        shown.push_back(fieldToDisplay(field, v));
+    const AxisLabelFormat format = axisLabelFormat(shown, fieldToDisplay(field, step));
     for (size_t k = 0; k < ticks.size(); ++k) {
         const QPointF p = valueToPixel(xmin, ticks[k]);
         if (!isDrawable(p))

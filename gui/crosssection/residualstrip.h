@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "core/model/magnetization.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -21,8 +23,10 @@ public:
     explicit ResidualStrip(QWidget* parent = nullptr);
     ~ResidualStrip() override;
 
-    // Residuals in m/s^2, NODATA_VALUE where a station has no measured value.
+    // Residuals in SI units of the field (m/s^2, s^-2, T), NODATA_VALUE where a station has no
+    // measured value; the axis shows them in the field's display unit.
     void setResiduals(std::vector<double> distances, std::vector<double> values);
+    void setField(FieldKind kind);
     void setXRange(double newXmin, double newXmax, double tickInterval);
     void setMargins(int left, int right);
 
@@ -40,7 +44,7 @@ protected:
 
 private:
     ProfileMapping mapping() const;
-    static double halfRangeOf(const std::vector<double>& values);
+    static double halfRangeOf(const std::vector<double>& values, FieldKind field);
     void drawAxes(QPainter& painter) const;
     void drawResiduals(QPainter& painter);
     void strokeResiduals(QPainter& painter) const;
@@ -49,7 +53,8 @@ private:
 
     std::vector<double> xs;
     std::vector<double> residuals;
-    double half = halfRangeOf({});
+    FieldKind field = FieldKind::gravity;
+    double half = halfRangeOf({}, FieldKind::gravity);
     double xmin = 0.0, xmax = 1.0;
     double xTickInterval = 0.0;
     int leftMargin = 100, rightMargin = 20;

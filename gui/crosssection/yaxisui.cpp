@@ -31,18 +31,20 @@ YAxisUI::YAxisUI(CrossSection* window) : QDialog(window), window(window) {
         ui.manual->setChecked(true);
         manualClicked();
     }
+    // In the unit of the field the first profile shows.
+    const FieldKind field = window ? window->shownField() : FieldKind::gravity;
     if (window) {
-        lastYMin = gravityToDisplay(window->getYlow());
-        lastYMax = gravityToDisplay(window->getYhigh());
-        lastTick0 = gravityToDisplay(window->getYtick0());
-        lastTickInterval = gravityToDisplay(window->getYtickinterval());
+        lastYMin = fieldToDisplay(field, window->getYlow());
+        lastYMax = fieldToDisplay(field, window->getYhigh());
+        lastTick0 = fieldToDisplay(field, window->getYtick0());
+        lastTickInterval = fieldToDisplay(field, window->getYtickinterval());
     }
     ui.ymin->setText(QString::number(lastYMin, 'g', 6));
     ui.ymax->setText(QString::number(lastYMax, 'g', 6));
     ui.tick0->setText(QString::number(lastTick0, 'g', 6));
     ui.tickinterval->setText(QString::number(lastTickInterval, 'g', 6));
     for (QLabel* unit : {ui.rangeu, ui.tick0u, ui.tickintervalu})
-        unit->setText(gravityUnitLabel());
+        unit->setText(fieldUnitLabel(field));
 }
 
 void YAxisUI::applySlot() {

@@ -35,6 +35,45 @@ QLabel* namedLabel(QWidget* parent, const QString& text, const char* name) {
     return label;
 }
 
+struct ProfileParts {
+    QSplitter* splitter;
+    ProfileGraph* graph;
+    ResidualStrip* strip;
+    QLabel* misfit;
+};
+
+struct ProfileNames {
+    const char* splitter;
+    const char* graph;
+    const char* strip;
+    const char* misfit;
+};
+
+// A profile graph over its residual strip, in a splitter of their own, and the misfit line
+// under them.
+ProfileParts addProfile(QWidget* parent, QVBoxLayout* layout, const ProfileNames& names) {
+    ProfileParts parts{};
+    parts.splitter = new QSplitter(Qt::Vertical, parent);
+    parts.splitter->setObjectName(QString::fromLatin1(names.splitter));
+    parts.splitter->setChildrenCollapsible(false);
+    parts.graph = new ProfileGraph(parts.splitter);
+    parts.graph->setObjectName(QString::fromLatin1(names.graph));
+    parts.graph->setMinimumHeight(100);
+    parts.splitter->addWidget(parts.graph);
+    parts.strip = new ResidualStrip(parts.splitter);
+    parts.strip->setObjectName(QString::fromLatin1(names.strip));
+    parts.strip->setMinimumHeight(60);
+    parts.splitter->addWidget(parts.strip);
+    parts.splitter->setStretchFactor(0, 3);
+    parts.splitter->setStretchFactor(1, 1);
+    layout->addWidget(parts.splitter, 1);
+    parts.misfit = namedLabel(parent, QString(), names.misfit);
+    parts.misfit->setIndent(100);
+    parts.misfit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(parts.misfit);
+    return parts;
+}
+
 } // namespace
 
 void CrossSectionClass::setupUi(QWidget* window) {
@@ -52,7 +91,18 @@ void CrossSectionClass::setupUi(QWidget* window) {
     obscombo = new QComboBox(window);
     obscombo->setObjectName(QStringLiteral("obscombo"));
     obscombo->addItem(QStringLiteral("[Select Observation Set]"));
-    selectorColumn->addWidget(obscombo);
+    auto* setsRow = new QHBoxLayout();
+    setsRow->addWidget(obscombo, 1);
+    secondsetlabel = namedLabel(window, QStringLiteral("Second set"), "secondsetlabel");
+    secondcombo = new QComboBox(window);
+    secondcombo->setObjectName(QStringLiteral("secondcombo"));
+    secondcombo->addItem(QStringLiteral("None"));
+    secondcombo->setToolTip(QStringLiteral("Another set along the same line, usually of another "
+                                           "field, shown in a profile above the first"));
+    secondsetlabel->setBuddy(secondcombo);
+    setsRow->addWidget(secondsetlabel);
+    setsRow->addWidget(secondcombo, 1);
+    selectorColumn->addLayout(setsRow);
 
     auto* optionsRow = new QHBoxLayout();
     yaxisoptions = new QPushButton(QStringLiteral("y-axis options..."), window);
@@ -121,24 +171,30 @@ void CrossSectionClass::setupUi(QWidget* window) {
     auto* panelLayout = new QVBoxLayout(profilepanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(2);
-    profilesplitter = new QSplitter(Qt::Vertical, profilepanel);
-    profilesplitter->setObjectName(QStringLiteral("profilesplitter"));
-    profilesplitter->setChildrenCollapsible(false);
-    profilegraph = new ProfileGraph(profilesplitter);
-    profilegraph->setObjectName(QStringLiteral("profilegraph"));
-    profilegraph->setMinimumHeight(100);
-    profilesplitter->addWidget(profilegraph);
-    residualstrip = new ResidualStrip(profilesplitter);
-    residualstrip->setMinimumHeight(60);
-    profilesplitter->addWidget(residualstrip);
-    profilesplitter->setStretchFactor(0, 3);
-    profilesplitter->setStretchFactor(1, 1);
-    panelLayout->addWidget(profilesplitter, 1);
-    misfitLabel = new QLabel(profilepanel);
-    misfitLabel->setObjectName(QStringLiteral("misfitLabel"));
-    misfitLabel->setIndent(100);
-    misfitLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    panelLayout->addWidget(misfitLabel);
+    setUpSecondProfile(profilepanel);
+    panelLayout->addWidget(secondpanel, 1);
+    const ProfileParts first =
+        addProfile(profilepanel, panelLayout,
+                   {"profilesplitter", "profilegraph", "residualstrip", "misfitLabel"});
+    profilesplitter = first.splitter;
+    profilegraph = first.graph;
+    residualstrip = first.strip;
+    misfitLabel = first.misfit;
     splitter->addWidget(profilepanel);
     verticalLayout->addWidget(splitter, 1);
+}
+
+void CrossSectionClass::setUpSecondProfile(QWidget* panel) {
+    secondpanel = new QWidget(panel);
+    secondpanel->setObjectName(QStringLiteral("secondpanel"));
+    auto* layout = new QVBoxLayout(secondpanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    const ProfileParts second = addProfile(
+        secondpanel, layout, {"secondsplitter", "secondgraph", "secondstrip", "secondMisfitLabel"});
+    secondsplitter = second.splitter;
+    secondgraph = second.graph;
+    secondstrip = second.strip;
+    secondMisfitLabel = second.misfit;
+    secondpanel->hide();
 }

@@ -20,6 +20,10 @@ public:
 
     QVBoxLayout* verticalLayout = nullptr;
     QComboBox* obscombo = nullptr;
+    // A set of another field along the same line, drawn in a profile of its own above the
+    // first; "None" by default.
+    QLabel* secondsetlabel = nullptr;
+    QComboBox* secondcombo = nullptr;
     QPushButton* yaxisoptions = nullptr;
     QPushButton* pincurve = nullptr;
     QCheckBox* automaticcrossbounds = nullptr;
@@ -42,4 +46,14 @@ public:
     ProfileGraph* profilegraph = nullptr;
     ResidualStrip* residualstrip = nullptr;
     QLabel* misfitLabel = nullptr;
+    // The second set's profile, residual strip and misfit line, above the first's; hidden
+    // while the section shows no second set.
+    QWidget* secondpanel = nullptr;
+    QSplitter* secondsplitter = nullptr;
+    ProfileGraph* secondgraph = nullptr;
+    ResidualStrip* secondstrip = nullptr;
+    QLabel* secondMisfitLabel = nullptr;
+
+private:
+    void setUpSecondProfile(QWidget* panel);
 };

@@ -132,14 +132,37 @@ public:
             logToConsole(QStringLiteral("\t") + cs->backdropItem()->loadProblem());
             pictureProblems << cs->backdropItem()->loadProblem();
         }
+        if (r.secondSetIndex)
+            showSecondSet(*cs, *r.secondSetIndex);
         cs->updateControls();
         cs->updateCrossSection();
     }
 
     // Backdrop pictures that could not be read: the project opens without them.
     QStringList pictureProblems;
+    // Second sets named by an index that names no set (or the section's first set).
+    QStringList secondSetProblems;
 
 private:
+    void showSecondSet(CrossSection& cs, int index) {
+        const std::vector<ObservationSet*> sets = observationSetsOf(&window.doc);
+        ObservationSet* set =
+            index >= 0 && index < static_cast<int>(sets.size()) ? sets[size_t(index)] : nullptr;
+        if (set && set != cs.getObservationSet()) {
+            cs.setSecondSet(set);
+            return;
+        }
+        const QString problem =
+            set ? QStringLiteral("A cross section names its own set %1 as its second set.")
+                      .arg(index)
+                : QStringLiteral("A cross section names observation set %1 as its second set, "
+                                 "but the project has %2 sets (counted from 0).")
+                      .arg(index)
+                      .arg(sets.size());
+        logToConsole(QStringLiteral("\t") + problem);
+        secondSetProblems << problem;
+    }
+
     MainWindow& window;
 };
 
@@ -162,6 +185,7 @@ ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
     r.xmax = cs.getXmax();
     r.realzoffset = cs.getRealzoffset();
     r.backdrop = cs.backdropItem()->stored();
+    r.secondSetIndex = cs.getSecondSetIndex();
     return r;
 }
 } // namespace
@@ -339,6 +363,8 @@ bool MainWindow::readProjectFile(const QString& path) {
         for (const QString& problem : sink.pictureProblems)
             failures.add({problem + QStringLiteral(" The section is shown without it; the "
                                                    "project keeps it as it was.")});
+        for (const QString& problem : sink.secondSetProblems)
+            failures.add({problem + QStringLiteral(" The section shows no second set.")});
         if (reader.endMissing())
             failures.add({QStringLiteral("The project file ends early: its END line is "
                                          "missing, so what followed may be lost.")});

@@ -72,8 +72,14 @@ QString writeBatchFigure(BatchProject& project, const BatchFigureRequest& reques
         return QStringLiteral("observation set %1 has no stations to draw").arg(index);
 
     FigureLine line = lineThroughStations(stations);
-    const bool manual = manualLine(sectionOfSet(project, index), line);
+    const ProjectCrossSectionRecord* section = sectionOfSet(project, index);
+    const bool manual = manualLine(section, line);
     FigureContent content = figureContentOf(project.document(), &stations, line, 0.0, 1.0);
+    // The section's second set, as the program shows it above the first.
+    if (section && section->secondSetIndex && *section->secondSetIndex != index &&
+        *section->secondSetIndex >= 0 && *section->secondSetIndex < count)
+        content.second =
+            figureProfileOf(*sets[static_cast<size_t>(*section->secondSetIndex)], line);
     if (manual) {
         SectionGeometry g;
         g.x1 = line.x1;

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A cross section showing a second set (a magnetic line flown over a gravity line) in a profile
+// of its own above the first: choosing it as one step of the history, its line in the project
+// file, a drag that moves both curves, and pictures and report figures that hold both profiles.
+#include "core/model/displayunits.h"
+#include "core/model/sphereitem.h"
+#include "core/support/console.h"
+#include "figure/figurecontent.h"
+#include "figure/figurefile.h"
+#include "figure/sectionfigure.h"
+#include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/figuredialog.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/crosssection/residualstrip.h"
+#include "gui/mainwindow/failurenotice.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/observations/observationset.h"
+#include "tests/testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const EarthField kEarth{50000.0, 60.0, 0.0};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Stations every 50 m from 0 to 400 m at `height`, all measuring `value`.
+QByteArray lineStations(const char* name, double height, double value) {
+    QByteArray text = QByteArray(name) + '\n';
+    for (int x = 0; x <= 400; x += 50)
+        text += QByteArray::number(x) + "\t0\t" + QByteArray::number(height) + '\t' +
+                QByteArray::number(value, 'g', 17) + '\n';
+    return text;
+}
+
+// The text of an SVG figure, runs on one baseline joined (a symbol from a fallback font comes
+// as a run of its own).
+QString svgText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&file);
+    QStringList lines;
+    QString lastY;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement() || xml.name() != QLatin1String("text"))
+            continue;
+        const QString y = xml.attributes().value("y").toString();
+        const QString run = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (!lines.isEmpty() && y == lastY)
+            lines.last() += run;
+        else
+            lines << run;
+        lastY = y;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool differs(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && !a.empty() && a != b;
+}
+
+// How many pixels of `image` inside `area` have the colour of a modeled curve: orange-red, far
+// from the greys, blacks and blues of axes, text and measured marks.
+int curvePixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 140 && c.blue() < 90)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+class TestSectionSecondSet : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> window;
+    ObservationSet* gravity = nullptr;
+    ObservationSet* magnetic = nullptr;
+    SphereItem* sphere = nullptr;
+    CrossSection* section = nullptr;
+
+    QUndoStack* history() { return window->undoStack(); }
+    QString saved() const { return dir.filePath(QStringLiteral("saved.gravproj")); }
+
+    ObservationSet* addSet(const QString& name, const QByteArray& stations, FieldKind field) {
+        const QString path = testsupport::writeBytes(dir.filePath(name + ".txt"), stations);
+        auto* set = new ObservationSet(path, 0, 0, window.get());
+        if (field == FieldKind::magnetic)
+            set->setField(field, kEarth);
+        window->addObservationSet(set);
+        return set;
+    }
+
+    // The user's way of choosing: the chooser beside the set, or the graph's menu.
+    void chooseSecond(const QString& way, ObservationSet* set) {
+        if (way == QLatin1String("chooser")) {
+            QComboBox* combo = section->getForm().secondcombo;
+            const int entry = combo->findData(set == magnetic ? 1 : -1);
+            QVERIFY(entry >= 0);
+            combo->setCurrentIndex(entry);
+            return;
+        }
+        std::unique_ptr<QMenu> menu(section->buildProfileMenu(QPoint(5, 5)));
+        QMenu* choices = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Second set"))
+                choices = action->menu();
+        QVERIFY(choices);
+        const QString wanted = set ? set->indexText() : QStringLiteral("None");
+        for (QAction* action : choices->actions())
+            if (action->text() == wanted)
+                action->trigger();
+    }
+
+    void save() {
+        window->writeProjectFile(saved());
+        QVERIFY(window->isSaved());
+    }
+
+    void checkBackAtTheSave() {
+        QVERIFY(history()->isClean());
+        const QString again = dir.filePath(QStringLiteral("again.gravproj"));
+        window->writeProjectFile(again);
+        QCOMPARE(fileBytes(again), fileBytes(saved()));
+        window->setCurrentProjectFile(saved());
+    }
+
+    // The second profile as the user sees it: shown, of the magnetic set, in nT.
+    void checkSecondShown(ObservationSet* set) {
+        QCOMPARE(section->getSecondSet(), set);
+        QCOMPARE(section->showsSecondProfile(), set != nullptr);
+        QCOMPARE(section->getForm().secondpanel->isVisibleTo(section), set != nullptr);
+        if (!set)
+            return;
+        const ProfileGraph* graph = section->getSecondProfileGraph();
+        QCOMPARE(graph->getObservationSet(), set);
+        QCOMPARE(graph->getModeled(), set->getModeledGravities());
+        // Ticks in nT (the anomaly reaches about 18 nT); in mGal they would read thousandths.
+        double largest = 0.0;
+        for (const QString& label : graph->yTickLabels())
+            largest = std::max(largest, std::fabs(label.toDouble()));
+        QVERIFY2(largest >= 5.0, qPrintable(graph->yTickLabels().join(' ')));
+        QVERIFY(section->currentSecondMisfit().has_value());
+        QVERIFY(section->getForm().secondMisfitLabel->text().contains(QStringLiteral("nT")));
+        QCOMPARE(section->getSecondResidualStrip()->getResiduals().size(),
+                 set->getModeledGravities().size());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir.isValid());
+        setDistanceUnit(0);
+        setGravityUnit(1);
+        window = std::make_unique<MainWindow>();
+        window->resize(1400, 1000);
+        window->show();
+        sphere = new SphereItem(window.get());
+        sphere->setPosition(Point3D(200, 0, -80));
+        sphere->setRadius(40);
+        sphere->setDensity(500);
+        Magnetization m;
+        m.susceptibility = 0.05;
+        sphere->setMagnetization(m);
+        window->addMassItem(sphere);
+        gravity = addSet(QStringLiteral("gravity"), lineStations("Gravity line", 0, 2e-6),
+                         FieldKind::gravity);
+        // Flown 100 m above the ground, in tesla as the model keeps it.
+        magnetic = addSet(QStringLiteral("magnetic"), lineStations("Magnetic line", 100, 5e-9),
+                          FieldKind::magnetic);
+        section = window->addCrossSectionSlot();
+        section->getContainerWindow()->resize(1000, 900);
+        section->setObservationSet(1);
+        QCoreApplication::processEvents();
+    }
+    void cleanup() {
+        section = nullptr;
+        window.reset();
+    }
+
+    // Choosing the second set is one named step, from the chooser or the graph's menu; undo
+    // hides the second profile and leaves the project as saved, redo shows it again.
+    void choosingIsOneStep_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("chooser") << "chooser";
+        QTest::newRow("profile menu") << "menu";
+    }
+    void choosingIsOneStep() {
+        QFETCH(QString, way);
+        save();
+        const int steps = history()->count();
+        checkSecondShown(nullptr);
+        // The first set is not offered again.
+        QCOMPARE(section->getForm().secondcombo->count(), 2);
+
+        chooseSecond(way, magnetic);
+        QCOMPARE(history()->count(), steps + 1);
+        QCOMPARE(history()->undoText(),
+                 QStringLiteral("Show \u201cMagnetic line\u201d above the profile"));
+        checkSecondShown(magnetic);
+        // Each graph names its own field and unit.
+        QCOMPARE(section->getProfileGraph()->getObservationSet(), gravity);
+        QVERIFY(section->getForm().misfitLabel->text().contains(QStringLiteral("mGal")));
+        QVERIFY(!window->isSaved());
+
+        history()->undo();
+        checkSecondShown(nullptr);
+        QCOMPARE(section->getForm().secondcombo->currentIndex(), 0);
+        checkBackAtTheSave();
+
+        history()->redo();
+        checkSecondShown(magnetic);
+        QCOMPARE(section->getForm().secondcombo->currentText(), magnetic->indexText());
+
+        chooseSecond(way, nullptr);
+        QCOMPARE(history()->undoText(), QStringLiteral("Show no second set"));
+        checkSecondShown(nullptr);
+    }
+
+    // Showing the second set as the first takes it out of the second place in the same step;
+    // undo puts both back.
+    void firstSetTakesTheSecondsPlace() {
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        const int steps = history()->count();
+        section->getForm().obscombo->setCurrentIndex(2);
+        QCOMPARE(history()->count(), steps + 1);
+        QCOMPARE(section->getObservationSet(), magnetic);
+        checkSecondShown(nullptr);
+        // The magnetic set now leads, and its profile names its own unit.
+        QVERIFY(section->getForm().misfitLabel->text().contains(QStringLiteral("nT")));
+
+        history()->undo();
+        QCOMPARE(section->getObservationSet(), gravity);
+        checkSecondShown(magnetic);
+    }
+
+    // A removed second set leaves the section; undoing the removal shows it there again.
+    void undoneRemovalShowsTheSecondSetAgain() {
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        window->getObservationSetList()->setCurrentItem(magnetic->getListItem());
+        window->removeObservationSetSlot();
+        checkSecondShown(nullptr);
+        QCOMPARE(section->getObservationSet(), gravity);
+        history()->undo();
+        checkSecondShown(magnetic);
+    }
+
+    // A drag moves the model once and both profiles follow at every step, each with the
+    // press's curve kept as a ghost until the release.
+    void aDragUpdatesBothProfiles() {
+        section->setSecondSet(magnetic);
+        ProfileGraph* first = section->getProfileGraph();
+        ProfileGraph* second = section->getSecondProfileGraph();
+        const std::vector<double> gravityBefore = first->getModeled();
+        const std::vector<double> magneticBefore = second->getModeled();
+        const std::vector<double> residualsBefore =
+            section->getSecondResidualStrip()->getResiduals();
+        const double rmsBefore = section->currentSecondMisfit()->rms;
+        const double yLowBefore = second->getYlow(), yHighBefore = second->getYhigh();
+
+        section->beginModelDrag();
+        QCOMPARE(second->getGhostCurve(), magneticBefore);
+        const QPointF at = section->sectionToPixel(200, -80);
+        section->updateMassItemFromPosition(0, at.x() + 40, at.y());
+        QVERIFY(differs(first->getModeled(), gravityBefore));
+        QVERIFY(differs(second->getModeled(), magneticBefore));
+        QCOMPARE(second->getModeled(), magnetic->getModeledGravities());
+        QVERIFY(differs(section->getSecondResidualStrip()->getResiduals(), residualsBefore));
+        QVERIFY(section->currentSecondMisfit()->rms != rmsBefore);
+        // Within the drag the axis only widens (its background is not painted anew at each
+        // step); the drag's end fits it to the values again.
+        QVERIFY(second->getYlow() <= yLowBefore && second->getYhigh() >= yHighBefore);
+        section->endModelDrag();
+        QVERIFY(second->getGhostCurve().empty());
+        const std::vector<double>& values = second->getModeled();
+        const std::vector<double>& measured = magnetic->empiricalList();
+        QCOMPARE(second->getYlow(), std::min(*std::min_element(values.begin(), values.end()),
+                                             *std::min_element(measured.begin(), measured.end())));
+    }
+
+    // The line after the section's record names the second set by its index; one that names
+    // no set is reported and skipped, and the line may come before or after a backdrop line.
+    void fileLineRoundTrip_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("as written") << "secondset\t1\n" << 1 << "";
+        QTest::newRow("after an unknown tag") << "laterfeature\tx\nsecondset\t1\n" << 1 << "";
+        QTest::newRow("no such set") << "secondset\t7\n" << -1 << "names observation set 7";
+        QTest::newRow("the first set itself") << "secondset\t0\n" << -1 << "its own set 0";
+        QTest::newRow("not a number") << "secondset\tmagnetic\n" << -1 << "secondset must hold";
+    }
+    void fileLineRoundTrip() {
+        QFETCH(QString, lines);
+        QFETCH(int, shown);
+        QFETCH(QString, problem);
+        section->setSecondSet(magnetic);
+        save();
+        const QString text = QString::fromUtf8(fileBytes(saved()));
+        QVERIFY2(text.contains(QStringLiteral("\nsecondset\t1\n")), qPrintable(text));
+        QString edited = text;
+        edited.replace(QStringLiteral("secondset\t1\n"), lines);
+        const QString path =
+            testsupport::writeBytes(dir.filePath("edited.gravproj"), edited.toUtf8());
+
+        auto reader = std::make_unique<MainWindow>();
+        QStringList log;
+        const ConsoleSink windowLog = setConsoleSink([&log](const QString& line) { log << line; });
+        QVERIFY(reader->readProjectFile(path));
+        setConsoleSink(windowLog);
+        QCOMPARE(reader->getCrossSections().size(), size_t(1));
+        const CrossSection* read = reader->getCrossSections().front();
+        QCOMPARE(read->getObservationSetIndex(), 0);
+        QCOMPARE(read->getSecondSetIndex().value_or(-1), shown);
+        if (!problem.isEmpty()) {
+            QVERIFY2(log.join('\n').contains(problem), qPrintable(log.join('\n')));
+            QVERIFY(FailureNotice::current());
+        }
+        if (shown >= 0) {
+            QCOMPARE(read->getSecondProfileGraph()->getModeled().size(), size_t(9));
+            // Written back as it was read.
+            const QString again = dir.filePath(QStringLiteral("again.gravproj"));
+            reader->writeProjectFile(again);
+            QCOMPARE(fileBytes(again), fileBytes(saved()));
+        }
+    }
+
+    // The picture of the profile side holds both graphs, each with its modeled curve.
+    void profilePictureHoldsBothGraphs() {
+        section->setSecondSet(magnetic);
+        QCoreApplication::processEvents();
+        const QString file = dir.filePath(QStringLiteral("profile.png"));
+        QVERIFY(section->savePicture(section->getProfilePanel(), file, QStringLiteral("*.png"),
+                                     QString()));
+        const QImage picture(file);
+        QCOMPARE(picture.size(), section->getProfilePanel()->size());
+        for (QWidget* graph : {static_cast<QWidget*>(section->getSecondProfileGraph()),
+                               static_cast<QWidget*>(section->getProfileGraph())}) {
+            // Below the legend, which has a sample of the curve's colour of its own.
+            const QRect area =
+                QRect(graph->mapTo(section->getProfilePanel(), QPoint(0, 0)), graph->size())
+                    .adjusted(0, 30, 0, 0);
+            QVERIFY2(curvePixels(picture, area) > 200, qPrintable(graph->objectName()));
+        }
+        const auto top = [this](const QWidget* graph) {
+            return graph->mapTo(section->getProfilePanel(), QPoint(0, 0)).y();
+        };
+        QVERIFY(top(section->getSecondProfileGraph()) + section->getSecondProfileGraph()->height() <
+                top(section->getProfileGraph()));
+    }
+
+    // The report figure of a section with a second set has its profile and residuals above
+    // the first's, each axis titled with its field and unit, and both misfits in the header.
+    void figureHoldsBothProfiles() {
+        section->setSecondSet(magnetic);
+        const FigureContent content = figureContentOf(*section);
+        QVERIFY(content.second.has_value());
+        const QString file = dir.filePath(QStringLiteral("figure.svg"));
+        FigureLayout layout;
+        QVERIFY(writeFigure(content, file, FigurePage(), &layout).isEmpty());
+        QVERIFY(layout.secondProfile.bottom() < layout.secondResidual.top());
+        QVERIFY(layout.secondResidual.bottom() < layout.profile.top());
+        QVERIFY(layout.residual.bottom() < layout.section.top());
+        QVERIFY(!layout.secondFieldTicks.empty());
+        const QString svg = svgText(file);
+        // A residual panel is short: its unit goes on a line of its own.
+        for (const QString& text :
+             {QStringLiteral("Gravity (mGal)"), QStringLiteral("\u0394T (nT)"),
+              QStringLiteral("Residual\n(nT)"), QStringLiteral("Residual\n(mGal)"),
+              QStringLiteral(
+                  "Observation sets \u201cGravity line\u201d and \u201cMagnetic line\u201d"),
+              QStringLiteral("\u201cMagnetic line\u201d RMS")})
+            QVERIFY2(svg.contains(text), qPrintable(svg));
+
+        // Without a second set the figure is as it always was: three panels.
+        section->setSecondSet(nullptr);
+        FigureLayout single;
+        QVERIFY(writeFigure(figureContentOf(*section), file, FigurePage(), &single).isEmpty());
+        QVERIFY(single.secondProfile.isEmpty());
+        QVERIFY(!svgText(file).contains(QStringLiteral("(nT)")));
+    }
+
+    // The batch tool draws the section's second set too, from the project file alone.
+    void batchFigureHoldsBothProfiles() {
+        section->setSecondSet(magnetic);
+        save();
+        const QString file = dir.filePath(QStringLiteral("batch.svg"));
+        QProcess batch;
+        batch.start(QStringLiteral(TELLURIX_BATCH_EXE),
+                    {QStringLiteral("--figure"), file, saved()});
+        QVERIFY(batch.waitForFinished(120000));
+        QVERIFY2(batch.exitCode() == 0, batch.readAllStandardError().constData());
+        const QString svg = svgText(file);
+        QVERIFY(svg.contains(QStringLiteral("\u0394T (nT)")));
+        QVERIFY(svg.contains(QStringLiteral("Gravity (mGal)")));
+    }
+};
+
+QTEST_MAIN(TestSectionSecondSet)
+#include "tst_sectionsecondset.moc"
