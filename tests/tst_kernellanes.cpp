@@ -94,18 +94,22 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+QString stationValues(std::size_t i, const Point3D& station, double got, double expected) {
+    return QStringLiteral("station %1 (%2, %3, %4): %5 vs %6")
+        .arg(i)
+        .arg(station.x)
+        .arg(station.y, 0, 'g', 17)
+        .arg(station.z)
+        .arg(got, 0, 'g', 17)
+        .arg(expected, 0, 'g', 17);
+}
+
 // The first station whose value differs in any bit, for the failure message.
 QString firstDifference(const std::vector<double>& got, const std::vector<double>& expected,
                         const std::vector<Point3D>& stations) {
     for (std::size_t i = 0; i < got.size(); ++i)
         if (std::memcmp(&got[i], &expected[i], sizeof(double)) != 0)
-            return QStringLiteral("station %1 (%2, %3, %4): %5 vs %6")
-                .arg(i)
-                .arg(stations[i].x)
-                .arg(stations[i].y, 0, 'g', 17)
-                .arg(stations[i].z)
-                .arg(got[i], 0, 'g', 17)
-                .arg(expected[i], 0, 'g', 17);
+            return stationValues(i, stations[i], got[i], expected[i]);
     return QString();
 }
 
@@ -299,14 +303,8 @@ private slots:
                                prismCorners.data(), prismCorners.size(), ahead, behind, -350, G, PI,
                                g.data(), critical.data());
             for (std::size_t i = 0; i < g.size(); ++i) {
-                const QString where = QStringLiteral("%1, station %2 (%3, %4, %5): %6 vs %7")
-                                          .arg(lanes->name)
-                                          .arg(i)
-                                          .arg(stations[i].x)
-                                          .arg(stations[i].y, 0, 'g', 17)
-                                          .arg(stations[i].z)
-                                          .arg(g[i], 0, 'g', 17)
-                                          .arg(prism[i], 0, 'g', 17);
+                const QString where =
+                    QString(lanes->name) + ", " + stationValues(i, stations[i], g[i], prism[i]);
                 // Both ends finite: SLEEF's arcsinh and arctangent on both sides, the same
                 // bits. An infinite side adds the two-dimensional edge sum, whose logarithm and
                 // arctangent are the C library's in the scalar kernel.
