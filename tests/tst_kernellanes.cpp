@@ -370,6 +370,73 @@ private slots:
         }
     }
 
+    // Sphere, cloud and cylinder tensors projected to the vertical gradient or the anomaly:
+    // lanes equal the scalar forms to the bit on every instruction set, at a sphere's centre
+    // and surface, on a cloud point, on a cylinder's axis and end planes, with sides of zero
+    // or infinite length, over station counts that leave a partial block.
+    void pointAndLineFieldsEqualScalarForms_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const double inf = HUGE_VAL;
+        for (const char* field : {"gradient", "magnetic"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, field)));
+            };
+            row("sphere") << "sphere" << field << 0.0 << inf << inf;
+            row("cloud") << "cloud" << field << 0.0 << inf << inf;
+            row("cylinder, infinite") << "cylinder" << field << 15.0 << inf << inf;
+            row("cylinder, 2.75-D oblique") << "cylinder" << field << 37.5 << 1200.0 << 400.0;
+            row("cylinder, one side of zero length") << "cylinder" << field << 0.0 << 0.0 << 800.0;
+            row("cylinder, infinite behind") << "cylinder" << field << -120.0 << 2000.0 << inf;
+        }
+    }
+    void pointAndLineFieldsEqualScalarForms() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(double, azimuth);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const std::vector<Point3D> stations = strikeEndStations(ahead, behind);
+        const double radians = azimuth / 180 * PI;
+        const double sinA = std::sin(radians), cosA = std::cos(radians);
+        TensorProjection projection = fieldProjection(field, field == "gradient" ? G * 300 : 1e-7);
+        if (kind == "cloud" && field == "magnetic")
+            projection.outer = 2.5e3;
+        const Point3D centre(0, 0, -500);
+        const double radius = 50, volume = ((1.3333333333333333 * PI) * 50) * 50 * 50;
+        const std::vector<Point3D> points = cloudPoints();
+        std::vector<double> expected;
+        for (const Point3D& st : stations) {
+            const double dx = st.x - centre.x, dy = st.y - centre.y, dz = st.z - centre.z;
+            PotentialHessian t;
+            if (kind == "sphere")
+                t = sphereHessian(dx, dy, dz, radius, volume, PI);
+            else if (kind == "cloud")
+                t = pointCloudHessian(st.x, st.y, st.z, points.data(), points.size());
+            else
+                t = finiteCylinderHessian(cosA * dx - dy * sinA, dz, sinA * dx + cosA * dy, radius,
+                                          ahead, behind, PI);
+            expected.push_back(project(t, projection));
+        }
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> got(stations.size());
+            if (kind == "sphere")
+                lanes->sphereField(stations.data(), got.size(), centre, radius, volume, PI,
+                                   projection, got.data());
+            else if (kind == "cloud")
+                lanes->cloudField(stations.data(), got.size(), Point3D(), points.data(),
+                                  points.size(), projection, got.data());
+            else
+                lanes->finiteCylinderField(stations.data(), got.size(), centre, sinA, cosA, radius,
+                                           ahead, behind, PI, projection, got.data());
+            QVERIFY2(sameBits(got, expected), qPrintable(QString(lanes->name) + ", " +
+                                                         firstDifference(got, expected, stations)));
+        }
+    }
+
     // A column of every body's gradient and anomaly is the same to the bit whatever the
     // number of threads, and equals each station's own value.
     void fieldColumnsAgreeForAnyThreadCount_data() {
