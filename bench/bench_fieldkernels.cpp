@@ -155,19 +155,19 @@ void BM_FinitePrismAnomalyScalar(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * stationCount);
 }
 
-// A magnetic cloud of 100 000 points, as a voxelised or sampled body gives, over a short line.
-constexpr int cloudPointCount = 100000;
+// A magnetic cloud of 10^5 or 10^6 points (the benchmark's argument), as a voxelised or sampled
+// body gives, over a short line.
 constexpr int cloudStationCount = 64;
 
-const std::vector<Point3D>& cloudPoints() {
-    static const std::vector<Point3D> points = [] {
-        std::vector<Point3D> p;
+const std::vector<Point3D>& cloudPoints(std::size_t count) {
+    static std::vector<Point3D> points;
+    if (points.size() != count) {
+        points.clear();
         std::mt19937 random(11);
         std::uniform_real_distribution<double> offset(-300, 300);
-        for (int k = 0; k < cloudPointCount; ++k)
-            p.emplace_back(offset(random), offset(random), offset(random) - 600);
-        return p;
-    }();
+        for (std::size_t k = 0; k < count; ++k)
+            points.emplace_back(offset(random), offset(random), offset(random) - 600);
+    }
     return points;
 }
 
@@ -175,12 +175,13 @@ void BM_CloudAnomalyLanes(benchmark::State& state) {
     std::vector<double> out(cloudStationCount);
     TensorProjection projection = anomalyProjection();
     projection.outer = 8e3; // volume per point
+    const std::vector<Point3D>& points = cloudPoints(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        kernelLanes().cloudField(stations().data(), cloudStationCount, centre, cloudPoints().data(),
-                                 cloudPoints().size(), projection, out.data());
+        kernelLanes().cloudField(stations().data(), cloudStationCount, centre, points.data(),
+                                 points.size(), projection, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations() * cloudStationCount * cloudPointCount);
+    state.SetItemsProcessed(state.iterations() * cloudStationCount * state.range(0));
     state.SetLabel(std::string("kernel lanes: ") + kernelLanes().name);
 }
 
@@ -188,16 +189,16 @@ void BM_CloudAnomalyScalar(benchmark::State& state) {
     std::vector<double> out(cloudStationCount);
     TensorProjection projection = anomalyProjection();
     projection.outer = 8e3;
+    const std::vector<Point3D>& points = cloudPoints(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         for (int i = 0; i < cloudStationCount; ++i) {
             const Point3D& st = stations()[i];
-            out[i] = project(
-                pointCloudHessian(st.x, st.y, st.z, cloudPoints().data(), cloudPoints().size()),
-                projection);
+            out[i] = project(pointCloudHessian(st.x, st.y, st.z, points.data(), points.size()),
+                             projection);
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations() * cloudStationCount * cloudPointCount);
+    state.SetItemsProcessed(state.iterations() * cloudStationCount * state.range(0));
 }
 
 void fieldColumn(benchmark::State& state, FieldKind field) {
@@ -230,8 +231,8 @@ BENCHMARK(BM_MagneticPrismScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagneticPrismReferenceLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinitePrismAnomalyLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinitePrismAnomalyScalar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloudAnomalyLanes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloudAnomalyScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudAnomalyLanes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudAnomalyScalar)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinitePrismAnomalyColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinitePrismGradientColumn)->Unit(benchmark::kMillisecond);
 
