@@ -322,26 +322,39 @@ private slots:
         }
     }
 
-    // The finite prism's tensor projected to the vertical gradient or the total-field anomaly:
-    // lanes equal the scalar closed form to the bit on every instruction set, also on corners,
-    // edges and face planes, inside, on the end planes and beyond, with a side of zero or
-    // infinite length.
-    void finitePrismFieldEqualsScalarForm_data() {
+    // Every body's tensor projected to the vertical gradient or the total-field anomaly (a
+    // magnetisation off the field's direction, as remanence gives): lanes equal the scalar
+    // forms to the bit on every instruction set, on a prism's corners, edges and face planes,
+    // at a sphere's centre and surface, on a cloud point, on a cylinder's axis, inside the
+    // bodies, on their end planes and beyond, with sides of zero or infinite length, over
+    // station counts that leave a partial block.
+    void bodyFieldsEqualScalarForms_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<double>("azimuth");
         QTest::addColumn<double>("ahead");
         QTest::addColumn<double>("behind");
         const double inf = HUGE_VAL;
-        QTest::newRow("gradient, 2.75-D along north") << "gradient" << 0.0 << 1200.0 << 400.0;
-        QTest::newRow("anomaly, 2.75-D along north") << "magnetic" << 0.0 << 1200.0 << 400.0;
-        QTest::newRow("anomaly, 2.5-D oblique") << "magnetic" << 37.5 << 500.0 << 500.0;
-        QTest::newRow("anomaly, one side of zero length") << "magnetic" << 0.0 << 0.0 << 800.0;
-        QTest::newRow("anomaly, oblique, infinite ahead") << "magnetic" << 37.5 << inf << 300.0;
-        QTest::newRow("gradient, oblique, infinite behind")
-            << "gradient" << -120.0 << 2000.0 << inf;
-        QTest::newRow("anomaly, both infinite") << "magnetic" << 15.0 << inf << inf;
+        for (const char* field : {"gradient", "magnetic"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, field)));
+            };
+            row("prism, 2.75-D along north") << "prism" << field << 0.0 << 1200.0 << 400.0;
+            row("prism, 2.5-D oblique") << "prism" << field << 37.5 << 500.0 << 500.0;
+            row("prism, one side of zero length") << "prism" << field << 0.0 << 0.0 << 800.0;
+            row("prism, oblique, infinite ahead") << "prism" << field << 37.5 << inf << 300.0;
+            row("prism, oblique, infinite behind") << "prism" << field << -120.0 << 2000.0 << inf;
+            row("prism, both infinite") << "prism" << field << 15.0 << inf << inf;
+            row("sphere") << "sphere" << field << 0.0 << inf << inf;
+            row("cloud") << "cloud" << field << 0.0 << inf << inf;
+            row("cylinder, infinite") << "cylinder" << field << 15.0 << inf << inf;
+            row("cylinder, 2.75-D oblique") << "cylinder" << field << 37.5 << 1200.0 << 400.0;
+            row("cylinder, one side of zero length") << "cylinder" << field << 0.0 << 0.0 << 800.0;
+            row("cylinder, infinite behind") << "cylinder" << field << -120.0 << 2000.0 << inf;
+        }
     }
-    void finitePrismFieldEqualsScalarForm() {
+    void bodyFieldsEqualScalarForms() {
+        QFETCH(QString, kind);
         QFETCH(QString, field);
         QFETCH(double, azimuth);
         QFETCH(double, ahead);
@@ -349,22 +362,44 @@ private slots:
         const std::vector<Point3D> stations = strikeEndStations(ahead, behind);
         const double radians = azimuth / 180 * PI;
         const double sinA = std::sin(radians), cosA = std::cos(radians);
-        const TensorProjection projection =
-            fieldProjection(field, field == "gradient" ? G * 300 : 1e-7);
-        const Point3D centre(15, -25, 0);
+        TensorProjection projection = fieldProjection(field, field == "gradient" ? G * 300 : 1e-7);
+        if (kind == "cloud" && field == "magnetic")
+            projection.outer = 2.5e3;
+        // The prism's corners sit on the awkward stations; the other bodies' centre below them.
+        const Point3D centre = kind == "prism" ? Point3D() : Point3D(0, 0, -500);
+        const double radius = 50, volume = ((1.3333333333333333 * PI) * 50) * 50 * 50;
+        const std::vector<Point3D> points = cloudPoints();
         std::vector<double> expected;
         for (const Point3D& st : stations) {
-            const double dx = st.x - centre.x, dy = st.y - centre.y;
-            const PotentialHessian t =
-                finitePrismHessian(cosA * dx - dy * sinA, st.z - centre.z, sinA * dx + cosA * dy,
-                                   prismCorners.data(), prismCorners.size(), ahead, behind);
+            const double dx = st.x - centre.x, dy = st.y - centre.y, dz = st.z - centre.z;
+            PotentialHessian t;
+            if (kind == "prism")
+                t = finitePrismHessian(cosA * dx - dy * sinA, dz, sinA * dx + cosA * dy,
+                                       prismCorners.data(), prismCorners.size(), ahead, behind);
+            else if (kind == "sphere")
+                t = sphereHessian(dx, dy, dz, radius, volume, PI);
+            else if (kind == "cloud")
+                t = pointCloudHessian(st.x, st.y, st.z, points.data(), points.size());
+            else
+                t = finiteCylinderHessian(cosA * dx - dy * sinA, dz, sinA * dx + cosA * dy, radius,
+                                          ahead, behind, PI);
             expected.push_back(project(t, projection));
         }
         for (const KernelLanes* lanes : supportedKernelLanes()) {
             std::vector<double> got(stations.size());
-            lanes->finitePrismField(stations.data(), got.size(), centre, sinA, cosA,
-                                    prismCorners.data(), prismCorners.size(), ahead, behind,
-                                    projection, got.data());
+            if (kind == "prism")
+                lanes->finitePrismField(stations.data(), got.size(), centre, sinA, cosA,
+                                        prismCorners.data(), prismCorners.size(), ahead, behind,
+                                        projection, got.data());
+            else if (kind == "sphere")
+                lanes->sphereField(stations.data(), got.size(), centre, radius, volume, PI,
+                                   projection, got.data());
+            else if (kind == "cloud")
+                lanes->cloudField(stations.data(), got.size(), Point3D(), points.data(),
+                                  points.size(), projection, got.data());
+            else
+                lanes->finiteCylinderField(stations.data(), got.size(), centre, sinA, cosA, radius,
+                                           ahead, behind, PI, projection, got.data());
             QVERIFY2(sameBits(got, expected), qPrintable(QString(lanes->name) + ", " +
                                                          firstDifference(got, expected, stations)));
         }

@@ -183,15 +183,39 @@ void prismRange(const PolygonPrismItem& prism, const FieldWeights& w, const Poin
                                    strike.behind, frame.projection, out);
 }
 
+// Evaluates the stations of one kind in lanes; false for a kind without them.
+bool evaluateInLanes(const MassItem& body, const FieldWeights& w, const Point3D* stations,
+                     std::size_t n, double* out) {
+    const KernelLanes& lanes = kernelLanes();
+    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&body)) {
+        prismRange(*prism, w, stations, n, out);
+    } else if (auto sphere = dynamic_cast<const SphereItem*>(&body)) {
+        lanes.sphereField(stations, n, sphere->getPosition(), sphere->getRadius(),
+                          sphere->getVolume(), pi, w.projection(), out);
+    } else if (auto cloud = dynamic_cast<const CloudItem*>(&body)) {
+        const std::vector<Point3D>& points = cloud->pointList();
+        lanes.cloudField(stations, n, cloud->getPosition(), points.data(), points.size(),
+                         cloudProjection(*cloud, w), out);
+    } else if (auto cylinder = dynamic_cast<const CylinderItem*>(&body)) {
+        const StrikeFrame frame(w, cylinder->getAzimuthRadians());
+        const StrikeExtent strike = cylinder->getStrikeExtent();
+        lanes.finiteCylinderField(stations, n, cylinder->getPosition(), frame.sinAzimuth,
+                                  frame.cosAzimuth, cylinder->getRadius(), strike.ahead,
+                                  strike.behind, pi, frame.projection, out);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Stations [begin, end) of a gradient or magnetic column.
 void evaluateRange(const MassItem& body, const FieldWeights& w, const double* x, const double* y,
                    const double* z, std::size_t begin, std::size_t end, double* out) {
-    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&body);
-    if (prism && !w.vanishes()) {
+    if (!w.vanishes()) {
         const std::vector<Point3D> stations =
             stationsOf(x + begin, y + begin, z + begin, end - begin);
-        prismRange(*prism, w, stations.data(), stations.size(), out + begin);
-        return;
+        if (evaluateInLanes(body, w, stations.data(), stations.size(), out + begin))
+            return;
     }
     for (std::size_t i = begin; i < end; ++i)
         out[i] = evaluate(body, w, x[i], y[i], z[i]);
