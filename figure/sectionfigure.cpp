@@ -17,6 +17,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -107,7 +109,8 @@ private:
 
     double paintHeader();
     QString setsText() const;
-    QString misfitLine() const;
+    QString misfitLead() const;
+    std::vector<std::pair<QString, QString>> misfitParts() const;
     void layOutPanels(double top);
     void valueAxes(const ProfileData& data, double profileHeight, double residualHeight,
                    Axis& value, Axis& residuals) const;
@@ -222,19 +225,46 @@ double FigurePainter::paintHeader() {
     QString lineText = QStringLiteral("Line (%1, %2) \u2013 (%3, %4) %5")
                            .arg(coordinate(c.line.x1), coordinate(c.line.y1), coordinate(c.line.x2),
                                 coordinate(c.line.y2), unit);
-    lineText = setsText() + lineText;
     p.setPen(QColor(40, 40, 40));
+    const QString sets = setsText();
+    // Long set names push the line's ends to a line of their own rather than off the page.
+    if (!sets.isEmpty() && hm.horizontalAdvance(sets + lineText) > right - left) {
+        p.drawText(QPointF(left, y), hm.elidedText(sets.chopped(3), Qt::ElideRight, right - left));
+        y += hm.descent() + mm(1) + hm.ascent();
+    } else {
+        lineText = sets + lineText;
+    }
     p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
     y += hm.descent() + mm(1) + hm.ascent();
 
-    const QString misfitLine = hm.elidedText(this->misfitLine(), Qt::ElideRight, right - left);
+    // Each set's misfit on a line of its own, under the first; a long set name gives way to
+    // the figures, which are what the line is for.
+    const QString lead = misfitLead();
+    const auto parts = misfitParts();
+    const double partsLeft = left + hm.horizontalAdvance(lead);
+    double lastWidth = 0.0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            y += hm.descent() + mm(1) + hm.ascent();
+        const double x = i == 0 ? left : partsLeft;
+        const auto& [name, figures] = parts[i];
+        QString text = figures;
+        if (!name.isEmpty()) {
+            const QString quoted = QStringLiteral("\u201c\u201d ");
+            const double room = right - partsLeft - hm.horizontalAdvance(quoted + figures);
+            text = QStringLiteral("\u201c%1\u201d %2")
+                       .arg(hm.elidedText(name, Qt::ElideMiddle, std::max(room, mm(10))), figures);
+        }
+        if (i == 0)
+            text = lead + text;
+        text = hm.elidedText(text, Qt::ElideRight, right - x);
+        p.drawText(QPointF(x, y), text);
+        lastWidth = x - left + hm.horizontalAdvance(text);
+    }
     QRectF legend = legendRect(right, y);
-    if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
-        p.drawText(QPointF(left, y), misfitLine);
+    if (left + lastWidth + mm(6) > legend.left()) {
         y += hm.descent() + mm(1) + hm.ascent();
         legend = legendRect(right, y);
-    } else {
-        p.drawText(QPointF(left, y), misfitLine);
     }
     paintLegend(legend);
     return y + hm.descent() + mm(3);
@@ -249,18 +279,19 @@ QString FigurePainter::setsText() const {
         .arg(c.setName, c.second->setName);
 }
 
-// Each set's misfit in its own unit; with two sets each is named.
-QString FigurePainter::misfitLine() const {
-    const QString lead = QStringLiteral("Misfit (measured \u2212 modeled): ");
-    if (!c.second)
-        return c.misfit ? lead + misfitText(*c.misfit, c.field) : QString();
-    QStringList parts;
+QString FigurePainter::misfitLead() const {
+    return QStringLiteral("Misfit (measured \u2212 modeled): ");
+}
+
+// Each set's misfit in its own unit; with two sets each is named (name, figures).
+std::vector<std::pair<QString, QString>> FigurePainter::misfitParts() const {
+    std::vector<std::pair<QString, QString>> parts;
+    const bool named = c.second.has_value();
     if (c.misfit)
-        parts << QStringLiteral("\u201c%1\u201d %2").arg(c.setName, misfitText(*c.misfit, c.field));
-    if (c.second->misfit)
-        parts << QStringLiteral("\u201c%1\u201d %2")
-                     .arg(c.second->setName, misfitText(*c.second->misfit, c.second->field));
-    return parts.isEmpty() ? QString() : lead + parts.join(QStringLiteral("; "));
+        parts.emplace_back(named ? c.setName : QString(), misfitText(*c.misfit, c.field));
+    if (named && c.second->misfit)
+        parts.emplace_back(c.second->setName, misfitText(*c.second->misfit, c.second->field));
+    return parts;
 }
 
 // One entry per kind of mark: measured values, the modeled curve, the residual stems and the
@@ -800,11 +831,7 @@ void FigurePainter::paintScaleBar() {
     const QRectF& panel = layout.section;
     const double perMetre = panel.width() / (c.sHigh - c.sLow);
     const double wanted = distanceToDisplay(panel.width() / 6 / perMetre);
-    const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
-    double length = decade;
-    for (double m : {2.0, 5.0})
-        if (m * decade <= wanted)
-            length = m * decade;
+    const double length = roundScaleLength(wanted);
     layout.scaleBar = length;
     const double barWidth = distanceFromDisplay(length) * perMetre;
     const QFont f = font(kLabelPt);

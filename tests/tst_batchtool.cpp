@@ -786,8 +786,21 @@ private slots:
     }
 
     // Susceptibilities fitted to a magnetic set come back as the model that made its values,
-    // the remanence staying as it is; the gravity set plays no part.
+    // the remanence staying as it is; the gravity set plays no part. A magnetic line on a
+    // regional gradient needs the magnetic regional, fitted with the magnetic offset.
+    void fitsTheSusceptibility_data() {
+        QTest::addColumn<double>("slope"); // nT per m along the line
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("regionalLine");
+        QTest::newRow("offset as set") << 0.0 << QStringList() << QString();
+        QTest::newRow("magnetic regional fitted")
+            << 0.02 << QStringList{"--regional", "1", "--fit-offset"}
+            << QStringLiteral("\nregional\tmagnetic\t1\t(\\S+)\t0\n");
+    }
     void fitsTheSusceptibility() {
+        QFETCH(double, slope);
+        QFETCH(QStringList, options);
+        QFETCH(QString, regionalLine);
         QTemporaryDir dir;
         const SphereBody body(0.05);
         QString values;
@@ -798,7 +811,7 @@ private slots:
                     .arg(x)
                     .arg(QString::number(
                         fieldEffect(body.sphere, FieldKind::magnetic, earth(), x, 0, 120) * 1e9 -
-                            35.0,
+                            35.0 + slope * x,
                         'g', 15));
         }
         writeBytes(dir.filePath("mag.txt"), ("Mag line\n" + values).toUtf8());
@@ -808,8 +821,9 @@ private slots:
         writeBytes(project, text.toUtf8());
         writeStations(dir, false);
         const Run run =
-            runBatch({QStringLiteral("--fit-susceptibility"), QStringLiteral("ore"),
-                      QStringLiteral("--write"), dir.filePath("out.gravproj"), project});
+            runBatch(QStringList{QStringLiteral("--fit-susceptibility"), QStringLiteral("ore"),
+                                 QStringLiteral("--write"), dir.filePath("out.gravproj")} +
+                     options + QStringList{project});
         QCOMPARE(run.exitCode, 0);
         const QStringList fields = run.out.trimmed().split('\t');
         QCOMPARE(fields.value(0), QStringLiteral("ore"));
@@ -818,7 +832,22 @@ private slots:
                  qPrintable(run.err));
         QFile written(dir.filePath("out.gravproj"));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(written.readAll()).contains("\nmagnetization\t0.05"));
+        const QString out = QString::fromUtf8(written.readAll());
+        QVERIFY(out.contains("\nmagnetization\t0.05"));
+        if (regionalLine.isEmpty()) {
+            QVERIFY(!out.contains("regional"));
+            return;
+        }
+        const QRegularExpressionMatch trend = QRegularExpression(regionalLine).match(out);
+        QVERIFY2(trend.hasMatch(), qPrintable(out));
+        QVERIFY(std::fabs(trend.captured(1).toDouble() - slope * 1e-9) < 1e-16);
+        // The gravity offset stays where the project had it.
+        QVERIFY2(out.contains("\noffset\t0\t0\t0\t2e-05\n"), qPrintable(out));
+        const Run stats = runBatch({QStringLiteral("--stats"), dir.filePath("out.gravproj")});
+        const QStringList magRow =
+            stats.out.split('\n').filter(QRegularExpression("^Mag line\t")).value(0).split('\t');
+        QVERIFY2(magRow.size() == 5 && std::fabs(magRow[3].toDouble()) < 1e-6,
+                 qPrintable(stats.out));
     }
 
     // Measured values on a plane: a best-fit offset with a planar regional explains them to

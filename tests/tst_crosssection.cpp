@@ -499,6 +499,33 @@ private slots:
         QVERIFY(near(graph->getModeled()[1], 2e-5, 1e-15));
     }
 
+    // While the set's field has a trend, the profile shows offset plus trend at each station
+    // as its own thin curve; a constant offset draws none.
+    void regionalCurveFollowsTheOffset() {
+        CrossSection* cs = openSection();
+        ObservationSet* set = addLineSet();
+        cs->setObservationSet(1);
+        ProfileGraph* graph = cs->getProfileGraph();
+        QVERIFY(graph->getRegionalCurve().empty());
+        ProjectDocument& doc = *mainWindow->document();
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualOffset = 5e-6;
+        settings.regional.of(FieldKind::gravity).setDegree(1);
+        settings.regional.of(FieldKind::gravity).coefficients = {1e-7, 0.0};
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<double>& curve = graph->getRegionalCurve();
+        QCOMPARE(curve.size(), size_t(4));
+        for (size_t i = 0; i < curve.size(); ++i) {
+            QCOMPARE(curve[i], doc.backgroundAt(FieldKind::gravity, set->pointList()[i]));
+            QCOMPARE(graph->getModeled()[i], set->getModeledGravity(static_cast<int>(i)));
+        }
+        QVERIFY(curve[3] > curve[0]);
+        settings.regional.of(FieldKind::gravity).setDegree(0);
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        QVERIFY(graph->getRegionalCurve().empty());
+    }
+
     void savePictureWritesEachFormat_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("filter");

@@ -2,6 +2,7 @@
 
 #include "core/document/projectdocument.h"
 #include "core/fitting/fitbody.h"
+#include "core/kernels/fieldevaluation.h"
 #include "core/model/cylinderitem.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
@@ -23,6 +24,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -88,6 +90,54 @@ struct Snapshot {
     }
 };
 
+// A sphere over a gravity line and a magnetic line whose values a sphere of density 400 and
+// susceptibility 0.03 (same remanence) made, on levels of 0.3 mGal and -35 nT.
+struct JointProject {
+    QTemporaryDir dir;
+    QString saved = QDir::currentPath();
+    std::unique_ptr<MainWindow> window;
+    JointProject() {
+        ProjectDocument owner;
+        auto* truth = new SphereItem(&owner);
+        truth->setDensity(400);
+        truth->setPosition({0, 0, -100});
+        truth->setRadius(50);
+        truth->setMagnetization({0.03, 1.5, 60, -10});
+        owner.appendMassItem(truth);
+        const EarthField earth{50000.0, 65.0, -3.5};
+        QString gravity = QStringLiteral("Gravity line\n");
+        QString magnetic = QStringLiteral("Mag line\n");
+        for (int i = 0; i < 9; ++i) {
+            const double x = -400.0 + 100.0 * i;
+            gravity += QStringLiteral("%1\t0\t0\t%2\n")
+                           .arg(x)
+                           .arg(fieldEffect(*truth, FieldKind::gravity, earth, x, 0, 0) * 1e5 + 0.3,
+                                0, 'g', 17);
+            magnetic +=
+                QStringLiteral("%1\t0\t120\t%2\n")
+                    .arg(x)
+                    .arg(fieldEffect(*truth, FieldKind::magnetic, earth, x, 0, 120) * 1e9 - 35.0, 0,
+                         'g', 17);
+        }
+        testsupport::writeBytes(dir.filePath("g.txt"), gravity.toUtf8());
+        testsupport::writeBytes(dir.filePath("mag.txt"), magnetic.toUtf8());
+        const QString project = testsupport::writeBytes(
+            dir.filePath("joint.gravproj"),
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t2\t0\t0\t0\nMASS\n"
+            "SphereItem\tore\ttrue\ttrue\t#aaaaaa\t1000\t0\t0\t-100\t50\n"
+            "magnetization\t0.05\t1.5\t60\t-10\nOBSERVATION SETS\n"
+            "ObservationSet\tGravity line\tg.txt\t1\t0\n"
+            "ObservationSet\tMag line\tmag.txt\t1\t0\nfield\tmagnetic\t50000\t65\t-3.5\n"
+            "CROSS SECTIONS\nEND\n");
+        window = std::make_unique<MainWindow>();
+        window->readProjectFile(project);
+    }
+    ~JointProject() {
+        window.reset();
+        QDir::setCurrent(saved);
+    }
+};
+
 // Ticks all three densities and the offset.
 DensityFitDialog* fitEverything(Example& example) {
     DensityFitDialog* dialog = example.openDialog();
@@ -108,7 +158,14 @@ private slots:
         const double start = programRms(*example.window);
         DensityFitDialog* dialog = example.openDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->bodyTable()->rowCount(), 3);
+        // Three density rows, and as many susceptibility rows after them once the example
+        // has a magnetic line.
+        const std::vector<StationSet*>& sets = example.window->document()->stationSets();
+        const bool magnetic = std::any_of(sets.begin(), sets.end(), [](const StationSet* set) {
+            return set->getField() == FieldKind::magnetic;
+        });
+        QCOMPARE(dialog->bodyTable()->rowCount(), magnetic ? 6 : 3);
+        QCOMPARE(dialog->rowOf(2, FittedProperty::susceptibility), magnetic ? 5 : -1);
         dialog->fitOffsetBox()->click();
         QVERIFY(dialog->fitOffsetBox()->isChecked());
         const DensityFitResult fit = dialog->result();
@@ -230,16 +287,27 @@ private slots:
     void liveFitEqualsAFreshFit_data() {
         QTest::addColumn<QString>("story");
         QTest::addColumn<bool>("fitTheOffset");
-        QTest::newRow("fitted body dragged") << "drag fitted" << true;
-        QTest::newRow("body not fitted dragged") << "drag fixed" << true;
-        QTest::newRow("best-fit offset left to the program") << "drag fitted" << false;
-        QTest::newRow("undo, then another body dragged") << "undo" << true;
-        QTest::newRow("a body switched off, then a drag") << "switch off" << true;
+        QTest::addColumn<int>("regionalDegree");
+        QTest::newRow("fitted body dragged") << "drag fitted" << true << 0;
+        QTest::newRow("body not fitted dragged") << "drag fixed" << true << 0;
+        QTest::newRow("best-fit offset left to the program") << "drag fitted" << false << 0;
+        QTest::newRow("undo, then another body dragged") << "undo" << true << 0;
+        QTest::newRow("a body switched off, then a drag") << "switch off" << true << 0;
+        // The regional rides with the fitted offset: the model takes the refitted trend too.
+        QTest::newRow("fitted plane follows a drag") << "drag fitted" << true << 1;
+        QTest::newRow("best-fit plane left to the program") << "drag fitted" << false << 1;
     }
     void liveFitEqualsAFreshFit() {
         QFETCH(QString, story);
         QFETCH(bool, fitTheOffset);
+        QFETCH(int, regionalDegree);
         Example example;
+        if (regionalDegree > 0) {
+            ProjectDocument& doc = *example.window->document();
+            OffsetSettings settings = doc.offsetSettings();
+            settings.regional.of(FieldKind::gravity).setDegree(regionalDegree);
+            doc.changeOffset(settings, QStringLiteral("Plane"));
+        }
         DensityFitDialog* dialog = example.openDialog();
         QVERIFY(dialog);
         QTableWidget* table = dialog->bodyTable();
@@ -309,6 +377,49 @@ private slots:
         QVERIFY(close(live.rmsAfter, fresh.rmsAfter, fresh.rmsAfter));
         // The model holds the live fit already: nothing is left to gain.
         QVERIFY(close(fresh.rmsBefore, fresh.rmsAfter, fresh.rmsAfter));
+    }
+
+    // In a project with a magnetic set each body has a susceptibility row too, unticked at
+    // first; ticked, it is fitted against the magnetic set together with the density against
+    // the gravity set, each field with its own offset, and Apply makes both one step.
+    void fitsSusceptibilityWithTheDensity() {
+        JointProject joint;
+        joint.window->fitDensitiesSlot();
+        auto* dialog = joint.window->findChild<DensityFitDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Fit properties"));
+        QTableWidget* table = dialog->bodyTable();
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(dialog->rowOf(0, FittedProperty::susceptibility), 1);
+        QCOMPARE(table->item(1, DensityFitDialog::NameColumn)->text(),
+                 QStringLiteral("ore (susceptibility)"));
+        QCOMPARE(table->item(1, DensityFitDialog::UnitColumn)->text(), QStringLiteral("SI"));
+        QCOMPARE(table->item(1, DensityFitDialog::FitColumn)->checkState(), Qt::Unchecked);
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("weightingnote"));
+        QVERIFY(note && note->text().contains(QStringLiteral("1 per mGal, E or nT")));
+        QVERIFY(dialog->keepFittedBox()->isEnabled());
+
+        table->item(1, DensityFitDialog::FitColumn)->setCheckState(Qt::Checked);
+        const DensityFitResult fit = dialog->result();
+        QVERIFY2(fit.solved(), qPrintable(fit.message));
+        QCOMPARE(fit.values.size(), size_t(2));
+        QVERIFY2(std::fabs(fit.values[0] - 400.0) < 1e-6,
+                 qPrintable(QString::number(fit.values[0])));
+        QVERIFY(std::fabs(fit.values[1] - 0.03) < 1e-9);
+        QVERIFY(!dialog->keepFittedBox()->isEnabled());
+        QVERIFY2(dialog->misfitLabel()->text().contains(QStringLiteral("Magnetic RMS")) &&
+                     dialog->misfitLabel()->text().contains(QStringLiteral("nT")),
+                 qPrintable(dialog->misfitLabel()->text()));
+
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        MassItem* ore = joint.window->getMassItems()[0];
+        QCOMPARE(ore->getDensity(), fit.values[0]);
+        QCOMPARE(ore->getMagnetization().susceptibility, fit.values[1]);
+        QUndoStack* history = joint.window->undoStack();
+        QCOMPARE(history->undoText(), QStringLiteral("Fit properties"));
+        history->undo();
+        QCOMPARE(ore->getDensity(), 1000.0);
+        QCOMPARE(ore->getMagnetization().susceptibility, 0.05);
     }
 
     // Escape in the section drawing during a drag with the live fit on puts back everything

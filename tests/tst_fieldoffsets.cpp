@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
 #include "core/document/setearthfieldcommand.h"
 #include "core/kernels/fieldevaluation.h"
@@ -138,6 +139,67 @@ private slots:
         sphere->setMagnetization(m);
         QCOMPARE(gravity->getSumGravityEffects(), gravityNow);
         QVERIFY(magnetic->getSumGravityEffects() != magneticBefore);
+    }
+
+    // A magnetic line on a regional gradient: its own trend, fitted with its offset in best-fit
+    // mode and as typed otherwise, explains the gradient exactly, and the gravity background
+    // stays a constant.
+    void eachFieldHasItsOwnRegional_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("best fit") << int(bestfit);
+        QTest::newRow("manual") << int(manual);
+        QTest::newRow("anchor") << int(anchor);
+    }
+    void eachFieldHasItsOwnRegional() {
+        QFETCH(int, mode);
+        const double slope = 5e-11; // T/m along x; the stations' centre is x = 0
+        StationSet* trended =
+            addSet(*doc, FieldKind::magnetic, 60, 40e-9, {-100 * slope, 0.0, 100 * slope});
+        doc->takeStationSet(magnetic).reset();
+        const double gravityBefore = doc->gravityOffset();
+        OffsetSettings settings;
+        settings.type = static_cast<Offsettype>(mode);
+        settings.anchorSet = trended;
+        settings.anchorIndex = 2;
+        settings.manualMagneticOffset = 40e-9;
+        settings.manualOffset = gravityBefore;
+        RegionalField& regional = settings.regional.of(FieldKind::magnetic);
+        regional.setDegree(1);
+        if (mode != bestfit)
+            regional.coefficients = {slope, 0.0};
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+
+        const FieldBackground& background = doc->backgroundOf(FieldKind::magnetic);
+        QVERIFY2(std::fabs(background.offset - 40e-9) < 1e-20,
+                 qPrintable(QString::number(background.offset)));
+        QVERIFY(std::fabs(background.regional.coefficients.at(0) - slope) < 1e-22);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(std::fabs(trended->getModeledGravity(i) - trended->empiricalList()[i]) < 1e-20);
+        QVERIFY(doc->gravityRegional().isConstant());
+        QVERIFY(std::fabs(doc->gravityOffset() - gravityBefore) < 1e-18);
+        QVERIFY(doc->hasRegional());
+    }
+
+    // A fitted offset of one field becomes manual for every field, each keeping the
+    // background it had, so no other field's curve moves; undo brings the best fit back.
+    void aFittedOffsetFreezesTheOtherFields() {
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::magnetic).setDegree(1);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        doc->setRecording(true);
+        const FieldBackground magneticBefore = doc->backgroundOf(FieldKind::magnetic);
+        QVERIFY(magneticBefore.offset != 0.0);
+        const OffsetSettings fitted = fittedManualOffset(*doc, 1e-5, {}, {}, FieldKind::gravity);
+        doc->applyModelState(QStringLiteral("Fit"), {}, &fitted);
+        QCOMPARE(doc->offsetType(), manual);
+        QCOMPARE(doc->gravityOffset(), 1e-5);
+        QVERIFY(doc->backgroundOf(FieldKind::magnetic) == magneticBefore);
+        QCOMPARE(doc->offsetSettings().manualMagneticOffset, magneticBefore.offset);
+        doc->undoStack()->undo();
+        QCOMPARE(doc->offsetType(), bestfit);
+        QVERIFY(doc->offsetSettings().regional.of(FieldKind::magnetic).coefficients ==
+                std::vector<double>(2, 0.0));
+        QVERIFY(doc->backgroundOf(FieldKind::magnetic) == magneticBefore);
     }
 
     // The project line of a set carries its field, and a set takes it back from one.

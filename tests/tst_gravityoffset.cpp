@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/gravityoffset.h"
@@ -10,10 +11,13 @@
 #include "gui/observations/offsetui.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -525,6 +529,82 @@ private slots:
         QCOMPARE(window->getManualOffset(), manualOffset);
         QCOMPARE(window->getGravityOffset(), 3 * mGal);
         QCOMPARE(console, messages);
+    }
+
+    // The other fields' manual offsets and regionals are typed in their own units beside the
+    // gravity ones, and shown only where the project has something of that field.
+    void dialogTypesEachFieldsOffsetAndRegional() {
+        addBothSets();
+        ProjectDocument& doc = *window->document();
+        OffsetSettings settings = doc.offsetSettings();
+        settings.manualMagneticOffset = 5e-9;
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        bool gradientShown = true, magneticShown = false;
+        onNextModal([&](QWidget* modal) {
+            OffsetUIClass& form = qobject_cast<OffsetUI*>(modal)->form();
+            gradientShown = !form.gradientInputs.offset->isHidden();
+            magneticShown = !form.magneticInputs.offset->isHidden();
+            form.manual->click();
+            form.manualoffset->setText("2");
+            form.magneticInputs.offset->setText("-35");
+            form.magneticInputs.degree->setCurrentIndex(1);
+            form.magneticInputs.coefficients->setText("0.02 -0.01");
+            form.applybutton->click();
+        });
+        window->openOffsetDialog();
+        QVERIFY(!gradientShown);
+        QVERIFY(magneticShown);
+        const OffsetSettings& typed = doc.offsetSettings();
+        QCOMPARE(typed.type, manual);
+        QCOMPARE(typed.manualOffset, 2 * mGal);
+        QCOMPARE(typed.manualMagneticOffset, -35e-9);
+        const RegionalField& regional = typed.regional.of(FieldKind::magnetic);
+        QCOMPARE(regional.degree, 1);
+        QVERIFY(std::fabs(regional.coefficients.at(0) - 2e-11) < 1e-25);
+        QVERIFY(std::fabs(regional.coefficients.at(1) + 1e-11) < 1e-25);
+        QVERIFY(typed.regional.of(FieldKind::gravity).isConstant());
+        QCOMPARE(doc.offsetOf(FieldKind::magnetic), -35e-9);
+    }
+
+    // A set's noise is typed in its unit from the Observation Set Index, as one step that
+    // undo takes back; text that is no positive number is refused and asked again, empty
+    // text clears it.
+    void noiseIsTypedAsOneStep() {
+        setGravityUnit(1);
+        addBothSets();
+        ProjectDocument& doc = *window->document();
+        window->getObservationSetList()->setCurrentRow(1);
+        const QStringList answers{"-2", "0.05"};
+        int asked = 0;
+        std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->button(QMessageBox::Ok)->click();
+                onNextModal(answer);
+                return;
+            }
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(input);
+            input->setTextValue(answers.value(asked++));
+            if (asked < answers.size())
+                onNextModal(answer);
+            input->accept();
+        };
+        onNextModal(answer);
+        QAction* entry = nullptr;
+        for (QAction* action : window->getObservationSetList()->actions())
+            if (action->text() == QLatin1String("Noise..."))
+                entry = action;
+        QVERIFY(entry);
+        entry->trigger();
+        QCOMPARE(asked, 2);
+        QCOMPARE(setB->getNoise(), 0.05 * mGal);
+        QCOMPARE(setA->getNoise(), 0.0);
+        QCOMPARE(doc.undoStack()->undoText(),
+                 QStringLiteral("Set the noise of \u201cOffset B\u201d"));
+        doc.undoStack()->undo();
+        QCOMPARE(setB->getNoise(), 0.0);
+        doc.undoStack()->redo();
+        QCOMPARE(setB->getNoise(), 0.05 * mGal);
     }
 
     // Should an accept ever get through with the anchor mode but no set, best fit is used.

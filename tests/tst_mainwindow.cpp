@@ -355,7 +355,7 @@ private slots:
         QTest::newRow("model") << "&Model"
                                << QStringList{"&Offset options...",    "&Display units...",
                                               "&Coordinate system...", "|",
-                                              "&Fit densities...",     "Fit &geometry..."}
+                                              "&Fit properties...",    "Fit &geometry..."}
                                << QStringList{"", "", "", "", "", ""}
                                << QList<int>{none, none, none, none, none, none};
         QTest::newRow("add") << "&Add"
@@ -497,8 +497,9 @@ private slots:
         QTest::addColumn<bool>("massList");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("observation sets")
-            << false << QStringList{"Reload",     "Locate file...",     "Remove",
-                                    "Open table", "Save results as...", "Earth's field..."};
+            << false
+            << QStringList{"Reload",   "Locate file...",     "Remove",          "Open table",
+                           "Noise...", "Save results as...", "Earth's field..."};
         QTest::newRow("mass items")
             << true
             << QStringList{"Edit...", "Remove", "Move item up", "Move item down", "Duplicate item"};

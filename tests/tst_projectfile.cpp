@@ -98,7 +98,7 @@ struct RecordingSink : ProjectReaderSink {
     void setObservationSetNoise(double sigma) override {
         noise = sigma;
         const ScopedGravityUnit unit(sets.back().fileGravityUnit);
-        sets.back().noise = gravityToDisplay(sigma);
+        sets.back().noise = fieldToDisplay(sets.back().field, sigma);
     }
     double noise = 0.0;
 
@@ -819,8 +819,8 @@ private slots:
         QTest::newRow("noise: not above zero, the set still loads")
             << "OBSERVATION SETS"
             << "ObservationSet\tignored\tline_a.txt\t1\t1\nnoise\t0"
-            << QStringList{"\tnoise must be one standard deviation above 0, in the set's gravity "
-                           "unit. The set's stations are weighted alike."}
+            << QStringList{"\tnoise must be one standard deviation above 0, in the set's unit. "
+                           "The set's stations are weighted alike."}
             << 1;
     }
 
@@ -844,6 +844,10 @@ private slots:
         QTest::newRow("noise in mGal") << "offset\t2\t1\t0\t0\n"
                                        << "noise\t0.05\n"
                                        << 0 << QList<double>{} << 5e-7;
+        QTest::newRow("fitted gradient quadratic, noise in nT of a magnetic set")
+            << "offset\t2\t0\t0\t0\nregional\tgradient\t2\nregional\tmagnetic\t1\n"
+            << "field\tmagnetic\t50000\t65\t-3.5\nnoise\t2\n"
+            << 0 << QList<double>{} << 2e-9;
     }
     void regionalAndNoiseLinesRoundTrip() {
         QFETCH(QString, header);

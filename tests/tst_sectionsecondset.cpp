@@ -5,6 +5,7 @@
 // file, a drag that moves both curves, and pictures and report figures that hold both profiles.
 #include "core/model/displayunits.h"
 #include "core/model/sphereitem.h"
+#include "core/observations/misfit.h"
 #include "core/support/console.h"
 #include "figure/figurecontent.h"
 #include "figure/figurefile.h"
@@ -620,6 +621,24 @@ private slots:
         QVERIFY(writeFigure(figureContentOf(*section), file, FigurePage(), &single).isEmpty());
         QVERIFY(single.secondProfile.isEmpty());
         QVERIFY(!svgText(file).contains(QStringLiteral("(nT)")));
+    }
+
+    // Long set names put each set's misfit on a line of its own, the name giving way to the
+    // figures: neither set's figures are cut off.
+    void figureKeepsLongMisfitsWhole() {
+        section->setSecondSet(magnetic);
+        FigureContent content = figureContentOf(*section);
+        QVERIFY(content.misfit && content.second->misfit);
+        content.setName = QStringLiteral("Gravity line 12 of the northern block, 2025 campaign");
+        content.second->setName =
+            QStringLiteral("Magnetic line 12 of the northern block, 2025 helicopter survey");
+        const QString file = dir.filePath(QStringLiteral("long.svg"));
+        QVERIFY(writeFigure(content, file, FigurePage(), nullptr).isEmpty());
+        const QString svg = svgText(file);
+        QVERIFY2(svg.contains(misfitText(*content.misfit, content.field)), qPrintable(svg));
+        QVERIFY2(svg.contains(misfitText(*content.second->misfit, content.second->field)),
+                 qPrintable(svg));
+        QVERIFY2(svg.contains(QStringLiteral("Line (")), qPrintable(svg));
     }
 
     // The batch tool draws the section's second set too, from the project file alone.

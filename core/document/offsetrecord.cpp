@@ -4,8 +4,6 @@
 
 #include "core/model/displayunits.h"
 
-#include <algorithm>
-
 void takeRegional(const ProjectOffsetRecord& record, OffsetSettings& settings) {
     settings.regional = record.regional;
 }
@@ -26,33 +24,38 @@ void takeAnchor(const ProjectOffsetRecord& record, const std::vector<StationSet*
 
 void storeRegional(const OffsetSettings& settings, ProjectOffsetRecord& record) {
     record.regional = settings.regional;
-    for (FieldKind kind : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
-        const RegionalField& regional = settings.regional.of(kind);
-        const bool anyCoefficient =
-            std::any_of(regional.coefficients.begin(), regional.coefficients.end(),
-                        [](double c) { return c != 0.0; });
-        record.regionalTyped[static_cast<size_t>(kind)] =
-            kind == FieldKind::gravity ? settings.type != bestfit : anyCoefficient;
-    }
+    record.regionalTyped.fill(settings.type != bestfit);
 }
 
 std::optional<double> noiseRecord(const StationSet& set) {
     if (set.getNoise() <= 0.0)
         return std::nullopt;
     const ScopedGravityUnit unit(set.getFileGravityUnit());
-    return gravityToDisplay(set.getNoise());
+    return fieldToDisplay(set.getField(), set.getNoise());
+}
+
+OffsetSettings backgroundsAsManual(const ProjectDocument& doc) {
+    OffsetSettings settings = doc.offsetSettings();
+    if (settings.type == manual)
+        return settings;
+    settings.type = manual;
+    for (FieldKind kind : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        const FieldBackground& inUse = doc.backgroundOf(kind);
+        settings.setManualOffset(kind, inUse.offset);
+        settings.regional.of(kind) = inUse.regional;
+    }
+    return settings;
 }
 
 OffsetSettings fittedManualOffset(const ProjectDocument& doc, double offset,
                                   const std::vector<int>& terms,
-                                  const std::vector<double>& coefficients) {
-    OffsetSettings settings = doc.offsetSettings();
-    settings.type = manual;
-    settings.manualOffset = offset;
-    RegionalField& regional = settings.regional.of(FieldKind::gravity);
+                                  const std::vector<double>& coefficients, FieldKind field) {
+    OffsetSettings settings = backgroundsAsManual(doc);
+    settings.setManualOffset(field, offset);
+    RegionalField& regional = settings.regional.of(field);
     if (regional.isConstant())
         return settings;
-    regional = doc.gravityRegional();
+    regional = doc.backgroundOf(field).regional;
     regional.setDegree(regional.degree);
     for (size_t k = 0; k < terms.size() && k < coefficients.size(); ++k) {
         const auto term = static_cast<size_t>(terms[k]);

@@ -7,12 +7,17 @@
 
 #include <optional>
 
-// What a fitted offset makes of the document's settings: a manual offset with the fitted
-// value, and a gravity regional as now in use (fitted last, or typed) with the fitted
-// coefficients put in (terms[k] is the RegionalField term of coefficients[k]).
+// What a fitted offset of `field` makes of the document's settings: a manual offset with the
+// fitted value, and that field's regional as now in use (fitted last, or typed) with the
+// fitted coefficients put in (terms[k] is the RegionalField term of coefficients[k]). Every
+// other field keeps the background it has now, frozen as a manual one where the mode was
+// another, so that fitting one field moves no other field's curve.
 OffsetSettings fittedManualOffset(const ProjectDocument& doc, double offset,
                                   const std::vector<int>& terms = {},
-                                  const std::vector<double>& coefficients = {});
+                                  const std::vector<double>& coefficients = {},
+                                  FieldKind field = FieldKind::gravity);
+// The settings of a manual offset that keeps every field's background as it is now.
+OffsetSettings backgroundsAsManual(const ProjectDocument& doc);
 
 // The offset's regional and a set's noise between the document and the project file's
 // records, shared by every owner that reads or writes projects.
@@ -25,9 +30,9 @@ void takeRegional(const ProjectOffsetRecord& record, OffsetSettings& settings);
 // document ties nothing to it.
 void takeAnchor(const ProjectOffsetRecord& record, const std::vector<StationSet*>& sets,
                 OffsetSettings& settings);
-// The settings' regional trends put into the record: a gravity trend the offset's best fit
-// fits is stored by its degree alone, any other with its coefficients.
+// The settings' regional trends put into the record: a trend the offset's best fit fits is
+// stored by its degree alone, a typed one (manual or anchored offset) with its coefficients.
 void storeRegional(const OffsetSettings& settings, ProjectOffsetRecord& record);
-// The set's standard deviation in its file's gravity unit, as its "noise" line holds it;
-// none when the set has none.
+// The set's standard deviation in its unit (its file's gravity unit, E or nT), as its "noise"
+// line holds it; none when the set has none.
 std::optional<double> noiseRecord(const StationSet& set);

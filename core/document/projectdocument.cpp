@@ -279,7 +279,7 @@ void ProjectDocument::setOffsetSettings(const OffsetSettings& settings) {
 }
 
 namespace {
-MapCentroid centroidOf(const std::vector<StationSet*>& sets) {
+MapCentroid centroidOf(const std::vector<const StationSet*>& sets) {
     double sx = 0.0, sy = 0.0;
     size_t count = 0;
     for (const StationSet* set : sets) {
@@ -307,102 +307,98 @@ std::vector<double> ProjectDocument::setWeights(const std::vector<const StationS
     return weights;
 }
 
-double ProjectDocument::offsetOf(FieldKind kind) const {
-    switch (kind) {
-    case FieldKind::gravity:
-        return currentOffset;
-    case FieldKind::gradient:
-        return gradientOffset;
-    case FieldKind::magnetic:
-        return magneticOffset;
-    }
-    return 0.0;
+bool ProjectDocument::hasRegional() const {
+    return std::any_of(backgrounds.begin(), backgrounds.end(),
+                       [](const FieldBackground& b) { return !b.regional.isConstant(); });
 }
 
-// `previous` stays where the mode finds nothing to tie the offset to.
-double ProjectDocument::fieldOffset(FieldKind kind, double previous) const {
+FieldBackground ProjectDocument::solveBackground(FieldKind kind,
+                                                 const FieldBackground& previous) const {
+    std::vector<const StationSet*> fieldSets;
+    for (const StationSet* set : sets)
+        if (set->measures(kind))
+            fieldSets.push_back(set);
+    FieldBackground background;
+    background.centroid = centroidOf(fieldSets);
+    background.regional = offset.regional.of(kind);
     switch (offset.type) {
     case manual:
-        return kind == FieldKind::gravity    ? offset.manualOffset
-               : kind == FieldKind::gradient ? offset.manualGradientOffset
-                                             : offset.manualMagneticOffset;
+        background.offset = offset.manualOffsetOf(kind);
+        return background;
     case anchor: {
         // A set that has left the list must never be reached through a stale anchor.
         const StationSet* set = offset.anchorSet;
-        if (!set || indexOf(set) < 0)
-            return previous;
+        if (!set || indexOf(set) < 0) {
+            background.offset = previous.offset;
+            return background;
+        }
         if (!set->measures(kind))
             break;
         // A missing file's stations are not known: nothing is tied to them, as to a station
         // without a measured value.
-        if (set->isMissing())
-            return 0.0;
+        if (set->isMissing()) {
+            background.offset = 0.0;
+            return background;
+        }
         const int index = offset.anchorIndex;
         const bool inside = index >= 0 && index < set->getNumberOfPoints();
         double sum = inside ? set->getSumGravityEffect(index) : 0.0;
-        if (inside && kind == FieldKind::gravity && !regionalInUse.isConstant()) {
-            const Point3D& at = set->pointList()[static_cast<size_t>(index)];
-            sum += regionalInUse.valueAt(at.x - centroid.x, at.y - centroid.y);
+        if (inside && !background.regional.isConstant()) {
+            background.offset = 0.0;
+            sum += background.at(set->pointList()[static_cast<size_t>(index)]);
         }
         const GravityOffset::Anchor tie = GravityOffset::anchor(set->empiricalList(), index, sum);
         if (tie.outcome == GravityOffset::AnchorOutcome::NoEmpirical) {
             logToConsole(GravityOffset::noEmpiricalAtAnchorMessage(set->getName(), index));
-            return 0.0;
+            background.offset = 0.0;
+            return background;
         }
-        return tie.outcome == GravityOffset::AnchorOutcome::Tied ? tie.offset : previous;
+        background.offset =
+            tie.outcome == GravityOffset::AnchorOutcome::Tied ? tie.offset : previous.offset;
+        return background;
     }
     case bestfit:
         break;
     }
-    GravityOffset::BestFit fit;
-    for (const StationSet* set : sets)
-        if (set->measures(kind))
+    const bool weighted = std::any_of(fieldSets.begin(), fieldSets.end(),
+                                      [](const StationSet* s) { return s->getNoise() > 0.0; });
+    if (background.regional.isConstant() && !weighted) {
+        // The plain mean of the misfits, as a constant offset has always been found.
+        GravityOffset::BestFit fit;
+        for (const StationSet* set : fieldSets)
             fit.addStations(set->empiricalList(), set->getSumGravityEffects());
-    return fit.offset();
-}
-
-// Gravity's best fit with a regional or with weights: offset and coefficients by least squares.
-void ProjectDocument::fitGravityBackground(const std::vector<StationSet*>& gravitySets) {
-    const std::vector<const StationSet*> all(gravitySets.begin(), gravitySets.end());
-    const std::vector<double> weights = setWeights(all);
-    BackgroundFit fit(regionalInUse.degree);
-    for (size_t s = 0; s < gravitySets.size(); ++s) {
-        const std::vector<double>& empirical = gravitySets[s]->empiricalList();
-        const std::vector<double>& sums = gravitySets[s]->getSumGravityEffects();
-        const std::vector<Point3D>& points = gravitySets[s]->pointList();
+        background.offset = fit.offset();
+        return background;
+    }
+    // With a trend or with weights: offset and coefficients by least squares.
+    const std::vector<double> weights = setWeights(fieldSets);
+    BackgroundFit fit(background.regional.degree);
+    for (size_t s = 0; s < fieldSets.size(); ++s) {
+        const std::vector<double>& empirical = fieldSets[s]->empiricalList();
+        const std::vector<double>& sums = fieldSets[s]->getSumGravityEffects();
+        const std::vector<Point3D>& points = fieldSets[s]->pointList();
         for (size_t i = 0; i < empirical.size() && i < sums.size() && i < points.size(); ++i)
             if (empirical[i] != NODATA_VALUE)
-                fit.addRow(points[i].x - centroid.x, points[i].y - centroid.y,
+                fit.addRow(points[i].x - background.centroid.x, points[i].y - background.centroid.y,
                            empirical[i] - sums[i], weights[s]);
     }
     const BackgroundFit::Solution solution = fit.solve();
-    currentOffset = solution.offset;
-    regionalInUse.coefficients = solution.coefficients;
+    background.offset = solution.offset;
+    background.regional.coefficients = solution.coefficients;
+    return background;
 }
 
 void ProjectDocument::calculateGravityOffset() {
-    std::vector<StationSet*> gravitySets;
-    for (StationSet* set : sets)
-        if (set->measures(FieldKind::gravity))
-            gravitySets.push_back(set);
-    centroid = centroidOf(gravitySets);
-    regionalInUse = offset.regional.of(FieldKind::gravity);
-    const bool weighted = std::any_of(gravitySets.begin(), gravitySets.end(),
-                                      [](const StationSet* s) { return s->getNoise() > 0.0; });
-    if (offset.type == bestfit && (!regionalInUse.isConstant() || weighted))
-        fitGravityBackground(gravitySets);
-    else
-        currentOffset = fieldOffset(FieldKind::gravity, currentOffset);
-    gradientOffset = fieldOffset(FieldKind::gradient, gradientOffset);
-    magneticOffset = fieldOffset(FieldKind::magnetic, magneticOffset);
+    for (FieldKind kind : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        FieldBackground& background = backgrounds[static_cast<size_t>(kind)];
+        background = solveBackground(kind, background);
+    }
 }
 
 bool ProjectDocument::recalculateOffset() {
-    const double before[] = {currentOffset, gradientOffset, magneticOffset};
-    const RegionalField regionalBefore = regionalInUse;
+    const Backgrounds before = backgrounds;
     calculateGravityOffset();
-    if (currentOffset == before[0] && gradientOffset == before[1] && magneticOffset == before[2] &&
-        regionalInUse == regionalBefore)
+    if (backgrounds == before)
         return false;
     emit offsetMoved();
     return true;
@@ -604,6 +600,42 @@ bool ProjectDocument::reload(StationSet* set) {
     return true;
 }
 
+namespace {
+// A set's noise before and after one edit of it.
+class NoiseCommand : public QUndoCommand {
+public:
+    NoiseCommand(ProjectDocument* document, StationSet* set, double before, double after)
+        : QUndoCommand(QStringLiteral("Set the noise of \u201c%1\u201d").arg(set->getName())),
+          document(document), set(set), before(before), after(after) {}
+    void undo() override { document->setStationSetNoise(set, before); }
+    void redo() override { document->setStationSetNoise(set, after); }
+
+private:
+    ProjectDocument* document;
+    StationSet* set;
+    double before, after;
+};
+} // namespace
+
+void ProjectDocument::changeNoise(StationSet* set, double sigma) {
+    if (indexOf(set) < 0)
+        return;
+    sigma = sigma > 0.0 ? sigma : 0.0;
+    if (sigma == set->getNoise())
+        return;
+    push(new NoiseCommand(this, set, set->getNoise(), sigma));
+}
+
+void ProjectDocument::setStationSetNoise(StationSet* set, double sigma) {
+    // A set removed since is kept alive by its removal's step; it changes, nothing follows.
+    set->setNoise(sigma);
+    if (indexOf(set) < 0)
+        return;
+    recalculateOffset();
+    emit contentChanged();
+    emit modified();
+}
+
 bool ProjectDocument::locate(StationSet* set, const QString& path) {
     if (indexOf(set) < 0)
         return false;
@@ -718,11 +750,8 @@ void ProjectDocument::beginGesture(const QString& text) {
         gestureText = text;
         gestureBefore.clear();
         gestureOffset = offset;
-        gestureOffsetValue = currentOffset;
-        gestureGradientOffset = gradientOffset;
-        gestureMagneticOffset = magneticOffset;
+        gestureBackgrounds = backgrounds;
         emit gestureOpenChanged(true);
-        gestureRegional = regionalInUse;
     }
 }
 
@@ -775,13 +804,8 @@ void ProjectDocument::cancelGesture() {
             if (row >= 0 && indexOf(set) >= 0)
                 set->setMassItemGravityEffect(row, column);
     }
-    const bool moved = currentOffset != gestureOffsetValue ||
-                       gradientOffset != gestureGradientOffset ||
-                       magneticOffset != gestureMagneticOffset || regionalInUse != gestureRegional;
-    currentOffset = gestureOffsetValue;
-    gradientOffset = gestureGradientOffset;
-    magneticOffset = gestureMagneticOffset;
-    regionalInUse = gestureRegional;
+    const bool moved = backgrounds != gestureBackgrounds;
+    backgrounds = gestureBackgrounds;
     if (moved)
         emit offsetMoved();
     if (settingsChanged)

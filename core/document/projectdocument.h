@@ -13,6 +13,7 @@
 // (Qt 6 moved them to QtGui); the core links that library for them alone and uses no widget.
 #include <QUndoStack>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -35,12 +36,43 @@ struct OffsetSettings {
     double manualMagneticOffset = 0.0;
     RegionalFields regional;
 
+    double manualOffsetOf(FieldKind kind) const {
+        return kind == FieldKind::gravity    ? manualOffset
+               : kind == FieldKind::gradient ? manualGradientOffset
+                                             : manualMagneticOffset;
+    }
+    void setManualOffset(FieldKind kind, double value) {
+        (kind == FieldKind::gravity    ? manualOffset
+         : kind == FieldKind::gradient ? manualGradientOffset
+                                       : manualMagneticOffset) = value;
+    }
+
     bool operator==(const OffsetSettings& o) const {
         return type == o.type && anchorSet == o.anchorSet && anchorIndex == o.anchorIndex &&
                manualOffset == o.manualOffset && manualGradientOffset == o.manualGradientOffset &&
                manualMagneticOffset == o.manualMagneticOffset && regional == o.regional;
     }
     bool operator!=(const OffsetSettings& o) const { return !(*this == o); }
+};
+
+// What one field's modeled values sit on besides the bodies: the offset in use and its
+// regional trend (fitted last in best-fit mode, else as typed) about the centroid of that
+// field's stations.
+struct FieldBackground {
+    double offset = 0.0;
+    RegionalField regional;
+    MapCentroid centroid;
+
+    double at(const Point3D& station) const {
+        if (regional.isConstant())
+            return offset;
+        return offset + regional.valueAt(station.x - centroid.x, station.y - centroid.y);
+    }
+    bool operator==(const FieldBackground& o) const {
+        return offset == o.offset && regional == o.regional && centroid.x == o.centroid.x &&
+               centroid.y == o.centroid.y;
+    }
+    bool operator!=(const FieldBackground& o) const { return !(*this == o); }
 };
 
 // The model of one project, free of widgets: the bodies in list order, the station sets with
@@ -95,21 +127,28 @@ public:
     StationSet* anchorSet() const { return offset.anchorSet; }
     int anchorIndex() const { return offset.anchorIndex; }
     double manualOffset() const { return offset.manualOffset; }
-    double gravityOffset() const { return currentOffset; }
-    // Every field has an offset of its own, found by the same mode among the sets of that
-    // field alone; an anchor on a set of another field leaves a field its best fit.
-    double offsetOf(FieldKind kind) const;
+    double gravityOffset() const { return backgroundOf(FieldKind::gravity).offset; }
+    // Every field has an offset and a regional of its own, found by the same mode among the
+    // sets of that field alone; an anchor on a set of another field leaves a field its best fit.
+    const FieldBackground& backgroundOf(FieldKind kind) const {
+        return backgrounds[static_cast<size_t>(kind)];
+    }
+    double offsetOf(FieldKind kind) const { return backgroundOf(kind).offset; }
     double offsetOf(const StationSet& set) const { return offsetOf(set.getField()); }
+    // Offset plus regional of `kind` at a station: what is added to the bodies' sum there.
+    double backgroundAt(FieldKind kind, const Point3D& station) const {
+        return backgroundOf(kind).at(station);
+    }
+    // Whether any field has a trend besides its constant offset.
+    bool hasRegional() const;
     // The gravity regional in use: in best-fit mode with the coefficients fitted last, else
     // the settings' own; and the centroid its coordinates start from (every station's mean).
-    const RegionalField& gravityRegional() const { return regionalInUse; }
-    MapCentroid gravityCentroid() const { return centroid; }
-    // Offset plus regional at a station: what is added to the bodies' sum there.
+    const RegionalField& gravityRegional() const {
+        return backgroundOf(FieldKind::gravity).regional;
+    }
+    MapCentroid gravityCentroid() const { return backgroundOf(FieldKind::gravity).centroid; }
     double gravityBackgroundAt(const Point3D& station) const {
-        if (regionalInUse.isConstant())
-            return currentOffset;
-        return currentOffset +
-               regionalInUse.valueAt(station.x - centroid.x, station.y - centroid.y);
+        return backgroundAt(FieldKind::gravity, station);
     }
     // Per set, the weight of its stations in a fit: 1 / the standard deviation of its data.
     // A set without one is trusted like the least trusted set that has one; all 1 when no set
@@ -176,6 +215,9 @@ public:
     // when the file yields no usable stations.
     bool locate(StationSet* set, const QString& path);
     void changeOffset(const OffsetSettings& settings, const QString& text);
+    // Gives a listed set the standard deviation `sigma` of its data (SI; 0: none), as one step:
+    // its stations weigh accordingly in every fit and in a weighted best-fit offset.
+    void changeNoise(StationSet* set, double sigma);
     // Gives the project the frame `code`, re-projecting every set read from map coordinates,
     // as one step. Returns why it was refused (frameChangeProblem, or a set that cannot be
     // placed in the new frame); empty when done or when `code` already is the frame.
@@ -232,6 +274,8 @@ public:
     // given, the offset settings, running the chain once per body.
     void replayState(const std::vector<std::pair<MassItem*, MassItemState>>& states,
                      const OffsetSettings* settings);
+    // The plain change behind changeNoise and its undo: sets the noise and follows it.
+    void setStationSetNoise(StationSet* set, double sigma);
     // Exchanges a listed set's stations (a reload and its undo) and runs the chain.
     void swapStations(StationSet* set, StationSet::Stations& stations);
     // The name a step shows for a body: its name, or its kind while it has none.
@@ -306,13 +350,11 @@ private:
     unsigned long long bodyListRevision = 0;
     unsigned long long setListRevision = 0;
     OffsetSettings offset;
-    double currentOffset = 0.0;
-    double gradientOffset = 0.0;
-    double magneticOffset = 0.0;
-    double fieldOffset(FieldKind kind, double previous) const;
-    RegionalField regionalInUse;
-    MapCentroid centroid;
-    void fitGravityBackground(const std::vector<StationSet*>& gravitySets);
+    using Backgrounds = std::array<FieldBackground, 3>;
+    Backgrounds backgrounds;
+    // One field's background by the settings' mode; `previous` stays where the mode finds
+    // nothing to tie the offset to.
+    FieldBackground solveBackground(FieldKind kind, const FieldBackground& previous) const;
     QString crs;
     std::function<void()> afterCacheUpdate;
     // Set while the hook runs: what it sets arrives through followValueChange.
@@ -331,10 +373,7 @@ private:
     void rememberBeforeGesture(MassItem* item);
     std::vector<GestureBefore> gestureBefore;
     OffsetSettings gestureOffset;
-    double gestureOffsetValue = 0.0;
-    double gestureGradientOffset = 0.0;
-    double gestureMagneticOffset = 0.0;
-    RegionalField gestureRegional;
+    Backgrounds gestureBackgrounds;
     // Set while a cancelled gesture puts bodies back: no cache update, no followers.
     bool cancelling = false;
     // The open body batch: its depth, the bodies changed in it so far, and whether it opened

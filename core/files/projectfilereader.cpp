@@ -569,7 +569,8 @@ void ProjectFileReader::handleObservationSetLine(const QStringList& fields,
     }
     if (record.noise) {
         const ScopedGravityUnit unit(record.fileGravityUnit);
-        sink.setObservationSetNoise(gravityFromDisplay(*record.noise));
+        // In the set's own unit: the file's gravity unit, or E or nT.
+        sink.setObservationSetNoise(fieldFromDisplay(record.field, *record.noise));
     }
 }
 
@@ -846,7 +847,7 @@ void ProjectFileReader::setUpTags() {
                      }
                  });
     setLines.add(QStringLiteral("field"), readField);
-    // The data's standard deviation in the set's gravity unit: the stations' weight in fits.
+    // The data's standard deviation in the set's unit: the stations' weight in fits.
     setLines.add(QStringLiteral("noise"),
                  [](ProjectObservationSetRecord& set, const TaggedLine& line,
                     const RecordTags<ProjectObservationSetRecord>::Complain& complain) {
@@ -854,7 +855,7 @@ void ProjectFileReader::setUpTags() {
                          line.fields.size() == 2 ? toReal(line.fields.at(1)) : std::nullopt;
                      if (!sigma || *sigma <= 0.0) {
                          complain(QStringLiteral("\tnoise must be one standard deviation above "
-                                                 "0, in the set's gravity unit. The set's "
+                                                 "0, in the set's unit. The set's "
                                                  "stations are weighted alike."));
                          return;
                      }

@@ -49,7 +49,9 @@ QString checkShape(const DensityFitProblem& p, const DensityFitReduction& reduce
     const size_t vectors = n + p.trend.size() + 2;
     if (p.names.size() != n || p.current.size() != n || p.lower.size() != n ||
         p.upper.size() != n || !reduced.consistent || reduced.finite.size() != n ||
-        reduced.coordinates.size() != vectors * vectors || p.currentTrend.size() != p.trend.size())
+        reduced.coordinates.size() != vectors * vectors ||
+        p.currentTrend.size() != p.trend.size() ||
+        (!p.ones.empty() && p.ones.size() != p.measured.size()))
         return QStringLiteral("The fit was given inconsistent data.");
     for (size_t j = 0; j < n; ++j) {
         if (!reduced.finite[j])
@@ -102,6 +104,8 @@ double rmsOf(double sumOfSquares, size_t rows) {
 }
 
 std::vector<QString> trendNames(const DensityFitProblem& p) {
+    if (p.trendNames.size() == p.trend.size())
+        return p.trendNames;
     std::vector<QString> names;
     for (size_t k = 0; k < p.trend.size(); ++k)
         names.push_back(RegionalField::termName(k < p.trendTerms.size() ? p.trendTerms[k]
@@ -135,19 +139,16 @@ QStringList entangled(const Eigen::ColPivHouseholderQR<MatrixXd>& qr, Index rank
 // are the derivatives of the weighted residuals by value_j * scale_j.
 FitUncertainty uncertaintyOf(const MatrixXd& scaled, const VectorXd& scale, double rss,
                              size_t stations, const QStringList& names,
-                             const DensityFitResult& result) {
+                             const DensityFitResult& result,
+                             const std::vector<double>& background) {
     const Index unknowns = scaled.cols();
     MatrixXd jacobian = scaled;
     for (Index j = 0; j < unknowns; ++j)
         jacobian.col(j) *= scale(j);
     std::vector<double> values = result.values;
     std::vector<bool> atBound = result.onBound;
-    if (static_cast<size_t>(unknowns) > values.size()) {
-        values.push_back(result.offset);
-        for (double c : result.trend)
-            values.push_back(c);
-        atBound.resize(values.size(), false);
-    }
+    values.insert(values.end(), background.begin(), background.end());
+    atBound.resize(values.size(), false);
     std::vector<QString> labels;
     for (Index j = 0; j < unknowns; ++j) {
         const QString& name = names[static_cast<int>(j)];
@@ -173,8 +174,7 @@ double DensityFit::rms(const DensityFitProblem& p, const std::vector<double>& va
                        double fittedOffset, double* offsetUsed,
                        const std::vector<double>* fittedTrend) {
     const size_t rows = p.measured.size();
-    const bool freeTrend = p.offsetRule == Rule::Free && fittedTrend;
-    const std::vector<double>& trend = freeTrend ? *fittedTrend : p.currentTrend;
+    const std::vector<double>& trend = fittedTrend ? *fittedTrend : p.currentTrend;
     std::vector<double> modeled(rows, 0.0);
     for (size_t i = 0; i < rows; ++i) {
         double sum = p.fixed.empty() ? 0.0 : p.fixed[i];
@@ -184,6 +184,7 @@ double DensityFit::rms(const DensityFitProblem& p, const std::vector<double>& va
             sum += trend[k] * p.trend[k][i];
         modeled[i] = sum;
     }
+    const auto ones = [&p](size_t i) { return p.ones.empty() ? 1.0 : p.ones[i]; };
     double offset = p.currentOffset;
     if (p.offsetRule == Rule::Free)
         offset = fittedOffset;
@@ -197,7 +198,7 @@ double DensityFit::rms(const DensityFitProblem& p, const std::vector<double>& va
         return 0.0;
     double sumOfSquares = 0.0;
     for (size_t i = 0; i < rows; ++i) {
-        const double r = p.measured[i] - modeled[i] - offset;
+        const double r = p.measured[i] - modeled[i] - offset * ones(i);
         sumOfSquares += r * r;
     }
     return std::sqrt(sumOfSquares / static_cast<double>(rows));
@@ -215,8 +216,13 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
     const auto n = static_cast<Index>(p.columns.size());
     const auto t = static_cast<Index>(p.trend.size());
     const bool freeOffset = p.offsetRule == Rule::Free;
-    const Index background = freeOffset ? 1 + t : 0;
-    const Index unknowns = n + background;
+    std::vector<Index> freeTrends;
+    for (Index k = 0; k < t; ++k)
+        if (freeOffset ||
+            (static_cast<size_t>(k) < p.trendFree.size() && p.trendFree[static_cast<size_t>(k)]))
+            freeTrends.push_back(k);
+    const Index firstTrend = n + (freeOffset ? 1 : 0);
+    const Index unknowns = firstTrend + static_cast<Index>(freeTrends.size());
     if (rows == 0)
         return failure(
             QStringLiteral("No station of the chosen observation sets has a measured value."));
@@ -230,20 +236,25 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
     MatrixXd a(vectorCount, unknowns);
     a.leftCols(n) = vectors.leftCols(n);
     if (freeOffset)
-        a.rightCols(1 + t) = vectors.middleCols(n, 1 + t);
+        a.col(n) = vectors.col(n);
+    // The trend vectors held at their coefficients go to the right-hand side.
+    VectorXd heldTrend = currentTrend;
+    for (size_t i = 0; i < freeTrends.size(); ++i) {
+        a.col(firstTrend + static_cast<Index>(i)) = vectors.col(n + 1 + freeTrends[i]);
+        heldTrend(freeTrends[i]) = 0.0;
+    }
     VectorXd b = vectors.col(n + t + 1);
-    if (!freeOffset)
-        b -= vectors.middleCols(n + 1, t) * currentTrend;
+    b -= vectors.middleCols(n + 1, t) * heldTrend;
     if (p.offsetRule == Rule::Fixed)
         b -= p.currentOffset * vectors.col(n);
     QStringList names;
     for (const QString& name : p.names)
         names << name;
-    if (freeOffset) {
-        names << QStringLiteral("the offset");
-        for (const QString& name : trendNames(p))
-            names << name;
-    }
+    if (freeOffset)
+        names << (p.offsetName.isEmpty() ? QStringLiteral("the offset") : p.offsetName);
+    const std::vector<QString> allTrendNames = trendNames(p);
+    for (Index k : freeTrends)
+        names << allTrendNames[static_cast<size_t>(k)];
 
     for (Index j = 0; j < n; ++j) {
         if (reduced.noEffect[static_cast<size_t>(j)])
@@ -254,8 +265,11 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
         // The offset ties the model to the anchor station, so only differences to it count:
         // every row less the anchor row, which is the ones column times the anchor values.
         const Eigen::Map<const VectorXd> anchorRow(reduced.anchor.data(), n + t + 1);
-        a.noalias() -= vectors.col(n) * anchorRow.head(n).transpose();
-        b -= (anchorRow(n + t) - anchorRow.segment(n, t).dot(currentTrend)) * vectors.col(n);
+        a.leftCols(n).noalias() -= vectors.col(n) * anchorRow.head(n).transpose();
+        for (size_t i = 0; i < freeTrends.size(); ++i)
+            a.col(firstTrend + static_cast<Index>(i)) -=
+                anchorRow(n + freeTrends[i]) * vectors.col(n);
+        b -= (anchorRow(n + t) - anchorRow.segment(n, t).dot(heldTrend)) * vectors.col(n);
     }
 
     // Gravity columns are of order 1e-8 per unit density: unit columns make pivots, bounds
@@ -352,9 +366,14 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
         result.trendTerms.push_back(static_cast<size_t>(k) < p.trendTerms.size()
                                         ? p.trendTerms[static_cast<size_t>(k)]
                                         : static_cast<int>(k));
+    std::vector<double> background;
     if (freeOffset)
-        for (Index k = 0; k < t; ++k)
-            result.trend[static_cast<size_t>(k)] = solution.x(n + 1 + k) / scale(n + 1 + k);
+        background.push_back(fittedOffset);
+    for (size_t i = 0; i < freeTrends.size(); ++i) {
+        const Index j = firstTrend + static_cast<Index>(i);
+        result.trend[static_cast<size_t>(freeTrends[i])] = solution.x(j) / scale(j);
+        background.push_back(result.trend[static_cast<size_t>(freeTrends[i])]);
+    }
     const Eigen::Map<const VectorXd> current(p.current.data(), n);
     const Eigen::Map<const VectorXd> fitted(result.values.data(), n);
     const Eigen::Map<const VectorXd> fittedTrend(result.trend.data(), t);
@@ -375,8 +394,8 @@ DensityFitResult DensityFit::solve(const DensityFitProblem& p, const DensityFitR
         return failure(QStringLiteral("The fit gave no finite values; the data or the model "
                                       "hold values too large to work with."));
     if (p.damping <= 0.0)
-        result.uncertainty =
-            uncertaintyOf(a, scale, after.sumOfSquares, p.measured.size(), names, result);
+        result.uncertainty = uncertaintyOf(a, scale, after.sumOfSquares, p.measured.size(), names,
+                                           result, background);
     result.outcome = DensityFitResult::Outcome::Solved;
     result.message = caution;
     return result;

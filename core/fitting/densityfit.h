@@ -36,13 +36,23 @@ struct DensityFitProblem {
     std::vector<double> upper;
     OffsetRule offsetRule = OffsetRule::Fixed;
     double currentOffset = 0.0;
+    // What the offset multiplies at each row: empty for 1 everywhere; a fit over several
+    // fields gives it to one field's rows and each other field's offset a trend vector.
+    std::vector<double> ones;
+    // The name the offset is reported by (empty: "offset").
+    QString offsetName;
     int anchorRow = -1;
     // The regional terms, one entry per row each, and their coefficients now; fitted with a
     // free offset, held otherwise.
     std::vector<std::vector<double>> trend;
     std::vector<double> currentTrend;
-    // The RegionalField term each trend vector is (empty: 0, 1, 2, ...), for its name.
+    // The RegionalField term each trend vector is (empty: 0, 1, 2, ...), for its name, and the
+    // names to report them by where the term alone does not tell (empty: from the terms).
     std::vector<int> trendTerms;
+    std::vector<QString> trendNames;
+    // Trend vectors fitted whatever the offset's rule (empty: none but by a free offset): the
+    // background of another field that its own best fit finds while this one is tied.
+    std::vector<bool> trendFree;
     // One per row, or empty for all 1; fixed once a DensityFitColumns holds the problem.
     std::vector<double> weights;
     // Ridge weight towards the current values, dimensionless: 1 makes a change of one value

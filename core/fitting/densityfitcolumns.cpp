@@ -12,7 +12,7 @@
 DensityFitColumns::DensityFitColumns(DensityFitProblem problem) : p(std::move(problem)) {
     const size_t n = p.columns.size();
     const size_t vectors = vectorCount();
-    onesColumn.assign(p.measured.size(), 1.0);
+    onesColumn = p.ones.empty() ? std::vector<double>(p.measured.size(), 1.0) : p.ones;
     basis.reset(p.measured.size());
     order.resize(vectors);
     std::iota(order.begin(), order.end(), size_t(0));
@@ -85,7 +85,7 @@ const DensityFitReduction& DensityFitColumns::reduction() {
     const size_t vectors = vectorCount();
     reduced.consistent = order.size() == vectors && (p.fixed.empty() || p.fixed.size() == rows) &&
                          (p.weights.empty() || p.weights.size() == rows) &&
-                         p.currentTrend.size() == p.trend.size();
+                         p.currentTrend.size() == p.trend.size() && onesColumn.size() == rows;
     for (const std::vector<double>& c : p.columns)
         reduced.consistent = reduced.consistent && c.size() == rows;
     for (const std::vector<double>& c : p.trend)

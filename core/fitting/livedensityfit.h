@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "core/document/projectdocument.h"
+
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,8 @@ public:
     struct Update {
         std::vector<MassItem*> items;
         std::vector<double> values;
-        std::optional<double> offset; // a fitted manual offset, if the offset is fitted too
+        // The offsets and regionals that follow, if they are fitted too: manual ones.
+        std::optional<OffsetSettings> offsets;
     };
 
     virtual ~LiveDensityFit() = default;

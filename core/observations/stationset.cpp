@@ -104,7 +104,7 @@ void StationSet::keepAsMissing(const ProjectObservationSetRecord& record, const 
     fileDistanceUnit = record.fileDistanceUnit;
     if (record.noise) {
         const ScopedGravityUnit unit(record.fileGravityUnit);
-        setNoise(gravityFromDisplay(*record.noise));
+        setNoise(fieldFromDisplay(getField(), *record.noise));
     }
     keepName(record.name);
     loaded = false;
@@ -255,26 +255,19 @@ double StationSet::getSumGravityEffect(int index) const {
 double StationSet::getModeledGravity(int index) const {
     if (!document)
         return getSumGravityEffect(index);
-    if (field != FieldKind::gravity)
-        return getSumGravityEffect(index) + document->offsetOf(*this);
     const Point3D at = index >= 0 && static_cast<size_t>(index) < points.size()
                            ? points[static_cast<size_t>(index)]
                            : Point3D();
-    return getSumGravityEffect(index) + document->gravityBackgroundAt(at);
+    return getSumGravityEffect(index) + document->backgroundAt(field, at);
 }
 
 std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
     if (!document)
         return modeled;
-    if (field != FieldKind::gravity) {
-        const double offset = document->offsetOf(*this);
-        for (double& value : modeled)
-            value += offset;
-        return modeled;
-    }
+    const FieldBackground& background = document->backgroundOf(field);
     for (size_t i = 0; i < modeled.size() && i < points.size(); ++i)
-        modeled[i] += document->gravityBackgroundAt(points[i]);
+        modeled[i] += background.at(points[i]);
     return modeled;
 }
 

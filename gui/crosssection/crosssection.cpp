@@ -44,6 +44,21 @@
 
 namespace {
 
+// Offset plus trend at each station while the set's field has a trend; nothing otherwise.
+std::vector<double> regionalCurveOf(const ObservationSet& set) {
+    const ProjectDocument* document = set.getDocument();
+    if (!document || !set.isUsable())
+        return {};
+    const FieldBackground& background = document->backgroundOf(set.getField());
+    if (background.regional.isConstant())
+        return {};
+    std::vector<double> values;
+    values.reserve(set.pointList().size());
+    for (const Point3D& station : set.pointList())
+        values.push_back(background.at(station));
+    return values;
+}
+
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
 const QString kChooseSet =
     QStringLiteral("Choose an observation set above to plot measured and modeled gravity.");
@@ -245,6 +260,7 @@ double CrossSection::getXTickInterval() const {
 
 void CrossSection::clearGraphData() {
     form.profilegraph->setModeledData({}, {});
+    form.profilegraph->setRegionalCurve({});
     form.profilegraph->setEmpiricalData({});
     form.profilegraph->clearGhostCurve();
     form.residualstrip->setResiduals({}, {});
@@ -349,6 +365,7 @@ void CrossSection::updateCrossSection() {
 
         showMisfit(xmod, ymod);
         graph->setModeledData(xmod, std::move(ymod));
+        graph->setRegionalCurve(regionalCurveOf(*observationSet));
         graph->setEmpiricalData(empirical);
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);

@@ -20,6 +20,9 @@ inline QColor ghost() {
 inline QColor pinned() {
     return QColor(0, 158, 115);
 }
+inline QColor regional() {
+    return QColor(204, 121, 167);
+}
 inline QColor zeroLine() {
     return QColor(120, 120, 120);
 }

@@ -77,19 +77,21 @@ ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
 }
 
 // A drag hands over the same distances at every step; only new ones repaint the background.
-void ProfileGraph::setModeledData(std::vector<double> distances, std::vector<double> values) {
+void ProfileGraph::setModeledData(const std::vector<double>& distances,
+                                  std::vector<double> values) {
     if (distances != xs) {
-        xs = std::move(distances);
+        xs = distances;
         ++distancesVersion;
         dataChanged();
     }
     modeled = std::move(values);
+    modeledStations.stale = true;
     update();
 }
 
-void ProfileGraph::setEmpiricalData(std::vector<double> values) {
+void ProfileGraph::setEmpiricalData(const std::vector<double>& values) {
     if (values != empirical) {
-        empirical = std::move(values);
+        empirical = values;
         dataChanged();
     }
     update();
@@ -132,24 +134,37 @@ void ProfileGraph::setPictureMode(bool on) {
 
 void ProfileGraph::setGhostCurve(std::vector<double> values) {
     ghost = std::move(values);
+    ghostStations.stale = true;
     dataChanged();
     update();
 }
 
 void ProfileGraph::clearGhostCurve() {
     ghost.clear();
+    ghostStations.stale = true;
     dataChanged();
+    update();
+}
+
+void ProfileGraph::setRegionalCurve(std::vector<double> values) {
+    // It moves with the offset at every drag step, so it is painted over the kept background.
+    if (values == regional)
+        return;
+    regional = std::move(values);
+    regionalStations.stale = true;
     update();
 }
 
 void ProfileGraph::setPinnedCurve(std::vector<double> values) {
     pinned = std::move(values);
+    pinnedStations.stale = true;
     dataChanged();
     update();
 }
 
 void ProfileGraph::clearPinnedCurve() {
     pinned.clear();
+    pinnedStations.stale = true;
     dataChanged();
     update();
 }
@@ -306,25 +321,31 @@ double ProfileGraph::nearestEmpiricalPoint(int x, int y, int& index) const {
 }
 
 // One batch of clipped segments: painting ten thousand stations segment by segment would
-// make every drag step wait for the graph. The values are mapped and thinned in one pass into
-// buffers kept between paints.
-void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values) const {
+// make every drag step wait for the graph. A curve with a value at every station (the usual
+// modeled curve) is reduced to the few stations that shape each pixel column once per change,
+// and each paint maps only those; a curve with gaps is mapped and thinned point by point.
+void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values,
+                             CurveStations& kept) const {
     const std::vector<double>& px = stationColumns();
     const AxisScale y = mapping().yScale();
     const size_t n = std::min(px.size(), values.size());
-    // A curve with a value at every station (the usual modeled curve) maps in one tight pass
-    // and is thinned through the runs kept with the columns.
-    bool gaps = n != px.size() || columnRuns.empty();
-    if (!gaps) {
-        pixelYBuffer.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            pixelYBuffer[i] = y.pixel(values[i]);
-            gaps |= values[i] == NODATA_VALUE || !std::isfinite(pixelYBuffer[i]);
+    if (kept.stale || !(kept.columns == columnsKey)) {
+        kept.enveloped = n == px.size() && !columnRuns.empty() &&
+                         columnEnvelope(values, columnRuns, NODATA_VALUE, kept.stations);
+        kept.columns = columnsKey;
+        kept.stale = false;
+    }
+    // Between a column's lowest and highest value every pixel is finite once those two are.
+    bool enveloped = kept.enveloped;
+    if (enveloped) {
+        chainBuffer.clear();
+        for (size_t i : kept.stations) {
+            const double py = y.pixel(values[i]);
+            enveloped &= std::isfinite(py);
+            chainBuffer.emplace_back(px[i], py);
         }
     }
-    if (!gaps) {
-        thinColumnRuns(px, pixelYBuffer, columnRuns, chainBuffer);
-    } else {
+    if (!enveloped) {
         PolylineThinner thinner(chainBuffer);
         for (size_t i = 0; i < n; ++i)
             if (values[i] != NODATA_VALUE)
@@ -475,11 +496,11 @@ void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!pinned.empty()) {
         painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
-        drawCurve(painter, pinned);
+        drawCurve(painter, pinned, pinnedStations);
     }
     if (showGhost) {
         painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
-        drawCurve(painter, ghost);
+        drawCurve(painter, ghost, ghostStations);
     }
     painter.restore();
 }
@@ -489,8 +510,12 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.save();
     painter.setClipRect(plotClip());
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!regional.empty()) {
+        painter.setPen(solidPen(ProfileColors::regional(), 1));
+        drawCurve(painter, regional, regionalStations);
+    }
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
-    drawCurve(painter, modeled);
+    drawCurve(painter, modeled, modeledStations);
 
     if (anchorStation >= 0 && static_cast<size_t>(anchorStation) < xs.size() &&
         static_cast<size_t>(anchorStation) < empirical.size() &&
@@ -510,14 +535,16 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
 std::vector<ProfileGraph::LegendEntry> ProfileGraph::legendEntries() const {
     std::vector<LegendEntry> entries;
     const auto add = [&entries](const QString& text, const QColor& color, Qt::PenStyle style,
-                                bool ring = false) {
-        entries.push_back({text, color, style, ring, std::nullopt});
+                                bool ring = false, double width = 2.0) {
+        entries.push_back({text, color, style, ring, width, std::nullopt});
     };
     const bool anyMeasured =
         std::any_of(empirical.begin(), empirical.end(), [](double v) { return v != NODATA_VALUE; });
     if (anyMeasured)
         add(QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen);
     add(QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine);
+    if (!regional.empty())
+        add(QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0);
     if (!ghost.empty() && !pictureMode)
         add(QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine);
     if (!pinned.empty())
@@ -526,7 +553,7 @@ std::vector<ProfileGraph::LegendEntry> ProfileGraph::legendEntries() const {
         add(QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true);
     if (stationMark && !xs.empty())
         entries.push_back(
-            {QStringLiteral("Stations"), stationMark->color, Qt::NoPen, false, stationMark});
+            {QStringLiteral("Stations"), stationMark->color, Qt::NoPen, false, 2.0, stationMark});
     return entries;
 }
 
@@ -570,8 +597,8 @@ void ProfileGraph::paintLegend(QPainter& painter) const {
         } else if (e.style == Qt::NoPen) {
             painter.fillRect(QRectF(middle.x() - 2.5, middle.y() - 2.5, 5, 5), e.color);
         } else {
-            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, 2)
-                                                    : dashedPen(e.color, 2, e.style));
+            painter.setPen(e.style == Qt::SolidLine ? solidPen(e.color, e.width)
+                                                    : dashedPen(e.color, e.width, e.style));
             painter.drawLine(QPointF(x, middle.y()), QPointF(x + sample, middle.y()));
         }
         painter.setPen(Qt::black);

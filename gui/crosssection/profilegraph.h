@@ -37,8 +37,10 @@ public:
 
     void setObservationSet(ObservationSet* set) { observationSet = set; }
     ObservationSet* getObservationSet() const { return observationSet; }
-    void setModeledData(std::vector<double> distances, std::vector<double> values);
-    void setEmpiricalData(std::vector<double> values);
+    // The distances are copied only when they differ from the kept ones, as in a drag they never
+    // do.
+    void setModeledData(const std::vector<double>& distances, std::vector<double> values);
+    void setEmpiricalData(const std::vector<double>& values);
     void setXRange(double newXmin, double newXmax);
     void setYRange(double newYlow, double newYhigh);
     void setYTick0(double value) { yTick0 = value; }
@@ -68,6 +70,10 @@ public:
     void setPinnedCurve(std::vector<double> values);
     void clearPinnedCurve();
     const std::vector<double>& getPinnedCurve() const { return pinned; }
+    // Offset plus regional trend at each station, drawn thin under the model while the set's
+    // field has a trend (empty: none).
+    void setRegionalCurve(std::vector<double> values);
+    const std::vector<double>& getRegionalCurve() const { return regional; }
     // The text shown instead of axes while there is nothing to plot.
     void setEmptyText(const QString& text);
     const QString& getEmptyText() const { return emptyText; }
@@ -121,6 +127,7 @@ private:
         QColor color;
         Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
         bool ring = false;
+        double width = 2.0;                 // of a line sample
         std::optional<StationMark> station; // the section's mark of the stations
     };
     std::vector<LegendEntry> legendEntries() const;
@@ -154,7 +161,8 @@ private:
     void paintLegend(QPainter& painter) const;
     void paintEmptyText(QPainter& painter) const;
     QRect plotClip() const;
-    void drawCurve(QPainter& painter, const std::vector<double>& values) const;
+    struct CurveStations;
+    void drawCurve(QPainter& painter, const std::vector<double>& values, CurveStations& kept) const;
     void drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const;
     static QRect markRect(QPointF pixel, int size);
     int markSize(size_t marks) const;
@@ -168,6 +176,7 @@ private:
     std::vector<double> empirical;
     std::vector<double> ghost;
     std::vector<double> pinned;
+    std::vector<double> regional;
     double xmin = 0.0, xmax = 1.0;
     double ylow = 0.0, yhigh = 100.0;
     ObservationSet* observationSet = nullptr;
@@ -197,8 +206,16 @@ private:
     mutable std::vector<double> columns;
     mutable std::vector<ColumnRun> columnRuns;
     mutable ColumnsKey columnsKey;
+    // The stations a curve is drawn through (a few per pixel column), found once per change of
+    // its values or of the stations' columns: a paint maps those alone, not every station.
+    struct CurveStations {
+        bool stale = true;
+        ColumnsKey columns;
+        bool enveloped = false; // false: the curve has gaps and is thinned point by point
+        std::vector<size_t> stations;
+    };
+    mutable CurveStations modeledStations, regionalStations, ghostStations, pinnedStations;
     // Scratch of drawCurve, kept so that a drag step allocates nothing.
-    mutable std::vector<double> pixelYBuffer;
     mutable std::vector<QPointF> chainBuffer, straightBuffer;
     mutable QPolygonF polylineBuffer;
     QPixmap backgroundCache;

@@ -2,6 +2,7 @@
 
 #include "gui/fitting/densityfitdialog.h"
 
+#include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -56,7 +58,7 @@ DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* wi
       misfit(new QLabel(this)), message(new QLabel(this)),
       apply(new QPushButton(QStringLiteral("Apply"), this)),
       correlationsShow(new QPushButton(QStringLiteral("Correlations..."), this)) {
-    setWindowTitle(QStringLiteral("Fit densities"));
+    setWindowTitle(QStringLiteral("Fit properties"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Bodies (bounds keep densities physical; empty "
                                                 "bounds are none):"),
@@ -64,6 +66,16 @@ DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* wi
     layout->addWidget(bodies, 3);
     layout->addWidget(new QLabel(QStringLiteral("Fit over the measured values of:"), this));
     layout->addWidget(sets, 1);
+    auto* weighting = new QLabel(
+        QStringLiteral("Densities fit the gravity and gradient sets, susceptibilities the "
+                       "magnetic sets, each field with its own offset and regional. Each "
+                       "field's misfit counts in units of its sets' noise \u03c3 (Noise... in "
+                       "the Observation Set Index); a field whose sets give none counts 1 per "
+                       "mGal, E or nT."),
+        this);
+    weighting->setWordWrap(true);
+    weighting->setObjectName(QStringLiteral("weightingnote"));
+    layout->addWidget(weighting);
     layout->addWidget(fitOffset);
     auto* dampingRow = new QHBoxLayout;
     dampingRow->addWidget(new QLabel(QStringLiteral("Damping towards the current values:"), this));
@@ -161,7 +173,7 @@ void DensityFitDialog::keepFittedSlot(bool on) {
 }
 
 std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
-    if (problemReady && !reshaped()) {
+    if (problemReady && !general && !reshaped()) {
         followChanges();
         fit = problem.solve();
     } else {
@@ -176,12 +188,17 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     for (size_t j : chosen)
         update.items.push_back(items[j]);
     update.values = fit.values;
+    // The regional rides with the offset: fitted with it, it follows as a manual one too.
     if (fitOffset->isChecked())
-        update.offset = fit.offset;
+        update.offsets = general
+                             ? PropertyFit::fittedOffsets(*document, layout, fit)
+                             : fittedManualOffset(*document, fit.offset, fit.trendTerms, fit.trend);
     return update;
 }
 
 bool DensityFitDialog::reshaped() const {
+    if (general)
+        return true;
     const ProjectDocument* doc = document;
     if (bodyListWhenBuilt != doc->massItemListRevision() ||
         setListWhenBuilt != doc->stationSetListRevision())
@@ -244,12 +261,13 @@ void DensityFitDialog::showCurrentValues() {
     if (bodiesChanged())
         return;
     const QSignalBlocker quiet(bodies);
-    for (size_t j = 0; j < items.size(); ++j) {
-        const double value = fittedValue(*items[j]);
-        if (value == shownCurrent[j])
+    for (size_t r = 0; r < shownCurrent.size(); ++r) {
+        const int row = static_cast<int>(r);
+        const double value = PropertyFit::valueOf(*items[itemOfRow(row)], propertyOfRow(row));
+        if (value == shownCurrent[r])
             continue;
-        shownCurrent[j] = value;
-        setCellText(static_cast<int>(j), CurrentColumn, valueText(*items[j], value));
+        shownCurrent[r] = value;
+        setCellText(row, CurrentColumn, valueText(row, value));
     }
 }
 
@@ -273,9 +291,9 @@ double DensityFitDialog::dampingAt(int position) {
     return std::pow(10.0, -4.0 + 5.0 * (position - 1) / (kDampingSteps - 1));
 }
 
-QString DensityFitDialog::errorText(const MassItem& item, const FitUncertainty& u, size_t k) const {
+QString DensityFitDialog::errorText(int row, const FitUncertainty& u, size_t k) const {
     const double se = u.standardErrors[k];
-    QString text = std::isfinite(se) ? QStringLiteral("\u00b1 ") + valueText(item, se)
+    QString text = std::isfinite(se) ? QStringLiteral("\u00b1 ") + valueText(row, se)
                                      : QStringLiteral("\u2014");
     const QString note = FitUncertainty::noteText(u.note(k));
     return note.isEmpty() ? text : text + QStringLiteral(" (") + note + QLatin1Char(')');
@@ -322,11 +340,35 @@ QString DensityFitDialog::valueText(const MassItem& item, double value) const {
                            'g', 6);
 }
 
-double DensityFitDialog::valueFromText(const MassItem& item, const QString& text, bool& ok) const {
+double DensityFitDialog::valueFromText(int row, const QString& text, bool& ok) const {
     const auto typed = parseFiniteNumber(text);
     ok = typed.has_value();
     const double shown = typed.value_or(0.0);
+    if (propertyOfRow(row) == FittedProperty::susceptibility)
+        return shown;
+    const MassItem& item = *items[itemOfRow(row)];
     return fitsMassPerPoint(item) ? massFromDisplay(shown) : densityFromDisplay(shown);
+}
+
+QString DensityFitDialog::valueText(int row, double value) const {
+    if (propertyOfRow(row) == FittedProperty::susceptibility)
+        return QString::number(value, 'g', 6);
+    return valueText(*items[itemOfRow(row)], value);
+}
+
+FittedProperty DensityFitDialog::propertyOfRow(int row) const {
+    return static_cast<size_t>(row) < items.size() ? FittedProperty::density
+                                                   : FittedProperty::susceptibility;
+}
+
+size_t DensityFitDialog::itemOfRow(int row) const {
+    return items.empty() ? 0 : static_cast<size_t>(row) % items.size();
+}
+
+int DensityFitDialog::rowOf(size_t item, FittedProperty property) const {
+    if (item >= items.size() || (property == FittedProperty::susceptibility && !susceptibilityRows))
+        return -1;
+    return static_cast<int>(property == FittedProperty::density ? item : item + items.size());
 }
 
 void DensityFitDialog::fillBodies() {
@@ -337,32 +379,45 @@ void DensityFitDialog::fillBodies() {
                                        QStringLiteral("Current"), QStringLiteral("Lower"),
                                        QStringLiteral("Upper"), QStringLiteral("Fitted"),
                                        QStringLiteral("Std. error"), QStringLiteral("Unit")});
-    bodies->setRowCount(static_cast<int>(items.size()));
-    shownCurrent.assign(items.size(), 0.0);
-    for (size_t j = 0; j < items.size(); ++j) {
-        const MassItem& item = *items[j];
-        const int row = static_cast<int>(j);
+    // Susceptibility rows follow the density rows in a project with magnetic sets.
+    const std::vector<StationSet*>& all = document->stationSets();
+    susceptibilityRows = std::any_of(all.begin(), all.end(), [](const StationSet* set) {
+        return set->getField() == FieldKind::magnetic;
+    });
+    const size_t rowCount = items.size() * (susceptibilityRows ? 2 : 1);
+    bodies->setRowCount(static_cast<int>(rowCount));
+    shownCurrent.assign(rowCount, 0.0);
+    for (size_t r = 0; r < rowCount; ++r) {
+        const int row = static_cast<int>(r);
+        const MassItem& item = *items[itemOfRow(row)];
+        const FittedProperty property = propertyOfRow(row);
+        const bool density = property == FittedProperty::density;
+        const double current = PropertyFit::valueOf(item, property);
         QTableWidgetItem* tick = readOnly(QString());
         tick->setFlags(tick->flags() | Qt::ItemIsUserCheckable);
-        tick->setCheckState(item.isActive() ? Qt::Checked : Qt::Unchecked);
+        // Susceptibilities are fitted when asked for: the densities alone by default.
+        tick->setCheckState(item.isActive() && density ? Qt::Checked : Qt::Unchecked);
         if (!item.isActive()) {
             tick->setFlags(tick->flags() & ~Qt::ItemIsEnabled);
             tick->setToolTip(QStringLiteral("An inactive body adds nothing to the model."));
         }
         bodies->setItem(row, FitColumn, tick);
-        bodies->setItem(row, NameColumn, readOnly(item.getName()));
-        bodies->setItem(row, CurrentColumn, readOnly(valueText(item, fittedValue(item))));
-        shownCurrent[j] = fittedValue(item);
-        const DensityBounds bounds = defaultDensityBounds(item);
-        auto boundText = [this, &item](double bound) {
-            return std::isfinite(bound) ? valueText(item, bound) : QString();
+        bodies->setItem(row, NameColumn,
+                        readOnly(density ? item.getName()
+                                         : item.getName() + QStringLiteral(" (susceptibility)")));
+        bodies->setItem(row, CurrentColumn, readOnly(valueText(row, current)));
+        shownCurrent[r] = current;
+        const PropertyFit::Unknown bounds = PropertyFit::defaultUnknown(item, 0, property);
+        auto boundText = [this, row](double bound) {
+            return std::isfinite(bound) ? valueText(row, bound) : QString();
         };
         bodies->setItem(row, LowerColumn, new QTableWidgetItem(boundText(bounds.lower)));
         bodies->setItem(row, UpperColumn, new QTableWidgetItem(boundText(bounds.upper)));
         bodies->setItem(row, FittedColumn, readOnly(QString()));
         bodies->setItem(row, ErrorColumn, readOnly(QString()));
         bodies->setItem(row, UnitColumn,
-                        readOnly(fitsMassPerPoint(item)
+                        readOnly(!density ? QStringLiteral("SI")
+                                 : fitsMassPerPoint(item)
                                      ? massUnitLabel() + QStringLiteral(" per point")
                                      : densityUnitLabel()));
     }
@@ -378,10 +433,12 @@ void DensityFitDialog::fillSets() {
 
 QString DensityFitDialog::readChoices() {
     chosen.clear();
+    chosenRows.clear();
+    chosenProperties.clear();
     choices.clear();
     QString inputError;
-    for (size_t j = 0; j < items.size(); ++j) {
-        const int row = static_cast<int>(j);
+    for (int row = 0; row < bodies->rowCount(); ++row) {
+        const size_t j = itemOfRow(row);
         if (bodies->item(row, FitColumn)->checkState() != Qt::Checked || !items[j]->isActive())
             continue;
         DensityFitSetup::Choice choice;
@@ -390,17 +447,19 @@ QString DensityFitDialog::readChoices() {
         const QString upper = bodies->item(row, UpperColumn)->text();
         bool ok = true;
         if (!lower.trimmed().isEmpty())
-            choice.lower = valueFromText(*items[j], lower, ok);
+            choice.lower = valueFromText(row, lower, ok);
         if (!ok && inputError.isEmpty())
             inputError =
                 QStringLiteral("The lower bound of %1 is not a number.").arg(items[j]->getName());
         ok = true;
         if (!upper.trimmed().isEmpty())
-            choice.upper = valueFromText(*items[j], upper, ok);
+            choice.upper = valueFromText(row, upper, ok);
         if (!ok && inputError.isEmpty())
             inputError =
                 QStringLiteral("The upper bound of %1 is not a number.").arg(items[j]->getName());
         chosen.push_back(j);
+        chosenRows.push_back(row);
+        chosenProperties.push_back(propertyOfRow(row));
         choices.push_back(choice);
     }
     return inputError;
@@ -408,7 +467,11 @@ QString DensityFitDialog::readChoices() {
 
 void DensityFitDialog::solve() {
     // The dialog stays open while the user edits the model: follow the lists as they are.
-    if (bodiesChanged()) {
+    const std::vector<StationSet*>& listed = document->stationSets();
+    const bool magneticSets = std::any_of(listed.begin(), listed.end(), [](const StationSet* set) {
+        return set->getField() == FieldKind::magnetic;
+    });
+    if (bodiesChanged() || magneticSets != susceptibilityRows) {
         items = document->massItems();
         fillBodies();
     }
@@ -432,6 +495,29 @@ void DensityFitDialog::solve() {
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
         if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked)
             ticked.push_back(all[s]);
+    // A susceptibility no ticked magnetic set sees takes no part.
+    const bool magneticTicked = std::any_of(ticked.begin(), ticked.end(), [](const auto* s) {
+        return s->measures(FieldKind::magnetic);
+    });
+    for (size_t k = chosen.size(); k-- > 0;) {
+        if (chosenProperties[k] == FittedProperty::density || magneticTicked)
+            continue;
+        chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(k));
+        chosenRows.erase(chosenRows.begin() + static_cast<std::ptrdiff_t>(k));
+        chosenProperties.erase(chosenProperties.begin() + static_cast<std::ptrdiff_t>(k));
+        choices.erase(choices.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    // Susceptibilities, or sets of the gradient, make a fit of several fields, built whole.
+    const bool susceptibilities =
+        std::find(chosenProperties.begin(), chosenProperties.end(),
+                  FittedProperty::susceptibility) != chosenProperties.end();
+    general = susceptibilities || std::any_of(ticked.begin(), ticked.end(), [](const auto* s) {
+                  return s->measures(FieldKind::gradient);
+              });
+    // A drag rescales the densities' effects alone: a live fit keeps no susceptibility.
+    if (susceptibilities && keepFitted->isChecked())
+        keepFitted->setChecked(false);
+    keepFitted->setEnabled(!susceptibilities);
     const std::vector<double> weights = ProjectDocument::setWeights(ticked);
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
         if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
@@ -463,9 +549,18 @@ void DensityFitDialog::solve() {
     problemReady = inputError.isEmpty();
     changedRows.clear();
     if (problemReady) {
-        const std::vector<const MassItem*> constItems(items.begin(), items.end());
-        problem = DensityFitColumns(
-            DensityFitSetup::problem(constItems, views, choices, offset, weight, &rows));
+        if (general) {
+            std::vector<PropertyFit::Unknown> unknowns;
+            for (size_t k = 0; k < chosen.size(); ++k)
+                unknowns.push_back(
+                    {chosen[k], chosenProperties[k], choices[k].lower, choices[k].upper});
+            problem = DensityFitColumns(PropertyFit::problem(
+                *doc, unknowns, ticked, fitOffset->isChecked(), weight, &layout));
+        } else {
+            const std::vector<const MassItem*> constItems(items.begin(), items.end());
+            problem = DensityFitColumns(
+                DensityFitSetup::problem(constItems, views, choices, offset, weight, &rows));
+        }
         fit = problem.solve();
         activeWhenBuilt.clear();
         for (const MassItem* item : items)
@@ -490,18 +585,21 @@ void DensityFitDialog::solve() {
 
 void DensityFitDialog::showResult(bool fitColumns) {
     const QSignalBlocker quiet(bodies);
-    std::vector<QString> texts(items.size());
-    std::vector<QString> errors(items.size());
+    const auto rowCount = static_cast<size_t>(bodies->rowCount());
+    std::vector<QString> texts(rowCount);
+    std::vector<QString> errors(rowCount);
     const FitUncertainty& u = fit.uncertainty;
     if (fit.solved()) {
-        for (size_t k = 0; k < chosen.size(); ++k) {
-            texts[chosen[k]] = valueText(*items[chosen[k]], fit.values[k]);
+        for (size_t k = 0; k < chosenRows.size(); ++k) {
+            const auto row = static_cast<size_t>(chosenRows[k]);
+            texts[row] = valueText(chosenRows[k], fit.values[k]);
             if (k < u.size())
-                errors[chosen[k]] = errorText(*items[chosen[k]], u, k);
+                errors[row] = errorText(chosenRows[k], u, k);
         }
     }
-    for (size_t j = 0; j < items.size(); ++j) {
-        const int row = static_cast<int>(j);
+    for (size_t r = 0; r < rowCount; ++r) {
+        const int row = static_cast<int>(r);
+        const size_t j = r;
         QTableWidgetItem* cell = bodies->item(row, FittedColumn);
         if (fitColumns) {
             cell->setText(texts[j]);
@@ -513,8 +611,8 @@ void DensityFitDialog::showResult(bool fitColumns) {
     }
     correlationsShow->setEnabled(fit.solved() && u.size() > 1);
     if (fit.solved()) {
-        for (size_t k = 0; k < chosen.size(); ++k) {
-            QTableWidgetItem* cell = bodies->item(static_cast<int>(chosen[k]), FittedColumn);
+        for (size_t k = 0; k < chosenRows.size(); ++k) {
+            QTableWidgetItem* cell = bodies->item(chosenRows[k], FittedColumn);
             const QString tip = fit.onBound[k] ? QStringLiteral("On its bound") : QString();
             if (cell->toolTip() != tip)
                 cell->setToolTip(tip);
@@ -532,6 +630,8 @@ void DensityFitDialog::showResult(bool fitColumns) {
                            .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
                                 QString::number(gravityToDisplay(fit.rmsAfter), 'g', 5), unit,
                                 QString::number(gravityToDisplay(fit.offset), 'g', 6));
+        if (general)
+            text = fieldsMisfitText();
         if (!problem.problem().weights.empty())
             text += QStringLiteral("   \u03c7\u00b2/N: %1")
                         .arg(QString::number(fit.chiSquarePerStation, 'g', 3));
@@ -548,12 +648,49 @@ void DensityFitDialog::showResult(bool fitColumns) {
     apply->setEnabled(fit.solved());
 }
 
+QString DensityFitDialog::fieldsMisfitText() const {
+    const DensityFitProblem& p = problem.problem();
+    DensityFitResult before;
+    before.outcome = DensityFitResult::Outcome::Solved;
+    before.values = p.current;
+    before.offset = p.currentOffset;
+    before.trend = p.currentTrend;
+    QStringList parts;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        if (layout.fieldRows[static_cast<size_t>(field)].empty())
+            continue;
+        double offset = fit.offset;
+        for (size_t k = 0; k < layout.trendFields.size() && k < fit.trend.size(); ++k)
+            if (layout.trendFields[k] == field && layout.trendTerms[k] < 0)
+                offset = fit.trend[k];
+        auto shown = [field](double v, int digits) {
+            return QString::number(fieldToDisplay(field, v), 'g', digits);
+        };
+        QString name = fieldName(field);
+        name[0] = name[0].toUpper();
+        parts << QStringLiteral("%1 RMS before: %2 after: %3 %4, offset %5 %4")
+                     .arg(name, shown(PropertyFit::fieldRms(p, layout, before, field), 5),
+                          shown(PropertyFit::fieldRms(p, layout, fit, field), 5),
+                          fieldUnitLabel(field), shown(offset, 6));
+    }
+    return parts.join(QStringLiteral("\n"));
+}
+
 void DensityFitDialog::applySlot() {
     if (!fit.solved())
         return;
     std::vector<MassItem*> targets;
     for (size_t j : chosen)
         targets.push_back(items[j]);
+    if (general) {
+        std::optional<OffsetSettings> offsets;
+        if (fitOffset->isChecked())
+            offsets = PropertyFit::fittedOffsets(*document, layout, fit);
+        applyFittedProperties(*document, targets, chosenProperties, fit.values, offsets);
+        showCurrentValues();
+        solve();
+        return;
+    }
     std::optional<double> offset;
     if (fitOffset->isChecked())
         offset = fit.offset;

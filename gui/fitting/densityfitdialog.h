@@ -6,6 +6,7 @@
 #include "core/fitting/densityfitcolumns.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/livedensityfit.h"
+#include "core/fitting/propertyfit.h"
 
 #include <QDialog>
 
@@ -23,9 +24,11 @@ class QTableWidget;
 class StationSet;
 class WindowServices;
 
-// Model -> Fit densities...: the bodies to fit with their bounds, the sets to fit over, the
-// offset and the damping. Every change solves again at once (a few unknowns), so the fitted
-// values and the misfit always match the form; Apply sets them all as one step.
+// Model -> Fit properties...: the bodies to fit with their bounds, the sets to fit over, the
+// offset and the damping. Densities are fitted against the gravity and gradient sets and, in
+// a project with magnetic sets, susceptibilities (rows after the densities) against those,
+// jointly when both kinds are ticked. Every change solves again at once (a few unknowns), so
+// the fitted values and the misfit always match the form; Apply sets them all as one step.
 class DensityFitDialog : public QDialog, public LiveDensityFit {
     Q_OBJECT
 
@@ -59,6 +62,8 @@ public:
     QPushButton* correlationsButton() const { return correlationsShow; }
     QLabel* misfitLabel() const { return misfit; }
     QLabel* messageLabel() const { return message; }
+    // The row of the body table that holds body `item`'s `property` (-1: none).
+    int rowOf(size_t item, FittedProperty property) const;
     const DensityFitResult& result() const { return fit; }
 
     // The damping weight a slider position stands for: 0 off, then 1e-4 to 10 in even
@@ -91,8 +96,13 @@ private:
     bool reshaped() const;
     void followChanges();
     QString valueText(const MassItem& item, double value) const;
-    QString errorText(const MassItem& item, const FitUncertainty& u, size_t k) const;
-    double valueFromText(const MassItem& item, const QString& text, bool& ok) const;
+    QString valueText(int row, double value) const;
+    QString errorText(int row, const FitUncertainty& u, size_t k) const;
+    double valueFromText(int row, const QString& text, bool& ok) const;
+    FittedProperty propertyOfRow(int row) const;
+    size_t itemOfRow(int row) const;
+    // The misfit of a fit over several fields (or the gradient), per field in its unit.
+    QString fieldsMisfitText() const;
 
     // Whether the document's bodies or sets are others than the rows were made for.
     bool bodiesChanged() const;
@@ -102,8 +112,16 @@ private:
     WindowServices* services;
     std::vector<MassItem*> items;
     std::vector<ObservationSet*> setPointers;
+    // Per fitted value: its body, its row of the table and what it is.
     unsigned long long bodiesShown = 0, setsShown = 0;
     std::vector<size_t> chosen;
+    std::vector<int> chosenRows;
+    std::vector<FittedProperty> chosenProperties;
+    // A fit of susceptibilities or over more than the gravity sets is built as a whole at
+    // every solve; `layout` tells its fields apart.
+    bool general = false;
+    PropertyFit::Layout layout;
+    bool susceptibilityRows = false;
     DensityFitResult fit;
     QTableWidget* bodies;
     QListWidget* sets;

@@ -7,6 +7,7 @@
 #include "core/model/massitem.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 template <typename Fitted, typename StateOf>
@@ -31,6 +32,33 @@ void applyFittedValues(ProjectDocument& document, const std::vector<MassItem*>& 
                        const FittedRegional& regional) {
     applyFitted(document, QStringLiteral("Fit densities"), targets, values, stateWithFittedValue,
                 fittedOffset, regional);
+}
+
+void applyFittedProperties(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                           const std::vector<FittedProperty>& properties,
+                           const std::vector<double>& values,
+                           const std::optional<OffsetSettings>& offsets) {
+    // A body fitted for both values takes both into one state: each on a copy in turn.
+    std::vector<std::pair<MassItem*, std::unique_ptr<MassItem>>> copies;
+    bool susceptibilities = false;
+    for (size_t k = 0; k < targets.size() && k < properties.size() && k < values.size(); ++k) {
+        if (document.rowOf(targets[k]) < 0)
+            continue;
+        auto found = std::find_if(copies.begin(), copies.end(),
+                                  [&](const auto& c) { return c.first == targets[k]; });
+        if (found == copies.end()) {
+            copies.emplace_back(targets[k], std::unique_ptr<MassItem>(targets[k]->clone()));
+            found = copies.end() - 1;
+        }
+        found->second->setState(PropertyFit::stateWith(*found->second, properties[k], values[k]));
+        susceptibilities = susceptibilities || properties[k] == FittedProperty::susceptibility;
+    }
+    std::vector<std::pair<MassItem*, MassItemState>> states;
+    for (const auto& [item, copy] : copies)
+        states.emplace_back(item, copy->state());
+    document.applyModelState(susceptibilities ? QStringLiteral("Fit properties")
+                                              : QStringLiteral("Fit densities"),
+                             states, offsets ? &*offsets : nullptr);
 }
 
 void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/document/projectdocument.h"
+#include "core/fitting/propertyfit.h"
 
 #include <optional>
 #include <vector>
@@ -22,6 +23,12 @@ struct FittedRegional {
 void applyFittedValues(ProjectDocument& document, const std::vector<MassItem*>& targets,
                        const std::vector<double>& values, std::optional<double> fittedOffset,
                        const FittedRegional& regional = FittedRegional());
+// The same for fitted densities and susceptibilities, a body possibly holding both, with the
+// offsets as `offsets` give them if given; "Fit densities" while only densities are fitted.
+void applyFittedProperties(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                           const std::vector<FittedProperty>& properties,
+                           const std::vector<double>& values,
+                           const std::optional<OffsetSettings>& offsets);
 void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
                          const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
                          const FittedRegional& regional = FittedRegional());

@@ -15,6 +15,9 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <tuple>
+
 void OffsetUIClass::setupUi(QDialog* dialog) {
     dialog->setObjectName(QStringLiteral("OffsetUIClass"));
     dialog->setWindowTitle(QStringLiteral("Offset options"));
@@ -81,6 +84,33 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
     grid->addWidget(regionalcoefficients, 8, 0);
     regionalunit = named(new QLabel(QString(), dialog), "regionalunit");
     grid->addWidget(regionalunit, 8, 1);
+    int row = 9;
+    for (auto [inputs, field, title] : {std::make_tuple(&gradientInputs, "gradient",
+                                                        "Vertical gradient: manual offset and "
+                                                        "regional"),
+                                        std::make_tuple(&magneticInputs, "magnetic",
+                                                        "Magnetic anomaly: manual offset and "
+                                                        "regional")}) {
+        const QByteArray suffix = QByteArray("_") + field;
+        inputs->title = new QLabel(QLatin1String(title), dialog);
+        grid->addWidget(inputs->title, row++, 0, 1, 2);
+        inputs->offset = named(new QLineEdit(dialog), ("manualoffset" + suffix).constData());
+        inputs->offsetUnit = new QLabel(dialog);
+        grid->addWidget(inputs->offset, row, 0);
+        grid->addWidget(inputs->offsetUnit, row++, 1);
+        inputs->degree = named(new QComboBox(dialog), ("regionaldegree" + suffix).constData());
+        inputs->degree->addItems(
+            {QStringLiteral("Constant"), QStringLiteral("Plane"), QStringLiteral("Quadratic")});
+        grid->addWidget(inputs->degree, row++, 0);
+        inputs->coefficients =
+            named(new QLineEdit(dialog), ("regionalcoefficients" + suffix).constData());
+        inputs->coefficients->setPlaceholderText(QStringLiteral("x y, then xx xy yy"));
+        inputs->coefficientUnit = new QLabel(dialog);
+        grid->addWidget(inputs->coefficients, row, 0);
+        grid->addWidget(inputs->coefficientUnit, row++, 1);
+        // Shown by whoever fills them, for a project with sets of that field.
+        inputs->setVisible(false);
+    }
     layout->addLayout(grid);
     offsetinuse = named(new QLabel(QString(), dialog), "offsetinuse");
     layout->addWidget(offsetinuse);
@@ -96,4 +126,10 @@ void OffsetUIClass::setupUi(QDialog* dialog) {
     layout->addLayout(buttons);
 
     growToFitText(dialog, layout);
+}
+
+void OffsetUIClass::FieldInputs::setVisible(bool on) const {
+    for (QWidget* widget : std::initializer_list<QWidget*>{title, offset, offsetUnit, degree,
+                                                           coefficients, coefficientUnit})
+        widget->setVisible(on);
 }

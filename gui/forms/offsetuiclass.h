@@ -31,6 +31,19 @@ public:
     QComboBox* regionaldegree = nullptr;
     QLineEdit* regionalcoefficients = nullptr;
     QLabel* regionalunit = nullptr;
+    // The same for the vertical gradient and the magnetic anomaly, each in its own unit; a
+    // field's inputs show while the project has sets of it.
+    struct FieldInputs {
+        QLabel* title = nullptr;
+        QLineEdit* offset = nullptr;
+        QLabel* offsetUnit = nullptr;
+        QComboBox* degree = nullptr;
+        QLineEdit* coefficients = nullptr;
+        QLabel* coefficientUnit = nullptr;
+        void setVisible(bool on) const;
+    };
+    FieldInputs gradientInputs;
+    FieldInputs magneticInputs;
     QPushButton* cancelbutton = nullptr;
     QPushButton* applybutton = nullptr;
 };

@@ -183,6 +183,8 @@ void MainWindow::buildDocks() {
     addEntry(&observationSetList, QStringLiteral("Remove"), this, SLOT(removeObservationSetSlot()));
     addEntry(&observationSetList, QStringLiteral("Open table"), this,
              SLOT(openObservationSetTable()));
+    addEntry(&observationSetList, QStringLiteral("Noise..."), this,
+             SLOT(editObservationSetNoiseSlot()));
     addEntry(&observationSetList, QStringLiteral("Save results as..."), this,
              SLOT(outputGravityResultsFromIndex()));
     auto* earthField = new QAction(QStringLiteral("Earth's field..."), &observationSetList);
@@ -231,7 +233,7 @@ void MainWindow::buildMenus() {
     add(model, QStringLiteral("&Display units..."), SLOT(openUnitsDialog()));
     add(model, QStringLiteral("&Coordinate system..."), SLOT(openCoordinateSystemDialog()));
     model->addSeparator();
-    add(model, QStringLiteral("&Fit densities..."), SLOT(fitDensitiesSlot()));
+    add(model, QStringLiteral("&Fit properties..."), SLOT(fitDensitiesSlot()));
     add(model, QStringLiteral("Fit &geometry..."), SLOT(fitGeometrySlot()));
 
     QMenu* addMenu = menuBar()->addMenu(QStringLiteral("&Add"));

@@ -135,6 +135,8 @@ public slots:
     void addObservationSet(ObservationSet* os);
     void createObservationSetFileSlot();
     void reloadObservationSetSlot();
+    // Asks for the chosen set's noise (the standard deviation of its data, in its unit).
+    void editObservationSetNoiseSlot();
     // Asks where the current set's file is now and reads it from there.
     void locateObservationSetFileSlot();
     // The set's stations read from `path`, which becomes its file, as one step; false, with

@@ -55,8 +55,8 @@ void MainWindow::runLiveDensityFit() {
     const std::optional<LiveDensityFit::Update> update = liveFit->refit();
     if (!update)
         return;
-    if (update->offset)
-        doc.followOffsetChange(fittedManualOffset(doc, *update->offset));
+    if (update->offsets)
+        doc.followOffsetChange(*update->offsets);
     const size_t count = std::min(update->items.size(), update->values.size());
     for (size_t k = 0; k < count; ++k) {
         MassItem* item = update->items[k];

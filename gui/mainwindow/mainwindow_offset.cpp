@@ -19,30 +19,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
-// A regional coefficient of term k in the display units (gravity per distance, or per
+// A regional coefficient of term k in the display units (the field's unit per distance, or per
 // distance squared), and back.
-double coefficientToDisplay(double value, int term) {
-    return gravityToDisplay(value) / std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
+double coefficientToDisplay(FieldKind field, double value, int term) {
+    return fieldToDisplay(field, value) / std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
 }
-double coefficientFromDisplay(double value, int term) {
-    return gravityFromDisplay(value) * std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
+double coefficientFromDisplay(FieldKind field, double value, int term) {
+    return fieldFromDisplay(field, value) * std::pow(distanceToDisplay(1.0), term < 2 ? 1 : 2);
 }
 
-QString coefficientsText(const RegionalField& regional) {
+QString coefficientsText(FieldKind field, const RegionalField& regional) {
     QStringList texts;
     for (int k = 0; k < regional.termCount(); ++k) {
         const auto at = static_cast<size_t>(k);
         const double c = at < regional.coefficients.size() ? regional.coefficients[at] : 0.0;
-        texts << QString::number(coefficientToDisplay(c, k), 'g', 8);
+        texts << QString::number(coefficientToDisplay(field, c, k), 'g', 8);
     }
     return texts.join(QLatin1Char(' '));
 }
 
 // The typed coefficients for a regional of `degree`; false when they are not that many
 // numbers.
-bool readCoefficients(const QString& text, int degree, std::vector<double>& coefficients) {
+bool readCoefficients(FieldKind field, const QString& text, int degree,
+                      std::vector<double>& coefficients) {
     const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() != RegionalField::termCount(degree))
         return false;
@@ -51,10 +54,45 @@ bool readCoefficients(const QString& text, int degree, std::vector<double>& coef
         const auto v = parseFiniteNumber(words[k]);
         if (!v)
             return false;
-        values.push_back(coefficientFromDisplay(*v, k));
+        values.push_back(coefficientFromDisplay(field, *v, k));
     }
     coefficients = values;
     return true;
+}
+
+QString coefficientUnitText(FieldKind field) {
+    return QStringLiteral("%1 per %2, per %2\u00b2")
+        .arg(fieldUnitLabel(field), distanceUnitLabel());
+}
+
+// One field's inputs of the dialog, whichever field they are.
+struct FieldForm {
+    FieldKind field;
+    QLineEdit* offset;
+    QComboBox* degree;
+    QLineEdit* coefficients;
+};
+
+std::vector<FieldForm> fieldForms(OffsetUIClass& form) {
+    return {{FieldKind::gravity, form.manualoffset, form.regionaldegree, form.regionalcoefficients},
+            {FieldKind::gradient, form.gradientInputs.offset, form.gradientInputs.degree,
+             form.gradientInputs.coefficients},
+            {FieldKind::magnetic, form.magneticInputs.offset, form.magneticInputs.degree,
+             form.magneticInputs.coefficients}};
+}
+
+// The regional the form gives a field: its degree, and in a mode that does not fit it the
+// typed coefficients (none typed: a level trend). Text that is not one number per term keeps
+// the coefficients in use and says so.
+bool readRegional(const FieldForm& inputs, const RegionalField& inUse, Offsettype type,
+                  RegionalField& regional) {
+    const int degree = inputs.degree->currentIndex();
+    if (degree != regional.degree)
+        regional = inUse;
+    regional.setDegree(degree);
+    const QString typed = inputs.coefficients->text().trimmed();
+    return type == bestfit || degree == 0 || typed.isEmpty() ||
+           readCoefficients(inputs.field, typed, degree, regional.coefficients);
 }
 
 // The station index an anchor point entry starts with, as the dialog lists them.
@@ -127,15 +165,35 @@ void MainWindow::openOffsetDialog() {
     form.manualoffset->setText(QString::number(gravityToDisplay(current.manualOffset), 'g', 6));
     dialog.setManualOffsetFromLineEdit();
     form.manualoffsetu->setText(gravityUnitLabel());
-    const RegionalField& inUse = doc.gravityRegional();
-    form.regionaldegree->setCurrentIndex(inUse.degree);
-    form.regionalcoefficients->setText(coefficientsText(inUse));
-    form.regionalunit->setText(
-        QStringLiteral("%1 per %2, per %2\u00b2").arg(gravityUnitLabel(), distanceUnitLabel()));
-    form.offsetinuse->setText(
-        QStringLiteral("Offset in use: %1 %2")
-            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
-                 gravityUnitLabel()));
+    for (const FieldForm& inputs : fieldForms(form)) {
+        const RegionalField& inUse = doc.backgroundOf(inputs.field).regional;
+        inputs.degree->setCurrentIndex(inUse.degree);
+        inputs.coefficients->setText(coefficientsText(inputs.field, inUse));
+        if (inputs.field != FieldKind::gravity)
+            inputs.offset->setText(QString::number(
+                fieldToDisplay(inputs.field, current.manualOffsetOf(inputs.field)), 'g', 6));
+    }
+    form.regionalunit->setText(coefficientUnitText(FieldKind::gravity));
+    QString inUseText = QStringLiteral("Offset in use: %1 %2")
+                            .arg(QString::number(gravityToDisplay(doc.gravityOffset()), 'g', 6),
+                                 gravityUnitLabel());
+    for (auto [field, inputs] : {std::make_pair(FieldKind::gradient, &form.gradientInputs),
+                                 std::make_pair(FieldKind::magnetic, &form.magneticInputs)}) {
+        const bool shown = std::any_of(observationSets.begin(), observationSets.end(),
+                                       [field = field](const ObservationSet* set) {
+                                           return set->getField() == field;
+                                       }) ||
+                           current.manualOffsetOf(field) != 0.0 ||
+                           !current.regional.of(field).isConstant();
+        inputs->setVisible(shown);
+        inputs->offsetUnit->setText(fieldUnitLabel(field));
+        inputs->coefficientUnit->setText(coefficientUnitText(field));
+        if (shown)
+            inUseText += QStringLiteral(", %1 %2").arg(
+                QString::number(fieldToDisplay(field, doc.offsetOf(field)), 'g', 6),
+                fieldUnitLabel(field));
+    }
+    form.offsetinuse->setText(inUseText);
 
     if (dialog.exec() == QDialog::Accepted) {
         OffsetSettings chosen = current;
@@ -157,26 +215,30 @@ void MainWindow::openOffsetDialog() {
             chosen.type = manual;
         }
 
-        double value = 0.0;
-        if (OffsetUI::parseOffset(form.manualoffset->text(), value))
-            chosen.manualOffset = gravityFromDisplay(value);
-        else
-            logToConsole(QStringLiteral("Manual gravity offset could not be parsed as a double."));
-        RegionalField& regional = chosen.regional.of(FieldKind::gravity);
-        const int degree = form.regionaldegree->currentIndex();
-        if (degree != regional.degree)
-            regional = inUse;
-        regional.setDegree(degree);
-        // A best fit finds the coefficients itself; otherwise they are as typed (none typed:
-        // a level trend), and text that is not one number per term keeps the ones in use.
-        const QString typed = form.regionalcoefficients->text().trimmed();
-        if (chosen.type != bestfit && degree > 0 && !typed.isEmpty() &&
-            !readCoefficients(typed, degree, regional.coefficients))
-            QMessageBox::warning(
-                this, QStringLiteral("Regional trend"),
-                QStringLiteral("The regional needs %1 numbers (x y for a plane, then xx xy yy for "
-                               "a quadratic); the coefficients in use are kept.")
-                    .arg(regional.termCount()));
+        // The manual offsets are checked by the dialog in manual mode; in another mode a
+        // field the user left unreadable keeps its value.
+        QStringList unread;
+        for (const FieldForm& inputs : fieldForms(form)) {
+            double value = 0.0;
+            if (OffsetUI::parseOffset(inputs.offset->text(), value))
+                chosen.setManualOffset(inputs.field, fieldFromDisplay(inputs.field, value));
+            else
+                logToConsole(QStringLiteral("Manual %1 offset could not be parsed as a double.")
+                                 .arg(fieldName(inputs.field)));
+            if (!readRegional(inputs, doc.backgroundOf(inputs.field).regional, chosen.type,
+                              chosen.regional.of(inputs.field)))
+                unread << QStringLiteral("the %1 regional needs %2 numbers")
+                              .arg(fieldName(inputs.field))
+                              .arg(chosen.regional.of(inputs.field).termCount());
+        }
+        if (!unread.isEmpty()) {
+            QString text = unread.join(QStringLiteral("; "));
+            text[0] = text[0].toUpper();
+            QMessageBox::warning(this, QStringLiteral("Regional trend"),
+                                 QStringLiteral("%1 (x y for a plane, then xx xy yy for a "
+                                                "quadratic); the coefficients in use are kept.")
+                                     .arg(text));
+        }
         doc.changeOffset(chosen, QStringLiteral("Change the offset"));
         return;
     }

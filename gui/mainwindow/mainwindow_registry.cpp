@@ -4,10 +4,12 @@
 
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
+#include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/model/polygonprismitem.h"
 #include "core/model/sphereitem.h"
 #include "core/support/failurereport.h"
+#include "core/support/numbertext.h"
 #include "gui/crosssection/crosssection.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/observations/observationset.h"
@@ -16,7 +18,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 bool askToRemoveAnchorSet() {
@@ -214,6 +219,43 @@ void MainWindow::reloadObservationSetSlot() {
     const std::vector<CrossSection*> sections = crossSections;
     for (CrossSection* section : sections)
         section->updateObservationSetCombo();
+}
+
+void MainWindow::editObservationSetNoiseSlot() {
+    ObservationSet* set = currentObservationSet();
+    if (!set)
+        return;
+    const FieldKind field = set->getField();
+    const QString unit = fieldUnitLabel(field);
+    const QString shown = set->getNoise() > 0.0
+                              ? QString::number(fieldToDisplay(field, set->getNoise()), 'g', 6)
+                              : QString();
+    QString text = shown;
+    for (;;) {
+        bool accepted = false;
+        text = QInputDialog::getText(
+            this, QStringLiteral("Noise of \u201c%1\u201d").arg(set->getName()),
+            QStringLiteral("Standard deviation of the data in %1 (empty: none). Fits weigh the "
+                           "set's stations by one over it and show \u03c7\u00b2/N.")
+                .arg(unit),
+            QLineEdit::Normal, text, &accepted);
+        if (!accepted)
+            return;
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            doc.changeNoise(set, 0.0);
+            return;
+        }
+        const std::optional<double> value = parseFiniteNumber(trimmed);
+        if (value && *value > 0.0) {
+            doc.changeNoise(set, fieldFromDisplay(field, *value));
+            return;
+        }
+        QMessageBox::warning(this, QStringLiteral("Noise"),
+                             QStringLiteral("The noise must be a number above 0 in %1, or empty "
+                                            "for none.")
+                                 .arg(unit));
+    }
 }
 
 void MainWindow::locateObservationSetFileSlot() {

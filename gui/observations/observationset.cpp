@@ -272,7 +272,8 @@ private:
         const std::vector<double>& sums = stations.getSumGravityEffects();
         const double sum = station < sums.size() ? sums[station] : 0.0;
         const ProjectDocument* document = stations.getDocument();
-        const double modeled = sum + (document ? document->offsetOf(stations) : 0.0);
+        const double modeled =
+            sum + (document ? document->backgroundAt(stations.getField(), points[station]) : 0.0);
         if (column == Modeled)
             return shown(stations, modeled);
         return e == NODATA_VALUE ? QString() : shown(stations, e - modeled);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 OffsetUI::OffsetUI(WindowServices* window)
@@ -42,6 +43,10 @@ bool OffsetUI::parseOffset(const QString& text, double& value) {
     return true;
 }
 
+std::array<QLineEdit*, 2> OffsetUI::fieldOffsets() const {
+    return {ui.gradientInputs.offset, ui.magneticInputs.offset};
+}
+
 void OffsetUI::applySlot() {
     if (ui.bestfit->isChecked()) {
         accept();
@@ -55,7 +60,13 @@ void OffsetUI::applySlot() {
                 QMessageBox::Ok);
     } else if (ui.manual->isChecked()) {
         double value = 0.0;
-        if (parseOffset(ui.manualoffset->text(), value))
+        const std::array<QLineEdit*, 2> others = fieldOffsets();
+        // A field the project has no sets of hides its inputs: what they hold is not asked.
+        const bool allRead =
+            std::all_of(others.begin(), others.end(), [&value](const QLineEdit* edit) {
+                return edit->isHidden() || parseOffset(edit->text(), value);
+            });
+        if (parseOffset(ui.manualoffset->text(), value) && allRead)
             accept();
         else
             QMessageBox::information(this, QStringLiteral("Invalid Manual Offset"),
@@ -68,6 +79,8 @@ void OffsetUI::enableInputs(bool anchorInputs, bool manualInput) {
     ui.anchorset->setEnabled(anchorInputs);
     ui.anchorpoint->setEnabled(anchorInputs);
     ui.manualoffset->setEnabled(manualInput);
+    ui.gradientInputs.offset->setEnabled(manualInput);
+    ui.magneticInputs.offset->setEnabled(manualInput);
 }
 
 void OffsetUI::bestfitClickedSlot() {

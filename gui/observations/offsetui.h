@@ -6,7 +6,10 @@
 
 #include <QDialog>
 
+#include <array>
+
 class ProjectDocument;
+class QLineEdit;
 class WindowServices;
 
 // The offset options dialog: best fit, an anchor station, or a manual offset.
@@ -35,6 +38,8 @@ public slots:
     void anchorsetChanged(int index);
 
 private:
+    // The manual offsets of the fields other than gravity.
+    std::array<QLineEdit*, 2> fieldOffsets() const;
     void enableInputs(bool anchorInputs, bool manualInput);
 
     double manualValue = 0.0;

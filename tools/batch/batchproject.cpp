@@ -11,6 +11,7 @@
 #include "core/files/projectfilewriter.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
+#include "core/fitting/propertyfit.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/model/clouditem.h"
 #include "core/model/displayunits.h"
@@ -92,15 +93,9 @@ void BatchProject::setObservationSetNoise(double sigma) {
         doc.stationSets().back()->setNoise(sigma);
 }
 
-bool BatchProject::hasNoise(const std::vector<int>& setIndices) const {
-    return std::any_of(setIndices.begin(), setIndices.end(), [this](int index) {
-        return doc.stationSets()[static_cast<size_t>(index)]->getNoise() > 0.0;
-    });
-}
-
-void BatchProject::setRegionalDegree(int degree) {
+void BatchProject::setRegionalDegree(int degree, FieldKind field) {
     OffsetSettings settings = doc.offsetSettings();
-    settings.regional.of(FieldKind::gravity).setDegree(degree);
+    settings.regional.of(field).setDegree(degree);
     doc.setOffsetSettings(settings);
     doc.calculateGravityOffset();
     collectSets();
@@ -144,10 +139,9 @@ void BatchProject::collectSets() {
     for (const StationSet* set : doc.stationSets()) {
         std::vector<double> background;
         background.reserve(set->pointList().size());
-        const bool gravity = set->getField() == FieldKind::gravity;
-        const double offset = doc.offsetOf(set->getField());
+        const FieldBackground& fieldBackground = doc.backgroundOf(set->getField());
         for (const Point3D& p : set->pointList())
-            background.push_back(gravity ? doc.gravityBackgroundAt(p) : offset);
+            background.push_back(fieldBackground.at(p));
         observationSets.push_back({set->getName(), set->getField(), set->isUsable(),
                                    set->pointList(), set->empiricalList(),
                                    set->getSumGravityEffects(), std::move(background)});
@@ -219,47 +213,23 @@ BatchProject::Statistics BatchProject::statistics(const Set& set) const {
 DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bodies,
                                                   const std::vector<int>& setIndices,
                                                   bool fitOffset) const {
-    const std::vector<MassItem*>& all = doc.massItems();
-    const std::vector<const MassItem*> items(all.begin(), all.end());
-    std::vector<DensityFitSetup::StationSet> sets;
-    DensityFitSetup::Offset offsetState;
-    offsetState.fit = fitOffset;
-    offsetState.mode = doc.offsetType();
     // One field's sets, so that one offset serves them all: gravity where any is chosen, else
     // the gradient.
-    const FieldKind field = densityField(setIndices);
-    offsetState.current = doc.offsetOf(field);
-    if (field == FieldKind::gravity) {
-        offsetState.regional = doc.gravityRegional();
-        offsetState.centroid = doc.gravityCentroid();
-    }
+    return fitProblem(bodies, setIndices, fitOffset, FittedProperty::density,
+                      densityField(setIndices));
+}
+
+DensityFitProblem BatchProject::fitProblem(const std::vector<size_t>& bodies,
+                                           const std::vector<int>& setIndices, bool fitOffset,
+                                           FittedProperty property, FieldKind field) const {
     std::vector<const StationSet*> chosenSets;
     for (int index : setIndices)
         if (doc.stationSets()[static_cast<size_t>(index)]->measures(field))
             chosenSets.push_back(doc.stationSets()[static_cast<size_t>(index)]);
-    const std::vector<double> weights = ProjectDocument::setWeights(chosenSets);
-    for (int index : setIndices) {
-        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
-        if (!set->measures(field))
-            continue;
-        if (set == doc.anchorSet()) {
-            offsetState.anchorSet = static_cast<int>(sets.size());
-            offsetState.anchorStation = doc.anchorIndex();
-        }
-        DensityFitSetup::StationSet view;
-        view.points = &set->pointList();
-        view.empirical = &set->empiricalList();
-        view.sums = set->getSumGravityEffects();
-        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
-        view.weight = weights[sets.size()];
-        sets.push_back(std::move(view));
-    }
-    std::vector<DensityFitSetup::Choice> chosen;
-    for (size_t body : bodies) {
-        const DensityBounds bounds = defaultDensityBounds(*all[body]);
-        chosen.push_back({body, bounds.lower, bounds.upper});
-    }
-    return DensityFitSetup::problem(items, sets, chosen, offsetState, 0.0);
+    std::vector<PropertyFit::Unknown> unknowns;
+    for (size_t body : bodies)
+        unknowns.push_back(PropertyFit::defaultUnknown(*doc.massItems()[body], body, property));
+    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0);
 }
 
 FieldKind BatchProject::densityField(const std::vector<int>& setIndices) const {
@@ -272,103 +242,32 @@ FieldKind BatchProject::densityField(const std::vector<int>& setIndices) const {
 DensityFitProblem BatchProject::susceptibilityFitProblem(const std::vector<size_t>& bodies,
                                                          const std::vector<int>& setIndices,
                                                          bool fitOffset) const {
-    std::vector<const StationSet*> sets;
-    std::vector<std::vector<size_t>> rows;
-    for (int index : setIndices) {
-        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
-        if (!set->measures(FieldKind::magnetic))
-            continue;
-        std::vector<size_t> stations;
-        for (size_t i = 0; i < set->empiricalList().size(); ++i)
-            if (set->empiricalList()[i] != NODATA_VALUE)
-                stations.push_back(i);
-        sets.push_back(set);
-        rows.push_back(std::move(stations));
-    }
-    DensityFitProblem p;
-    p.currentOffset = doc.offsetOf(FieldKind::magnetic);
-    int anchorRow = -1;
-    for (size_t s = 0; s < sets.size(); ++s)
-        for (size_t i : rows[s]) {
-            if (sets[s] == doc.anchorSet() && static_cast<int>(i) == doc.anchorIndex())
-                anchorRow = static_cast<int>(p.measured.size());
-            p.measured.push_back(sets[s]->empiricalList()[i]);
-            p.fixed.push_back(sets[s]->getSumGravityEffects()[i]);
-        }
-    for (size_t body : bodies) {
-        const MassItem& item = *doc.massItems()[body];
-        const double chi = item.getMagnetization().susceptibility;
-        std::vector<double> column = unitInducedColumn(item, sets, rows);
-        // The induced part of the body's cached anomaly leaves the fixed part.
-        if (item.isActive())
-            for (size_t r = 0; r < column.size(); ++r)
-                p.fixed[r] -= chi * column[r];
-        p.addUnknown(item.getName(), std::move(column), chi);
-    }
-    if (fitOffset || doc.offsetType() == bestfit)
-        p.offsetRule = DensityFitProblem::OffsetRule::Free;
-    else if (doc.offsetType() == anchor && anchorRow >= 0) {
-        p.offsetRule = DensityFitProblem::OffsetRule::Anchored;
-        p.anchorRow = anchorRow;
-    }
-    return p;
-}
-
-std::vector<double> BatchProject::unitInducedColumn(const MassItem& item,
-                                                    const std::vector<const StationSet*>& sets,
-                                                    const std::vector<std::vector<size_t>>& rows) {
-    std::unique_ptr<MassItem> unit(item.clone());
-    Magnetization m = item.getMagnetization();
-    m.susceptibility = 1.0;
-    m.remanentIntensity = 0.0;
-    unit->setMagnetization(m);
-    std::vector<double> column;
-    for (size_t s = 0; s < sets.size(); ++s) {
-        const size_t n = rows[s].size();
-        std::vector<double> x(n), y(n), z(n), out(n);
-        for (size_t r = 0; r < n; ++r) {
-            const Point3D& p = sets[s]->pointList()[rows[s][r]];
-            x[r] = p.x;
-            y[r] = p.y;
-            z[r] = p.z;
-        }
-        fieldEffectColumn(*unit, FieldKind::magnetic, sets[s]->getEarthField(), x.data(), y.data(),
-                          z.data(), n, out.data());
-        column.insert(column.end(), out.begin(), out.end());
-    }
-    return column;
+    return fitProblem(bodies, setIndices, fitOffset, FittedProperty::susceptibility,
+                      FieldKind::magnetic);
 }
 
 void BatchProject::applySusceptibilityFit(const std::vector<size_t>& bodies,
                                           const DensityFitResult& fit, bool fitOffset) {
-    if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualMagneticOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
-    for (size_t k = 0; k < bodies.size(); ++k) {
-        MassItem& item = *doc.massItems()[bodies[k]];
+    applyFit(bodies, fit, fitOffset, FieldKind::magnetic, [](MassItem& item, double chi) {
         Magnetization m = item.getMagnetization();
-        m.susceptibility = fit.values[k];
+        m.susceptibility = chi;
         item.setMagnetization(m);
-    }
-    doc.calculateGravityOffset();
-    collectSets();
+    });
 }
 
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset, FieldKind field) {
-    if (fitOffset && field == FieldKind::gravity) {
-        doc.setOffsetSettings(fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend));
-    } else if (fitOffset) {
-        OffsetSettings settings = doc.offsetSettings();
-        settings.type = manual;
-        settings.manualGradientOffset = fit.offset;
-        doc.setOffsetSettings(settings);
-    }
+    applyFit(bodies, fit, fitOffset, field, setFittedValue);
+}
+
+void BatchProject::applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
+                            bool fitOffset, FieldKind field,
+                            const std::function<void(MassItem&, double)>& setValue) {
+    if (fitOffset)
+        doc.setOffsetSettings(
+            fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend, field));
     for (size_t k = 0; k < bodies.size(); ++k)
-        setFittedValue(*doc.massItems()[bodies[k]], fit.values[k]);
+        setValue(*doc.massItems()[bodies[k]], fit.values[k]);
     doc.calculateGravityOffset();
     collectSets();
 }

@@ -5,6 +5,7 @@
 #include "core/document/projectdocument.h"
 #include "core/files/projectreadersink.h"
 #include "core/fitting/densityfit.h"
+#include "core/fitting/propertyfit.h"
 #include "core/model/point3d.h"
 #include "core/observations/misfit.h"
 
@@ -72,10 +73,8 @@ public:
     double modeledGravity(const Set& set, size_t station) const {
         return set.usable ? set.sums[station] + set.background[station] : NODATA_VALUE;
     }
-    // Whether any of the sets gives its data's standard deviation.
-    bool hasNoise(const std::vector<int>& setIndices) const;
-    // Makes the gravity regional a trend of this degree (0: the constant offset alone).
-    void setRegionalDegree(int degree);
+    // Makes the field's regional a trend of this degree (0: the constant offset alone).
+    void setRegionalDegree(int degree, FieldKind field = FieldKind::gravity);
     // The text "Save results as..." writes with its default header, delimiter and nodata text.
     QString resultsText(const Set& set) const;
     // The same text written to `out` (header in its codec, rows as UTF-8 bytes to its device),
@@ -127,12 +126,16 @@ public:
     }
 
 private:
+    // Sets each fitted value through `setValue` and, with fitOffset, the fitted offset and
+    // regional of `field` as manual ones; then recomputes.
+    void applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit, bool fitOffset,
+                  FieldKind field, const std::function<void(MassItem&, double)>& setValue);
     // The sets' names, stations and summed effects as the document holds them now.
     void collectSets();
-    // `item`'s anomaly at susceptibility 1 without remanence at the given stations of each set.
-    static std::vector<double> unitInducedColumn(const MassItem& item,
-                                                 const std::vector<const StationSet*>& sets,
-                                                 const std::vector<std::vector<size_t>>& rows);
+    // The fit of the bodies' `property` over the chosen sets of `field`.
+    DensityFitProblem fitProblem(const std::vector<size_t>& bodies,
+                                 const std::vector<int>& setIndices, bool fitOffset,
+                                 FittedProperty property, FieldKind field) const;
 
     ProjectDocument doc;
     std::vector<Set> observationSets;

@@ -64,7 +64,7 @@ const char* const usageText =
     "            sets where no gravity set is chosen.\n"
     "  --fit-susceptibility NAME[,NAME...]\n"
     "            the same for the susceptibilities (SI) of the named bodies over the\n"
-    "            magnetic sets, their remanence as it is; the RMS in nT\n"
+    "            magnetic sets, their remanence as it is, within +-1 SI; the RMS in nT\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
@@ -339,10 +339,11 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         err << "tellurix-batch: no " << fieldName(field) << " set to fit to\n";
         return exitFailure;
     }
-    const DensityFitResult fit =
-        DensityFit::solve(options.fitSusceptibility
-                              ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
-                              : project.densityFitProblem(bodies, sets, options.fitOffset));
+    const DensityFitProblem problem =
+        options.fitSusceptibility
+            ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
+            : project.densityFitProblem(bodies, sets, options.fitOffset);
+    const DensityFitResult fit = DensityFit::solve(problem);
     if (!fit.solved()) {
         err << "tellurix-batch: " << fit.message << '\n';
         return exitFailure;
@@ -358,7 +359,7 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
-    if (!options.fitSusceptibility && project.hasNoise(sets))
+    if (!problem.weights.empty())
         err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
             << '\n';
     if (options.fitSusceptibility)
@@ -443,8 +444,6 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
             sharedSums(ranks)(*set);
         return exitSuccess;
     }
-    if (options->regional)
-        project.setRegionalDegree(*options->regional);
 
     std::vector<int> chosen;
     const int setCount = static_cast<int>(project.sets().size());
@@ -458,6 +457,13 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     } else {
         for (int i = 0; i < setCount; ++i)
             chosen.push_back(i);
+    }
+    // A fit's regional is that of the field it fits; otherwise the gravity one.
+    if (options->regional) {
+        FieldKind field = FieldKind::gravity;
+        if (fitting)
+            field = options->fitSusceptibility ? FieldKind::magnetic : project.densityField(chosen);
+        project.setRegionalDegree(*options->regional, field);
     }
 
     if (options->figure) {

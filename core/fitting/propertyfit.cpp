@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/fitting/propertyfit.h"
+
+#include "core/document/offsetrecord.h"
+#include "core/fitting/densityfitsetup.h"
+#include "core/fitting/fitbody.h"
+#include "core/kernels/fieldevaluation.h"
+#include "core/model/displayunits.h"
+#include "core/model/massitem.h"
+#include "core/observations/stationset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr double kSusceptibilityBound = 1.0;
+
+bool seenBy(FieldKind field, FittedProperty property) {
+    return (field == FieldKind::magnetic) == (property == FittedProperty::susceptibility);
+}
+
+// One station of the problem: a row.
+struct Row {
+    const StationSet* set;
+    size_t station;
+};
+
+// The body with the unknown at 1 and everything else that adds to the same field at 0: its
+// effect per unit of the unknown. A density copy keeps its magnetisation, which no gravity or
+// gradient set sees; a susceptibility copy loses its remanence, which stays in the fixed part.
+std::unique_ptr<MassItem> unitCopy(const MassItem& item, FittedProperty property) {
+    std::unique_ptr<MassItem> copy(item.clone());
+    if (property == FittedProperty::density) {
+        setFittedValue(*copy, 1.0);
+        return copy;
+    }
+    Magnetization m = item.getMagnetization();
+    m.susceptibility = 1.0;
+    m.remanentIntensity = 0.0;
+    copy->setMagnetization(m);
+    return copy;
+}
+
+// The unknown's column at the rows of one set, written to `out`: a density's from the set's
+// cached effect divided by the value (the effect is linear in it), anything else evaluated
+// afresh on a unit copy.
+void setColumn(const MassItem& item, size_t index, FittedProperty property, double value,
+               const StationSet& set, const std::vector<size_t>& stations, double* out) {
+    if (property == FittedProperty::density && value != 0.0 && set.effectColumnsKept()) {
+        for (size_t i : stations)
+            *out++ = set.effectAt(i, index) / value;
+        return;
+    }
+    const std::unique_ptr<MassItem> unit = unitCopy(item, property);
+    const size_t n = stations.size();
+    std::vector<double> x(n), y(n), z(n);
+    for (size_t r = 0; r < n; ++r) {
+        const Point3D& p = set.pointList()[stations[r]];
+        x[r] = p.x;
+        y[r] = p.y;
+        z[r] = p.z;
+    }
+    fieldEffectColumn(*unit, set.getField(), set.getEarthField(), x.data(), y.data(), z.data(), n,
+                      out);
+}
+
+// What the unknown adds now at the rows of one set: a density its cached effect, a
+// susceptibility its induced part.
+void currentPart(size_t index, FittedProperty property, double value, const StationSet& set,
+                 const std::vector<size_t>& stations, const double* column, double* out) {
+    if (property == FittedProperty::density && set.effectColumnsKept()) {
+        for (size_t i : stations)
+            *out++ = set.effectAt(i, index);
+        return;
+    }
+    for (size_t r = 0; r < stations.size(); ++r)
+        out[r] = value * column[r];
+}
+
+void setWeights(const std::vector<const StationSet*>& sets, const std::vector<FieldKind>& fields,
+                std::vector<double>& weights) {
+    const bool joint = fields.size() > 1;
+    for (FieldKind field : fields) {
+        std::vector<const StationSet*> ofField;
+        for (const StationSet* set : sets)
+            if (set->measures(field))
+                ofField.push_back(set);
+        const bool noise = std::any_of(ofField.begin(), ofField.end(),
+                                       [](const StationSet* s) { return s->getNoise() > 0.0; });
+        const std::vector<double> w = ProjectDocument::setWeights(ofField);
+        for (size_t s = 0; s < ofField.size(); ++s)
+            weights.push_back(joint && !noise ? PropertyFit::unitWeight(field) : w[s]);
+    }
+}
+
+QString fieldPrefix(FieldKind field) {
+    return RegionalFields::fieldName(field) + QLatin1Char(' ');
+}
+} // namespace
+
+bool PropertyFit::Layout::joint() const {
+    return std::count_if(fieldRows.begin(), fieldRows.end(),
+                         [](const std::vector<size_t>& rows) { return !rows.empty(); }) > 1;
+}
+
+std::vector<const StationSet*> PropertyFit::fittedSets(const std::vector<const StationSet*>& sets,
+                                                       const std::vector<Unknown>& unknowns) {
+    std::vector<const StationSet*> kept;
+    for (const StationSet* set : sets) {
+        const bool seen = std::any_of(unknowns.begin(), unknowns.end(), [set](const Unknown& u) {
+            return set->isUsable() && seenBy(set->getField(), u.property);
+        });
+        if (seen)
+            kept.push_back(set);
+    }
+    return kept;
+}
+
+std::vector<FieldKind> PropertyFit::fieldsOf(const std::vector<const StationSet*>& sets,
+                                             const std::vector<Unknown>& unknowns) {
+    std::vector<FieldKind> fields;
+    const std::vector<const StationSet*> kept = fittedSets(sets, unknowns);
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        if (std::any_of(kept.begin(), kept.end(),
+                        [field](const StationSet* s) { return s->measures(field); }))
+            fields.push_back(field);
+    return fields;
+}
+
+double PropertyFit::unitWeight(FieldKind field) {
+    return 1.0 / fieldFromDisplay(field, 1.0);
+}
+
+double PropertyFit::valueOf(const MassItem& item, FittedProperty property) {
+    return property == FittedProperty::density ? fittedValue(item)
+                                               : item.getMagnetization().susceptibility;
+}
+
+MassItemState PropertyFit::stateWith(const MassItem& item, FittedProperty property, double value) {
+    if (property == FittedProperty::density)
+        return stateWithFittedValue(item, value);
+    std::unique_ptr<MassItem> copy(item.clone());
+    Magnetization m = item.getMagnetization();
+    m.susceptibility = value;
+    copy->setMagnetization(m);
+    return copy->state();
+}
+
+PropertyFit::Unknown PropertyFit::defaultUnknown(const MassItem& item, size_t index,
+                                                 FittedProperty property) {
+    if (property == FittedProperty::susceptibility)
+        return {index, property, -kSusceptibilityBound, kSusceptibilityBound};
+    const DensityBounds bounds = defaultDensityBounds(item);
+    return {index, property, bounds.lower, bounds.upper};
+}
+
+DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
+                                       const std::vector<Unknown>& unknowns,
+                                       const std::vector<const StationSet*>& chosenSets,
+                                       bool fitOffset, double damping, Layout* layoutOut) {
+    DensityFitProblem p;
+    p.damping = damping;
+    const std::vector<const StationSet*> kept = fittedSets(chosenSets, unknowns);
+    std::vector<FieldKind> fields = fieldsOf(kept, unknowns);
+    // An anchor ties the offset of its own field alone, which therefore takes the problem's
+    // offset; every other field keeps its best fit.
+    const StationSet* anchorSet = doc.anchorSet();
+    const bool anchorMode = !fitOffset && doc.offsetType() == anchor && anchorSet &&
+                            doc.indexOf(anchorSet) >= 0 && anchorSet->isUsable();
+    const auto anchorField =
+        anchorMode ? std::find(fields.begin(), fields.end(), anchorSet->getField()) : fields.end();
+    const bool tied = anchorField != fields.end();
+    if (tied)
+        std::rotate(fields.begin(), anchorField, anchorField + 1);
+    const bool freeOffset =
+        fitOffset || doc.offsetType() == bestfit || (doc.offsetType() == anchor && !tied);
+    std::vector<const StationSet*> sets;
+    for (FieldKind field : fields)
+        for (const StationSet* set : kept)
+            if (set->measures(field))
+                sets.push_back(set);
+
+    Layout layout;
+    layout.offsetField = fields.empty() ? FieldKind::gravity : fields.front();
+    const DensityFitSetup::Rows rows = [&sets] {
+        DensityFitSetup::Rows stations(sets.size());
+        for (size_t s = 0; s < sets.size(); ++s)
+            for (size_t i = 0; i < sets[s]->empiricalList().size(); ++i)
+                if (sets[s]->empiricalList()[i] != NODATA_VALUE && i < sets[s]->pointList().size())
+                    stations[s].push_back(i);
+        return stations;
+    }();
+    int anchorRow = -1;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        std::vector<size_t>& ofField = layout.fieldRows[static_cast<size_t>(sets[s]->getField())];
+        const std::vector<double>& sums = sets[s]->getSumGravityEffects();
+        for (size_t i : rows[s]) {
+            if (sets[s] == anchorSet && static_cast<int>(i) == doc.anchorIndex())
+                anchorRow = static_cast<int>(p.measured.size());
+            ofField.push_back(p.measured.size());
+            p.measured.push_back(sets[s]->empiricalList()[i]);
+            p.fixed.push_back(i < sums.size() ? sums[i] : 0.0);
+        }
+    }
+    const size_t rowCount = p.measured.size();
+
+    // Unknowns: each column is 0 on the rows of the fields that do not see it; the fixed part
+    // loses what each active unknown adds now.
+    const std::vector<MassItem*>& items = doc.massItems();
+    std::vector<double> part;
+    for (const Unknown& u : unknowns) {
+        const MassItem& item = *items[u.item];
+        const double value = valueOf(item, u.property);
+        std::vector<double> column(rowCount, 0.0);
+        size_t row = 0;
+        for (size_t s = 0; s < sets.size(); ++s) {
+            const size_t n = rows[s].size();
+            if (seenBy(sets[s]->getField(), u.property)) {
+                setColumn(item, u.item, u.property, value, *sets[s], rows[s], column.data() + row);
+                if (item.isActive()) {
+                    part.resize(n);
+                    currentPart(u.item, u.property, value, *sets[s], rows[s], column.data() + row,
+                                part.data());
+                    for (size_t r = 0; r < n; ++r)
+                        p.fixed[row + r] -= part[r];
+                }
+            }
+            row += n;
+        }
+        QString name = item.getName();
+        if (u.property == FittedProperty::susceptibility)
+            name += QStringLiteral(" susceptibility");
+        p.addUnknown(name, std::move(column), value, u.lower, u.upper);
+    }
+
+    if (freeOffset)
+        p.offsetRule = DensityFitProblem::OffsetRule::Free;
+    else if (tied && anchorRow >= 0) {
+        p.offsetRule = DensityFitProblem::OffsetRule::Anchored;
+        p.anchorRow = anchorRow;
+    }
+    p.currentOffset = doc.offsetOf(layout.offsetField);
+
+    // Each field's offset (the first one's is the problem's own) and regional, each a vector
+    // that is 0 off that field's rows.
+    const bool joint = fields.size() > 1;
+    for (FieldKind field : fields) {
+        // The fields beside a tied one are best fits: fitted here, whatever the rule.
+        const bool fitted =
+            p.offsetRule == DensityFitProblem::OffsetRule::Free || (tied && field != fields[0]);
+        const std::vector<size_t>& fieldRows = layout.fieldRows[static_cast<size_t>(field)];
+        std::vector<double> indicator(rowCount, 0.0);
+        for (size_t r : fieldRows)
+            indicator[r] = 1.0;
+        if (field == layout.offsetField) {
+            if (joint) {
+                p.ones = indicator;
+                p.offsetName = fieldPrefix(field) + QStringLiteral("offset");
+            }
+        } else {
+            p.trend.push_back(std::move(indicator));
+            p.currentTrend.push_back(doc.offsetOf(field));
+            p.trendTerms.push_back(-1);
+            p.trendNames.push_back(fieldPrefix(field) + QStringLiteral("offset"));
+            p.trendFree.push_back(fitted);
+            layout.trendFields.push_back(field);
+            layout.trendTerms.push_back(-1);
+        }
+        DensityFitSetup::Offset background;
+        background.regional = doc.backgroundOf(field).regional;
+        background.centroid = doc.backgroundOf(field).centroid;
+        std::vector<Point3D> points;
+        for (size_t s = 0; s < sets.size(); ++s)
+            if (sets[s]->getField() == field)
+                for (size_t i : rows[s])
+                    points.push_back(sets[s]->pointList()[i]);
+        std::vector<std::vector<double>> terms;
+        std::vector<double> current;
+        std::vector<int> termNumbers;
+        DensityFitSetup::regionalTerms(points, background, fitted, terms, current, termNumbers);
+        for (size_t k = 0; k < terms.size(); ++k) {
+            std::vector<double> spread(rowCount, 0.0);
+            for (size_t r = 0; r < fieldRows.size(); ++r)
+                spread[fieldRows[r]] = terms[k][r];
+            p.trend.push_back(std::move(spread));
+            p.currentTrend.push_back(current[k]);
+            p.trendTerms.push_back(termNumbers[k]);
+            const QString name = RegionalField::termName(termNumbers[k]);
+            p.trendNames.push_back(joint ? fieldPrefix(field) + name : name);
+            p.trendFree.push_back(fitted);
+            layout.trendFields.push_back(field);
+            layout.trendTerms.push_back(termNumbers[k]);
+        }
+    }
+
+    std::vector<double> setWeight;
+    setWeights(sets, fields, setWeight);
+    if (std::any_of(setWeight.begin(), setWeight.end(), [](double w) { return w != 1.0; }))
+        for (size_t s = 0; s < sets.size(); ++s)
+            p.weights.insert(p.weights.end(), rows[s].size(), setWeight[s]);
+    if (layoutOut)
+        *layoutOut = std::move(layout);
+    return p;
+}
+
+OffsetSettings PropertyFit::fittedOffsets(const ProjectDocument& doc, const Layout& layout,
+                                          const DensityFitResult& fit) {
+    OffsetSettings settings = backgroundsAsManual(doc);
+    settings.setManualOffset(layout.offsetField, fit.offset);
+    for (size_t k = 0; k < layout.trendFields.size() && k < fit.trend.size(); ++k) {
+        const FieldKind field = layout.trendFields[k];
+        if (layout.trendTerms[k] < 0) {
+            settings.setManualOffset(field, fit.trend[k]);
+            continue;
+        }
+        RegionalField& regional = settings.regional.of(field);
+        regional.setDegree(doc.backgroundOf(field).regional.degree);
+        const auto term = static_cast<size_t>(layout.trendTerms[k]);
+        if (term < regional.coefficients.size())
+            regional.coefficients[term] = fit.trend[k];
+    }
+    return settings;
+}
+
+double PropertyFit::fieldRms(const DensityFitProblem& p, const Layout& layout,
+                             const DensityFitResult& fit, FieldKind field) {
+    const std::vector<size_t>& rows = layout.fieldRows[static_cast<size_t>(field)];
+    if (rows.empty() || !fit.solved())
+        return 0.0;
+    double sum = 0.0;
+    for (size_t r : rows) {
+        double modeled = p.fixed[r] + fit.offset * (p.ones.empty() ? 1.0 : p.ones[r]);
+        for (size_t j = 0; j < fit.values.size() && j < p.columns.size(); ++j)
+            modeled += fit.values[j] * p.columns[j][r];
+        for (size_t k = 0; k < fit.trend.size() && k < p.trend.size(); ++k)
+            modeled += fit.trend[k] * p.trend[k][r];
+        const double residual = p.measured[r] - modeled;
+        sum += residual * residual;
+    }
+    return std::sqrt(sum / static_cast<double>(rows.size()));
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/document/projectdocument.h"
+#include "core/fitting/densityfit.h"
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+class MassItem;
+class StationSet;
+
+// What a property fit changes in a body: its density (a cloud's mass per point), seen by the
+// gravity and gradient sets, or its susceptibility, seen by the magnetic sets.
+enum class FittedProperty { density, susceptibility };
+
+// The property fit over a document: densities and susceptibilities of chosen bodies against
+// the chosen sets of every field at once. Each field keeps its own offset and regional, and
+// each field's misfit counts in units of its data's noise (or of one display unit of the
+// field where no set of it gives a noise), so that milligals and nanoteslas can be added.
+// One field alone gives exactly the density (or susceptibility) fit of that field.
+class PropertyFit {
+public:
+    struct Unknown {
+        size_t item = 0;
+        FittedProperty property = FittedProperty::density;
+        double lower = -std::numeric_limits<double>::infinity();
+        double upper = std::numeric_limits<double>::infinity();
+    };
+    // Where the problem's background values stand: the field of the offset the problem
+    // calls its own (result.offset) and, per trend vector, its field and RegionalField term
+    // (-1 for the offset of another field).
+    struct Layout {
+        FieldKind offsetField = FieldKind::gravity;
+        std::vector<FieldKind> trendFields;
+        std::vector<int> trendTerms;
+        // Per field (FieldKind order), the rows of the problem that belong to it.
+        std::vector<std::vector<size_t>> fieldRows = std::vector<std::vector<size_t>>(3);
+        bool joint() const;
+    };
+
+    // The sets that take part: those of the fields the unknowns are seen by. Empty when no
+    // chosen set measures such a field.
+    static std::vector<const StationSet*> fittedSets(const std::vector<const StationSet*>& sets,
+                                                     const std::vector<Unknown>& unknowns);
+    // The fields the unknowns are seen by among these sets, in FieldKind order.
+    static std::vector<FieldKind> fieldsOf(const std::vector<const StationSet*>& sets,
+                                           const std::vector<Unknown>& unknowns);
+
+    static DensityFitProblem problem(const ProjectDocument& doc,
+                                     const std::vector<Unknown>& unknowns,
+                                     const std::vector<const StationSet*>& sets, bool fitOffset,
+                                     double damping, Layout* layout = nullptr);
+
+    // The offset settings a fitted background gives: every field's background as now, made
+    // manual, with the fitted offsets and regional coefficients put in.
+    static OffsetSettings fittedOffsets(const ProjectDocument& doc, const Layout& layout,
+                                        const DensityFitResult& fit);
+    // The RMS misfit of one field's rows after the fit, in SI.
+    static double fieldRms(const DensityFitProblem& problem, const Layout& layout,
+                           const DensityFitResult& fit, FieldKind field);
+
+    // The unknown's value now and the body's state with a new one.
+    static double valueOf(const MassItem& item, FittedProperty property);
+    static MassItemState stateWith(const MassItem& item, FittedProperty property, double value);
+    // Bounds a fit starts from: a density contrast within +-3000 kg/m^3, a susceptibility
+    // within +-1 SI (beyond what neglecting demagnetisation allows).
+    static Unknown defaultUnknown(const MassItem& item, size_t index, FittedProperty property);
+    // The weight of a field's sets where none of them gives a noise in a joint fit: one over a
+    // display unit of the field.
+    static double unitWeight(FieldKind field);
+};

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/document/projectdocument.h"
+#include "core/fitting/densityfit.h"
+#include "core/fitting/densityfitsetup.h"
+#include "core/fitting/fitbody.h"
+#include "core/fitting/propertyfit.h"
+#include "core/kernels/fieldevaluation.h"
+#include "core/model/displayunits.h"
+#include "core/model/sphereitem.h"
+#include "core/observations/offsettype.h"
+#include "core/observations/stationset.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+const EarthField earth{50000.0, 65.0, -3.5};
+
+// A sphere with these properties and a remanence that no fit here changes.
+void configure(SphereItem& sphere, double density, double susceptibility) {
+    sphere.setName(QStringLiteral("sphere"));
+    sphere.setDensity(density);
+    sphere.setPosition({0, 0, -100});
+    sphere.setRadius(50);
+    sphere.setMagnetization({susceptibility, 1.5, 60, -10});
+}
+
+// The model that made the measured values, apart from the document's own sphere.
+struct TrueSphere {
+    std::unique_ptr<ProjectDocument> owner = std::make_unique<ProjectDocument>();
+    SphereItem* sphere = new SphereItem(owner.get());
+    TrueSphere(double density, double susceptibility) {
+        configure(*sphere, density, susceptibility);
+        owner->appendMassItem(sphere);
+    }
+};
+
+// A set of `field` at height z whose measured values are the true sphere's plus `level` plus
+// `slope` times x (a regional along the line).
+StationSet* addSet(ProjectDocument& doc, const SphereItem& truth, FieldKind field, double z,
+                   double level, double slope = 0.0) {
+    auto* set = new StationSet(&doc);
+    set->setField(field, field == FieldKind::magnetic ? earth : EarthField());
+    StationSet::Stations stations;
+    stations.loaded = true;
+    stations.name = QStringLiteral("set");
+    for (int i = 0; i < 9; ++i) {
+        const double x = -400.0 + 100.0 * i;
+        stations.points.emplace_back(x, 0.0, z);
+        stations.empiricalData.push_back(fieldEffect(truth, field, earth, x, 0.0, z) + level +
+                                         slope * x);
+    }
+    set->swapStations(stations);
+    doc.addStationSet(set);
+    return set;
+}
+
+std::vector<const StationSet*> allSets(const ProjectDocument& doc) {
+    return {doc.stationSets().begin(), doc.stationSets().end()};
+}
+} // namespace
+
+// Densities and susceptibilities fitted together, each field with its own offset and
+// regional and its misfit in units of its noise.
+class TestPropertyFit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProjectDocument> doc;
+    SphereItem* sphere = nullptr;
+
+private slots:
+    void init() {
+        doc = std::make_unique<ProjectDocument>();
+        sphere = new SphereItem(doc.get());
+        configure(*sphere, 1000.0, 0.05);
+        doc->appendMassItem(sphere);
+    }
+    void cleanup() { doc.reset(); }
+
+    // One gravity line and one magnetic line over the same sphere, the magnetic line on a
+    // regional gradient: the joint fit finds both properties, both offsets and the magnetic
+    // trend, and leaves no misfit in either field.
+    void jointFitFindsBothPropertiesAndBackgrounds() {
+        const TrueSphere truth(400.0, 0.03);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5);
+        addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 40e-9, 3e-11);
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::magnetic).setDegree(1);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+
+        const std::vector<PropertyFit::Unknown> unknowns{
+            PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density),
+            PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::susceptibility)};
+        PropertyFit::Layout layout;
+        const DensityFitProblem p =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0, &layout);
+        QVERIFY(layout.joint());
+        QCOMPARE(layout.offsetField, FieldKind::gravity);
+        const DensityFitResult fit = DensityFit::solve(p);
+        QVERIFY2(fit.solved(), qPrintable(fit.message));
+        QVERIFY(std::fabs(fit.values[0] - 400.0) < 1e-6);
+        QVERIFY(std::fabs(fit.values[1] - 0.03) < 1e-10);
+        QVERIFY(std::fabs(fit.offset - 2e-5) < 1e-15);
+        QVERIFY(PropertyFit::fieldRms(p, layout, fit, FieldKind::gravity) < 1e-14);
+        QVERIFY(PropertyFit::fieldRms(p, layout, fit, FieldKind::magnetic) < 1e-17);
+        QCOMPARE(fit.uncertainty.names,
+                 (std::vector<QString>{"sphere", "sphere susceptibility", "gravity offset",
+                                       "magnetic offset", "magnetic regional x"}));
+
+        const OffsetSettings fitted = PropertyFit::fittedOffsets(*doc, layout, fit);
+        QCOMPARE(fitted.type, manual);
+        QVERIFY(std::fabs(fitted.manualMagneticOffset - 40e-9) < 1e-18);
+        QVERIFY(std::fabs(fitted.regional.of(FieldKind::magnetic).coefficients.at(0) - 3e-11) <
+                1e-20);
+        QVERIFY(fitted.regional.of(FieldKind::gravity).isConstant());
+    }
+
+    // One field alone is the density fit the program has always made, to the bit.
+    void oneFieldIsTheDensityFit() {
+        const TrueSphere truth(400.0, 0.03);
+        StationSet* gravity = addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5, 1e-9);
+        gravity->setNoise(2e-7);
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::gravity).setDegree(1);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        const DensityFitProblem p = PropertyFit::problem(
+            *doc, {PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density)}, allSets(*doc),
+            false, 0.0);
+
+        DensityFitSetup::StationSet view;
+        view.points = &gravity->pointList();
+        view.empirical = &gravity->empiricalList();
+        view.sums = gravity->getSumGravityEffects();
+        view.effect = [gravity](size_t i, size_t item) { return gravity->effectAt(i, item); };
+        view.weight = 1.0 / 2e-7;
+        DensityFitSetup::Offset offset;
+        offset.regional = doc->gravityRegional();
+        offset.centroid = doc->gravityCentroid();
+        offset.current = doc->gravityOffset();
+        const DensityBounds bounds = defaultDensityBounds(*sphere);
+        const DensityFitProblem reference = DensityFitSetup::problem(
+            {sphere}, {view}, {{0, bounds.lower, bounds.upper}}, offset, 0.0);
+        QCOMPARE(p.columns, reference.columns);
+        QCOMPARE(p.fixed, reference.fixed);
+        QCOMPARE(p.trend, reference.trend);
+        QCOMPARE(p.weights, reference.weights);
+        QVERIFY(p.ones.empty());
+        const DensityFitResult fit = DensityFit::solve(p);
+        const DensityFitResult expected = DensityFit::solve(reference);
+        QCOMPARE(fit.values, expected.values);
+        QCOMPARE(fit.offset, expected.offset);
+        QCOMPARE(fit.uncertainty.names, expected.uncertainty.names);
+    }
+
+    // Each field's rows count in units of its noise; a field whose sets give none counts one
+    // per display unit in a joint fit, and alone is left unweighted as it always was.
+    void fieldsAreWeightedByTheirNoise_data() {
+        QTest::addColumn<double>("gravityNoise");
+        QTest::addColumn<bool>("withMagnetic");
+        QTest::addColumn<double>("gravityWeight");
+        QTest::addColumn<double>("magneticWeight");
+        QTest::newRow("gravity alone, no noise") << 0.0 << false << 0.0 << 0.0;
+        QTest::newRow("joint, no noise") << 0.0 << true << 1e5 << 1e9;
+        QTest::newRow("joint, gravity noise 0.1 mGal") << 1e-6 << true << 1e6 << 1e9;
+    }
+    void fieldsAreWeightedByTheirNoise() {
+        QFETCH(double, gravityNoise);
+        QFETCH(bool, withMagnetic);
+        QFETCH(double, gravityWeight);
+        QFETCH(double, magneticWeight);
+        setGravityUnit(1);
+        const TrueSphere truth(400.0, 0.03);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 0.0)->setNoise(gravityNoise);
+        if (withMagnetic)
+            addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 0.0);
+        PropertyFit::Layout layout;
+        const DensityFitProblem p = PropertyFit::problem(
+            *doc,
+            {PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density),
+             PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::susceptibility)},
+            allSets(*doc), false, 0.0, &layout);
+        if (gravityWeight == 0.0) {
+            QVERIFY(p.weights.empty());
+            QCOMPARE(p.columns.size(), size_t(2));
+            QCOMPARE(p.columns[1], std::vector<double>(9, 0.0));
+            return;
+        }
+        QCOMPARE(p.weights.size(), size_t(18));
+        QVERIFY(std::fabs(p.weights.front() / gravityWeight - 1.0) < 1e-12);
+        QVERIFY(std::fabs(p.weights.back() / magneticWeight - 1.0) < 1e-12);
+    }
+
+    // An anchor ties its own field's offset, which becomes the problem's own; a density at 0
+    // is evaluated afresh in the field of each set, the gradient too.
+    void anchorAndFreshColumnsFollowTheField() {
+        const TrueSphere truth(400.0, 0.03);
+        addSet(*doc, *truth.sphere, FieldKind::gradient, 80.0, 0.0);
+        StationSet* magnetic = addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 40e-9);
+        sphere->setDensity(0.0);
+        OffsetSettings settings;
+        settings.type = anchor;
+        settings.anchorSet = magnetic;
+        settings.anchorIndex = 4;
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        PropertyFit::Layout layout;
+        const DensityFitProblem p = PropertyFit::problem(
+            *doc,
+            {PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density),
+             PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::susceptibility)},
+            allSets(*doc), false, 0.0, &layout);
+        QCOMPARE(layout.offsetField, FieldKind::magnetic);
+        QCOMPARE(p.offsetRule, DensityFitProblem::OffsetRule::Anchored);
+        QCOMPARE(p.anchorRow, 4);
+        const DensityFitResult fit = DensityFit::solve(p);
+        QVERIFY2(fit.solved(), qPrintable(fit.message));
+        QVERIFY2(std::fabs(fit.values[0] - 400.0) < 1e-6,
+                 qPrintable(QString::number(fit.values[0])));
+        QVERIFY(std::fabs(fit.values[1] - 0.03) < 1e-10);
+        QVERIFY(std::fabs(fit.offset - 40e-9) < 1e-18);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPropertyFit)
+#include "tst_propertyfit.moc"
