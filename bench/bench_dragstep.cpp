@@ -541,6 +541,48 @@ void BM_RepaintOneStrip(benchmark::State& state) {
     for (auto _ : state)
         strip->repaint();
 }
+// The same over the dense line: a paint that follows no change costs pixels, not stations.
+void BM_RepaintOneGraphManyStations(benchmark::State& state) {
+    QWidget* graph = DragModel::instance(kManyStations).sections[0]->getProfileGraph();
+    for (auto _ : state)
+        graph->repaint();
+}
+void BM_RepaintOneStripManyStations(benchmark::State& state) {
+    QWidget* strip = DragModel::instance(kManyStations).sections[0]->getResidualStrip();
+    for (auto _ : state)
+        strip->repaint();
+}
+
+// The plain floor of a sphere drag step over the dense line, one thread: the sphere's effect
+// at every station by its textbook formula, and the in-order sum of every body's column, with
+// none of the program's caches, views or threads. The drag steps read against it.
+void BM_PlainStepFloorManyStations(benchmark::State& state) {
+    DragModel& m = DragModel::instance(kManyStations);
+    const std::vector<Point3D>& stations = m.set->pointList();
+    const size_t n = stations.size();
+    std::vector<std::vector<double>> columns(kBodies, std::vector<double>(n));
+    for (int b = 0; b < kBodies; ++b)
+        columns[static_cast<size_t>(b)] =
+            evaluateGravityEffects(*m.mainWindow->getMassItems()[b], stations);
+    const Point3D c = m.sphere->getPosition();
+    const double mass = 4.0 / 3.0 * M_PI * std::pow(m.sphere->getRadius(), 3) * 400;
+    std::vector<double> sums(n);
+    for (auto _ : state) {
+        std::vector<double>& sphere = columns[0];
+        for (size_t i = 0; i < n; ++i) {
+            const double dx = stations[i].x - c.x, dy = stations[i].y - c.y,
+                         dz = stations[i].z - c.z;
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            sphere[i] = 6.674e-11 * mass * dz / (r2 * std::sqrt(r2));
+        }
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (const std::vector<double>& column : columns)
+            for (size_t i = 0; i < n; ++i)
+                sums[i] += column[i];
+        benchmark::DoNotOptimize(sums.data());
+    }
+    state.counters["stations"] = static_cast<double>(n);
+}
 
 } // namespace
 
@@ -593,6 +635,9 @@ BENCHMARK(BM_DragStepSphereFittedModel)
 // Last: the model is built anew over the dense line.
 BENCHMARK(BM_KernelSphereManyStations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelPrismManyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainStepFloorManyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneGraphManyStations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneStripManyStations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphereManyStations)
     ->Arg(0)
     ->Arg(1)

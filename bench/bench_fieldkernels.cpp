@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The two-dimensional prism's total-field anomaly over many stations: the SIMD lanes beside the
-// scalar section sum station by station (the form the lanes equal to the bit) and a plain
-// reference loop of the same arithmetic with the C library's logarithm and arctangent. Also the
-// vertical gradient and the anomaly of a finite prism (scalar closed form) for scale. One thread;
-// read the ratios within one run.
+// The magnetic kernels over many stations, each SIMD lane kernel beside the scalar form it equals
+// to the bit, station by station: the two-dimensional prism's section sum (and a plain reference
+// loop of the same arithmetic with the C library's logarithm and arctangent), the finite prism's
+// tensor and a large point cloud's. Also whole columns of a finite prism's vertical gradient and
+// anomaly. One thread; read the ratios within one run.
 #include "bench/benchstations.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/kernels/gradientkernels.h"
@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -112,6 +114,93 @@ PolygonPrismItem& finitePrism() {
     return item;
 }
 
+// The anomaly's projection of a remanent and induced body, in the strike frame.
+TensorProjection anomalyProjection() {
+    TensorProjection p;
+    p.scale = magneticConstantOver4Pi;
+    const double f[3] = {0.42, 0.25, -0.87}, m[3] = {0.8, -0.3, -1.9};
+    std::copy(f, f + 3, p.f);
+    std::copy(m, m + 3, p.m);
+    return p;
+}
+
+constexpr double lengthAhead = 1500, lengthBehind = 800;
+
+void BM_FinitePrismAnomalyLanes(benchmark::State& state) {
+    std::vector<double> out(stationCount);
+    const TensorProjection projection = anomalyProjection();
+    for (auto _ : state) {
+        kernelLanes().finitePrismField(stations().data(), stationCount, centre, sinA, cosA,
+                                       corners().data(), corners().size(), lengthAhead,
+                                       lengthBehind, projection, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * stationCount);
+    state.SetLabel(std::string("kernel lanes: ") + kernelLanes().name);
+}
+
+void BM_FinitePrismAnomalyScalar(benchmark::State& state) {
+    std::vector<double> out(stationCount);
+    const TensorProjection projection = anomalyProjection();
+    for (auto _ : state) {
+        for (int i = 0; i < stationCount; ++i) {
+            const Point3D& st = stations()[i];
+            const PotentialHessian t =
+                finitePrismHessian(cosA * st.x - st.y * sinA, st.z, sinA * st.x + cosA * st.y,
+                                   corners().data(), corners().size(), lengthAhead, lengthBehind);
+            out[i] = project(t, projection);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * stationCount);
+}
+
+// A magnetic cloud of 10^5 or 10^6 points (the benchmark's argument), as a voxelised or sampled
+// body gives, over a short line.
+constexpr int cloudStationCount = 64;
+
+const std::vector<Point3D>& cloudPoints(std::size_t count) {
+    static std::vector<Point3D> points;
+    if (points.size() != count) {
+        points.clear();
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> offset(-300, 300);
+        for (std::size_t k = 0; k < count; ++k)
+            points.emplace_back(offset(random), offset(random), offset(random) - 600);
+    }
+    return points;
+}
+
+void BM_CloudAnomalyLanes(benchmark::State& state) {
+    std::vector<double> out(cloudStationCount);
+    TensorProjection projection = anomalyProjection();
+    projection.outer = 8e3; // volume per point
+    const std::vector<Point3D>& points = cloudPoints(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        kernelLanes().cloudField(stations().data(), cloudStationCount, centre, points.data(),
+                                 points.size(), projection, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * cloudStationCount * state.range(0));
+    state.SetLabel(std::string("kernel lanes: ") + kernelLanes().name);
+}
+
+void BM_CloudAnomalyScalar(benchmark::State& state) {
+    std::vector<double> out(cloudStationCount);
+    TensorProjection projection = anomalyProjection();
+    projection.outer = 8e3;
+    const std::vector<Point3D>& points = cloudPoints(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (int i = 0; i < cloudStationCount; ++i) {
+            const Point3D& st = stations()[i];
+            out[i] = project(pointCloudHessian(st.x, st.y, st.z, points.data(), points.size()),
+                             projection);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * cloudStationCount * state.range(0));
+}
+
 void fieldColumn(benchmark::State& state, FieldKind field) {
     std::vector<double> x, y, z, out(stationCount);
     for (const Point3D& st : stations()) {
@@ -128,10 +217,11 @@ void fieldColumn(benchmark::State& state, FieldKind field) {
     state.SetItemsProcessed(state.iterations() * stationCount);
 }
 
-void BM_FinitePrismAnomalyScalar(benchmark::State& state) {
+// Whole columns through fieldEffectColumn, which runs the finite prism's lanes.
+void BM_FinitePrismAnomalyColumn(benchmark::State& state) {
     fieldColumn(state, FieldKind::magnetic);
 }
-void BM_FinitePrismGradientScalar(benchmark::State& state) {
+void BM_FinitePrismGradientColumn(benchmark::State& state) {
     fieldColumn(state, FieldKind::gradient);
 }
 } // namespace
@@ -139,7 +229,11 @@ void BM_FinitePrismGradientScalar(benchmark::State& state) {
 BENCHMARK(BM_MagneticPrismLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagneticPrismScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagneticPrismReferenceLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinitePrismAnomalyLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinitePrismAnomalyScalar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinitePrismGradientScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudAnomalyLanes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudAnomalyScalar)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinitePrismAnomalyColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinitePrismGradientColumn)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -187,8 +187,10 @@ FigureProfile figureProfileOf(const StationSet& set, const FigureLine& line) {
     profile.modeled = set.getModeledGravities();
     profile.regional = set.regionalCurve();
     const SectionGeometry g = sectionOf(line);
-    for (const Point3D& p : set.pointList())
+    for (const Point3D& p : set.pointList()) {
         profile.distances.push_back(g.alongLineDistance(p.x, p.y));
+        profile.stations.emplace_back(profile.distances.back(), p.z);
+    }
     if (!profile.distances.empty())
         profile.misfit = misfitOf(profile.measured, profile.modeled);
     return profile;

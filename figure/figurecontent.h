@@ -50,6 +50,7 @@ struct FigureProfile {
     // Offset plus regional at each station while the set's field has a regional; else empty.
     std::vector<double> regional;
     std::optional<Misfit> misfit;
+    std::vector<QPointF> stations; // (distance, elevation), drawn in the section with the first's
 };
 
 // The map line a section runs along.

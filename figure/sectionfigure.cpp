@@ -17,6 +17,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,8 @@ const QColor kModeled(213, 94, 0);
 // The background the model sits on, thin, in the colour the program draws it in.
 const QColor kRegional(204, 121, 167);
 const QColor kZeroLine(120, 120, 120);
+// The second set's stations, purple as in the program's section drawing.
+const QColor kSecondStations(170, 51, 119);
 const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
 
 // Type sizes in points: a figure printed at its size reads like the text around it.
@@ -108,7 +112,8 @@ private:
 
     double paintHeader();
     QString setsText() const;
-    QString misfitLine() const;
+    QString misfitLead() const;
+    std::vector<std::pair<QString, QString>> misfitParts() const;
     void layOutPanels(double top);
     void valueAxes(const ProfileData& data, double profileHeight, double residualHeight,
                    Axis& value, Axis& residuals) const;
@@ -127,6 +132,7 @@ private:
     void paintSection();
     void paintBodies();
     void paintStations();
+    void paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour);
     void paintBodyLabels();
     void paintScaleBar();
     void paintFrame(const QRectF& panel, const QString& letter);
@@ -154,7 +160,9 @@ private:
     QTransform sectionTransform() const;
     // Beyond a few stations to a page the triangles would merge into a band; the surface line
     // alone then marks them, and the legend shows what the section draws.
-    bool stationsMarked() const;
+    static bool stationsMarked(const std::vector<QPointF>& stations);
+    bool stationsMarked() const { return stationsMarked(c.stations); }
+    QString secondStationsLegend() const;
 
     QPainter& p;
     const FigureContent& c;
@@ -225,19 +233,46 @@ double FigurePainter::paintHeader() {
     QString lineText = QStringLiteral("Line (%1, %2) \u2013 (%3, %4) %5")
                            .arg(coordinate(c.line.x1), coordinate(c.line.y1), coordinate(c.line.x2),
                                 coordinate(c.line.y2), unit);
-    lineText = setsText() + lineText;
     p.setPen(QColor(40, 40, 40));
+    const QString sets = setsText();
+    // Long set names push the line's ends to a line of their own rather than off the page.
+    if (!sets.isEmpty() && hm.horizontalAdvance(sets + lineText) > right - left) {
+        p.drawText(QPointF(left, y), hm.elidedText(sets.chopped(3), Qt::ElideRight, right - left));
+        y += hm.descent() + mm(1) + hm.ascent();
+    } else {
+        lineText = sets + lineText;
+    }
     p.drawText(QPointF(left, y), hm.elidedText(lineText, Qt::ElideRight, right - left));
     y += hm.descent() + mm(1) + hm.ascent();
 
-    const QString misfitLine = hm.elidedText(this->misfitLine(), Qt::ElideRight, right - left);
+    // Each set's misfit on a line of its own, under the first; a long set name gives way to
+    // the figures, which are what the line is for.
+    const QString lead = misfitLead();
+    const auto parts = misfitParts();
+    const double partsLeft = left + hm.horizontalAdvance(lead);
+    double lastWidth = 0.0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            y += hm.descent() + mm(1) + hm.ascent();
+        const double x = i == 0 ? left : partsLeft;
+        const auto& [name, figures] = parts[i];
+        QString text = figures;
+        if (!name.isEmpty()) {
+            const QString quoted = QStringLiteral("\u201c\u201d ");
+            const double room = right - partsLeft - hm.horizontalAdvance(quoted + figures);
+            text = QStringLiteral("\u201c%1\u201d %2")
+                       .arg(hm.elidedText(name, Qt::ElideMiddle, std::max(room, mm(10))), figures);
+        }
+        if (i == 0)
+            text = lead + text;
+        text = hm.elidedText(text, Qt::ElideRight, right - x);
+        p.drawText(QPointF(x, y), text);
+        lastWidth = x - left + hm.horizontalAdvance(text);
+    }
     QRectF legend = legendRect(right, y);
-    if (left + hm.horizontalAdvance(misfitLine) + mm(6) > legend.left()) {
-        p.drawText(QPointF(left, y), misfitLine);
+    if (left + lastWidth + mm(6) > legend.left()) {
         y += hm.descent() + mm(1) + hm.ascent();
         legend = legendRect(right, y);
-    } else {
-        p.drawText(QPointF(left, y), misfitLine);
     }
     paintLegend(legend);
     return y + hm.descent() + mm(3);
@@ -252,28 +287,32 @@ QString FigurePainter::setsText() const {
         .arg(c.setName, c.second->setName);
 }
 
-// Each set's misfit in its own unit; with two sets each is named.
-QString FigurePainter::misfitLine() const {
-    const QString lead = QStringLiteral("Misfit (measured \u2212 modeled): ");
-    if (!c.second)
-        return c.misfit ? lead + misfitText(*c.misfit, c.field) : QString();
-    QStringList parts;
+QString FigurePainter::misfitLead() const {
+    return QStringLiteral("Misfit (measured \u2212 modeled): ");
+}
+
+// Each set's misfit in its own unit; with two sets each is named (name, figures).
+std::vector<std::pair<QString, QString>> FigurePainter::misfitParts() const {
+    std::vector<std::pair<QString, QString>> parts;
+    const bool named = c.second.has_value();
     if (c.misfit)
-        parts << QStringLiteral("\u201c%1\u201d %2").arg(c.setName, misfitText(*c.misfit, c.field));
-    if (c.second->misfit)
-        parts << QStringLiteral("\u201c%1\u201d %2")
-                     .arg(c.second->setName, misfitText(*c.second->misfit, c.second->field));
-    return parts.isEmpty() ? QString() : lead + parts.join(QStringLiteral("; "));
+        parts.emplace_back(named ? c.setName : QString(), misfitText(*c.misfit, c.field));
+    if (named && c.second->misfit)
+        parts.emplace_back(c.second->setName, misfitText(*c.second->misfit, c.second->field));
+    return parts;
 }
 
 // One entry per kind of mark: measured values, the modeled curve, the residual stems and the
 // stations of the section.
 QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
-    const double width =
+    double width =
         m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
-        4 * mm(6) + 3 * mm(4) +
-        (regionalDrawn() ? m.horizontalAdvance(QStringLiteral("Regional")) + mm(6) + mm(4) : 0.0);
+        4 * mm(6) + 3 * mm(4);
+    if (regionalDrawn())
+        width += m.horizontalAdvance(QStringLiteral("Regional")) + mm(6) + mm(4);
+    if (c.second)
+        width += m.horizontalAdvance(secondStationsLegend()) + mm(6) + mm(4);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
 
@@ -305,17 +344,25 @@ void FigurePainter::paintLegend(const QRectF& box) {
         text(QStringLiteral("Regional"));
     }
     const double a = mm(0.8);
-    if (stationsMarked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
-                                 QPointF(x + mm(2.5), cy + a)}));
-    } else {
-        p.setPen(pen(Qt::black, 0.3));
-        p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
-    }
-    x += mm(6);
+    const auto stationSample = [&](bool marked, const QColor& colour) {
+        if (marked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPolygon(
+                QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
+                           QPointF(x + mm(2.5), cy + a)}));
+        } else {
+            p.setPen(pen(colour, 0.3));
+            p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+        }
+        x += mm(6);
+    };
+    stationSample(stationsMarked(), Qt::black);
     text(stationsMarked() ? QStringLiteral("Station") : QStringLiteral("Stations"));
+    if (c.second) {
+        stationSample(stationsMarked(c.second->stations), kSecondStations);
+        text(secondStationsLegend());
+    }
     p.setPen(pen(kMeasured, 0.2));
     p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
     p.setPen(Qt::NoPen);
@@ -434,6 +481,10 @@ void FigurePainter::chooseSectionScale() {
     for (const QPointF& s : c.stations)
         if (s.x() >= c.sLow && s.x() <= c.sHigh)
             widen(s.y());
+    if (c.second)
+        for (const QPointF& s : c.second->stations)
+            if (s.x() >= c.sLow && s.x() <= c.sHigh)
+                widen(s.y());
     for (const FigureBody& body : c.bodies) {
         const QRectF r = body.extent();
         if (r.right() >= c.sLow && r.left() <= c.sHigh) {
@@ -674,17 +725,30 @@ void FigurePainter::paintBodies() {
     }
 }
 
-bool FigurePainter::stationsMarked() const {
-    const auto finite = std::count_if(c.stations.begin(), c.stations.end(), [](const QPointF& s) {
+// Named by the panel the set's profile stands in, the top one.
+QString FigurePainter::secondStationsLegend() const {
+    return stationsMarked(c.second->stations) ? QStringLiteral("Station of (a)")
+                                              : QStringLiteral("Stations of (a)");
+}
+
+bool FigurePainter::stationsMarked(const std::vector<QPointF>& stations) {
+    const auto finite = std::count_if(stations.begin(), stations.end(), [](const QPointF& s) {
         return std::isfinite(s.x()) && std::isfinite(s.y());
     });
     return finite <= 150;
 }
 
-// The stations stand on the surface line as small triangles, point down on their place.
+// The stations stand on the surface line as small triangles, point down on their place; a
+// second set's (often a line flown above the ground) in its own colour over the first's.
 void FigurePainter::paintStations() {
+    paintStationsOf(c.stations, Qt::black);
+    if (c.second)
+        paintStationsOf(c.second->stations, kSecondStations);
+}
+
+void FigurePainter::paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour) {
     std::vector<QPointF> shown;
-    for (const QPointF& s : c.stations)
+    for (const QPointF& s : stations)
         if (std::isfinite(s.x()) && std::isfinite(s.y()))
             shown.push_back(s);
     std::stable_sort(shown.begin(), shown.end(),
@@ -692,14 +756,14 @@ void FigurePainter::paintStations() {
     QPolygonF line;
     for (const QPointF& s : shown)
         line << QPointF(xOf(s.x()), zOf(s.y()));
-    p.setPen(pen(Qt::black, 0.3));
+    p.setPen(pen(colour, 0.3));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
-    if (!stationsMarked())
+    if (!stationsMarked(stations))
         return;
     const double a = mm(0.8);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(colour);
     for (const QPointF& at : line)
         p.drawPolygon(QPolygonF(
             {QPointF(at.x() - a, at.y() - 2 * a), QPointF(at.x() + a, at.y() - 2 * a), at}));
@@ -791,11 +855,7 @@ void FigurePainter::paintScaleBar() {
     const QRectF& panel = layout.section;
     const double perMetre = panel.width() / (c.sHigh - c.sLow);
     const double wanted = distanceToDisplay(panel.width() / 6 / perMetre);
-    const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
-    double length = decade;
-    for (double m : {2.0, 5.0})
-        if (m * decade <= wanted)
-            length = m * decade;
+    const double length = roundScaleLength(wanted);
     layout.scaleBar = length;
     const double barWidth = distanceFromDisplay(length) * perMetre;
     const QFont f = font(kLabelPt);

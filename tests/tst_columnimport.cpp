@@ -32,12 +32,31 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <link.h>
+
 #include <cmath>
+#include <cstring>
 
 Q_DECLARE_METATYPE(ColumnDelimiter)
 
 namespace {
 const QString batchExe = QStringLiteral(TELLURIX_BATCH_EXE);
+
+// Whether a shared object whose path contains `name` is mapped into this process.
+bool libraryLoaded(const char* name) {
+    struct Search {
+        const char* name;
+        bool found;
+    } search{name, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            s->found = s->found || (info->dlpi_name && std::strstr(info->dlpi_name, s->name));
+            return 0;
+        },
+        &search);
+    return search.found;
+}
 
 // Stations of a gravity line as a processing program exports them: line and station labels
 // first, map coordinates, elevation, observed gravity and an anomaly nobody asked for.
@@ -100,6 +119,14 @@ private slots:
     void init() {
         setGravityUnit(1);
         setDistanceUnit(0);
+    }
+
+    // Kept first: PROJ and the libraries it brings are opened by the first coordinate system
+    // asked for, so that a start of the program without one never pays for them.
+    void projOpensOnFirstUse() {
+        QVERIFY(!libraryLoaded("libproj"));
+        QVERIFY(describeCrs(QStringLiteral("EPSG:4326")).known);
+        QVERIFY(libraryLoaded("libproj"));
     }
 
     void splitsFields_data() {

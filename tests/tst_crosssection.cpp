@@ -429,13 +429,14 @@ private slots:
     void profileMenuEntries_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
-        const QStringList anchored{
-            QStringLiteral("Anchor profile here"), QStringLiteral("|"), QStringLiteral("Pin curve"),
-            QStringLiteral("Second set"),          QStringLiteral("|"), QStringLiteral("Save..."),
-            QStringLiteral("Save figure...")};
-        const QStringList saveOnly{QStringLiteral("|"),          QStringLiteral("Pin curve"),
-                                   QStringLiteral("Second set"), QStringLiteral("|"),
-                                   QStringLiteral("Save..."),    QStringLiteral("Save figure...")};
+        const QStringList saveOnly{QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"),
+                                   QStringLiteral("y-axis options..."),
+                                   QStringLiteral("Second set"),
+                                   QStringLiteral("|"),
+                                   QStringLiteral("Save..."),
+                                   QStringLiteral("Save figure...")};
+        const QStringList anchored = QStringList{QStringLiteral("Anchor profile here")} + saveOnly;
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -472,6 +473,7 @@ private slots:
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
         QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("y-axis options..."),
                                     QStringLiteral("Second set"), QStringLiteral("|"),
                                     QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
     }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/kernels/fieldevaluation.h"
 #include "core/kernels/finitestrikekernels.h"
+#include "core/kernels/gradientkernels.h"
 #include "core/kernels/gravitykernels.h"
 #include "core/kernels/kernellanes.h"
+#include "fieldtestbodies.h"
 
 #include <QtTest>
 
@@ -87,6 +90,41 @@ std::vector<Point3D> strikeEndStations(double ahead, double behind) {
     return s;
 }
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+QString stationValues(std::size_t i, const Point3D& station, double got, double expected) {
+    return QStringLiteral("station %1 (%2, %3, %4): %5 vs %6")
+        .arg(i)
+        .arg(station.x)
+        .arg(station.y, 0, 'g', 17)
+        .arg(station.z)
+        .arg(got, 0, 'g', 17)
+        .arg(expected, 0, 'g', 17);
+}
+
+// The first station whose value differs in any bit, for the failure message.
+QString firstDifference(const std::vector<double>& got, const std::vector<double>& expected,
+                        const std::vector<Point3D>& stations) {
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (std::memcmp(&got[i], &expected[i], sizeof(double)) != 0)
+            return stationValues(i, stations[i], got[i], expected[i]);
+    return QString();
+}
+
+// A total field dipping north-east and a magnetisation off its direction, as remanence
+// added to the induced part makes it, in a body's frame; or the vertical gradient.
+TensorProjection fieldProjection(const QString& field, double scale) {
+    TensorProjection p;
+    p.scale = scale;
+    p.verticalOnly = field == "gradient";
+    const double f[3] = {0.31, 0.52, -0.795}, m[3] = {1.7, -0.45, -2.2};
+    std::copy(f, f + 3, p.f);
+    std::copy(m, m + 3, p.m);
+    return p;
+}
+
 struct Scalar {
     static std::vector<double> sphere(const std::vector<Point3D>& st, const Point3D& c,
                                       double radius) {
@@ -164,20 +202,17 @@ private slots:
                                                azimuth, 60, -300, G, PI));
             cloud.push_back(pointCloudGravity(p.x, p.y, p.z, points.data(), points.size(), 1e6, G));
         }
-        const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-            return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-        };
         for (const KernelLanes* lanes : supportedKernelLanes()) {
             std::vector<double> g(stations.size());
             lanes->sphere(stations.data(), g.size(), centre, 50,
                           ((1.3333333333333333 * PI) * 50) * 50 * 50, 500, G, PI, g.data());
-            QVERIFY2(same(g, sphere), lanes->name);
+            QVERIFY2(sameBits(g, sphere), lanes->name);
             lanes->cylinder(stations.data(), g.size(), centre, std::sin(azimuth), std::cos(azimuth),
                             60, -300, G, PI, g.data());
-            QVERIFY2(same(g, cylinder), lanes->name);
+            QVERIFY2(sameBits(g, cylinder), lanes->name);
             lanes->cloud(stations.data(), g.size(), Point3D(), points.data(), points.size(), 1e6, G,
                          g.data());
-            QVERIFY2(same(g, cloud), lanes->name);
+            QVERIFY2(sameBits(g, cloud), lanes->name);
         }
     }
 
@@ -268,14 +303,8 @@ private slots:
                                prismCorners.data(), prismCorners.size(), ahead, behind, -350, G, PI,
                                g.data(), critical.data());
             for (std::size_t i = 0; i < g.size(); ++i) {
-                const QString where = QStringLiteral("%1, station %2 (%3, %4, %5): %6 vs %7")
-                                          .arg(lanes->name)
-                                          .arg(i)
-                                          .arg(stations[i].x)
-                                          .arg(stations[i].y, 0, 'g', 17)
-                                          .arg(stations[i].z)
-                                          .arg(g[i], 0, 'g', 17)
-                                          .arg(prism[i], 0, 'g', 17);
+                const QString where =
+                    QString(lanes->name) + ", " + stationValues(i, stations[i], g[i], prism[i]);
                 // Both ends finite: SLEEF's arcsinh and arctangent on both sides, the same
                 // bits. An infinite side adds the two-dimensional edge sum, whose logarithm and
                 // arctangent are the C library's in the scalar kernel.
@@ -290,6 +319,141 @@ private slots:
                                   420, G, PI, g.data());
             QVERIFY2(std::memcmp(g.data(), cylinder.data(), g.size() * sizeof(double)) == 0,
                      lanes->name);
+        }
+    }
+
+    // Every body's tensor projected to the vertical gradient or the total-field anomaly (a
+    // magnetisation off the field's direction, as remanence gives): lanes equal the scalar
+    // forms to the bit on every instruction set, on a prism's corners, edges and face planes,
+    // at a sphere's centre and surface, on a cloud point, on a cylinder's axis, inside the
+    // bodies, on their end planes and beyond, with sides of zero or infinite length, over
+    // station counts that leave a partial block.
+    void bodyFieldsEqualScalarForms_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        const double inf = HUGE_VAL;
+        for (const char* field : {"gradient", "magnetic"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, field)));
+            };
+            row("prism, 2.75-D along north") << "prism" << field << 0.0 << 1200.0 << 400.0;
+            row("prism, 2.5-D oblique") << "prism" << field << 37.5 << 500.0 << 500.0;
+            row("prism, one side of zero length") << "prism" << field << 0.0 << 0.0 << 800.0;
+            row("prism, oblique, infinite ahead") << "prism" << field << 37.5 << inf << 300.0;
+            row("prism, oblique, infinite behind") << "prism" << field << -120.0 << 2000.0 << inf;
+            row("prism, both infinite") << "prism" << field << 15.0 << inf << inf;
+            row("sphere") << "sphere" << field << 0.0 << inf << inf;
+            row("cloud") << "cloud" << field << 0.0 << inf << inf;
+            row("cylinder, infinite") << "cylinder" << field << 15.0 << inf << inf;
+            row("cylinder, 2.75-D oblique") << "cylinder" << field << 37.5 << 1200.0 << 400.0;
+            row("cylinder, one side of zero length") << "cylinder" << field << 0.0 << 0.0 << 800.0;
+            row("cylinder, infinite behind") << "cylinder" << field << -120.0 << 2000.0 << inf;
+        }
+    }
+    void bodyFieldsEqualScalarForms() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(double, azimuth);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const std::vector<Point3D> stations = strikeEndStations(ahead, behind);
+        const double radians = azimuth / 180 * PI;
+        const double sinA = std::sin(radians), cosA = std::cos(radians);
+        TensorProjection projection = fieldProjection(field, field == "gradient" ? G * 300 : 1e-7);
+        if (kind == "cloud" && field == "magnetic")
+            projection.outer = 2.5e3;
+        // The prism's corners sit on the awkward stations; the other bodies' centre below them.
+        const Point3D centre = kind == "prism" ? Point3D() : Point3D(0, 0, -500);
+        const double radius = 50, volume = ((1.3333333333333333 * PI) * 50) * 50 * 50;
+        const std::vector<Point3D> points = cloudPoints();
+        std::vector<double> expected;
+        for (const Point3D& st : stations) {
+            const double dx = st.x - centre.x, dy = st.y - centre.y, dz = st.z - centre.z;
+            PotentialHessian t;
+            if (kind == "prism")
+                t = finitePrismHessian(cosA * dx - dy * sinA, dz, sinA * dx + cosA * dy,
+                                       prismCorners.data(), prismCorners.size(), ahead, behind);
+            else if (kind == "sphere")
+                t = sphereHessian(dx, dy, dz, radius, volume, PI);
+            else if (kind == "cloud")
+                t = pointCloudHessian(st.x, st.y, st.z, points.data(), points.size());
+            else
+                t = finiteCylinderHessian(cosA * dx - dy * sinA, dz, sinA * dx + cosA * dy, radius,
+                                          ahead, behind, PI);
+            expected.push_back(project(t, projection));
+        }
+        for (const KernelLanes* lanes : supportedKernelLanes()) {
+            std::vector<double> got(stations.size());
+            if (kind == "prism")
+                lanes->finitePrismField(stations.data(), got.size(), centre, sinA, cosA,
+                                        prismCorners.data(), prismCorners.size(), ahead, behind,
+                                        projection, got.data());
+            else if (kind == "sphere")
+                lanes->sphereField(stations.data(), got.size(), centre, radius, volume, PI,
+                                   projection, got.data());
+            else if (kind == "cloud")
+                lanes->cloudField(stations.data(), got.size(), Point3D(), points.data(),
+                                  points.size(), projection, got.data());
+            else
+                lanes->finiteCylinderField(stations.data(), got.size(), centre, sinA, cosA, radius,
+                                           ahead, behind, PI, projection, got.data());
+            QVERIFY2(sameBits(got, expected), qPrintable(QString(lanes->name) + ", " +
+                                                         firstDifference(got, expected, stations)));
+        }
+    }
+
+    // A column of every body's gradient and anomaly is the same to the bit whatever the
+    // number of threads, and equals each station's own value.
+    void fieldColumnsAgreeForAnyThreadCount_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("field");
+        for (const char* kind :
+             {"sphere", "cylinder", "cylinder2.75", "prism", "prism2.5", "prism2.75", "cloud"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 gradient").arg(kind)))
+                << QString(kind) << static_cast<int>(FieldKind::gradient);
+            QTest::newRow(qPrintable(QStringLiteral("%1 anomaly").arg(kind)))
+                << QString(kind) << static_cast<int>(FieldKind::magnetic);
+        }
+    }
+    void fieldColumnsAgreeForAnyThreadCount() {
+        QFETCH(QString, kind);
+        QFETCH(int, field);
+        const auto body = fieldtestbodies::makeBody(kind);
+        Magnetization m;
+        m.susceptibility = 0.04;
+        m.remanentIntensity = 0.7;
+        m.remanentInclination = -35;
+        m.remanentDeclination = 120;
+        m.volumePerPoint = 2e3;
+        body->setMagnetization(m);
+        const EarthField earth{48000, 62, -7};
+        std::vector<Point3D> stations = fieldtestbodies::stationLine(12.0, 101);
+        // At and about the body's reference point: a sphere's or cloud's centre, a cylinder's
+        // axis, a prism's axis point above its section; 200 m below that, inside a prism.
+        const Point3D c = body->getPosition();
+        for (double offset : {0.0, 30.0, -65.0, 110.0})
+            stations.emplace_back(c.x + offset, c.y - offset, c.z + 0.5 * offset);
+        stations.emplace_back(c.x, c.y, c.z - 200);
+        std::vector<double> x, y, z;
+        for (const Point3D& st : stations) {
+            x.push_back(st.x);
+            y.push_back(st.y);
+            z.push_back(st.z);
+        }
+        const auto kindOfField = static_cast<FieldKind>(field);
+        std::vector<double> single;
+        for (const Point3D& st : stations)
+            single.push_back(fieldEffect(*body, kindOfField, earth, st.x, st.y, st.z));
+        for (int threads : {1, 2, 3, 4}) {
+            std::vector<double> column(stations.size());
+            fieldEffectColumn(*body, kindOfField, earth, x.data(), y.data(), z.data(),
+                              stations.size(), column.data(), threads);
+            QVERIFY2(sameBits(column, single),
+                     qPrintable(QStringLiteral("%1 threads, ").arg(threads) +
+                                firstDifference(column, single, stations)));
         }
     }
 

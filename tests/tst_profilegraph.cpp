@@ -268,6 +268,40 @@ private slots:
         }
     }
 
+    // A curve with a value at every station is drawn through the few stations that shape each
+    // pixel column, found once per change of the values; it paints what the point-by-point
+    // thinning of a curve with a gap paints (here a gap at a last station beyond the others),
+    // and a new set of values on the same stations is followed at the next paint.
+    void envelopedCurveDrawsAsThinnedPointByPoint() {
+        std::mt19937 random(17);
+        std::uniform_real_distribution<double> noise(-1e-5, 1e-5);
+        std::vector<double> xs, before, after;
+        for (int i = 0; i < 30000; ++i) {
+            xs.push_back(100.0 * i / 29999);
+            before.push_back(5e-5 + 3e-5 * std::sin(i / 900.0) + noise(random));
+            after.push_back(4e-5 + 2e-5 * std::cos(i / 1300.0) + noise(random));
+        }
+        const auto picture = [&](const std::vector<double>& values, bool gap) {
+            ProfileGraph graph;
+            setUpGraph(graph);
+            std::vector<double> x = xs, v = values;
+            if (gap) {
+                x.push_back(150.0);
+                v.push_back(NODATA_VALUE);
+            }
+            graph.setModeledData(x, v);
+            return graph.grab().toImage();
+        };
+        QCOMPARE(picture(before, false), picture(before, true));
+
+        ProfileGraph dragged;
+        setUpGraph(dragged);
+        dragged.setModeledData(xs, before);
+        dragged.grab();
+        dragged.setModeledData(xs, after);
+        QCOMPARE(dragged.grab().toImage(), picture(after, true));
+    }
+
     // A curve over thousands of stations is drawn with the same pen as one over a few: a
     // sloping straight line of 4 000 stations paints the very pixels its two ends alone
     // paint, not a heavier line, and a dashed curve keeps its dashes instead of restarting
@@ -477,12 +511,13 @@ private slots:
     // picture must be QPainter's own, pixel for pixel, on both kinds of window surface: many
     // stems over one column (more than it takes the colour to saturate), stems shorter than
     // the painter's fixed point resolves, stems of length zero, stems and marks running out
-    // of the clip on every side.
+    // of the clip on every side, a dense line whose marks join one another along its columns.
     void stemsMatchThePainter_data() {
         QTest::addColumn<QString>("stems");
         QTest::addColumn<int>("format");
-        for (const QString& stems : {QStringLiteral("scattered"), QStringLiteral("crowded"),
-                                     QStringLiteral("tiny"), QStringLiteral("edges")}) {
+        for (const QString& stems :
+             {QStringLiteral("scattered"), QStringLiteral("crowded"), QStringLiteral("tiny"),
+              QStringLiteral("edges"), QStringLiteral("dense line")}) {
             QTest::newRow(qPrintable(stems + " rgb32")) << stems << int(QImage::Format_RGB32);
             QTest::newRow(qPrintable(stems + " argb32pm"))
                 << stems << int(QImage::Format_ARGB32_Premultiplied);
@@ -502,13 +537,20 @@ private slots:
         std::uniform_real_distribution<double> along(20, 240), height(0, 95), frac(0, 1);
         const double zero = 47.37;
         // Marks hide the stems' ends, so stems whose ends matter come without them.
-        const bool withMarks = stems == "scattered" || stems == "edges";
+        const bool withMarks = stems == "scattered" || stems == "edges" || stems == "dense line";
         if (stems == "scattered") {
             for (int i = 0; i < 600; ++i)
                 list.push_back({along(random), zero, height(random)});
         } else if (stems == "crowded") {
             for (int i = 0; i < 400; ++i)
                 list.push_back({100 + frac(random), zero, 20 + 40 * frac(random)});
+        } else if (stems == "dense line") {
+            // Ten stations to a pixel, the tips wandering up and down a few pixels, one jump
+            // back along the line.
+            for (int i = 0; i < 2200; ++i) {
+                const double x = i < 2000 ? 25 + i * 0.1 : 120 + (i - 2000) * 0.1;
+                list.push_back({x, zero, 30 + 25 * std::sin(x / 9) + 2 * frac(random)});
+            }
         } else if (stems == "tiny") {
             for (int i = 0; i < 200; ++i) {
                 const double x = 40 + i * 0.7;

@@ -2,6 +2,7 @@
 
 // Pixel and tick arithmetic of cross sections, without any widget.
 #include "core/model/displayunits.h"
+#include "core/observations/offsettype.h"
 #include "core/section/axisticks.h"
 #include "core/section/polylinethinner.h"
 #include "core/section/profilemapping.h"
@@ -331,6 +332,32 @@ private slots:
         QVERIFY2(sameDouble(got, spaced), qPrintable(QString::number(got, 'g', 17)));
     }
 
+    // A scale bar's length: the largest round length that the wanted one still holds.
+    void scaleLength_data() {
+        QTest::addColumn<double>("wanted");
+        QTest::addColumn<double>("length");
+        QTest::newRow("a power of ten itself") << 1000.0 << 1000.0;
+        QTest::newRow("just below two") << 1999.0 << 1000.0;
+        QTest::newRow("two") << 2000.0 << 2000.0;
+        QTest::newRow("between two and five") << 4999.9 << 2000.0;
+        QTest::newRow("five") << 5000.0 << 5000.0;
+        QTest::newRow("just below the next decade: five, never ten") << 9999.0 << 5000.0;
+        QTest::newRow("below one") << 0.0037 << 0.002;
+        QTest::newRow("one below a power of ten, where log10 rounds up")
+            << std::nextafter(1000.0, 0.0) << 500.0;
+        QTest::newRow("zero: none") << 0.0 << 0.0;
+        QTest::newRow("negative: none") << -50.0 << 0.0;
+        QTest::newRow("infinite: none") << HUGE_VAL << 0.0;
+        QTest::newRow("undefined: none") << std::nan("") << 0.0;
+    }
+    void scaleLength() {
+        QFETCH(double, wanted);
+        QFETCH(double, length);
+        const double got = roundScaleLength(wanted);
+        QVERIFY2(sameDouble(got, length), qPrintable(QString::number(got, 'g', 17)));
+        QVERIFY(got <= wanted || got == 0.0);
+    }
+
     // Every label of an axis in one format, the shortest that shows the ticks exactly.
     void labelFormat_data() {
         QTest::addColumn<QVector<double>>("values");
@@ -604,8 +631,33 @@ private slots:
             ys.push_back(p.y());
         }
         std::vector<QPointF> kept;
-        thinColumnRuns(xs, ys, columnRunsOf(xs), kept);
+        const std::vector<ColumnRun> runs = columnRunsOf(xs);
+        thinColumnRuns(xs, ys, runs, kept);
         QCOMPARE(kept, ::thinnedPolyline(polyline));
+
+        // Chosen on the values before a graph's downward y mapping, the same points: a paint
+        // maps only those.
+        const AxisScale y{-3.0, 7.0, 350.0, 400.0, true};
+        std::vector<double> values(ys.size()), mapped(ys.size());
+        for (size_t i = 0; i < ys.size(); ++i) {
+            values[i] = (ys[i] - 150) * 0.01;
+            mapped[i] = y.pixel(values[i]);
+        }
+        thinColumnRuns(xs, mapped, runs, kept);
+        std::vector<size_t> stations;
+        QVERIFY(columnEnvelope(values, runs, NODATA_VALUE, stations));
+        std::vector<QPointF> enveloped;
+        for (size_t i : stations)
+            enveloped.emplace_back(xs[i], y.pixel(values[i]));
+        QCOMPARE(enveloped, kept);
+        // A missing or undefined value: the caller thins point by point.
+        for (double gap : {NODATA_VALUE, kNaN}) {
+            std::vector<double> broken = values;
+            broken[broken.size() / 2] = gap;
+            QVERIFY(!columnEnvelope(broken, runs, NODATA_VALUE, stations));
+            QVERIFY(stations.empty());
+        }
+
         // Not finite x: no runs, the caller thins point by point.
         xs[0] = kNaN;
         QVERIFY(columnRunsOf(xs).empty());

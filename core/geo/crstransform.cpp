@@ -4,14 +4,89 @@
 
 #include <proj.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// PROJ and the network, TLS and database libraries it pulls in are opened on first use, not
+// at every start of the program: most projects never name a coordinate system, and linking
+// them all cost every start tens of milliseconds.
+struct ProjLibrary {
+    decltype(&proj_context_create) context_create = nullptr;
+    decltype(&proj_context_destroy) context_destroy = nullptr;
+    decltype(&proj_log_level) log_level = nullptr;
+    decltype(&proj_destroy) destroy = nullptr;
+    decltype(&proj_context_errno) context_errno = nullptr;
+    decltype(&proj_context_errno_string) context_errno_string = nullptr;
+    decltype(&proj_cs_get_axis_info) cs_get_axis_info = nullptr;
+    decltype(&proj_crs_get_coordinate_system) crs_get_coordinate_system = nullptr;
+    decltype(&proj_cs_get_axis_count) cs_get_axis_count = nullptr;
+    decltype(&proj_create) create = nullptr;
+    decltype(&proj_is_crs) is_crs = nullptr;
+    decltype(&proj_get_name) get_name = nullptr;
+    decltype(&proj_get_type) get_type = nullptr;
+    decltype(&proj_create_crs_to_crs) create_crs_to_crs = nullptr;
+    decltype(&proj_normalize_for_visualization) normalize_for_visualization = nullptr;
+    decltype(&proj_errno_reset) errno_reset = nullptr;
+    decltype(&proj_trans) trans = nullptr;
+    QString error; // why it could not be opened; empty once it is
+
+    ProjLibrary() {
+        void* handle = dlopen(TELLURIX_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            error = QString::fromLocal8Bit(dlerror());
+            return;
+        }
+        const bool found =
+            resolve(handle, context_create, "proj_context_create") &&
+            resolve(handle, context_destroy, "proj_context_destroy") &&
+            resolve(handle, log_level, "proj_log_level") &&
+            resolve(handle, destroy, "proj_destroy") &&
+            resolve(handle, context_errno, "proj_context_errno") &&
+            resolve(handle, context_errno_string, "proj_context_errno_string") &&
+            resolve(handle, cs_get_axis_info, "proj_cs_get_axis_info") &&
+            resolve(handle, crs_get_coordinate_system, "proj_crs_get_coordinate_system") &&
+            resolve(handle, cs_get_axis_count, "proj_cs_get_axis_count") &&
+            resolve(handle, create, "proj_create") && resolve(handle, is_crs, "proj_is_crs") &&
+            resolve(handle, get_name, "proj_get_name") &&
+            resolve(handle, get_type, "proj_get_type") &&
+            resolve(handle, create_crs_to_crs, "proj_create_crs_to_crs") &&
+            resolve(handle, normalize_for_visualization, "proj_normalize_for_visualization") &&
+            resolve(handle, errno_reset, "proj_errno_reset") &&
+            resolve(handle, trans, "proj_trans");
+        // Kept open for the rest of the run: contexts and objects may outlive any one caller.
+        if (!found)
+            context_create = nullptr;
+    }
+
+    bool usable() const { return context_create != nullptr; }
+
+    template <typename Function> bool resolve(void* handle, Function& function, const char* name) {
+        function = reinterpret_cast<Function>(dlsym(handle, name));
+        if (!function && error.isEmpty())
+            error = QStringLiteral("%1 lacks %2")
+                        .arg(QStringLiteral(TELLURIX_PROJ_LIBRARY), QString::fromLatin1(name));
+        return function != nullptr;
+    }
+};
+
+// Opened once, by the first caller, whichever thread it runs on.
+const ProjLibrary& proj() {
+    static const ProjLibrary library;
+    return library;
+}
+
+QString unavailableText() {
+    return QStringLiteral("The PROJ library could not be loaded: %1").arg(proj().error);
+}
+
 struct ContextGuard {
-    PJ_CONTEXT* context = proj_context_create();
-    ContextGuard() { proj_log_level(context, PJ_LOG_NONE); }
-    ~ContextGuard() { proj_context_destroy(context); }
+    PJ_CONTEXT* context = proj().context_create();
+    ContextGuard() { proj().log_level(context, PJ_LOG_NONE); }
+    ~ContextGuard() { proj().context_destroy(context); }
     ContextGuard(const ContextGuard&) = delete;
     ContextGuard& operator=(const ContextGuard&) = delete;
 };
@@ -19,27 +94,27 @@ struct ContextGuard {
 struct ObjectGuard {
     PJ* object;
     explicit ObjectGuard(PJ* object) : object(object) {}
-    ~ObjectGuard() { proj_destroy(object); }
+    ~ObjectGuard() { proj().destroy(object); }
     ObjectGuard(const ObjectGuard&) = delete;
     ObjectGuard& operator=(const ObjectGuard&) = delete;
 };
 
 QString lastError(PJ_CONTEXT* context) {
-    const char* text = proj_context_errno_string(context, proj_context_errno(context));
+    const char* text = proj().context_errno_string(context, proj().context_errno(context));
     return text ? QString::fromUtf8(text) : QString();
 }
 
 bool axisInMetres(PJ_CONTEXT* context, PJ* cs, int axis) {
     double factor = 0.0;
-    if (!proj_cs_get_axis_info(context, cs, axis, nullptr, nullptr, nullptr, &factor, nullptr,
-                               nullptr, nullptr))
+    if (!proj().cs_get_axis_info(context, cs, axis, nullptr, nullptr, nullptr, &factor, nullptr,
+                                 nullptr, nullptr))
         return false;
     return factor == 1.0;
 }
 
 bool metricAxes(PJ_CONTEXT* context, PJ* crs) {
-    const ObjectGuard cs(proj_crs_get_coordinate_system(context, crs));
-    if (!cs.object || proj_cs_get_axis_count(context, cs.object) < 2)
+    const ObjectGuard cs(proj().crs_get_coordinate_system(context, crs));
+    if (!cs.object || proj().cs_get_axis_count(context, cs.object) < 2)
         return false;
     return axisInMetres(context, cs.object, 0) && axisInMetres(context, cs.object, 1);
 }
@@ -47,16 +122,16 @@ bool metricAxes(PJ_CONTEXT* context, PJ* crs) {
 
 CrsDescription describeCrs(const QString& code) {
     CrsDescription description;
-    if (code.trimmed().isEmpty())
+    if (code.trimmed().isEmpty() || !proj().usable())
         return description;
     const ContextGuard guard;
-    const ObjectGuard crs(proj_create(guard.context, code.toUtf8().constData()));
-    if (!crs.object || !proj_is_crs(crs.object))
+    const ObjectGuard crs(proj().create(guard.context, code.toUtf8().constData()));
+    if (!crs.object || !proj().is_crs(crs.object))
         return description;
     description.known = true;
-    if (const char* name = proj_get_name(crs.object))
+    if (const char* name = proj().get_name(crs.object))
         description.name = QString::fromUtf8(name);
-    const PJ_TYPE type = proj_get_type(crs.object);
+    const PJ_TYPE type = proj().get_type(crs.object);
     description.geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
     description.projected = type == PJ_TYPE_PROJECTED_CRS;
     description.metricProjected = description.projected && metricAxes(guard.context, crs.object);
@@ -64,29 +139,33 @@ CrsDescription describeCrs(const QString& code) {
 }
 
 void CrsTransform::ContextDeleter::operator()(pj_ctx* c) const {
-    proj_context_destroy(c);
+    proj().context_destroy(c);
 }
 
 void CrsTransform::OperationDeleter::operator()(PJconsts* p) const {
-    proj_destroy(p);
+    proj().destroy(p);
 }
 
-CrsTransform::CrsTransform(const QString& source, const QString& target)
-    : context(proj_context_create()) {
+CrsTransform::CrsTransform(const QString& source, const QString& target) {
+    if (!proj().usable()) {
+        errorText = unavailableText();
+        return;
+    }
+    context.reset(proj().context_create());
     if (!context) {
         errorText = QStringLiteral("PROJ could not start.");
         return;
     }
-    proj_log_level(context.get(), PJ_LOG_NONE);
-    PJ* raw = proj_create_crs_to_crs(context.get(), source.toUtf8().constData(),
-                                     target.toUtf8().constData(), nullptr);
+    proj().log_level(context.get(), PJ_LOG_NONE);
+    PJ* raw = proj().create_crs_to_crs(context.get(), source.toUtf8().constData(),
+                                       target.toUtf8().constData(), nullptr);
     if (!raw) {
         errorText = QStringLiteral("No transformation from %1 to %2: %3")
                         .arg(source, target, lastError(context.get()));
         return;
     }
     const std::unique_ptr<PJconsts, OperationDeleter> authorityOrder(raw);
-    operation.reset(proj_normalize_for_visualization(context.get(), authorityOrder.get()));
+    operation.reset(proj().normalize_for_visualization(context.get(), authorityOrder.get()));
     if (!operation)
         errorText = QStringLiteral("No transformation from %1 to %2: %3")
                         .arg(source, target, lastError(context.get()));
@@ -101,9 +180,14 @@ int CrsTransform::transform(std::vector<Point3D>& points) const {
         return static_cast<int>(points.size());
     int failed = 0;
     for (Point3D& p : points) {
-        PJ_COORD c = proj_coord(p.x, p.y, 0.0, HUGE_VAL);
-        proj_errno_reset(operation.get());
-        c = proj_trans(operation.get(), PJ_FWD, c);
+        // What proj_coord builds, without a call into the library for every point.
+        PJ_COORD c;
+        c.v[0] = p.x;
+        c.v[1] = p.y;
+        c.v[2] = 0.0;
+        c.v[3] = HUGE_VAL;
+        proj().errno_reset(operation.get());
+        c = proj().trans(operation.get(), PJ_FWD, c);
         if (std::isfinite(c.xy.x) && std::isfinite(c.xy.y) && c.xy.x != HUGE_VAL &&
             c.xy.y != HUGE_VAL) {
             p.x = c.xy.x;

@@ -31,12 +31,16 @@ struct FieldWeights {
             return gradientScale == 0.0;
         return magnetization[0] == 0.0 && magnetization[1] == 0.0 && magnetization[2] == 0.0;
     }
-    // The field from a tensor in the frame the vectors are given in.
-    double apply(const PotentialHessian& t, const double f[3], const double m[3]) const {
-        if (field == FieldKind::gradient)
-            return gradientScale * t.t33;
-        return totalFieldAnomaly(t, f, m);
+    // The projection of a tensor in the frame the vectors f and m are given in.
+    TensorProjection projection(const double f[3], const double m[3]) const {
+        TensorProjection p;
+        p.verticalOnly = field == FieldKind::gradient;
+        p.scale = p.verticalOnly ? gradientScale : magneticConstantOver4Pi;
+        std::copy(f, f + 3, p.f);
+        std::copy(m, m + 3, p.m);
+        return p;
     }
+    TensorProjection projection() const { return projection(direction, magnetization); }
 };
 
 FieldWeights weightsFor(const MassItem& body, FieldKind field, const EarthField& earth,
@@ -55,10 +59,12 @@ FieldWeights weightsFor(const MassItem& body, FieldKind field, const EarthField&
 struct StrikeFrame {
     double sinAzimuth, cosAzimuth;
     double direction[3], magnetization[3];
+    TensorProjection projection;
     StrikeFrame(const FieldWeights& w, double azimuthRadians)
         : sinAzimuth(std::sin(azimuthRadians)), cosAzimuth(std::cos(azimuthRadians)) {
         toStrikeFrame(w.direction, sinAzimuth, cosAzimuth, direction);
         toStrikeFrame(w.magnetization, sinAzimuth, cosAzimuth, magnetization);
+        projection = w.projection(direction, magnetization);
     }
     double across(double dx, double dy) const { return cosAzimuth * dx - dy * sinAzimuth; }
     double along(double dx, double dy) const { return sinAzimuth * dx + cosAzimuth * dy; }
@@ -68,7 +74,15 @@ double sphereField(const SphereItem& sphere, const FieldWeights& w, double x, do
     const Point3D c = sphere.getPosition();
     const PotentialHessian t =
         sphereHessian(x - c.x, y - c.y, z - c.z, sphere.getRadius(), sphere.getVolume(), pi);
-    return w.apply(t, w.direction, w.magnetization);
+    return project(t, w.projection());
+}
+
+// A cloud's magnetic field counts each point as the volume it stands for.
+TensorProjection cloudProjection(const CloudItem& cloud, const FieldWeights& w) {
+    TensorProjection p = w.projection();
+    if (w.field == FieldKind::magnetic)
+        p.outer = cloud.getMagnetization().volumePerPoint;
+    return p;
 }
 
 double cloudField(const CloudItem& cloud, const FieldWeights& w, double x, double y, double z) {
@@ -76,9 +90,7 @@ double cloudField(const CloudItem& cloud, const FieldWeights& w, double x, doubl
     const std::vector<Point3D>& points = cloud.pointList();
     const PotentialHessian t =
         pointCloudHessian(x - c.x, y - c.y, z - c.z, points.data(), points.size());
-    if (w.field == FieldKind::gradient)
-        return w.apply(t, w.direction, w.magnetization);
-    return cloud.getMagnetization().volumePerPoint * w.apply(t, w.direction, w.magnetization);
+    return project(t, cloudProjection(cloud, w));
 }
 
 double cylinderField(const CylinderItem& cylinder, const FieldWeights& w, double x, double y,
@@ -90,7 +102,7 @@ double cylinderField(const CylinderItem& cylinder, const FieldWeights& w, double
     const PotentialHessian t =
         finiteCylinderHessian(frame.across(dx, dy), z - c.z, frame.along(dx, dy),
                               cylinder.getRadius(), strike.ahead, strike.behind, pi);
-    return w.apply(t, frame.direction, frame.magnetization);
+    return project(t, frame.projection);
 }
 
 // The weights of polygonSectionSum() that make it the 2-D prism's field.
@@ -123,7 +135,7 @@ double prismField(const PolygonPrismItem& prism, const FieldWeights& w, double x
     const PotentialHessian t =
         finitePrismHessian(frame.across(dx, dy), z - c.z, frame.along(dx, dy), corners.data(),
                            corners.size(), strike.ahead, strike.behind);
-    return w.apply(t, frame.direction, frame.magnetization);
+    return project(t, frame.projection);
 }
 
 double gradientMassOf(const MassItem& body) {
@@ -153,20 +165,57 @@ std::vector<Point3D> stationsOf(const double* x, const double* y, const double* 
     return stations;
 }
 
+// The prism's stations [begin, end) in lanes.
+void prismRange(const PolygonPrismItem& prism, const FieldWeights& w, const Point3D* stations,
+                std::size_t n, double* out) {
+    const StrikeFrame frame(w, prism.getAzimuthRadians());
+    const std::vector<Point3D>& corners = prism.vertexList();
+    const StrikeExtent strike = prism.getStrikeExtent();
+    if (strike.isInfinite()) {
+        const SectionWeights sw = prismSectionWeights(w, frame);
+        kernelLanes().prismSection(stations, n, prism.getPosition(), frame.sinAzimuth,
+                                   frame.cosAzimuth, corners.data(), corners.size(), sw.alpha,
+                                   sw.beta, sw.gamma, out);
+        return;
+    }
+    kernelLanes().finitePrismField(stations, n, prism.getPosition(), frame.sinAzimuth,
+                                   frame.cosAzimuth, corners.data(), corners.size(), strike.ahead,
+                                   strike.behind, frame.projection, out);
+}
+
+// Evaluates the stations of one kind in lanes; false for a kind without them.
+bool evaluateInLanes(const MassItem& body, const FieldWeights& w, const Point3D* stations,
+                     std::size_t n, double* out) {
+    const KernelLanes& lanes = kernelLanes();
+    if (auto prism = dynamic_cast<const PolygonPrismItem*>(&body)) {
+        prismRange(*prism, w, stations, n, out);
+    } else if (auto sphere = dynamic_cast<const SphereItem*>(&body)) {
+        lanes.sphereField(stations, n, sphere->getPosition(), sphere->getRadius(),
+                          sphere->getVolume(), pi, w.projection(), out);
+    } else if (auto cloud = dynamic_cast<const CloudItem*>(&body)) {
+        const std::vector<Point3D>& points = cloud->pointList();
+        lanes.cloudField(stations, n, cloud->getPosition(), points.data(), points.size(),
+                         cloudProjection(*cloud, w), out);
+    } else if (auto cylinder = dynamic_cast<const CylinderItem*>(&body)) {
+        const StrikeFrame frame(w, cylinder->getAzimuthRadians());
+        const StrikeExtent strike = cylinder->getStrikeExtent();
+        lanes.finiteCylinderField(stations, n, cylinder->getPosition(), frame.sinAzimuth,
+                                  frame.cosAzimuth, cylinder->getRadius(), strike.ahead,
+                                  strike.behind, pi, frame.projection, out);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Stations [begin, end) of a gradient or magnetic column.
 void evaluateRange(const MassItem& body, const FieldWeights& w, const double* x, const double* y,
                    const double* z, std::size_t begin, std::size_t end, double* out) {
-    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&body);
-    if (prism && prism->getStrikeExtent().isInfinite() && !w.vanishes()) {
-        const StrikeFrame frame(w, prism->getAzimuthRadians());
-        const SectionWeights sw = prismSectionWeights(w, frame);
+    if (!w.vanishes()) {
         const std::vector<Point3D> stations =
             stationsOf(x + begin, y + begin, z + begin, end - begin);
-        const std::vector<Point3D>& corners = prism->vertexList();
-        kernelLanes().prismSection(stations.data(), stations.size(), prism->getPosition(),
-                                   frame.sinAzimuth, frame.cosAzimuth, corners.data(),
-                                   corners.size(), sw.alpha, sw.beta, sw.gamma, out + begin);
-        return;
+        if (evaluateInLanes(body, w, stations.data(), stations.size(), out + begin))
+            return;
     }
     for (std::size_t i = begin; i < end; ++i)
         out[i] = evaluate(body, w, x[i], y[i], z[i]);

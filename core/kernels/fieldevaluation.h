@@ -17,9 +17,9 @@ double fieldEffect(const MassItem& body, FieldKind field, const EarthField& eart
                    double y, double z);
 
 // fieldEffect() at n stations, out[i] for station i. Gravity is evaluateGravityEffects()
-// (bit for bit getGravityEffect, its console messages written afterwards); the
-// two-dimensional prism's gradient and anomaly run in SIMD lanes equal to the scalar call to
-// the bit; the other kinds evaluate station by station. Large columns are split over oneTBB's
+// (bit for bit getGravityEffect, its console messages written afterwards); the gradient and
+// the anomaly of every kind run in SIMD lanes (kernellanes.h) equal to the scalar call to the
+// bit. Large columns are split over oneTBB's
 // workers as evaluateGravityEffects() splits them (threadCount as there: 0 chooses, a positive
 // value forces); every station is computed on its own, so the result is the same to the bit
 // for any thread count.

@@ -89,6 +89,11 @@ double contract(const PotentialHessian& t, const double f[3], const double m[3])
     return f[0] * b1 + f[1] * b2 + f[2] * b3;
 }
 
+double project(const PotentialHessian& t, const TensorProjection& projection) {
+    const double value = projection.verticalOnly ? t.t33 : contract(t, projection.f, projection.m);
+    return projection.outer * (projection.scale * value);
+}
+
 PotentialHessian sphereHessian(double dx, double dy, double dz, double radius, double volume,
                                double pi) {
     PotentialHessian t;

@@ -28,6 +28,20 @@ struct PotentialHessian {
 // f^T T m for direction vectors given as (1, 2, 3) components.
 double contract(const PotentialHessian& t, const double f[3], const double m[3]);
 
+// What turns a body's tensor into the value of a field, in the tensor's frame:
+// outer * (scale * t33) for the vertical gradient, outer * (scale * f^T T m) for the total
+// field. The scalar evaluation and the lanes (kernellanes.h) both project through it, so both
+// round alike.
+struct TensorProjection {
+    bool verticalOnly = false;
+    double scale = 0.0;
+    double outer = 1.0; // a cloud's volume per point, after the scaled contraction
+    double f[3] = {0.0, 0.0, 0.0};
+    double m[3] = {0.0, 0.0, 0.0};
+};
+
+double project(const PotentialHessian& t, const TensorProjection& projection);
+
 // Homogeneous sphere, dx, dy, dz = station - centre. Outside (|d|^3 >= r^3) a point source of
 // the sphere's volume v: W'' = v (3 d d^T - |d|^2 I) / |d|^5 (the dipole field, Blakely 1995,
 // eq. 4.13). Inside: W'' = -(4/3) pi I. East, north, up frame.

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/kernels/gradientkernels.h"
 #include "core/model/point3d.h"
 
 #include <cstddef>
@@ -63,6 +64,33 @@ struct KernelLanes {
     void (*prismSection)(const Point3D* stations, std::size_t n, const Point3D& centre,
                          double sinAzimuth, double cosAzimuth, const Point3D* vertices,
                          std::size_t count, double alpha, double beta, double gamma, double* out);
+
+    // out[i] = project(finitePrismHessian(s, h, along, ...), projection) with s, h and along as
+    // for finitePrism and the projection's vectors in the strike frame: the finite prism's
+    // vertical gradient or total-field anomaly, bit-identical to the scalar form on every
+    // instruction set.
+    void (*finitePrismField)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                             double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                             std::size_t count, double lengthAhead, double lengthBehind,
+                             const TensorProjection& projection, double* out);
+
+    // out[i] = project(sphereHessian(station i - centre, ...), projection).
+    void (*sphereField)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                        double radius, double volume, double pi, const TensorProjection& projection,
+                        double* out);
+
+    // out[i] = project(pointCloudHessian(station i - centre, ...), projection); the sum over the
+    // points in list order, in blocks of kernelLaneBlock stations.
+    void (*cloudField)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                       const Point3D* points, std::size_t count, const TensorProjection& projection,
+                       double* out);
+
+    // out[i] = project(finiteCylinderHessian(s, h, along, ...), projection), s, h and along as
+    // for finitePrism.
+    void (*finiteCylinderField)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                                double sinAzimuth, double cosAzimuth, double radius,
+                                double lengthAhead, double lengthBehind, double pi,
+                                const TensorProjection& projection, double* out);
 };
 
 // The widest instruction set this machine runs, or the one the environment variable

@@ -325,6 +325,14 @@ void cloudLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
     }
 }
 
+// subtendedAngle() of gradientkernels.cpp: 0 for an edge through the station.
+V subtendedAngle(V px, V py, V qx, V qy) {
+    const V zero = Isa::splat(0.0);
+    const V cross = px * qy - py * qx;
+    const V dot = px * qx + py * qy;
+    return select((cross == zero) & (dot < zero), zero, Isa::atan2NoFma(cross, dot));
+}
+
 // polygonSectionSum() of gradientkernels.cpp, each skipped edge masked instead.
 V sectionSum(V s, V h, const Point3D* vertices, std::size_t count, V alpha, V beta, V gamma) {
     const V zero = Isa::splat(0.0);
@@ -341,9 +349,7 @@ V sectionSum(V s, V h, const Point3D* vertices, std::size_t count, V alpha, V be
         const V cr = (ex * ex - ey * ey) / e2;
         const V ci = Isa::splat(-2.0) * ex * ey / e2;
         const V lr = Isa::splat(0.5) * Isa::logNoFma(r2 / r1);
-        const V cross = x1 * y2 - y1 * x2;
-        const V dot = x1 * x2 + y1 * y2;
-        const V li = select((cross == zero) & (dot < zero), zero, Isa::atan2NoFma(cross, dot));
+        const V li = subtendedAngle(x1, y1, x2, y2);
         p = select(skip, p, p + (cr * li + ci * lr));
         q = select(skip, q, q + (cr * lr - ci * li));
         theta = select(skip, theta, theta + li);
@@ -366,7 +372,309 @@ void prismSectionLanes(const Point3D* stations, std::size_t n, const Point3D& ce
     Isa::clearUpperHalves();
 }
 
+// A PotentialHessian per lane.
+struct TensorLanes {
+    V t11, t12, t13, t22, t23, t33;
+};
+
+// project() of gradientkernels.cpp.
+V projectLanes(const TensorLanes& t, const TensorProjection& p) {
+    V value = t.t33;
+    if (!p.verticalOnly) {
+        const V f0 = Isa::splat(p.f[0]), f1 = Isa::splat(p.f[1]), f2 = Isa::splat(p.f[2]);
+        const V m0 = Isa::splat(p.m[0]), m1 = Isa::splat(p.m[1]), m2 = Isa::splat(p.m[2]);
+        const V b1 = t.t11 * m0 + t.t12 * m1 + t.t13 * m2;
+        const V b2 = t.t12 * m0 + t.t22 * m1 + t.t23 * m2;
+        const V b3 = t.t13 * m0 + t.t23 * m1 + t.t33 * m2;
+        value = f0 * b1 + f1 * b2 + f2 * b3;
+    }
+    return Isa::splat(p.outer) * (Isa::splat(p.scale) * value);
+}
+
+void storeLanes(double* out, std::size_t lanes, V values) {
+    alignas(64) double v[W];
+    store(v, values);
+    std::copy(v, v + lanes, out);
+}
+
+// signOf() of gradientkernels.cpp.
+V signOf(V y) {
+    const V zero = Isa::splat(0.0);
+    return select(y > zero, Isa::splat(1.0), select(y < zero, Isa::splat(-1.0), zero));
+}
+
+// The three integrals of a side face at its corner (l, y): faceAngle(), faceLogAlongEdge() and
+// faceLogAlongStrike() of gradientkernels.cpp; rhoL = sqrt(d^2 + l^2), rhoY = sqrt(d^2 + y^2).
+struct FaceCorner {
+    V angle, logAlongEdge, logAlongStrike;
+};
+
+FaceCorner faceCorner(V d, V l, V y, V rhoL, V rhoY, bool infiniteSide) {
+    const V zero = Isa::splat(0.0);
+    FaceCorner c;
+    if (infiniteSide) {
+        const V sign = signOf(y);
+        c.angle = select(d == zero, zero, sign * Isa::atan(l / d));
+        c.logAlongEdge = select(rhoL == zero, zero, -sign * Isa::logNoFma(rhoL));
+        c.logAlongStrike = zero;
+        return c;
+    }
+    const V angle = Isa::atan(l * y / (d * Isa::sqrt(d * d + l * l + y * y)));
+    c.angle = select(d == zero, zero, angle);
+    c.logAlongEdge = select(rhoL == zero, zero, Isa::asinh(y / rhoL));
+    c.logAlongStrike = select(rhoY == zero, zero, Isa::asinh(l / rhoY));
+    return c;
+}
+
+// finitePrismHessian() of gradientkernels.cpp for at least one finite side; each skipped edge
+// is masked instead.
+TensorLanes finitePrismTensor(const SectionLanes& at, const Point3D* vertices, std::size_t count,
+                              double lengthAhead, double lengthBehind) {
+    const V zero = Isa::splat(0.0);
+    const V y[2] = {Isa::splat(-lengthBehind) - at.along, Isa::splat(lengthAhead) - at.along};
+    const bool infinite[2] = {std::isinf(lengthBehind), std::isinf(lengthAhead)};
+    V rhoY[2];
+    V aa = zero, ab = zero, bb = zero, ac = zero, bc = zero, cc = zero, theta = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Point3D& va = vertices[k];
+        const Point3D& vb = vertices[k + 1 < count ? k + 1 : 0];
+        const V px = Isa::splat(va.x) - at.s, py = Isa::splat(va.y) - at.h;
+        const V qx = Isa::splat(vb.x) - at.s, qy = Isa::splat(vb.y) - at.h;
+        const V ex = qx - px, ey = qy - py;
+        const V length = Isa::sqrt(ex * ex + ey * ey);
+        const Mask skip = length == zero;
+        const V tx = ex / length, ty = ey / length;
+        const V nx = ty, ny = -tx;
+        const V d = px * nx + py * ny;
+        const V l[2] = {px * tx + py * ty, qx * tx + qy * ty};
+        const V rhoL[2] = {Isa::sqrt(d * d + l[0] * l[0]), Isa::sqrt(d * d + l[1] * l[1])};
+        for (int j = 0; j < 2; ++j)
+            rhoY[j] = Isa::sqrt(d * d + y[j] * y[j]);
+        V phi = zero, logEdge = zero, logStrike = zero;
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                const V sign = Isa::splat(i == j ? 1.0 : -1.0);
+                const FaceCorner c = faceCorner(d, l[i], y[j], rhoL[i], rhoY[j], infinite[j]);
+                phi = phi + sign * c.angle;
+                logEdge = logEdge - sign * c.logAlongEdge;
+                logStrike = logStrike - sign * c.logAlongStrike;
+            }
+        }
+        aa = select(skip, aa, aa - (nx * nx * phi + nx * tx * logEdge));
+        ab = select(skip, ab, ab - (nx * ny * phi + nx * ty * logEdge));
+        bb = select(skip, bb, bb - (ny * ny * phi + ny * ty * logEdge));
+        ac = select(skip, ac, ac - nx * logStrike);
+        bc = select(skip, bc, bc - ny * logStrike);
+        cc = select(skip, cc, cc + phi);
+        theta = select(skip, theta, theta + subtendedAngle(px, py, qx, qy));
+    }
+    const V sign0 = signOf(y[0]), sign1 = signOf(y[1]);
+    cc = select(sign1 != sign0, cc - (sign1 - sign0) * theta, cc);
+    return {-aa, -ac, -ab, -cc, -bc, -bb};
+}
+
+// polygonHessian() of gradientkernels.cpp.
+TensorLanes polygonTensor(const SectionLanes& at, const Point3D* vertices, std::size_t count) {
+    const V one = Isa::splat(1.0), zero = Isa::splat(0.0);
+    const V p = sectionSum(at.s, at.h, vertices, count, one, zero, zero);
+    const V q = sectionSum(at.s, at.h, vertices, count, zero, one, zero);
+    const V theta = sectionSum(at.s, at.h, vertices, count, zero, zero, one);
+    return {theta - p, zero, -q, zero, zero, theta + p};
+}
+
+void finitePrismFieldLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                           double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                           std::size_t count, double lengthAhead, double lengthBehind,
+                           const TensorProjection& projection, double* out) {
+    const bool twoDimensional = std::isinf(lengthAhead) && std::isinf(lengthBehind);
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        const TensorLanes t =
+            twoDimensional ? polygonTensor(at, vertices, count)
+                           : finitePrismTensor(at, vertices, count, lengthAhead, lengthBehind);
+        storeLanes(out + first, lanes, projectLanes(t, projection));
+    }
+    Isa::clearUpperHalves();
+}
+
+// addPointSource() of gradientkernels.cpp: (3 e e^T - |e|^2 I) weight / |e|^5 added to t,
+// nothing where e = 0; only t33 when that is all the projection reads.
+template <bool verticalOnly> void addPointSourceLanes(TensorLanes& t, V ex, V ey, V ez, V weight) {
+    const V zero = Isa::splat(0.0), three = Isa::splat(3.0);
+    const V r2 = ex * ex + ey * ey + ez * ez;
+    const Mask skip = r2 == zero;
+    const V w = weight / (r2 * r2 * Isa::sqrt(r2));
+    t.t33 = select(skip, t.t33, t.t33 + w * (three * ez * ez - r2));
+    if (verticalOnly)
+        return;
+    t.t11 = select(skip, t.t11, t.t11 + w * (three * ex * ex - r2));
+    t.t12 = select(skip, t.t12, t.t12 + w * (three * ex * ey));
+    t.t13 = select(skip, t.t13, t.t13 + w * (three * ex * ez));
+    t.t22 = select(skip, t.t22, t.t22 + w * (three * ey * ey - r2));
+    t.t23 = select(skip, t.t23, t.t23 + w * (three * ey * ez));
+}
+
+TensorLanes zeroTensor() {
+    const V zero = Isa::splat(0.0);
+    return {zero, zero, zero, zero, zero, zero};
+}
+
+// sphereHessian() of gradientkernels.cpp.
+TensorLanes sphereTensor(V x, V y, V z, double radius, double volume, double pi) {
+    const V zero = Isa::splat(0.0);
+    const V p = powThreeHalves(x * x + y * y + z * z);
+    const Mask empty = (p == zero) & (Isa::splat(radius) == zero);
+    const Mask inside = empty | (p < Isa::splat(radius * radius * radius));
+    TensorLanes source = zeroTensor();
+    addPointSourceLanes<false>(source, x, y, z, Isa::splat(volume));
+    const V diagonal = Isa::splat(-4.0 / 3.0 * pi);
+    const auto offDiagonal = [&](V v) { return select(inside, zero, v); };
+    const auto onDiagonal = [&](V v) { return select(empty, zero, select(inside, diagonal, v)); };
+    return {onDiagonal(source.t11), offDiagonal(source.t12), offDiagonal(source.t13),
+            onDiagonal(source.t22), offDiagonal(source.t23), onDiagonal(source.t33)};
+}
+
+void sphereFieldLanes(const Point3D* stations, std::size_t n, const Point3D& centre, double radius,
+                      double volume, double pi, const TensorProjection& projection, double* out) {
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        alignas(64) double dx[W], dy[W], dz[W];
+        gatherOffsets(stations + first, lanes, centre, dx, dy, dz);
+        const TensorLanes t = sphereTensor(load(dx), load(dy), load(dz), radius, volume, pi);
+        storeLanes(out + first, lanes, projectLanes(t, projection));
+    }
+}
+
+template <bool verticalOnly>
+void cloudFieldBlocks(const Point3D* stations, std::size_t n, const Point3D& centre,
+                      const Point3D* points, std::size_t count, const TensorProjection& projection,
+                      double* out) {
+    // Several vectors per block keep the root and division units busy while one waits.
+    constexpr std::size_t B = kernelLaneBlock;
+    constexpr int vectors = static_cast<int>(B) / W;
+    const V one = Isa::splat(1.0);
+    for (std::size_t first = 0; first < n; first += B) {
+        const std::size_t lanes = std::min(B, n - first);
+        alignas(64) double dx[B], dy[B], dz[B], values[B];
+        gatherOffsets(stations + first, lanes, centre, dx, dy, dz);
+        V x[vectors], y[vectors], z[vectors];
+        TensorLanes t[vectors];
+        for (int j = 0; j < vectors; ++j) {
+            x[j] = load(dx + j * W);
+            y[j] = load(dy + j * W);
+            z[j] = load(dz + j * W);
+            t[j] = zeroTensor();
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const V px = Isa::splat(points[k].x);
+            const V py = Isa::splat(points[k].y);
+            const V pz = Isa::splat(points[k].z);
+            for (int j = 0; j < vectors; ++j)
+                addPointSourceLanes<verticalOnly>(t[j], x[j] - px, y[j] - py, z[j] - pz, one);
+        }
+        for (int j = 0; j < vectors; ++j)
+            store(values + j * W, projectLanes(t[j], projection));
+        std::copy(values, values + lanes, out + first);
+    }
+}
+
+void cloudFieldLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                     const Point3D* points, std::size_t count, const TensorProjection& projection,
+                     double* out) {
+    if (projection.verticalOnly)
+        cloudFieldBlocks<true>(stations, n, centre, points, count, projection, out);
+    else
+        cloudFieldBlocks<false>(stations, n, centre, points, count, projection, out);
+}
+
+// lineEnd() of gradientkernels.cpp: the line integrals of a finite cylinder at strike offset y.
+struct LineEndLanes {
+    V j3, j5, k5, yy, end;
+};
+
+LineEndLanes lineEndLanes(V r2, V y, bool infinite) {
+    const V zero = Isa::splat(0.0), three = Isa::splat(3.0);
+    if (infinite) {
+        const V sign = signOf(y);
+        return {sign / r2, sign * Isa::splat(2.0) / (three * r2 * r2), zero, zero, sign};
+    }
+    const Mask empty = (y == zero) & (r2 == zero);
+    const V e2 = r2 + y * y;
+    const V e = Isa::sqrt(e2);
+    const V e3 = e2 * e;
+    const auto unlessEmpty = [&](V v) { return select(empty, zero, v); };
+    return {unlessEmpty(y / (r2 * e)),
+            unlessEmpty(y * (Isa::splat(2.0) * e2 + r2) / (three * r2 * r2 * e3)),
+            unlessEmpty(Isa::splat(-1.0) / (three * e3)), unlessEmpty(-y / e3), unlessEmpty(y / e)};
+}
+
+// cylinderHessian() of gradientkernels.cpp.
+TensorLanes cylinderTensor(V s, V h, double radius, double pi) {
+    const V zero = Isa::splat(0.0);
+    const V r2 = s * s + h * h;
+    const Mask empty = (r2 == zero) & (Isa::splat(radius) == zero);
+    const Mask inside = empty | (r2 < Isa::splat(radius * radius));
+    const V w = Isa::splat(2 * pi * radius * radius) / (r2 * r2);
+    const V t11 = w * (s * s - h * h);
+    const V t13 = w * (Isa::splat(2.0) * s * h);
+    const V core = Isa::splat(-2 * pi);
+    return {
+        select(empty, zero, select(inside, core, t11)), zero, select(inside, zero, t13), zero, zero,
+        select(empty, zero, select(inside, core, -t11))};
+}
+
+// finiteCylinderHessian() of gradientkernels.cpp.
+TensorLanes finiteCylinderTensor(const SectionLanes& at, double radius, double lengthAhead,
+                                 double lengthBehind, double pi) {
+    if (std::isinf(lengthAhead) && std::isinf(lengthBehind))
+        return cylinderTensor(at.s, at.h, radius, pi);
+    const V zero = Isa::splat(0.0), three = Isa::splat(3.0);
+    const V r2 = at.s * at.s + at.h * at.h;
+    const LineEndLanes ahead =
+        lineEndLanes(r2, Isa::splat(lengthAhead) - at.along, std::isinf(lengthAhead));
+    const LineEndLanes behind =
+        lineEndLanes(r2, Isa::splat(-lengthBehind) - at.along, std::isinf(lengthBehind));
+    const Mask empty = r2 == zero;
+    const Mask inside = empty | (r2 < Isa::splat(radius * radius));
+    const V core = Isa::splat(-pi) * (ahead.end - behind.end);
+    const V a = -at.s, b = -at.h;
+    const V j3 = ahead.j3 - behind.j3, j5 = ahead.j5 - behind.j5;
+    const V k5 = ahead.k5 - behind.k5;
+    const V line = Isa::splat(pi * radius * radius);
+    const auto onDiagonal = [&](V v) { return select(empty, zero, select(inside, core, v)); };
+    const auto offDiagonal = [&](V v) { return select(inside, zero, v); };
+    return {
+        onDiagonal(line * (three * a * a * j5 - j3)), offDiagonal(line * (three * a * k5)),
+        offDiagonal(line * (three * a * b * j5)),     offDiagonal(line * (ahead.yy - behind.yy)),
+        offDiagonal(line * (three * b * k5)),         onDiagonal(line * (three * b * b * j5 - j3))};
+}
+
+void finiteCylinderFieldLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                              double sinAzimuth, double cosAzimuth, double radius,
+                              double lengthAhead, double lengthBehind, double pi,
+                              const TensorProjection& projection, double* out) {
+    for (std::size_t first = 0; first < n; first += W) {
+        const std::size_t lanes = std::min<std::size_t>(W, n - first);
+        const SectionLanes at =
+            sectionLanes(stations + first, lanes, centre, sinAzimuth, cosAzimuth);
+        const TensorLanes t = finiteCylinderTensor(at, radius, lengthAhead, lengthBehind, pi);
+        storeLanes(out + first, lanes, projectLanes(t, projection));
+    }
+}
+
 constexpr KernelLanes makeLanes(const char* name) {
-    return KernelLanes{name,       sphereLanes,      cylinderLanes,       prismLanes,
-                       cloudLanes, finitePrismLanes, finiteCylinderLanes, prismSectionLanes};
+    return KernelLanes{name,
+                       sphereLanes,
+                       cylinderLanes,
+                       prismLanes,
+                       cloudLanes,
+                       finitePrismLanes,
+                       finiteCylinderLanes,
+                       prismSectionLanes,
+                       finitePrismFieldLanes,
+                       sphereFieldLanes,
+                       cloudFieldLanes,
+                       finiteCylinderFieldLanes};
 }

@@ -242,3 +242,17 @@ YRange paddedYRange(double low, double high, double fraction) {
     const double pad = (shown.high - shown.low) * fraction;
     return {shown.low - pad, shown.high + pad};
 }
+
+double roundScaleLength(double wanted) {
+    if (!(wanted > 0.0) || !std::isfinite(wanted))
+        return 0.0;
+    double decade = std::pow(10.0, std::floor(std::log10(wanted)));
+    // log10 rounds up to the next whole number just below a power of ten.
+    if (decade > wanted)
+        decade /= 10.0;
+    double length = decade;
+    for (double m : {2.0, 5.0})
+        if (m * decade <= wanted)
+            length = m * decade;
+    return length;
+}

@@ -79,6 +79,10 @@ double readableTickInterval(double low, double high, double interval,
 double spacedTickInterval(double low, double high, double interval, double pixels, double minPixels,
                           int minTicks = minReadableTicks);
 
+// The length of a scale bar: the largest 1, 2 or 5 x 10^k not above `wanted`, so that the bar
+// reads as a round number. 0 for a wanted length that is not positive or not finite.
+double roundScaleLength(double wanted);
+
 // One number format for every label of an axis, so that 0.00013 never stands beside 9e-05.
 struct AxisLabelFormat {
     char format = 'f'; // 'f' fixed or 'e' scientific

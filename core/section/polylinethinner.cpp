@@ -57,6 +57,38 @@ void thinColumnRuns(const std::vector<double>& xs, const std::vector<double>& ys
     }
 }
 
+bool columnEnvelope(const std::vector<double>& values, const std::vector<ColumnRun>& runs,
+                    double missing, std::vector<std::size_t>& kept) {
+    kept.clear();
+    if (runs.empty() || runs.back().end > values.size()) {
+        return false;
+    }
+    for (const ColumnRun& run : runs) {
+        size_t low = run.begin, high = run.begin;
+        bool usable = true;
+        for (size_t i = run.begin; i < run.end; ++i) {
+            const double v = values[i];
+            usable &= std::isfinite(v) && v != missing;
+            low = v < values[low] ? i : low;
+            high = v > values[high] ? i : high;
+        }
+        if (!usable) {
+            kept.clear();
+            return false;
+        }
+        if (run.end - run.begin <= 4) {
+            for (size_t i = run.begin; i < run.end; ++i)
+                kept.push_back(i);
+            continue;
+        }
+        kept.push_back(run.begin);
+        kept.push_back(std::min(low, high));
+        kept.push_back(std::max(low, high));
+        kept.push_back(run.end - 1);
+    }
+    return true;
+}
+
 namespace {
 
 double cross(QPointF a, QPointF b) {

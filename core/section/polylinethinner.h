@@ -87,3 +87,13 @@ std::vector<ColumnRun> columnRunsOf(const std::vector<double>& xs);
 // Every y must be finite and there must be one for each x.
 void thinColumnRuns(const std::vector<double>& xs, const std::vector<double>& ys,
                     const std::vector<ColumnRun>& runs, std::vector<QPointF>& kept);
+
+// The stations thinColumnRuns keeps of a curve, chosen on its values alone: in each run the
+// first, the first smallest and the first largest (in station order) and the last station, or
+// every station of a run of four or fewer. The y mapping of a graph is monotonic, so these are
+// the points thinColumnRuns keeps of the mapped curve (up to values a whole pixel apart that
+// round to one); found once per change of the values, they let each paint map a few points per
+// pixel column instead of every station. False (and `kept` empty) when a value is not finite
+// or `missing`, or there is none for a run's station: such a curve is thinned point by point.
+bool columnEnvelope(const std::vector<double>& values, const std::vector<ColumnRun>& runs,
+                    double missing, std::vector<std::size_t>& kept);

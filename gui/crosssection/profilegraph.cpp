@@ -77,19 +77,21 @@ ProfileGraph::ProfileGraph(QWidget* parent) : QWidget(parent) {
 }
 
 // A drag hands over the same distances at every step; only new ones repaint the background.
-void ProfileGraph::setModeledData(std::vector<double> distances, std::vector<double> values) {
+void ProfileGraph::setModeledData(const std::vector<double>& distances,
+                                  std::vector<double> values) {
     if (distances != xs) {
-        xs = std::move(distances);
+        xs = distances;
         ++distancesVersion;
         dataChanged();
     }
     modeled = std::move(values);
+    modeledStations.stale = true;
     update();
 }
 
-void ProfileGraph::setEmpiricalData(std::vector<double> values) {
+void ProfileGraph::setEmpiricalData(const std::vector<double>& values) {
     if (values != empirical) {
-        empirical = std::move(values);
+        empirical = values;
         dataChanged();
     }
     update();
@@ -132,12 +134,14 @@ void ProfileGraph::setPictureMode(bool on) {
 
 void ProfileGraph::setGhostCurve(std::vector<double> values) {
     ghost = std::move(values);
+    ghostStations.stale = true;
     dataChanged();
     update();
 }
 
 void ProfileGraph::clearGhostCurve() {
     ghost.clear();
+    ghostStations.stale = true;
     dataChanged();
     update();
 }
@@ -147,17 +151,20 @@ void ProfileGraph::setRegionalCurve(std::vector<double> values) {
     if (values == regional)
         return;
     regional = std::move(values);
+    regionalStations.stale = true;
     update();
 }
 
 void ProfileGraph::setPinnedCurve(std::vector<double> values) {
     pinned = std::move(values);
+    pinnedStations.stale = true;
     dataChanged();
     update();
 }
 
 void ProfileGraph::clearPinnedCurve() {
     pinned.clear();
+    pinnedStations.stale = true;
     dataChanged();
     update();
 }
@@ -314,25 +321,31 @@ double ProfileGraph::nearestEmpiricalPoint(int x, int y, int& index) const {
 }
 
 // One batch of clipped segments: painting ten thousand stations segment by segment would
-// make every drag step wait for the graph. The values are mapped and thinned in one pass into
-// buffers kept between paints.
-void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values) const {
+// make every drag step wait for the graph. A curve with a value at every station (the usual
+// modeled curve) is reduced to the few stations that shape each pixel column once per change,
+// and each paint maps only those; a curve with gaps is mapped and thinned point by point.
+void ProfileGraph::drawCurve(QPainter& painter, const std::vector<double>& values,
+                             CurveStations& kept) const {
     const std::vector<double>& px = stationColumns();
     const AxisScale y = mapping().yScale();
     const size_t n = std::min(px.size(), values.size());
-    // A curve with a value at every station (the usual modeled curve) maps in one tight pass
-    // and is thinned through the runs kept with the columns.
-    bool gaps = n != px.size() || columnRuns.empty();
-    if (!gaps) {
-        pixelYBuffer.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            pixelYBuffer[i] = y.pixel(values[i]);
-            gaps |= values[i] == NODATA_VALUE || !std::isfinite(pixelYBuffer[i]);
+    if (kept.stale || !(kept.columns == columnsKey)) {
+        kept.enveloped = n == px.size() && !columnRuns.empty() &&
+                         columnEnvelope(values, columnRuns, NODATA_VALUE, kept.stations);
+        kept.columns = columnsKey;
+        kept.stale = false;
+    }
+    // Between a column's lowest and highest value every pixel is finite once those two are.
+    bool enveloped = kept.enveloped;
+    if (enveloped) {
+        chainBuffer.clear();
+        for (size_t i : kept.stations) {
+            const double py = y.pixel(values[i]);
+            enveloped &= std::isfinite(py);
+            chainBuffer.emplace_back(px[i], py);
         }
     }
-    if (!gaps) {
-        thinColumnRuns(px, pixelYBuffer, columnRuns, chainBuffer);
-    } else {
+    if (!enveloped) {
         PolylineThinner thinner(chainBuffer);
         for (size_t i = 0; i < n; ++i)
             if (values[i] != NODATA_VALUE)
@@ -483,11 +496,11 @@ void ProfileGraph::paintReferenceCurves(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!pinned.empty()) {
         painter.setPen(dashedPen(ProfileColors::pinned(), 2, Qt::DashDotLine));
-        drawCurve(painter, pinned);
+        drawCurve(painter, pinned, pinnedStations);
     }
     if (showGhost) {
         painter.setPen(dashedPen(ProfileColors::ghost(), 2, Qt::DashLine));
-        drawCurve(painter, ghost);
+        drawCurve(painter, ghost, ghostStations);
     }
     painter.restore();
 }
@@ -499,10 +512,10 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!regional.empty()) {
         painter.setPen(solidPen(ProfileColors::regional(), 1));
-        drawCurve(painter, regional);
+        drawCurve(painter, regional, regionalStations);
     }
     painter.setPen(solidPen(ProfileColors::modeled(), 2));
-    drawCurve(painter, modeled);
+    drawCurve(painter, modeled, modeledStations);
 
     if (anchorStation >= 0 && static_cast<size_t>(anchorStation) < xs.size() &&
         static_cast<size_t>(anchorStation) < empirical.size() &&
@@ -518,47 +531,66 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.restore();
 }
 
-// Right-aligned in the top margin, so it never hides data; only what is drawn is listed.
-void ProfileGraph::paintLegend(QPainter& painter) const {
-    struct Entry {
-        QString text;
-        QColor color;
-        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
-        bool ring;
-        double width = 2.0;
+// Only what is drawn is listed.
+std::vector<ProfileGraph::LegendEntry> ProfileGraph::legendEntries() const {
+    std::vector<LegendEntry> entries;
+    const auto add = [&entries](const QString& text, const QColor& color, Qt::PenStyle style,
+                                bool ring = false, double width = 2.0) {
+        entries.push_back({text, color, style, ring, width, std::nullopt});
     };
-    std::vector<Entry> entries;
     const bool anyMeasured =
         std::any_of(empirical.begin(), empirical.end(), [](double v) { return v != NODATA_VALUE; });
     if (anyMeasured)
-        entries.push_back(
-            {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
-    entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+        add(QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen);
+    add(QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine);
     if (!regional.empty())
-        entries.push_back(
-            {QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0});
+        add(QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0);
     if (!ghost.empty() && !pictureMode)
-        entries.push_back(
-            {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
+        add(QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine);
     if (!pinned.empty())
-        entries.push_back(
-            {QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine, false});
+        add(QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine);
     if (anchorStation >= 0 && anyMeasured)
-        entries.push_back({QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true});
+        add(QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true);
+    if (stationMark && !xs.empty())
+        entries.push_back(
+            {QStringLiteral("Stations"), stationMark->color, Qt::NoPen, false, 2.0, stationMark});
+    return entries;
+}
 
+QStringList ProfileGraph::legendTexts() const {
+    QStringList texts;
+    for (const LegendEntry& e : legendEntries())
+        texts << e.text;
+    return texts;
+}
+
+void ProfileGraph::setStationMark(std::optional<StationMark> mark) {
+    if (stationMark == mark)
+        return;
+    stationMark = std::move(mark);
+    update();
+}
+
+// Right-aligned in the top margin, so it never hides data.
+void ProfileGraph::paintLegend(QPainter& painter) const {
+    const std::vector<LegendEntry> entries = legendEntries();
     const QFontMetrics metrics = painter.fontMetrics();
     constexpr int sample = 18;
     constexpr int gap = 12;
     int total = 0;
-    for (const Entry& e : entries)
+    for (const LegendEntry& e : entries)
         total += sample + 4 + metrics.horizontalAdvance(e.text) + gap;
     int x = std::max(leftMargin + 60, width() - rightMargin - total + gap);
     const int y = std::max(2, topMargin / 2 - 6);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Entry& e : entries) {
+    for (const LegendEntry& e : entries) {
         const QPointF middle(x + sample / 2.0, y + 6.5);
-        if (e.ring) {
+        if (e.station) {
+            // A triangle's tip is the station: it stands centred on the text line.
+            const double drop = e.station->triangle ? kStationTriangleHalf * 1.3 : 0.0;
+            drawStationMark(painter, middle + QPointF(0, drop), *e.station, 1.3);
+        } else if (e.ring) {
             painter.setPen(solidPen(e.color, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(middle, 5, 5);

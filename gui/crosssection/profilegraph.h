@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/section/polylinethinner.h"
+#include "gui/crosssection/stationmark.h"
 
 #include <QFont>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 enum class FieldKind;
@@ -35,8 +37,10 @@ public:
 
     void setObservationSet(ObservationSet* set) { observationSet = set; }
     ObservationSet* getObservationSet() const { return observationSet; }
-    void setModeledData(std::vector<double> distances, std::vector<double> values);
-    void setEmpiricalData(std::vector<double> values);
+    // The distances are copied only when they differ from the kept ones, as in a drag they never
+    // do.
+    void setModeledData(const std::vector<double>& distances, std::vector<double> values);
+    void setEmpiricalData(const std::vector<double>& values);
     void setXRange(double newXmin, double newXmax);
     void setYRange(double newYlow, double newYhigh);
     void setYTick0(double value) { yTick0 = value; }
@@ -48,6 +52,12 @@ public:
     // The station the offset is tied to (-1: none); it is ringed in the graph.
     void setAnchorStation(int station);
     int getAnchorStation() const { return anchorStation; }
+    // The mark the section drawing gives this graph's stations, shown as "Stations" in the
+    // legend while two sets share the drawing; none: no such entry.
+    void setStationMark(std::optional<StationMark> mark);
+    const std::optional<StationMark>& getStationMark() const { return stationMark; }
+    // The legend's texts, left to right.
+    QStringList legendTexts() const;
 
     // The modeled values at the press of a drag, drawn faintly until the drag ends.
     // While on, the graph paints what a picture of the model shows: no pointer read-out, no
@@ -112,6 +122,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct LegendEntry {
+        QString text;
+        QColor color;
+        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
+        bool ring = false;
+        double width = 2.0;                 // of a line sample
+        std::optional<StationMark> station; // the section's mark of the stations
+    };
+    std::vector<LegendEntry> legendEntries() const;
     ProfileMapping mapping() const;
     // What the shown set measures; gravity without a set.
     FieldKind field() const;
@@ -142,7 +161,8 @@ private:
     void paintLegend(QPainter& painter) const;
     void paintEmptyText(QPainter& painter) const;
     QRect plotClip() const;
-    void drawCurve(QPainter& painter, const std::vector<double>& values) const;
+    struct CurveStations;
+    void drawCurve(QPainter& painter, const std::vector<double>& values, CurveStations& kept) const;
     void drawMarks(QPainter& painter, const std::vector<QPointF>& pixels) const;
     static QRect markRect(QPointF pixel, int size);
     int markSize(size_t marks) const;
@@ -167,6 +187,7 @@ private:
     double yTickInterval = 20.0;
     bool automaticYAxis = false;
     int anchorStation = -1;
+    std::optional<StationMark> stationMark;
     QString emptyText;
     QImage readoutImage;
     QStringList readoutLines;
@@ -185,8 +206,16 @@ private:
     mutable std::vector<double> columns;
     mutable std::vector<ColumnRun> columnRuns;
     mutable ColumnsKey columnsKey;
+    // The stations a curve is drawn through (a few per pixel column), found once per change of
+    // its values or of the stations' columns: a paint maps those alone, not every station.
+    struct CurveStations {
+        bool stale = true;
+        ColumnsKey columns;
+        bool enveloped = false; // false: the curve has gaps and is thinned point by point
+        std::vector<size_t> stations;
+    };
+    mutable CurveStations modeledStations, regionalStations, ghostStations, pinnedStations;
     // Scratch of drawCurve, kept so that a drag step allocates nothing.
-    mutable std::vector<double> pixelYBuffer;
     mutable std::vector<QPointF> chainBuffer, straightBuffer;
     mutable QPolygonF polylineBuffer;
     QPixmap backgroundCache;

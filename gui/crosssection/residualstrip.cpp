@@ -37,10 +37,10 @@ ResidualStrip::ResidualStrip(QWidget* parent) : QWidget(parent) {
 
 ResidualStrip::~ResidualStrip() = default;
 
-void ResidualStrip::setResiduals(std::vector<double> distances, std::vector<double> values) {
+void ResidualStrip::setResiduals(const std::vector<double>& distances, std::vector<double> values) {
     // A drag hands over the same distances at every step.
     if (distances != xs) {
-        xs = std::move(distances);
+        xs = distances;
         columns.clear();
     }
     residuals = std::move(values);
@@ -176,7 +176,8 @@ void ResidualStrip::drawResiduals(QPainter& painter) {
         if (residuals[i] == NODATA_VALUE || !station.drawable)
             continue;
         const double tip = y.pixel(residuals[i]);
-        if (!isDrawable(QPointF(station.x, tip)))
+        // The station's x is drawable; so is the tip unless it runs away (or is not finite).
+        if (!(std::fabs(tip) < kPixelLimit))
             continue;
         stems->addStem(station.column, station.x, zero, tip);
         stems->addMark(QRect(station.markLeft, qRound(tip - 1.5), 3, 3));

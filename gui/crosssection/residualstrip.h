@@ -25,7 +25,9 @@ public:
 
     // Residuals in SI units of the field (m/s^2, s^-2, T), NODATA_VALUE where a station has no
     // measured value; the axis shows them in the field's display unit.
-    void setResiduals(std::vector<double> distances, std::vector<double> values);
+    // The distances are copied only when they differ from the kept ones, as in a drag they never
+    // do.
+    void setResiduals(const std::vector<double>& distances, std::vector<double> values);
     void setField(FieldKind kind);
     void setXRange(double newXmin, double newXmax, double tickInterval);
     void setMargins(int left, int right);

@@ -51,10 +51,20 @@ public:
         const int bottom = std::min(mark.bottom(), area.bottom());
         if (left > right || top > bottom)
             return;
-        // Dense lines put many stations on the same square one after the other.
-        const QRect visible(QPoint(left, top), QPoint(right, bottom));
-        if (marks.empty() || marks.back() != visible)
-            marks.push_back(visible);
+        // Dense lines put many stations on the same or the next square one after the other:
+        // a mark that overlaps or touches the last one over the same columns joins it, so that
+        // the marks are filled once per pixel, not once per station. They are opaque, so only
+        // the pixels they cover together count.
+        if (!marks.empty()) {
+            QRect& last = marks.back();
+            if (last.left() == left && last.right() == right && top <= last.bottom() + 1 &&
+                bottom >= last.top() - 1) {
+                last.setTop(std::min(top, last.top()));
+                last.setBottom(std::max(bottom, last.bottom()));
+                return;
+            }
+        }
+        marks.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
     // The pixel column the painter draws a vertical line at x in.
     static int columnOf(double x);

@@ -406,12 +406,7 @@ void PlanView::drawLegends(QPainter& painter, const std::vector<Station>& list) 
 
 // A length of the map as a bar at the foot, so that distances can be judged by eye.
 void PlanView::drawScaleBar(QPainter& painter) {
-    const double wanted = 120 * scale;
-    const double step = std::pow(10.0, std::floor(std::log10(wanted)));
-    double metres = step;
-    for (double f : {2.0, 5.0, 10.0})
-        if (step * f <= wanted)
-            metres = step * f;
+    const double metres = roundScaleLength(120 * scale);
     const double pixels = metres / scale;
     const QPointF start(kMargin, mapFrame().height() - 12);
     painter.save();
