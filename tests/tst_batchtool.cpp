@@ -330,6 +330,10 @@ private slots:
         QTest::newRow("fit of a body that is not there")
             << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore,vein"), project}
             << 1 << QStringLiteral("no body named \"vein\"");
+        QTest::newRow("joint fit of a body that is not there")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--fit-susceptibility"), QStringLiteral("vein"), project}
+            << 1 << QStringLiteral("no body named \"vein\"");
         QTest::newRow("fit of an inactive body")
             << QStringList{QStringLiteral("--fit-density"), QStringLiteral("off"), project} << 1
             << QStringLiteral("\"off\" is not active");
@@ -418,6 +422,48 @@ private slots:
             QVERIFY2(std::fabs(fields[1].toDouble() - truth[k]) < 0.03 * truth[k],
                      qPrintable(lines[k]));
         }
+    }
+
+    // Densities and susceptibilities asked for together are fitted in one solve, each field
+    // with its own offset: no unknown is seen by both fields, so each equals its own field's
+    // fit, whichever option comes first.
+    void jointFitEqualsEachFieldsFit_data() {
+        QTest::addColumn<bool>("densitiesFirst");
+        QTest::newRow("densities first") << true;
+        QTest::newRow("susceptibilities first") << false;
+    }
+    void jointFitEqualsEachFieldsFit() {
+        QFETCH(bool, densitiesFirst);
+        const QString project = dataDir + QStringLiteral("/../../examples/basin-joint.gravproj");
+        const QStringList densities{QStringLiteral("--fit-density"),
+                                    QStringLiteral("Sedimentary basin,Gabbro intrusion")};
+        const QStringList susceptibilities{QStringLiteral("--fit-susceptibility"),
+                                           QStringLiteral("Gabbro intrusion,Sulphide lens")};
+        const QStringList offset{QStringLiteral("--fit-offset"), project};
+        const Run joint = runBatch(densitiesFirst ? densities + susceptibilities + offset
+                                                  : susceptibilities + densities + offset);
+        const Run density = runBatch(densities + offset);
+        const Run susceptibility = runBatch(susceptibilities + offset);
+        QCOMPARE(joint.exitCode, 0);
+        QCOMPARE(density.exitCode, 0);
+        QCOMPARE(susceptibility.exitCode, 0);
+        const QStringList lines = joint.out.split('\n', Qt::SkipEmptyParts);
+        QStringList separate = density.out.split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : susceptibility.out.split('\n', Qt::SkipEmptyParts))
+            separate << line.section('\t', 0, 0) + QStringLiteral(" susceptibility\t") +
+                            line.section('\t', 1);
+        QCOMPARE(lines.size(), separate.size());
+        for (int k = 0; k < lines.size(); ++k) {
+            QCOMPARE(lines[k].section('\t', 0, 0), separate[k].section('\t', 0, 0));
+            const double a = lines[k].section('\t', 1).toDouble();
+            const double b = separate[k].section('\t', 1).toDouble();
+            QVERIFY2(std::fabs(a - b) <= 1e-7 * std::fabs(b),
+                     qPrintable(lines[k] + " / " + separate[k]));
+        }
+        QVERIFY2(joint.err.contains(QRegularExpression("gravity RMS after: [0-9.e+-]+ mGal")),
+                 qPrintable(joint.err));
+        QVERIFY2(joint.err.contains(QRegularExpression("magnetic RMS after: [0-9.e+-]+ nT")),
+                 qPrintable(joint.err));
     }
 
     // On the true geometry the fit finds the true densities to within what the 0.03 mGal noise

@@ -246,6 +246,45 @@ DensityFitProblem BatchProject::susceptibilityFitProblem(const std::vector<size_
                       FieldKind::magnetic);
 }
 
+DensityFitProblem BatchProject::jointFitProblem(const std::vector<size_t>& densityBodies,
+                                                const std::vector<size_t>& susceptibilityBodies,
+                                                const std::vector<int>& setIndices, bool fitOffset,
+                                                PropertyFit::Layout& layout) const {
+    const FieldKind densityKind = densityField(setIndices);
+    std::vector<const StationSet*> chosenSets;
+    for (int index : setIndices) {
+        const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
+        if (set->measures(densityKind) || set->measures(FieldKind::magnetic))
+            chosenSets.push_back(set);
+    }
+    std::vector<PropertyFit::Unknown> unknowns;
+    for (size_t body : densityBodies)
+        unknowns.push_back(
+            PropertyFit::defaultUnknown(*doc.massItems()[body], body, FittedProperty::density));
+    for (size_t body : susceptibilityBodies)
+        unknowns.push_back(PropertyFit::defaultUnknown(*doc.massItems()[body], body,
+                                                       FittedProperty::susceptibility));
+    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0, &layout);
+}
+
+void BatchProject::applyJointFit(const std::vector<size_t>& densityBodies,
+                                 const std::vector<size_t>& susceptibilityBodies,
+                                 const DensityFitResult& fit, bool fitOffset,
+                                 const PropertyFit::Layout& layout) {
+    if (fitOffset)
+        doc.setOffsetSettings(PropertyFit::fittedOffsets(doc, layout, fit));
+    size_t k = 0;
+    for (size_t body : densityBodies)
+        setFittedValue(*doc.massItems()[body], fit.values[k++]);
+    for (size_t body : susceptibilityBodies) {
+        MassItem& item = *doc.massItems()[body];
+        item.setState(
+            PropertyFit::stateWith(item, FittedProperty::susceptibility, fit.values[k++]));
+    }
+    doc.calculateGravityOffset();
+    collectSets();
+}
+
 void BatchProject::applySusceptibilityFit(const std::vector<size_t>& bodies,
                                           const DensityFitResult& fit, bool fitOffset) {
     applyFit(bodies, fit, fitOffset, FieldKind::magnetic, [](MassItem& item, double chi) {

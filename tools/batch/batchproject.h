@@ -96,6 +96,16 @@ public:
     DensityFitProblem susceptibilityFitProblem(const std::vector<size_t>& bodies,
                                                const std::vector<int>& setIndices,
                                                bool fitOffset) const;
+    // Densities of `densityBodies` and susceptibilities of `susceptibilityBodies` fitted
+    // together over the density field's sets and the magnetic sets, each field with its own
+    // offset and regional, weighted by its noise; `layout` tells the fields apart.
+    DensityFitProblem jointFitProblem(const std::vector<size_t>& densityBodies,
+                                      const std::vector<size_t>& susceptibilityBodies,
+                                      const std::vector<int>& setIndices, bool fitOffset,
+                                      PropertyFit::Layout& layout) const;
+    void applyJointFit(const std::vector<size_t>& densityBodies,
+                       const std::vector<size_t>& susceptibilityBodies, const DensityFitResult& fit,
+                       bool fitOffset, const PropertyFit::Layout& layout);
     void applySusceptibilityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                 bool fitOffset);
     // Sets the fitted values (and, with fitOffset, a manual offset) and recomputes.

@@ -64,7 +64,10 @@ const char* const usageText =
     "            sets where no gravity set is chosen.\n"
     "  --fit-susceptibility NAME[,NAME...]\n"
     "            the same for the susceptibilities (SI) of the named bodies over the\n"
-    "            magnetic sets, their remanence as it is, within +-1 SI; the RMS in nT\n"
+    "            magnetic sets, their remanence as it is, within +-1 SI; the RMS in nT.\n"
+    "            With --fit-density too, both are fitted in one solve, each field with its\n"
+    "            own offset and regional and weighted by its noise; a susceptibility is\n"
+    "            printed as \"NAME susceptibility\" and each field's RMS on its own line\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
@@ -95,6 +98,8 @@ struct Options {
     bool help = false;
     QStringList fitNames;
     bool fitSusceptibility = false;
+    // Susceptibilities fitted together with the densities of fitNames.
+    QStringList jointSusceptibilityNames;
     bool fitOffset = false;
     std::optional<int> regional;
     QString writePath;
@@ -192,9 +197,10 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, names, error,
                              QStringLiteral("--fit-density needs body names")))
                 return std::nullopt;
-            if (!options.fitNames.isEmpty() && options.fitSusceptibility) {
-                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
-                return std::nullopt;
+            // After --fit-susceptibility: the two fit together.
+            if (options.fitSusceptibility) {
+                options.jointSusceptibilityNames = options.fitNames;
+                options.fitSusceptibility = false;
             }
             options.fitNames = names.split(QLatin1Char(','));
         } else if (arg == QLatin1String("--fit-susceptibility")) {
@@ -202,12 +208,12 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             if (!optionValue(args, i, names, error,
                              QStringLiteral("--fit-susceptibility needs body names")))
                 return std::nullopt;
-            if (!options.fitNames.isEmpty() && !options.fitSusceptibility) {
-                error = QStringLiteral("--fit-density and --fit-susceptibility cannot be combined");
-                return std::nullopt;
+            if (!options.fitNames.isEmpty() && !options.fitSusceptibility)
+                options.jointSusceptibilityNames = names.split(QLatin1Char(','));
+            else {
+                options.fitNames = names.split(QLatin1Char(','));
+                options.fitSusceptibility = true;
             }
-            options.fitNames = names.split(QLatin1Char(','));
-            options.fitSusceptibility = true;
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
         } else if (arg == QLatin1String("--regional")) {
@@ -309,27 +315,86 @@ QString uncertaintyText(const FitUncertainty& u) {
     return text;
 }
 
-// Fits, prints and optionally writes; returns the exit status.
-int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
-                 QTextStream& out, QTextStream& err) {
-    std::vector<size_t> bodies;
-    for (const QString& name : options.fitNames) {
+// The bodies the names pick, each once; false (with the reason written) when one picks none.
+bool bodiesNamed(const BatchProject& project, const QStringList& names, std::vector<size_t>& bodies,
+                 QTextStream& err) {
+    for (const QString& name : names) {
         const auto& items = project.items();
         const auto found = std::find_if(items.begin(), items.end(), [&name](const auto& item) {
             return item->getName() == name;
         });
         if (found == items.end()) {
             err << "tellurix-batch: the project has no body named \"" << name << "\"\n";
-            return exitFailure;
+            return false;
         }
         if (!(*found)->isActive()) {
             err << "tellurix-batch: \"" << name << "\" is not active, so it adds nothing to fit\n";
-            return exitFailure;
+            return false;
         }
         const auto index = static_cast<size_t>(found - items.begin());
         if (std::find(bodies.begin(), bodies.end(), index) == bodies.end())
             bodies.push_back(index);
     }
+    return true;
+}
+
+// Densities and susceptibilities in one fit: each value on standard output by the name the
+// fit gives it ("NAME susceptibility" for a susceptibility), each field's misfit on standard
+// error in its unit.
+int fitJointly(BatchProject& project, const Options& options, const std::vector<int>& sets,
+               QTextStream& out, QTextStream& err) {
+    std::vector<size_t> densities, susceptibilities;
+    if (!bodiesNamed(project, options.fitNames, densities, err) ||
+        !bodiesNamed(project, options.jointSusceptibilityNames, susceptibilities, err))
+        return exitFailure;
+    PropertyFit::Layout layout;
+    const DensityFitProblem problem =
+        project.jointFitProblem(densities, susceptibilities, sets, options.fitOffset, layout);
+    const DensityFitResult fit = DensityFit::solve(problem);
+    if (!fit.solved()) {
+        err << "tellurix-batch: " << fit.message << '\n';
+        return exitFailure;
+    }
+    if (!fit.message.isEmpty())
+        err << "tellurix-batch: " << fit.message << '\n';
+    for (size_t k = 0; k < fit.values.size(); ++k)
+        out << problem.names[k] << '\t' << QString::number(fit.values[k], 'g', 12) << '\n';
+    err << uncertaintyText(fit.uncertainty);
+    DensityFitResult before = fit;
+    before.values = problem.current;
+    before.offset = problem.currentOffset;
+    before.trend = problem.currentTrend;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        if (layout.fieldRows[static_cast<size_t>(field)].empty())
+            continue;
+        auto misfit = [&](const DensityFitResult& r) {
+            return QString::number(
+                       fieldToDisplay(field, PropertyFit::fieldRms(problem, layout, r, field)), 'g',
+                       6) +
+                   ' ' + fieldUnitLabel(field);
+        };
+        err << fieldName(field) << " RMS before: " << misfit(before) << '\n'
+            << fieldName(field) << " RMS after: " << misfit(fit) << '\n';
+    }
+    if (!problem.weights.empty())
+        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
+            << '\n';
+    project.applyJointFit(densities, susceptibilities, fit, options.fitOffset, layout);
+    if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
+        err << "tellurix-batch: could not write " << options.writePath << '\n';
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+// Fits, prints and optionally writes; returns the exit status.
+int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
+                 QTextStream& out, QTextStream& err) {
+    if (!options.jointSusceptibilityNames.isEmpty())
+        return fitJointly(project, options, sets, out, err);
+    std::vector<size_t> bodies;
+    if (!bodiesNamed(project, options.fitNames, bodies, err))
+        return exitFailure;
     const FieldKind field =
         options.fitSusceptibility ? FieldKind::magnetic : project.densityField(sets);
     const bool anySet = std::any_of(sets.begin(), sets.end(), [&](int index) {
