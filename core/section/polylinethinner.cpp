@@ -62,25 +62,23 @@ bool columnEnvelope(const std::vector<double>& values, const std::vector<ColumnR
     kept.clear();
     if (runs.empty() || runs.back().end > values.size())
         return false;
-    // Every value is read once, the extremes kept in registers: a drag runs this over every
-    // station of every curve at each step.
+    // The extremes first without a branch, then where they first stand: a drag runs this over
+    // every station of every curve at each step.
     bool usable = true;
     for (const ColumnRun& run : runs) {
-        size_t low = run.begin, high = run.begin;
         double lowest = values[run.begin], highest = lowest;
         for (size_t i = run.begin; i < run.end; ++i) {
             const double v = values[i];
             // v - v is 0 for a finite v only.
             usable &= (v - v == 0.0) & (v != missing);
-            if (v < lowest) {
-                lowest = v;
-                low = i;
-            }
-            if (v > highest) {
-                highest = v;
-                high = i;
-            }
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
         }
+        size_t low = run.begin, high = run.begin;
+        while (values[low] != lowest && low + 1 < run.end)
+            ++low;
+        while (values[high] != highest && high + 1 < run.end)
+            ++high;
         if (run.end - run.begin <= 4) {
             for (size_t i = run.begin; i < run.end; ++i)
                 kept.push_back(i);
