@@ -159,6 +159,7 @@ FigureContent figureContentOf(const ProjectDocument& document, const StationSet*
         content.fieldTitle = figureFieldTitle(profile.field);
         content.measured = std::move(profile.measured);
         content.modeled = std::move(profile.modeled);
+        content.regional = std::move(profile.regional);
         content.distances = std::move(profile.distances);
         content.misfit = profile.misfit;
         const std::vector<Point3D>& points = set->pointList();
@@ -184,9 +185,12 @@ FigureProfile figureProfileOf(const StationSet& set, const FigureLine& line) {
         return profile;
     profile.measured = set.empiricalList();
     profile.modeled = set.getModeledGravities();
+    profile.regional = set.regionalCurve();
     const SectionGeometry g = sectionOf(line);
-    for (const Point3D& p : set.pointList())
+    for (const Point3D& p : set.pointList()) {
         profile.distances.push_back(g.alongLineDistance(p.x, p.y));
+        profile.stations.emplace_back(profile.distances.back(), p.z);
+    }
     if (!profile.distances.empty())
         profile.misfit = misfitOf(profile.measured, profile.modeled);
     return profile;

@@ -47,7 +47,10 @@ struct FigureProfile {
     std::vector<double> distances;
     std::vector<double> measured; // NODATA_VALUE where a station has none
     std::vector<double> modeled;
+    // Offset plus regional at each station while the set's field has a regional; else empty.
+    std::vector<double> regional;
     std::optional<Misfit> misfit;
+    std::vector<QPointF> stations; // (distance, elevation), drawn in the section with the first's
 };
 
 // The map line a section runs along.
@@ -63,6 +66,7 @@ struct FigureContent {
     std::vector<double> distances;
     std::vector<double> measured; // NODATA_VALUE where a station has none
     std::vector<double> modeled;
+    std::vector<double> regional;   // as a FigureProfile's
     std::vector<QPointF> stations;  // (distance, elevation)
     std::vector<FigureBody> bodies; // drawn in this order, the last on top
     std::optional<Misfit> misfit;

@@ -26,7 +26,11 @@ namespace {
 // common colour blindness and in a greyscale print.
 const QColor kMeasured(0, 60, 136);
 const QColor kModeled(213, 94, 0);
+// The background the model sits on, thin, in the colour the program draws it in.
+const QColor kRegional(204, 121, 167);
 const QColor kZeroLine(120, 120, 120);
+// The second set's stations, purple as in the program's section drawing.
+const QColor kSecondStations(170, 51, 119);
 const QString kResidualLegend = QStringLiteral("Residual = measured \u2212 modeled");
 
 // Type sizes in points: a figure printed at its size reads like the text around it.
@@ -82,6 +86,7 @@ struct ProfileData {
     const std::vector<double>& distances;
     const std::vector<double>& measured;
     const std::vector<double>& modeled;
+    const std::vector<double>& regional;
     FieldKind field;
     QString title;
     bool empty() const { return distances.empty(); }
@@ -114,11 +119,11 @@ private:
                    Axis& value, Axis& residuals) const;
     void chooseSectionScale();
     ProfileData firstData() const {
-        return {c.distances, c.measured, c.modeled, c.field, c.fieldTitle};
+        return {c.distances, c.measured, c.modeled, c.regional, c.field, c.fieldTitle};
     }
     ProfileData secondData() const {
-        return {c.second->distances, c.second->measured, c.second->modeled, c.second->field,
-                figureFieldTitle(c.second->field)};
+        return {c.second->distances, c.second->measured, c.second->modeled,
+                c.second->regional,  c.second->field,    figureFieldTitle(c.second->field)};
     }
     void paintProfile(const QRectF& panel, const ProfileData& data, const Axis& axis,
                       const QString& letter);
@@ -127,6 +132,7 @@ private:
     void paintSection();
     void paintBodies();
     void paintStations();
+    void paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour);
     void paintBodyLabels();
     void paintScaleBar();
     void paintFrame(const QRectF& panel, const QString& letter);
@@ -134,6 +140,11 @@ private:
     void paintXTicks(const QRectF& panel, bool labelled);
     void paintNote(const QRectF& panel, const QString& text);
     QRectF legendRect(double right, double baseline) const;
+    bool regionalDrawn() const {
+        return !c.regional.empty() || (c.second && !c.second->regional.empty());
+    }
+    void paintCurve(const ProfileData& data, const std::vector<double>& values, const QRectF& panel,
+                    const Axis& axis);
     void paintLegend(const QRectF& box);
 
     double xOf(double s) const {
@@ -149,7 +160,9 @@ private:
     QTransform sectionTransform() const;
     // Beyond a few stations to a page the triangles would merge into a band; the surface line
     // alone then marks them, and the legend shows what the section draws.
-    bool stationsMarked() const;
+    static bool stationsMarked(const std::vector<QPointF>& stations);
+    bool stationsMarked() const { return stationsMarked(c.stations); }
+    QString secondStationsLegend() const;
 
     QPainter& p;
     const FigureContent& c;
@@ -293,9 +306,13 @@ std::vector<std::pair<QString, QString>> FigurePainter::misfitParts() const {
 // stations of the section.
 QRectF FigurePainter::legendRect(double right, double baseline) const {
     const QFontMetricsF m = metrics(font(kHeaderPt));
-    const double width =
+    double width =
         m.horizontalAdvance(QStringLiteral("Measured Modeled Stations") + kResidualLegend) +
         4 * mm(6) + 3 * mm(4);
+    if (regionalDrawn())
+        width += m.horizontalAdvance(QStringLiteral("Regional")) + mm(6) + mm(4);
+    if (c.second)
+        width += m.horizontalAdvance(secondStationsLegend()) + mm(6) + mm(4);
     return QRectF(right - width, baseline - m.ascent(), width, m.height());
 }
 
@@ -320,18 +337,32 @@ void FigurePainter::paintLegend(const QRectF& box) {
     p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
     x += mm(6);
     text(QStringLiteral("Modeled"));
-    const double a = mm(0.8);
-    if (stationsMarked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPolygon(QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
-                                 QPointF(x + mm(2.5), cy + a)}));
-    } else {
-        p.setPen(pen(Qt::black, 0.3));
+    if (regionalDrawn()) {
+        p.setPen(pen(kRegional, 0.2));
         p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+        x += mm(6);
+        text(QStringLiteral("Regional"));
     }
-    x += mm(6);
+    const double a = mm(0.8);
+    const auto stationSample = [&](bool marked, const QColor& colour) {
+        if (marked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPolygon(
+                QPolygonF({QPointF(x + mm(2.5) - a, cy - a), QPointF(x + mm(2.5) + a, cy - a),
+                           QPointF(x + mm(2.5), cy + a)}));
+        } else {
+            p.setPen(pen(colour, 0.3));
+            p.drawLine(QPointF(x, cy), QPointF(x + mm(5), cy));
+        }
+        x += mm(6);
+    };
+    stationSample(stationsMarked(), Qt::black);
     text(stationsMarked() ? QStringLiteral("Station") : QStringLiteral("Stations"));
+    if (c.second) {
+        stationSample(stationsMarked(c.second->stations), kSecondStations);
+        text(secondStationsLegend());
+    }
     p.setPen(pen(kMeasured, 0.2));
     p.drawLine(QPointF(x + mm(2.5), cy + a), QPointF(x + mm(2.5), cy - a));
     p.setPen(Qt::NoPen);
@@ -409,6 +440,7 @@ void FigurePainter::valueAxes(const ProfileData& data, double profileHeight, dou
     double low = std::numeric_limits<double>::infinity(), high = -low;
     rangeOf(data.measured, low, high);
     rangeOf(data.modeled, low, high);
+    rangeOf(data.regional, low, high);
     if (!(low <= high)) {
         low = -1.0;
         high = 1.0;
@@ -449,6 +481,10 @@ void FigurePainter::chooseSectionScale() {
     for (const QPointF& s : c.stations)
         if (s.x() >= c.sLow && s.x() <= c.sHigh)
             widen(s.y());
+    if (c.second)
+        for (const QPointF& s : c.second->stations)
+            if (s.x() >= c.sLow && s.x() <= c.sHigh)
+                widen(s.y());
     for (const FigureBody& body : c.bodies) {
         const QRectF r = body.extent();
         if (r.right() >= c.sLow && r.left() <= c.sHigh) {
@@ -574,25 +610,11 @@ void FigurePainter::paintProfile(const QRectF& panel, const ProfileData& data, c
     const auto point = [&](size_t i, double value) {
         return QPointF(xOf(distances[i]), yOf(panel, axis, data.display(value)));
     };
-    // The modeled curve runs along the line; a station without a value breaks it.
-    std::vector<size_t> order(distances.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    // The regional under the model, as the program draws it.
+    p.setPen(pen(kRegional, 0.2));
+    paintCurve(data, data.regional, panel, axis);
     p.setPen(pen(kModeled, 0.4));
-    QPolygonF curve;
-    for (size_t i : order) {
-        const bool usable = i < data.modeled.size() && std::isfinite(data.modeled[i]) &&
-                            std::isfinite(distances[i]);
-        if (usable) {
-            curve << point(i, data.modeled[i]);
-        } else {
-            p.drawPolyline(curve);
-            curve.clear();
-        }
-    }
-    p.drawPolyline(curve);
+    paintCurve(data, data.modeled, panel, axis);
     const bool dense = distances.size() > 400;
     const double radius = dense ? mm(0.35) : mm(0.7);
     p.setPen(dense ? Qt::NoPen : pen(kMeasured, 0.2));
@@ -602,6 +624,27 @@ void FigurePainter::paintProfile(const QRectF& panel, const ProfileData& data, c
             p.drawEllipse(point(i, data.measured[i]), radius, radius);
     p.restore();
     paintFrame(panel, letter);
+}
+
+// A curve along the line in the pen set; a station without a value breaks it.
+void FigurePainter::paintCurve(const ProfileData& data, const std::vector<double>& values,
+                               const QRectF& panel, const Axis& axis) {
+    const std::vector<double>& distances = data.distances;
+    std::vector<size_t> order(distances.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    QPolygonF curve;
+    for (size_t i : order) {
+        if (i < values.size() && std::isfinite(values[i]) && std::isfinite(distances[i])) {
+            curve << QPointF(xOf(distances[i]), yOf(panel, axis, data.display(values[i])));
+        } else {
+            p.drawPolyline(curve);
+            curve.clear();
+        }
+    }
+    p.drawPolyline(curve);
 }
 
 void FigurePainter::paintResiduals(const QRectF& panel, const ProfileData& data,
@@ -682,17 +725,30 @@ void FigurePainter::paintBodies() {
     }
 }
 
-bool FigurePainter::stationsMarked() const {
-    const auto finite = std::count_if(c.stations.begin(), c.stations.end(), [](const QPointF& s) {
+// Named by the panel the set's profile stands in, the top one.
+QString FigurePainter::secondStationsLegend() const {
+    return stationsMarked(c.second->stations) ? QStringLiteral("Station of (a)")
+                                              : QStringLiteral("Stations of (a)");
+}
+
+bool FigurePainter::stationsMarked(const std::vector<QPointF>& stations) {
+    const auto finite = std::count_if(stations.begin(), stations.end(), [](const QPointF& s) {
         return std::isfinite(s.x()) && std::isfinite(s.y());
     });
     return finite <= 150;
 }
 
-// The stations stand on the surface line as small triangles, point down on their place.
+// The stations stand on the surface line as small triangles, point down on their place; a
+// second set's (often a line flown above the ground) in its own colour over the first's.
 void FigurePainter::paintStations() {
+    paintStationsOf(c.stations, Qt::black);
+    if (c.second)
+        paintStationsOf(c.second->stations, kSecondStations);
+}
+
+void FigurePainter::paintStationsOf(const std::vector<QPointF>& stations, const QColor& colour) {
     std::vector<QPointF> shown;
-    for (const QPointF& s : c.stations)
+    for (const QPointF& s : stations)
         if (std::isfinite(s.x()) && std::isfinite(s.y()))
             shown.push_back(s);
     std::stable_sort(shown.begin(), shown.end(),
@@ -700,14 +756,14 @@ void FigurePainter::paintStations() {
     QPolygonF line;
     for (const QPointF& s : shown)
         line << QPointF(xOf(s.x()), zOf(s.y()));
-    p.setPen(pen(Qt::black, 0.3));
+    p.setPen(pen(colour, 0.3));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
-    if (!stationsMarked())
+    if (!stationsMarked(stations))
         return;
     const double a = mm(0.8);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(colour);
     for (const QPointF& at : line)
         p.drawPolygon(QPolygonF(
             {QPointF(at.x() - a, at.y() - 2 * a), QPointF(at.x() + a, at.y() - 2 * a), at}));

@@ -429,13 +429,14 @@ private slots:
     void profileMenuEntries_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("entries");
-        const QStringList anchored{
-            QStringLiteral("Anchor profile here"), QStringLiteral("|"), QStringLiteral("Pin curve"),
-            QStringLiteral("Second set"),          QStringLiteral("|"), QStringLiteral("Save..."),
-            QStringLiteral("Save figure...")};
-        const QStringList saveOnly{QStringLiteral("|"),          QStringLiteral("Pin curve"),
-                                   QStringLiteral("Second set"), QStringLiteral("|"),
-                                   QStringLiteral("Save..."),    QStringLiteral("Save figure...")};
+        const QStringList saveOnly{QStringLiteral("|"),
+                                   QStringLiteral("Pin curve"),
+                                   QStringLiteral("y-axis options..."),
+                                   QStringLiteral("Second set"),
+                                   QStringLiteral("|"),
+                                   QStringLiteral("Save..."),
+                                   QStringLiteral("Save figure...")};
+        const QStringList anchored = QStringList{QStringLiteral("Anchor profile here")} + saveOnly;
         QTest::newRow("on the mark") << 0 << anchored;
         QTest::newRow("5 px away") << 5 << anchored;
         QTest::newRow("6 px or a little more") << 6 << saveOnly;
@@ -472,6 +473,7 @@ private slots:
         });
         cs->customProfileMenuSlot(QPoint(300, 60));
         QCOMPARE(seen, (QStringList{QStringLiteral("|"), QStringLiteral("Pin curve"),
+                                    QStringLiteral("y-axis options..."),
                                     QStringLiteral("Second set"), QStringLiteral("|"),
                                     QStringLiteral("Save..."), QStringLiteral("Save figure...")}));
     }
@@ -521,6 +523,17 @@ private slots:
             QCOMPARE(graph->getModeled()[i], set->getModeledGravity(static_cast<int>(i)));
         }
         QVERIFY(curve[3] > curve[0]);
+        // Far below a body's anomaly and the data, the regional still shows whole.
+        auto* sphere = new SphereItem(mainWindow.get());
+        sphere->setPosition(Point3D(100, 0, -50));
+        sphere->setRadius(40);
+        sphere->setDensity(3000);
+        mainWindow->addMassItem(sphere);
+        settings.manualOffset = -1e-3;
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<double>& below = graph->getRegionalCurve();
+        QVERIFY(*std::min_element(below.begin(), below.end()) >= graph->getYlow());
+        QVERIFY(*std::max_element(below.begin(), below.end()) <= graph->getYhigh());
         settings.regional.of(FieldKind::gravity).setDegree(0);
         doc.changeOffset(settings, QStringLiteral("Offset"));
         QVERIFY(graph->getRegionalCurve().empty());

@@ -4,6 +4,7 @@
 #include "core/fitting/densityfit.h"
 #include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
+#include "core/fitting/geometryfit.h"
 #include "core/fitting/propertyfit.h"
 #include "core/kernels/fieldevaluation.h"
 #include "core/model/displayunits.h"
@@ -220,6 +221,117 @@ private slots:
                  qPrintable(QString::number(fit.values[0])));
         QVERIFY(std::fabs(fit.values[1] - 0.03) < 1e-10);
         QVERIFY(std::fabs(fit.offset - 40e-9) < 1e-18);
+    }
+
+    // A geometry fit takes the same rows: every set in its own field, each field with its own
+    // offset and regional, found with the depth of the sphere the data were made over.
+    void geometryFitUsesEveryFieldsBackground_data() {
+        QTest::addColumn<bool>("gravity");
+        QTest::addColumn<bool>("magnetic");
+        QTest::addColumn<double>("gravitySlope");
+        QTest::addColumn<double>("magneticSlope");
+        QTest::newRow("gravity on a plane") << true << false << 4e-9 << 0.0;
+        QTest::newRow("magnetic on a plane") << false << true << 0.0 << 3e-11;
+        QTest::newRow("both, the magnetic on a plane") << true << true << 0.0 << 3e-11;
+        QTest::newRow("both on planes") << true << true << -2e-9 << 3e-11;
+    }
+    void geometryFitUsesEveryFieldsBackground() {
+        QFETCH(bool, gravity);
+        QFETCH(bool, magnetic);
+        QFETCH(double, gravitySlope);
+        QFETCH(double, magneticSlope);
+        const TrueSphere truth(1000.0, 0.05);
+        if (gravity)
+            addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5, gravitySlope);
+        if (magnetic)
+            addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 40e-9, magneticSlope);
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::gravity).setDegree(gravitySlope != 0.0 ? 1 : 0);
+        settings.regional.of(FieldKind::magnetic).setDegree(magneticSlope != 0.0 ? 1 : 0);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        sphere->setPosition({0, 0, -140});
+
+        GeometryFitProblem p;
+        p.bodies = {FitBody::fromItem(*sphere)};
+        p.parameters = {{0, GeometryFitProblem::What::Elevation}};
+        PropertyFit::Layout layout;
+        PropertyFit::geometryRows(*doc, allSets(*doc), true, p, layout);
+        QCOMPARE(p.blocks.size(), doc->stationSets().size());
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        QVERIFY(std::fabs(r.values[0] + 100.0) < 1e-4);
+        const std::vector<double> rms = GeometryFit::fieldRms(p, r.bodies);
+        QVERIFY(rms[static_cast<size_t>(FieldKind::gravity)] < 1e-12);
+        QVERIFY(rms[static_cast<size_t>(FieldKind::magnetic)] < 1e-15);
+        QCOMPARE(r.fieldRmsAfter.empty(), !(gravity && magnetic));
+
+        const OffsetSettings fitted = PropertyFit::fittedOffsets(*doc, layout, r.offset, r.trend);
+        if (gravity) {
+            QVERIFY(std::fabs(fitted.manualOffset - 2e-5) < 1e-12);
+            const RegionalField& plane = fitted.regional.of(FieldKind::gravity);
+            QVERIFY(gravitySlope == 0.0 ||
+                    std::fabs(plane.coefficients.at(0) - gravitySlope) < 1e-15);
+        }
+        if (magnetic) {
+            QVERIFY(std::fabs(fitted.manualMagneticOffset - 40e-9) < 1e-15);
+            QVERIFY(std::fabs(fitted.regional.of(FieldKind::magnetic).coefficients.at(0) -
+                              magneticSlope) < 1e-18);
+        }
+    }
+    // Over several fields each set's rows count in units of its noise, and a body that only
+    // a magnetic set sees may be fitted though it has no density.
+    void geometryFitWeighsEachFieldByItsNoise() {
+        const TrueSphere truth(0.0, 0.05);
+        StationSet* gravitySet = addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 0.0);
+        StationSet* magneticSet = addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 0.0);
+        gravitySet->setNoise(1e-7);
+        magneticSet->setNoise(2e-9);
+        sphere->setDensity(0.0);
+        sphere->setPosition({0, 0, -130});
+        GeometryFitProblem p;
+        p.bodies = {FitBody::fromItem(*sphere)};
+        p.parameters = {{0, GeometryFitProblem::What::Elevation}};
+        PropertyFit::Layout layout;
+        PropertyFit::geometryRows(*doc, allSets(*doc), true, p, layout);
+        QCOMPARE(p.weights.size(), p.measured.size());
+        QCOMPARE(p.weights.front(), 1e7);
+        QCOMPARE(p.weights.back(), 5e8);
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        QVERIFY(std::fabs(r.values[0] + 100.0) < 1e-4);
+    }
+
+    // A live fit renews one column, or the fixed part, of the problem it built: over gravity
+    // and gradient sets with a regional the renewed problem is the one built afresh.
+    void renewedColumnsEqualAFreshProblem() {
+        const TrueSphere truth(400.0, 0.0);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5, 4e-9);
+        addSet(*doc, *truth.sphere, FieldKind::gradient, 80.0, 3e-9);
+        auto* other = new SphereItem(doc.get());
+        other->setDensity(-200);
+        other->setPosition({250, 0, -80});
+        other->setRadius(30);
+        doc->appendMassItem(other);
+        OffsetSettings settings;
+        settings.regional.of(FieldKind::gravity).setDegree(1);
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        const std::vector<PropertyFit::Unknown> unknowns{
+            PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density)};
+        PropertyFit::Layout layout;
+        DensityFitProblem kept =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0, &layout);
+        QVERIFY(layout.joint());
+        sphere->setPosition({-60, 0, -120});
+        other->setPosition({200, 0, -90});
+        PropertyFit::column(*doc, unknowns[0], layout, kept.columns[0]);
+        PropertyFit::fixedPart(*doc, unknowns, layout, kept.columns, kept.fixed);
+        PropertyFit::currentBackground(*doc, layout, kept);
+        const DensityFitProblem fresh =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0);
+        QCOMPARE(kept.columns, fresh.columns);
+        QCOMPARE(kept.fixed, fresh.fixed);
+        QCOMPARE(kept.currentOffset, fresh.currentOffset);
+        QCOMPARE(kept.currentTrend, fresh.currentTrend);
     }
 };
 

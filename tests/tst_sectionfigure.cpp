@@ -3,8 +3,10 @@
 // Report figures: the files (vector and picture) at the size asked for, with their axis
 // titles, units and body labels as text; the section's scale; the batch tool's --figure, which
 // needs no display; and "Save figure..." in the cross-section window.
+#include "core/document/projectdocument.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/observations/offsettype.h"
 #include "core/observations/stationset.h"
 #include "figure/figurecontent.h"
 #include "figure/figurefile.h"
@@ -211,6 +213,38 @@ private slots:
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("mGal")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("susceptibility 0.03 SI")));
+    }
+
+    // A regional shows in the figure as on screen: a thin line at offset plus trend under the
+    // model, named in the legend; a constant offset draws none.
+    void regionalLineAsOnScreen_data() {
+        QTest::addColumn<int>("degree");
+        QTest::newRow("constant offset") << 0;
+        QTest::newRow("plane") << 1;
+    }
+    void regionalLineAsOnScreen() {
+        QFETCH(int, degree);
+        BatchProject planed;
+        QVERIFY(planed.read(exampleProject()));
+        ProjectDocument& doc = planed.document();
+        OffsetSettings settings = doc.offsetSettings();
+        settings.type = manual;
+        settings.manualOffset = -2e-4;
+        settings.regional.of(FieldKind::gravity).setDegree(degree);
+        if (degree > 0)
+            settings.regional.of(FieldKind::gravity).coefficients = {3e-8, 0.0};
+        doc.changeOffset(settings, QStringLiteral("Offset"));
+        const StationSet& set = *doc.stationSets().front();
+        FigureContent content = figureContentOf(doc, &set, lineThroughStations(set), 0.0, 1.0);
+        std::tie(content.sLow, content.sHigh) = automaticFigureRange(content.distances);
+        QCOMPARE(content.regional, set.regionalCurve());
+        QCOMPARE(content.regional.empty(), degree == 0);
+        for (size_t i = 0; i < content.regional.size(); ++i)
+            QCOMPARE(content.regional[i], doc.backgroundAt(FieldKind::gravity, set.pointList()[i]));
+        const QString path = dir.filePath(QStringLiteral("regional%1.svg").arg(degree));
+        QCOMPARE(writeFigure(content, path, FigurePage()), QString());
+        const QString text = readSvg(path).texts.join(QLatin1Char('\n'));
+        QCOMPARE(text.contains(QStringLiteral("Regional")), degree > 0);
     }
 
     void vectorFilesHaveTheSizeAndTheText_data() {

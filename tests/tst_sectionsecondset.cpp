@@ -11,9 +11,12 @@
 #include "figure/figurefile.h"
 #include "figure/sectionfigure.h"
 #include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/crosssectionscene.h"
 #include "gui/crosssection/figuredialog.h"
 #include "gui/crosssection/profilegraph.h"
 #include "gui/crosssection/residualstrip.h"
+#include "gui/crosssection/stationmark.h"
+#include "gui/crosssection/yaxisui.h"
 #include "gui/mainwindow/failurenotice.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/observations/observationset.h"
@@ -24,9 +27,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QXmlStreamReader>
@@ -89,6 +95,21 @@ int curvePixels(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.red() > 170 && c.green() < 140 && c.blue() < 90)
+                ++count;
+        }
+    return count;
+}
+
+// How many pixels of `image` inside `area` have nearly the colour `wanted`.
+int pixelsOfColour(const QImage& image, const QRect& area, const QColor& wanted) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
+                    std::abs(c.blue() - wanted.blue()) <
+                40)
                 ++count;
         }
     return count;
@@ -260,6 +281,28 @@ private slots:
         checkSecondShown(magnetic);
     }
 
+    // The second profile brings its own room: the window grows where the workspace has space
+    // below it, so the drawing keeps its height, and shrinks back when the profile goes.
+    void secondProfileBringsItsRoom() {
+        QWidget* container = section->getContainerWindow();
+        container->move(0, 0);
+        container->resize(1000, 500);
+        QCoreApplication::processEvents();
+        const int drawingBefore = section->getScene()->height();
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        QCoreApplication::processEvents();
+        QVERIFY2(container->height() > 500, qPrintable(QString::number(container->height())));
+        QVERIFY2(
+            section->getScene()->height() >= drawingBefore - 2,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(section->getScene()->height()).arg(drawingBefore)));
+        QVERIFY(section->getSecondProfileGraph()->height() >= 100);
+        chooseSecond(QStringLiteral("chooser"), nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(container->height(), 500);
+        QVERIFY(std::abs(section->getScene()->height() - drawingBefore) <= 2);
+    }
+
     // A removed second set leaves the section; undoing the removal shows it there again.
     void undoneRemovalShowsTheSecondSetAgain() {
         chooseSecond(QStringLiteral("chooser"), magnetic);
@@ -351,6 +394,180 @@ private slots:
         }
     }
 
+    // Each set's stations stand in the drawing where they were measured, the flown line at its
+    // height above the ground line, each with the mark its profile's legend shows; the drawing
+    // kept from before the choice is not shown again. Without a second set neither the purple
+    // marks nor a "Stations" entry appear.
+    void stationsOfBothSetsInTheDrawing_data() {
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<double>("height"); // of the set's stations, m
+        QTest::addColumn<bool>("triangle");
+        QTest::newRow("gravity on the ground, first graph") << false << 0.0 << false;
+        QTest::newRow("magnetic flown at 100 m, second graph") << true << 100.0 << true;
+    }
+    void stationsOfBothSetsInTheDrawing() {
+        QFETCH(bool, second);
+        QFETCH(double, height);
+        QFETCH(bool, triangle);
+        CrossSectionScene* scene = section->getScene();
+        const QColor purple = secondSetStationMark().color;
+        QCOMPARE(pixelsOfColour(scene->grab().toImage(), scene->rect(), purple), 0);
+        QVERIFY(!section->getProfileGraph()->legendTexts().contains(QStringLiteral("Stations")));
+
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        // Home shows the flown line whole.
+        section->showEverything();
+        QCoreApplication::processEvents();
+        const ProfileGraph* graph =
+            second ? section->getSecondProfileGraph() : section->getProfileGraph();
+        QVERIFY(graph->getStationMark().has_value());
+        const StationMark mark = *graph->getStationMark();
+        QCOMPARE(mark.triangle, triangle);
+        QVERIFY(graph->legendTexts().contains(QStringLiteral("Stations")));
+        QCOMPARE(mark == secondSetStationMark(), second);
+
+        const QImage drawing = scene->grab().toImage();
+        // Two stations apart from the sphere's outline, and the ground and flight height
+        // between them, where no station stands.
+        for (double s : {50.0, 350.0}) {
+            const QPoint at = section->sectionToPixel(s, height).toPoint();
+            // A triangle stands on its tip, above the station.
+            const QRect around = triangle ? QRect(at.x() - 5, at.y() - 8, 11, 9)
+                                          : QRect(at.x() - 2, at.y() - 2, 5, 5);
+            QVERIFY2(pixelsOfColour(drawing, around, mark.color) >= 4,
+                     qPrintable(QStringLiteral("station at %1").arg(s)));
+        }
+        const QPoint between = section->sectionToPixel(75.0, 50.0).toPoint();
+        QCOMPARE(pixelsOfColour(drawing, QRect(between - QPoint(3, 3), QSize(7, 7)), purple), 0);
+
+        chooseSecond(QStringLiteral("chooser"), nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(pixelsOfColour(scene->grab().toImage(), scene->rect(), purple), 0);
+        QVERIFY(!section->getProfileGraph()->legendTexts().contains(QStringLiteral("Stations")));
+    }
+
+    // The y-axis dialog opened from a graph's menu sets that graph's axis alone, in its own
+    // unit, as one step of its own; the project keeps it, and a project whose second profile
+    // follows its values is written without the line, as before.
+    void eachGraphKeepsItsOwnYAxis_data() {
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<QStringList>("typed"); // ymin, ymax, tick0, interval in the graph's unit
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("first graph, mGal")
+            << false << QStringList{"-1", "4", "1", "1"} << "gz (mGal)"
+            << "Change the profile's y axis";
+        QTest::newRow("second graph, nT")
+            << true << QStringList{"-10", "40", "10", "10"} << "ΔT (nT)"
+            << "Change the second profile's y axis";
+    }
+    void eachGraphKeepsItsOwnYAxis() {
+        QFETCH(bool, second);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, unit);
+        QFETCH(QString, step);
+        chooseSecond(QStringLiteral("chooser"), magnetic);
+        save();
+        QVERIFY(!QString::fromUtf8(fileBytes(saved())).contains(QStringLiteral("secondyaxis")));
+        ProfileGraph* graph =
+            second ? section->getSecondProfileGraph() : section->getProfileGraph();
+        ProfileGraph* other =
+            second ? section->getProfileGraph() : section->getSecondProfileGraph();
+        const double otherLow = other->getYlow(), otherHigh = other->getYhigh();
+        const int steps = history()->count();
+
+        QString title;
+        testsupport::whenModal<YAxisUI>([&title, typed](YAxisUI* dialog) {
+            title = dialog->windowTitle();
+            dialog->ui.manual->click();
+            dialog->ui.ymin->setText(typed[0]);
+            dialog->ui.ymax->setText(typed[1]);
+            dialog->ui.tick0->setText(typed[2]);
+            dialog->ui.tickinterval->setText(typed[3]);
+            dialog->ui.applybutton->click();
+        });
+        std::unique_ptr<QMenu> menu(section->buildProfileMenu(QPoint(5, 5), graph));
+        QAction* options = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("y-axis options..."))
+                options = action;
+        QVERIFY(options);
+        options->trigger();
+        QVERIFY2(title.endsWith(unit + QStringLiteral(" profile")), qPrintable(title));
+        QCOMPARE(history()->count(), steps + 1);
+        QCOMPARE(history()->undoText(), step);
+
+        const FieldKind field = second ? FieldKind::magnetic : FieldKind::gravity;
+        const auto shownLow = [field](const ProfileGraph* g) {
+            return fieldToDisplay(field, g->getYlow());
+        };
+        QVERIFY(!graph->isAutomaticYAxis());
+        QVERIFY(std::fabs(shownLow(graph) - typed[0].toDouble()) < 1e-9);
+        QVERIFY(std::fabs(fieldToDisplay(field, graph->getYhigh()) - typed[1].toDouble()) < 1e-9);
+        QVERIFY(other->isAutomaticYAxis());
+        QCOMPARE(other->getYlow(), otherLow);
+        QCOMPARE(other->getYhigh(), otherHigh);
+        // A drag leaves a manual axis where it is.
+        section->beginModelDrag();
+        const QPointF at = section->sectionToPixel(200, -80);
+        section->updateMassItemFromPosition(0, at.x() + 40, at.y());
+        section->endModelDrag();
+        QVERIFY(std::fabs(shownLow(graph) - typed[0].toDouble()) < 1e-9);
+
+        // Saved and read back: the same axis on the same graph.
+        const QString path = dir.filePath(QStringLiteral("axes.gravproj"));
+        window->writeProjectFile(path);
+        QCOMPARE(QString::fromUtf8(fileBytes(path)).contains(QStringLiteral("\nsecondyaxis\t")),
+                 second);
+        auto reader = std::make_unique<MainWindow>();
+        QVERIFY(reader->readProjectFile(path));
+        const CrossSection* read = reader->getCrossSections().front();
+        const ProfileGraph* readGraph =
+            second ? read->getSecondProfileGraph() : read->getProfileGraph();
+        QVERIFY(!readGraph->isAutomaticYAxis());
+        QVERIFY(std::fabs(shownLow(readGraph) - typed[0].toDouble()) < 1e-9);
+        QCOMPARE(read->getSecondAutomaticYAxis(), !second);
+        const QString again = dir.filePath(QStringLiteral("axes-again.gravproj"));
+        reader->writeProjectFile(again);
+        QCOMPARE(fileBytes(again), fileBytes(path));
+
+        // Undone, the project is written as before, both axes following their values.
+        history()->setIndex(steps);
+        QVERIFY(graph->isAutomaticYAxis());
+        const QString undone = dir.filePath(QStringLiteral("undone.gravproj"));
+        window->writeProjectFile(undone);
+        QCOMPARE(fileBytes(undone), fileBytes(saved()));
+    }
+
+    // A secondyaxis line that does not hold a usable axis is reported; the profile then
+    // follows its values.
+    void unusableSecondAxisLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("reversed") << "secondyaxis\t1e-8\t-1e-8\t0\t1e-9\n";
+        QTest::newRow("no interval") << "secondyaxis\t-1e-8\t1e-8\t0\t0\n";
+        QTest::newRow("too few numbers") << "secondyaxis\t-1e-8\t1e-8\n";
+        QTest::newRow("letters") << "secondyaxis\tlow\thigh\t0\t1e-9\n";
+    }
+    void unusableSecondAxisLine() {
+        QFETCH(QString, line);
+        section->setSecondSet(magnetic);
+        save();
+        QString text = QString::fromUtf8(fileBytes(saved()));
+        text.replace(QStringLiteral("secondset\t1\n"), QStringLiteral("secondset\t1\n") + line);
+        const QString path = testsupport::writeBytes(dir.filePath("bad.gravproj"), text.toUtf8());
+        auto reader = std::make_unique<MainWindow>();
+        QStringList log;
+        const ConsoleSink windowLog = setConsoleSink([&log](const QString& l) { log << l; });
+        QVERIFY(reader->readProjectFile(path));
+        setConsoleSink(windowLog);
+        QVERIFY2(log.join('\n').contains(QStringLiteral("secondyaxis must hold")),
+                 qPrintable(log.join('\n')));
+        const CrossSection* read = reader->getCrossSections().front();
+        QCOMPARE(read->getSecondSetIndex().value_or(-1), 1);
+        QVERIFY(read->getSecondAutomaticYAxis());
+        QVERIFY(read->getSecondProfileGraph()->isAutomaticYAxis());
+    }
+
     // The picture of the profile side holds both graphs, each with its modeled curve.
     void profilePictureHoldsBothGraphs() {
         section->setSecondSet(magnetic);
@@ -395,7 +612,7 @@ private slots:
               QStringLiteral("Residual\n(nT)"), QStringLiteral("Residual\n(mGal)"),
               QStringLiteral(
                   "Observation sets \u201cGravity line\u201d and \u201cMagnetic line\u201d"),
-              QStringLiteral("\u201cMagnetic line\u201d RMS")})
+              QStringLiteral("\u201cMagnetic line\u201d RMS"), QStringLiteral("Station of (a)")})
             QVERIFY2(svg.contains(text), qPrintable(svg));
 
         // Without a second set the figure is as it always was: three panels.

@@ -242,11 +242,13 @@ def main():
               "ObservationSet\tBasin line A magnetics\tbasin-mag.txt\t1\t0", field_line(),
               "CROSS SECTIONS",
               "CrossSection\t0\ttrue\t0\t6000\t0\t0\ttrue\t-0.0001\t0.0001\t0\t1e-05\t0\t6000\t200",
+              # The section shows the magnetic line in a profile above the gravity one.
+              "secondset\t1",
               "END"]
     with open(os.path.join(OUT, "basin-joint.gravproj"), "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     # The gravity-only project, as it always was: no magnetization lines, one set.
-    gravity_only = [l for l in lines if not l.startswith(("magnetization", "field"))
+    gravity_only = [l for l in lines if not l.startswith(("magnetization", "field", "secondset"))
                     and "basin-mag.txt" not in l]
     with open(os.path.join(OUT, "basin.gravproj"), "w", newline="\n") as f:
         f.write("\n".join(gravity_only) + "\n")

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QTextStream>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -800,6 +801,31 @@ void readSecondSet(ProjectCrossSectionRecord& section, const TaggedLine& line,
     }
     section.secondSetIndex = index;
 }
+
+// "secondyaxis, ylow, yhigh, ytick0, ytickinterval": the second profile's axis set by hand.
+void readSecondYAxis(ProjectCrossSectionRecord& section, const TaggedLine& line,
+                     const RecordTags<ProjectCrossSectionRecord>::Complain& complain) {
+    const QString where = QStringLiteral("\tline %1: ").arg(line.number);
+    if (line.repeated) {
+        complain(where + QStringLiteral("a second secondyaxis line was ignored."));
+        return;
+    }
+    std::array<double, 4> values{};
+    bool readable = line.fields.size() == 5;
+    for (int i = 1; readable && i < 5; ++i) {
+        const std::optional<double> value = toReal(line.fields.at(i));
+        readable = value.has_value();
+        if (readable)
+            values[size_t(i - 1)] = *value;
+    }
+    if (!readable || !(values[1] > values[0]) || !(values[3] > 0.0)) {
+        complain(where + QStringLiteral("secondyaxis must hold the low and high end of the second "
+                                        "profile's axis, its first tick and a positive tick "
+                                        "interval. That axis follows its values."));
+        return;
+    }
+    section.secondYAxis = YAxisValues{values[0], values[1], values[2], values[3]};
+}
 } // namespace
 
 void ProjectFileReader::setUpTags() {
@@ -837,4 +863,5 @@ void ProjectFileReader::setUpTags() {
                  });
     crossSectionLines.add(backdropline::tag(), readBackdrop);
     crossSectionLines.add(QStringLiteral("secondset"), readSecondSet);
+    crossSectionLines.add(QStringLiteral("secondyaxis"), readSecondYAxis);
 }

@@ -197,6 +197,10 @@ QString ProjectFileWriter::crossSectionTaggedLines(const ProjectCrossSectionReco
     QString text = backdrop.isEmpty() ? QString() : backdrop + '\n';
     if (r.secondSetIndex)
         text += line({QStringLiteral("secondset"), QString::number(*r.secondSetIndex)});
+    if (r.secondSetIndex && r.secondYAxis)
+        text += line({QStringLiteral("secondyaxis"), sectionReal(r.secondYAxis->ylow),
+                      sectionReal(r.secondYAxis->yhigh), sectionReal(r.secondYAxis->ytick0),
+                      sectionReal(r.secondYAxis->ytickinterval)});
     return text;
 }
 

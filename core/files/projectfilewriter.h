@@ -34,7 +34,8 @@ public:
     static QString observationSetLines(const ProjectObservationSetRecord& record);
     static QString crossSectionLine(const ProjectCrossSectionRecord& record);
     // The lines that follow it: a "backdrop" line for a section with a picture behind it, a
-    // "secondset" line for one showing a second set.
+    // "secondset" line for one showing a second set and a "secondyaxis" line when that
+    // profile's axis was set by hand.
     static QString crossSectionTaggedLines(const ProjectCrossSectionRecord& record);
 
     // A source path that names, from folder `to`, the file it names from folder `from`:

@@ -5,6 +5,7 @@
 #include "core/files/columnlayout.h"
 #include "core/model/magnetization.h"
 #include "core/observations/regionalfield.h"
+#include "core/section/axisticks.h"
 #include "core/section/backdrop.h"
 
 #include <QString>
@@ -98,4 +99,7 @@ struct ProjectCrossSectionRecord {
     // The set shown in a second profile above the first, from the "secondset" line: an index
     // into the project's sets like observationSetIndex; none: no such line.
     std::optional<int> secondSetIndex;
+    // The second profile's y axis set by hand, from the "secondyaxis" line (SI units of the
+    // second set's field); none: no such line, the axis follows the values.
+    std::optional<YAxisValues> secondYAxis;
 };

@@ -2,6 +2,7 @@
 
 #include "core/fitting/fitbody.h"
 
+#include "core/kernels/fieldevaluation.h"
 #include "core/kernels/kernellanes.h"
 #include "core/model/clouditem.h"
 #include "core/model/cylinderitem.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 // The constants every body's kernels are called with.
@@ -20,6 +22,7 @@ constexpr double kPi = 3.141592653589793;
 
 FitBody FitBody::fromItem(const MassItem& item) {
     FitBody body;
+    body.source = item.state();
     body.name = item.getName();
     body.position = item.getPosition();
     body.value = fittedValue(item);
@@ -79,6 +82,41 @@ void FitBody::effects(const Point3D* stations, std::size_t n, double withValue, 
     }
 }
 
+namespace {
+// An item of the snapshot's kind that tells no one of its changes: evaluated on any thread.
+std::unique_ptr<MassItem> detachedItem(const MassItemState& state) {
+    std::unique_ptr<MassItem> item;
+    if (std::holds_alternative<SphereState>(state.kind))
+        item = std::make_unique<SphereItem>(nullptr);
+    else if (std::holds_alternative<CylinderState>(state.kind))
+        item = std::make_unique<CylinderItem>(nullptr);
+    else if (std::holds_alternative<PolygonPrismState>(state.kind))
+        item = std::make_unique<PolygonPrismItem>(nullptr);
+    else
+        item = std::make_unique<CloudItem>(nullptr);
+    item->setState(state);
+    return item;
+}
+
+MassItemState withGeometry(MassItemState s, const FitBody& body);
+} // namespace
+
+void FitBody::fieldEffects(FieldKind field, const EarthField& earth, const Point3D* stations,
+                           std::size_t n, double* out) const {
+    if (field == FieldKind::gravity) {
+        effects(stations, n, value, out);
+        return;
+    }
+    const std::unique_ptr<MassItem> item = detachedItem(withGeometry(source, *this));
+    std::vector<double> x(n), y(n), z(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = stations[i].x;
+        y[i] = stations[i].y;
+        z[i] = stations[i].z;
+    }
+    fieldEffectColumn(*item, field, earth, x.data(), y.data(), z.data(), n, out);
+}
+
 double FitBody::effect(const Point3D& station, double withValue) const {
     double g = 0.0;
     effects(&station, 1, withValue, &g);
@@ -114,7 +152,11 @@ MassItemState stateWithFittedValue(const MassItem& item, double value) {
 // Derived values (a sphere's volume) are worked out as the items' setters work them out, so the
 // state equals what the setters would have left.
 MassItemState stateWithGeometry(const MassItem& item, const FitBody& body) {
-    MassItemState s = item.state();
+    return withGeometry(item.state(), body);
+}
+
+namespace {
+MassItemState withGeometry(MassItemState s, const FitBody& body) {
     if (auto* sphere = std::get_if<SphereState>(&s.kind)) {
         sphere->position = body.position;
         if (sphere->radius != body.radius) {
@@ -133,6 +175,7 @@ MassItemState stateWithGeometry(const MassItem& item, const FitBody& body) {
     }
     return s;
 }
+} // namespace
 
 double cloudVolumePerPoint(const CloudItem& cloud) {
     if (cloud.getMagnetization().volumePerPoint > 0.0)

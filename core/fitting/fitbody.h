@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "core/model/magnetization.h"
 #include "core/model/massitemstate.h"
 #include "core/model/point3d.h"
 #include "core/model/strikeextent.h"
@@ -34,6 +35,9 @@ struct FitBody {
     double value = 0.0;
     double G = 0.0;
     double pi = 0.0;
+    // Everything else the item had (its magnetisation above all), for the fields other than
+    // gravity, which are evaluated on a detached item of the copy's geometry.
+    MassItemState source;
 
     static FitBody fromItem(const MassItem& item);
 
@@ -42,6 +46,9 @@ struct FitBody {
     // The same at n stations at once.
     void effects(const Point3D* stations, std::size_t n, double withValue, double* out) const;
     double effect(const Point3D& station) const { return effect(station, value); }
+    // The effect at n stations in the SI unit of `field` (gravity: effects() at the value).
+    void fieldEffects(FieldKind field, const EarthField& earth, const Point3D* stations,
+                      std::size_t n, double* out) const;
 };
 
 // The value a density fit changes: the density, or a cloud's mass per point.

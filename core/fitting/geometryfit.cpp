@@ -26,17 +26,45 @@ constexpr double kRelativeStep = 6.06e-6;
 // coordinate near 0 m still gets a step of that scale rather than a vanishing one.
 constexpr double kLengthScale = 100.0;
 
-// The station surface along the line: elevations at the stations' positions along it.
+// The station surface along the line: elevations at the stations' positions along it, each
+// set's stations a line of their own, the lowest of them counting where they overlap (an
+// airborne set never lifts the ground the bodies stay under).
 class StationSurface {
 public:
     StationSurface(const std::vector<Point3D>& stations, double lineX, double lineY) {
-        for (const Point3D& s : stations)
-            points.emplace_back(s.x * lineX + s.y * lineY, s.z);
-        std::sort(points.begin(), points.end());
+        addRun(stations.begin(), stations.end(), lineX, lineY);
     }
-    bool empty() const { return points.empty(); }
-    // Linear between stations, level beyond the ends; the lowest of stations at one place.
+    explicit StationSurface(const GeometryFitProblem& p) {
+        if (p.blocks.empty())
+            addRun(p.stations.begin(), p.stations.end(), p.lineX, p.lineY);
+        for (const GeometryFitProblem::Block& b : p.blocks)
+            if (b.begin < b.end && b.end <= p.stations.size())
+                addRun(p.stations.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                       p.stations.begin() + static_cast<std::ptrdiff_t>(b.end), p.lineX, p.lineY);
+    }
+    bool empty() const { return runs.empty(); }
     double at(double along) const {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const Run& run : runs)
+            lowest = std::min(lowest, heightOf(run, along));
+        return lowest;
+    }
+
+private:
+    using Run = std::vector<std::pair<double, double>>;
+    static constexpr double kHuge = std::numeric_limits<double>::max();
+
+    void addRun(std::vector<Point3D>::const_iterator from, std::vector<Point3D>::const_iterator to,
+                double lineX, double lineY) {
+        Run points;
+        for (auto s = from; s != to; ++s)
+            points.emplace_back(s->x * lineX + s->y * lineY, s->z);
+        std::sort(points.begin(), points.end());
+        if (!points.empty())
+            runs.push_back(std::move(points));
+    }
+    // Linear between stations, level beyond the ends; the lowest of stations at one place.
+    static double heightOf(const Run& points, double along) {
         if (along <= points.front().first)
             return points.front().second;
         if (along >= points.back().first)
@@ -51,9 +79,7 @@ public:
         return lower->second + t * (upper->second - lower->second);
     }
 
-private:
-    static constexpr double kHuge = std::numeric_limits<double>::max();
-    std::vector<std::pair<double, double>> points;
+    std::vector<Run> runs;
 };
 
 // How far above the surface a body reaches (negative: below it), metres.
@@ -163,12 +189,27 @@ double bodySize(const FitBody& b) {
     return std::max(xHigh - xLow, yHigh - yLow);
 }
 
+// The rows of one field in a run, as the problem gives them (every row gravity without).
+std::vector<GeometryFitProblem::Block> blocksOf(const GeometryFitProblem& p) {
+    if (!p.blocks.empty())
+        return p.blocks;
+    GeometryFitProblem::Block all;
+    all.end = p.stations.size();
+    return {all};
+}
+
+bool severalFields(const GeometryFitProblem& p) {
+    return std::any_of(p.blocks.begin(), p.blocks.end(), [&p](const GeometryFitProblem::Block& b) {
+        return b.field != p.blocks.front().field;
+    });
+}
+
 // The modeled sums of the moving bodies plus the precomputed sum of the others, and the
 // residuals with the offset rule applied: a free offset (and regional) is solved for by
 // weighted least squares at every evaluation, so the fit moves only the geometry.
 class Misfit {
 public:
-    explicit Misfit(const GeometryFitProblem& problem) : p(problem) {
+    explicit Misfit(const GeometryFitProblem& problem) : p(problem), blocks(blocksOf(problem)) {
         std::set<size_t> moved;
         for (const GeometryFitProblem::Parameter& parameter : p.parameters)
             moved.insert(parameter.body);
@@ -178,30 +219,37 @@ public:
         for (size_t j = 0; j < p.bodies.size(); ++j) {
             if (moved.count(j))
                 continue;
-            p.bodies[j].effects(p.stations.data(), p.stations.size(), p.bodies[j].value,
-                                scratch.data());
+            evaluate(p.bodies[j]);
             for (size_t i = 0; i < p.stations.size(); ++i)
                 still[i] += scratch[i];
         }
         const size_t rows = p.stations.size();
         weights = p.weights.size() == rows ? p.weights : std::vector<double>(rows, 1.0);
-        general = !p.weights.empty() || !p.trend.empty();
-        if (general && p.offsetRule == Rule::Free && rows > 0) {
+        general = !p.weights.empty() || !p.trend.empty() || !p.ones.empty();
+        freeOffset = p.offsetRule == Rule::Free;
+        for (size_t k = 0; k < p.trend.size(); ++k)
+            freeTrend.push_back(freeOffset || (k < p.trendFree.size() && p.trendFree[k]));
+        const auto freeCount = static_cast<Eigen::Index>(
+            (freeOffset ? 1 : 0) + std::count(freeTrend.begin(), freeTrend.end(), true));
+        if (general && freeCount > 0 && rows > 0) {
             const auto m = static_cast<Eigen::Index>(rows);
-            const auto t = static_cast<Eigen::Index>(p.trend.size());
-            Eigen::MatrixXd background(m, 1 + t);
+            Eigen::MatrixXd background(m, freeCount);
             for (Eigen::Index i = 0; i < m; ++i) {
-                const double w = weights[static_cast<size_t>(i)];
-                background(i, 0) = w;
-                for (Eigen::Index k = 0; k < t; ++k)
-                    background(i, 1 + k) =
-                        w * p.trend[static_cast<size_t>(k)][static_cast<size_t>(i)];
+                const auto row = static_cast<size_t>(i);
+                const double w = weights[row];
+                Eigen::Index c = 0;
+                if (freeOffset)
+                    background(i, c++) = w * one(row);
+                for (size_t k = 0; k < p.trend.size(); ++k)
+                    if (freeTrend[k])
+                        background(i, c++) = w * p.trend[k][row];
             }
             backgroundQr.compute(background);
+            solving = true;
         }
     }
 
-    // residual_i = measured_i - modeled_i - offset - regional_i, in m/s^2, times the row's
+    // residual_i = measured_i - modeled_i - offset - regional_i, in SI, times the row's
     // weight when `weighted`.
     void residuals(const std::vector<FitBody>& bodies, double* out, double* offsetUsed,
                    std::vector<double>* trendUsed = nullptr, bool weighted = true) const {
@@ -209,33 +257,26 @@ public:
         for (size_t i = 0; i < rows; ++i)
             out[i] = p.measured[i] - still[i];
         for (size_t j : moving) {
-            bodies[j].effects(p.stations.data(), rows, bodies[j].value, scratch.data());
+            evaluate(bodies[j]);
             for (size_t i = 0; i < rows; ++i)
                 out[i] -= scratch[i];
         }
         std::vector<double> trend = p.currentTrend;
         double offset = p.currentOffset;
-        if (general && p.offsetRule == Rule::Free && rows > 0) {
-            Eigen::VectorXd b(static_cast<Eigen::Index>(rows));
+        if (general) {
+            background(out, offset, trend);
+        } else {
+            if (freeOffset && rows > 0) {
+                double sum = 0.0;
+                for (size_t i = 0; i < rows; ++i)
+                    sum += out[i];
+                offset = sum / static_cast<double>(rows);
+            }
+            if (p.offsetRule == Rule::Anchored)
+                offset = out[p.anchorRow];
             for (size_t i = 0; i < rows; ++i)
-                b(static_cast<Eigen::Index>(i)) = weights[i] * out[i];
-            const Eigen::VectorXd c = backgroundQr.solve(b);
-            offset = c(0);
-            for (size_t k = 0; k < trend.size(); ++k)
-                trend[k] = c(static_cast<Eigen::Index>(k + 1));
-        } else if (p.offsetRule == Rule::Free && rows > 0) {
-            double sum = 0.0;
-            for (size_t i = 0; i < rows; ++i)
-                sum += out[i];
-            offset = sum / static_cast<double>(rows);
+                out[i] -= offset;
         }
-        for (size_t k = 0; k < trend.size() && k < p.trend.size(); ++k)
-            for (size_t i = 0; i < rows; ++i)
-                out[i] -= trend[k] * p.trend[k][i];
-        if (p.offsetRule == Rule::Anchored)
-            offset = out[p.anchorRow];
-        for (size_t i = 0; i < rows; ++i)
-            out[i] -= offset;
         if (weighted && general)
             for (size_t i = 0; i < rows; ++i)
                 out[i] *= weights[i];
@@ -246,11 +287,63 @@ public:
     }
 
 private:
+    double one(size_t row) const { return p.ones.empty() ? 1.0 : p.ones[row]; }
+
+    // The body's effect at every row, in each row's field, into scratch.
+    void evaluate(const FitBody& body) const {
+        for (const GeometryFitProblem::Block& b : blocks)
+            body.fieldEffects(b.field, b.earth, p.stations.data() + b.begin, b.end - b.begin,
+                              scratch.data() + b.begin);
+    }
+
+    // Takes the background off `out`: the held terms, the offset its rule gives (from the
+    // anchor row once the held terms are off), then what weighted least squares finds for
+    // the free ones.
+    void background(double* out, double& offset, std::vector<double>& trend) const {
+        const size_t rows = p.stations.size();
+        if (solving) {
+            Eigen::VectorXd b(static_cast<Eigen::Index>(rows));
+            for (size_t i = 0; i < rows; ++i)
+                b(static_cast<Eigen::Index>(i)) = weights[i] * out[i];
+            std::vector<double> held(rows, 0.0);
+            for (size_t k = 0; k < trend.size() && k < p.trend.size(); ++k)
+                if (!freeTrend[k])
+                    for (size_t i = 0; i < rows; ++i)
+                        held[i] += trend[k] * p.trend[k][i];
+            if (!freeOffset) {
+                const double tied =
+                    p.offsetRule == Rule::Anchored ? out[p.anchorRow] - held[p.anchorRow] : offset;
+                for (size_t i = 0; i < rows; ++i)
+                    held[i] += tied * one(i);
+            }
+            for (size_t i = 0; i < rows; ++i)
+                b(static_cast<Eigen::Index>(i)) -= weights[i] * held[i];
+            const Eigen::VectorXd c = backgroundQr.solve(b);
+            Eigen::Index next = 0;
+            if (freeOffset)
+                offset = c(next++);
+            for (size_t k = 0; k < trend.size(); ++k)
+                if (freeTrend[k])
+                    trend[k] = c(next++);
+        }
+        for (size_t k = 0; k < trend.size() && k < p.trend.size(); ++k)
+            for (size_t i = 0; i < rows; ++i)
+                out[i] -= trend[k] * p.trend[k][i];
+        if (p.offsetRule == Rule::Anchored)
+            offset = out[p.anchorRow];
+        for (size_t i = 0; i < rows; ++i)
+            out[i] -= offset * one(i);
+    }
+
     const GeometryFitProblem& p;
+    std::vector<GeometryFitProblem::Block> blocks;
     std::vector<size_t> moving;
     std::vector<double> still;
     std::vector<double> weights;
     bool general = false;
+    bool freeOffset = false;
+    bool solving = false;
+    std::vector<bool> freeTrend;
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> backgroundQr;
     // Ceres calls from one thread only (num_threads = 1).
     mutable std::vector<double> scratch;
@@ -350,8 +443,28 @@ QString whatLabel(What what) {
     return QString();
 }
 
+bool magneticRows(const GeometryFitProblem& p) {
+    return std::any_of(p.blocks.begin(), p.blocks.end(), [](const GeometryFitProblem::Block& b) {
+        return b.field == FieldKind::magnetic;
+    });
+}
+
+// Whether a change of the body's shape shows in any row: its density in gravity and gradient
+// rows, its magnetisation in magnetic ones.
+bool seenByTheData(const GeometryFitProblem& p, const FitBody& body) {
+    const bool massRows = p.blocks.empty() || std::any_of(p.blocks.begin(), p.blocks.end(),
+                                                          [](const GeometryFitProblem::Block& b) {
+                                                              return b.field != FieldKind::magnetic;
+                                                          });
+    return (massRows && body.value != 0.0) ||
+           (magneticRows(p) && !body.source.magnetization.isZero());
+}
+
 QString checkProblem(const GeometryFitProblem& p) {
-    if (p.stations.size() != p.measured.size())
+    const bool blocksFit = std::all_of(p.blocks.begin(), p.blocks.end(), [&p](const auto& b) {
+        return b.begin <= b.end && b.end <= p.stations.size();
+    });
+    if (p.stations.size() != p.measured.size() || !blocksFit)
         return QStringLiteral("The fit was given inconsistent data.");
     if (p.measured.empty())
         return QStringLiteral("No station of the chosen observation sets has a measured value.");
@@ -374,9 +487,14 @@ QString checkProblem(const GeometryFitProblem& p) {
                       static_cast<size_t>(q.corner) < body.vertices.size();
         if (!fits)
             return QStringLiteral("%1 has no %2 to fit.").arg(body.name, whatLabel(q.what));
-        if (body.value == 0.0)
-            return QStringLiteral("%1 has density 0, so its shape has no effect to fit.")
-                .arg(body.name);
+        if (!seenByTheData(p, body))
+            return magneticRows(p) ? QStringLiteral("%1 has neither a density nor a magnetisation "
+                                                    "the chosen sets see, so its shape has no "
+                                                    "effect to fit.")
+                                         .arg(body.name)
+                                   : QStringLiteral("%1 has density 0, so its shape has no "
+                                                    "effect to fit.")
+                                         .arg(body.name);
         if (std::isnan(q.lower) || std::isnan(q.upper) || q.lower > q.upper)
             return QStringLiteral("The lower bound of %1 is above its upper bound.")
                 .arg(p.label(k));
@@ -401,7 +519,7 @@ std::vector<QString> labels(const GeometryFitProblem& p) {
 void markSurfaceContacts(const GeometryFitProblem& p, GeometryFitResult& result) {
     if (!p.keepBelowStations || p.stations.empty())
         return;
-    const StationSurface surface(p.stations, p.lineX, p.lineY);
+    const StationSurface surface(p);
     for (size_t k = 0; k < p.parameters.size(); ++k) {
         const GeometryFitProblem::Parameter& q = p.parameters[k];
         FitBody b = result.bodies[q.body];
@@ -514,11 +632,32 @@ double GeometryFit::rms(const GeometryFitProblem& problem, const std::vector<Fit
     copy.parameters.clear();
     const Misfit misfit(copy);
     std::vector<double> r(problem.measured.size());
-    misfit.residuals(bodies, r.data(), offsetUsed, trendUsed, false);
+    misfit.residuals(bodies, r.data(), offsetUsed, trendUsed, severalFields(problem));
     double sum = 0.0;
     for (double v : r)
         sum += v * v;
     return std::sqrt(sum / static_cast<double>(r.size()));
+}
+
+std::vector<double> GeometryFit::fieldRms(const GeometryFitProblem& problem,
+                                          const std::vector<FitBody>& bodies) {
+    std::vector<double> sums(3, 0.0), counts(3, 0.0);
+    GeometryFitProblem copy = problem;
+    copy.bodies = bodies;
+    copy.parameters.clear();
+    const Misfit misfit(copy);
+    std::vector<double> r(problem.measured.size());
+    misfit.residuals(bodies, r.data(), nullptr, nullptr, false);
+    for (const GeometryFitProblem::Block& b : blocksOf(problem)) {
+        const auto field = static_cast<size_t>(b.field);
+        for (size_t i = b.begin; i < b.end && i < r.size(); ++i) {
+            sums[field] += r[i] * r[i];
+            counts[field] += 1.0;
+        }
+    }
+    for (size_t f = 0; f < sums.size(); ++f)
+        sums[f] = counts[f] > 0.0 ? std::sqrt(sums[f] / counts[f]) : 0.0;
+    return sums;
 }
 
 QString GeometryFit::violation(const GeometryFitProblem& p, const std::vector<FitBody>& bodies) {
@@ -527,7 +666,7 @@ QString GeometryFit::violation(const GeometryFitProblem& p, const std::vector<Fi
         moving.insert(q.body);
     std::optional<StationSurface> surface;
     if (p.keepBelowStations && !p.stations.empty())
-        surface.emplace(p.stations, p.lineX, p.lineY);
+        surface.emplace(p);
     for (size_t j : moving) {
         const FitBody& b = bodies[j];
         const bool round = b.kind == FitBody::Kind::Sphere || b.kind == FitBody::Kind::Cylinder;
@@ -571,7 +710,7 @@ void physicalBounds(const GeometryFitProblem& p, const std::vector<double>& star
     upper.resize(n);
     std::optional<StationSurface> surface;
     if (p.keepBelowStations && !p.stations.empty())
-        surface.emplace(p.stations, p.lineX, p.lineY);
+        surface.emplace(p);
     for (size_t k = 0; k < n; ++k) {
         const GeometryFitProblem::Parameter& q = p.parameters[k];
         lower[k] = q.lower;
@@ -642,6 +781,8 @@ GeometryFitResult GeometryFit::solve(const GeometryFitProblem& p, const std::ato
 
     GeometryFitResult result;
     result.rmsBefore = rms(p, p.bodies);
+    if (severalFields(p))
+        result.fieldRmsBefore = fieldRms(p, p.bodies);
     ceres::Solver::Summary summary;
     ceres::Solve(options, &problem, &summary);
 
@@ -657,6 +798,8 @@ GeometryFitResult GeometryFit::solve(const GeometryFitProblem& p, const std::ato
     markSurfaceContacts(p, result);
     markOutlineContacts(p, result);
     result.rmsAfter = rms(p, result.bodies, &result.offset, &result.trend);
+    if (severalFields(p))
+        result.fieldRmsAfter = fieldRms(p, result.bodies);
     const bool finite = std::all_of(result.values.begin(), result.values.end(),
                                     [](double v) { return std::isfinite(v); }) &&
                         std::isfinite(result.rmsAfter) && std::isfinite(result.offset);

@@ -156,14 +156,15 @@ PropertyFit::Unknown PropertyFit::defaultUnknown(const MassItem& item, size_t in
     return {index, property, bounds.lower, bounds.upper};
 }
 
-DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
-                                       const std::vector<Unknown>& unknowns,
-                                       const std::vector<const StationSet*>& chosenSets,
-                                       bool fitOffset, double damping, Layout* layoutOut) {
+DensityFitProblem PropertyFit::background(const ProjectDocument& doc,
+                                          const std::vector<const StationSet*>& chosenSets,
+                                          bool fitOffset, Layout& layout) {
     DensityFitProblem p;
-    p.damping = damping;
-    const std::vector<const StationSet*> kept = fittedSets(chosenSets, unknowns);
-    std::vector<FieldKind> fields = fieldsOf(kept, unknowns);
+    std::vector<FieldKind> fields;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        if (std::any_of(chosenSets.begin(), chosenSets.end(),
+                        [field](const StationSet* s) { return s->measures(field); }))
+            fields.push_back(field);
     // An anchor ties the offset of its own field alone, which therefore takes the problem's
     // offset; every other field keeps its best fit.
     const StationSet* anchorSet = doc.anchorSet();
@@ -176,22 +177,19 @@ DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
         std::rotate(fields.begin(), anchorField, anchorField + 1);
     const bool freeOffset =
         fitOffset || doc.offsetType() == bestfit || (doc.offsetType() == anchor && !tied);
-    std::vector<const StationSet*> sets;
+    layout = Layout();
+    std::vector<const StationSet*>& sets = layout.sets;
     for (FieldKind field : fields)
-        for (const StationSet* set : kept)
+        for (const StationSet* set : chosenSets)
             if (set->measures(field))
                 sets.push_back(set);
-
-    Layout layout;
     layout.offsetField = fields.empty() ? FieldKind::gravity : fields.front();
-    const DensityFitSetup::Rows rows = [&sets] {
-        DensityFitSetup::Rows stations(sets.size());
-        for (size_t s = 0; s < sets.size(); ++s)
-            for (size_t i = 0; i < sets[s]->empiricalList().size(); ++i)
-                if (sets[s]->empiricalList()[i] != NODATA_VALUE && i < sets[s]->pointList().size())
-                    stations[s].push_back(i);
-        return stations;
-    }();
+    std::vector<std::vector<size_t>>& rows = layout.setRows;
+    rows.resize(sets.size());
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (size_t i = 0; i < sets[s]->empiricalList().size(); ++i)
+            if (sets[s]->empiricalList()[i] != NODATA_VALUE && i < sets[s]->pointList().size())
+                rows[s].push_back(i);
     int anchorRow = -1;
     for (size_t s = 0; s < sets.size(); ++s) {
         std::vector<size_t>& ofField = layout.fieldRows[static_cast<size_t>(sets[s]->getField())];
@@ -205,35 +203,6 @@ DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
         }
     }
     const size_t rowCount = p.measured.size();
-
-    // Unknowns: each column is 0 on the rows of the fields that do not see it; the fixed part
-    // loses what each active unknown adds now.
-    const std::vector<MassItem*>& items = doc.massItems();
-    std::vector<double> part;
-    for (const Unknown& u : unknowns) {
-        const MassItem& item = *items[u.item];
-        const double value = valueOf(item, u.property);
-        std::vector<double> column(rowCount, 0.0);
-        size_t row = 0;
-        for (size_t s = 0; s < sets.size(); ++s) {
-            const size_t n = rows[s].size();
-            if (seenBy(sets[s]->getField(), u.property)) {
-                setColumn(item, u.item, u.property, value, *sets[s], rows[s], column.data() + row);
-                if (item.isActive()) {
-                    part.resize(n);
-                    currentPart(u.item, u.property, value, *sets[s], rows[s], column.data() + row,
-                                part.data());
-                    for (size_t r = 0; r < n; ++r)
-                        p.fixed[row + r] -= part[r];
-                }
-            }
-            row += n;
-        }
-        QString name = item.getName();
-        if (u.property == FittedProperty::susceptibility)
-            name += QStringLiteral(" susceptibility");
-        p.addUnknown(name, std::move(column), value, u.lower, u.upper);
-    }
 
     if (freeOffset)
         p.offsetRule = DensityFitProblem::OffsetRule::Free;
@@ -300,26 +269,139 @@ DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
     if (std::any_of(setWeight.begin(), setWeight.end(), [](double w) { return w != 1.0; }))
         for (size_t s = 0; s < sets.size(); ++s)
             p.weights.insert(p.weights.end(), rows[s].size(), setWeight[s]);
+    return p;
+}
+
+void PropertyFit::geometryRows(const ProjectDocument& doc,
+                               const std::vector<const StationSet*>& sets, bool fitOffset,
+                               GeometryFitProblem& p, Layout& layout) {
+    const DensityFitProblem rows = background(doc, sets, fitOffset, layout);
+    p.stations.clear();
+    p.blocks.clear();
+    for (size_t s = 0; s < layout.sets.size(); ++s) {
+        const StationSet& set = *layout.sets[s];
+        GeometryFitProblem::Block block;
+        block.begin = p.stations.size();
+        for (size_t i : layout.setRows[s])
+            p.stations.push_back(set.pointList()[i]);
+        block.end = p.stations.size();
+        block.field = set.getField();
+        block.earth = set.getEarthField();
+        p.blocks.push_back(block);
+    }
+    p.measured = rows.measured;
+    p.currentOffset = rows.currentOffset;
+    p.anchorRow = rows.anchorRow;
+    using Rule = DensityFitProblem::OffsetRule;
+    p.offsetRule = rows.offsetRule == Rule::Free       ? GeometryFitProblem::OffsetRule::Free
+                   : rows.offsetRule == Rule::Anchored ? GeometryFitProblem::OffsetRule::Anchored
+                                                       : GeometryFitProblem::OffsetRule::Fixed;
+    p.ones = rows.ones;
+    p.trend = rows.trend;
+    p.currentTrend = rows.currentTrend;
+    p.trendTerms = rows.trendTerms;
+    p.trendFree = rows.trendFree;
+    p.weights = rows.weights;
+}
+
+void PropertyFit::column(const ProjectDocument& doc, const Unknown& u, const Layout& layout,
+                         std::vector<double>& out) {
+    const MassItem& item = *doc.massItems()[u.item];
+    const double value = valueOf(item, u.property);
+    size_t rowCount = 0;
+    for (const std::vector<size_t>& rows : layout.setRows)
+        rowCount += rows.size();
+    out.assign(rowCount, 0.0);
+    size_t row = 0;
+    for (size_t s = 0; s < layout.sets.size(); ++s) {
+        if (seenBy(layout.sets[s]->getField(), u.property))
+            setColumn(item, u.item, u.property, value, *layout.sets[s], layout.setRows[s],
+                      out.data() + row);
+        row += layout.setRows[s].size();
+    }
+}
+
+void PropertyFit::fixedPart(const ProjectDocument& doc, const std::vector<Unknown>& unknowns,
+                            const Layout& layout, const std::vector<std::vector<double>>& columns,
+                            std::vector<double>& fixed) {
+    fixed.clear();
+    for (size_t s = 0; s < layout.sets.size(); ++s) {
+        const std::vector<double>& sums = layout.sets[s]->getSumGravityEffects();
+        for (size_t i : layout.setRows[s])
+            fixed.push_back(i < sums.size() ? sums[i] : 0.0);
+    }
+    std::vector<double> part;
+    for (size_t k = 0; k < unknowns.size() && k < columns.size(); ++k) {
+        const Unknown& u = unknowns[k];
+        const MassItem& item = *doc.massItems()[u.item];
+        if (!item.isActive())
+            continue;
+        const double value = valueOf(item, u.property);
+        size_t row = 0;
+        for (size_t s = 0; s < layout.sets.size(); ++s) {
+            const size_t n = layout.setRows[s].size();
+            if (seenBy(layout.sets[s]->getField(), u.property)) {
+                part.resize(n);
+                currentPart(u.item, u.property, value, *layout.sets[s], layout.setRows[s],
+                            columns[k].data() + row, part.data());
+                for (size_t r = 0; r < n; ++r)
+                    fixed[row + r] -= part[r];
+            }
+            row += n;
+        }
+    }
+}
+
+void PropertyFit::currentBackground(const ProjectDocument& doc, const Layout& layout,
+                                    DensityFitProblem& p) {
+    p.currentOffset = doc.offsetOf(layout.offsetField);
+    for (size_t k = 0; k < p.currentTrend.size() && k < layout.trendFields.size(); ++k) {
+        const FieldKind field = layout.trendFields[k];
+        const int term = layout.trendTerms[k];
+        const std::vector<double>& c = doc.backgroundOf(field).regional.coefficients;
+        p.currentTrend[k] = term < 0                               ? doc.offsetOf(field)
+                            : static_cast<size_t>(term) < c.size() ? c[static_cast<size_t>(term)]
+                                                                   : 0.0;
+    }
+}
+
+DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
+                                       const std::vector<Unknown>& unknowns,
+                                       const std::vector<const StationSet*>& chosenSets,
+                                       bool fitOffset, double damping, Layout* layoutOut) {
+    Layout layout;
+    DensityFitProblem p = background(doc, fittedSets(chosenSets, unknowns), fitOffset, layout);
+    p.damping = damping;
+    for (const Unknown& u : unknowns) {
+        const MassItem& item = *doc.massItems()[u.item];
+        std::vector<double> values;
+        column(doc, u, layout, values);
+        QString name = item.getName();
+        if (u.property == FittedProperty::susceptibility)
+            name += QStringLiteral(" susceptibility");
+        p.addUnknown(name, std::move(values), valueOf(item, u.property), u.lower, u.upper);
+    }
+    fixedPart(doc, unknowns, layout, p.columns, p.fixed);
     if (layoutOut)
         *layoutOut = std::move(layout);
     return p;
 }
 
 OffsetSettings PropertyFit::fittedOffsets(const ProjectDocument& doc, const Layout& layout,
-                                          const DensityFitResult& fit) {
+                                          double offset, const std::vector<double>& trend) {
     OffsetSettings settings = backgroundsAsManual(doc);
-    settings.setManualOffset(layout.offsetField, fit.offset);
-    for (size_t k = 0; k < layout.trendFields.size() && k < fit.trend.size(); ++k) {
+    settings.setManualOffset(layout.offsetField, offset);
+    for (size_t k = 0; k < layout.trendFields.size() && k < trend.size(); ++k) {
         const FieldKind field = layout.trendFields[k];
         if (layout.trendTerms[k] < 0) {
-            settings.setManualOffset(field, fit.trend[k]);
+            settings.setManualOffset(field, trend[k]);
             continue;
         }
         RegionalField& regional = settings.regional.of(field);
         regional.setDegree(doc.backgroundOf(field).regional.degree);
         const auto term = static_cast<size_t>(layout.trendTerms[k]);
         if (term < regional.coefficients.size())
-            regional.coefficients[term] = fit.trend[k];
+            regional.coefficients[term] = trend[k];
     }
     return settings;
 }

@@ -4,6 +4,7 @@
 
 #include "core/document/projectdocument.h"
 #include "core/fitting/densityfit.h"
+#include "core/fitting/geometryfit.h"
 
 #include <cstddef>
 #include <limits>
@@ -38,6 +39,9 @@ public:
         std::vector<int> trendTerms;
         // Per field (FieldKind order), the rows of the problem that belong to it.
         std::vector<std::vector<size_t>> fieldRows = std::vector<std::vector<size_t>>(3);
+        // The sets in the order their rows come, each with the stations that are its rows.
+        std::vector<const StationSet*> sets;
+        std::vector<std::vector<size_t>> setRows;
         bool joint() const;
     };
 
@@ -49,6 +53,28 @@ public:
     static std::vector<FieldKind> fieldsOf(const std::vector<const StationSet*>& sets,
                                            const std::vector<Unknown>& unknowns);
 
+    // The rows of a fit over these sets (those of every field that can take part) with each
+    // field's offset and regional, weighted by the sets' noise: a problem with no unknowns yet,
+    // whose fixed part is the modeled sums. The fields come in FieldKind order but for an
+    // anchored one, which comes first and holds the problem's own offset.
+    static DensityFitProblem background(const ProjectDocument& doc,
+                                        const std::vector<const StationSet*>& sets, bool fitOffset,
+                                        Layout& layout);
+    // The same rows and backgrounds given to a geometry fit: its stations, measured values,
+    // a run of rows per set in the set's field, offsets, regionals and weights.
+    static void geometryRows(const ProjectDocument& doc, const std::vector<const StationSet*>& sets,
+                             bool fitOffset, GeometryFitProblem& p, Layout& layout);
+    // Unknown u's column at the layout's rows (0 on the rows of the fields it is not seen by),
+    // and the fixed part: the modeled sums less what the active unknowns add now. What a
+    // problem is built from, and what a live fit renews as the model changes.
+    static void column(const ProjectDocument& doc, const Unknown& u, const Layout& layout,
+                       std::vector<double>& column);
+    static void fixedPart(const ProjectDocument& doc, const std::vector<Unknown>& unknowns,
+                          const Layout& layout, const std::vector<std::vector<double>>& columns,
+                          std::vector<double>& fixed);
+    // The offsets and regional coefficients the problem holds, set to the document's now.
+    static void currentBackground(const ProjectDocument& doc, const Layout& layout,
+                                  DensityFitProblem& p);
     static DensityFitProblem problem(const ProjectDocument& doc,
                                      const std::vector<Unknown>& unknowns,
                                      const std::vector<const StationSet*>& sets, bool fitOffset,
@@ -57,7 +83,11 @@ public:
     // The offset settings a fitted background gives: every field's background as now, made
     // manual, with the fitted offsets and regional coefficients put in.
     static OffsetSettings fittedOffsets(const ProjectDocument& doc, const Layout& layout,
-                                        const DensityFitResult& fit);
+                                        double offset, const std::vector<double>& trend);
+    static OffsetSettings fittedOffsets(const ProjectDocument& doc, const Layout& layout,
+                                        const DensityFitResult& fit) {
+        return fittedOffsets(doc, layout, fit.offset, fit.trend);
+    }
     // The RMS misfit of one field's rows after the fit, in SI.
     static double fieldRms(const DensityFitProblem& problem, const Layout& layout,
                            const DensityFitResult& fit, FieldKind field);

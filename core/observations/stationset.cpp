@@ -261,6 +261,19 @@ double StationSet::getModeledGravity(int index) const {
     return getSumGravityEffect(index) + document->backgroundAt(field, at);
 }
 
+std::vector<double> StationSet::regionalCurve() const {
+    if (!document || !isUsable())
+        return {};
+    const FieldBackground& background = document->backgroundOf(field);
+    if (background.regional.isConstant())
+        return {};
+    std::vector<double> values;
+    values.reserve(points.size());
+    for (const Point3D& station : points)
+        values.push_back(background.at(station));
+    return values;
+}
+
 std::vector<double> StationSet::getModeledGravities() const {
     std::vector<double> modeled = getSumGravityEffects();
     if (!document)

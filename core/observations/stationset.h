@@ -110,6 +110,9 @@ public:
     const std::vector<double>& getSumGravityEffects() const;
     // getModeledGravity for every station at once, the same way.
     std::vector<double> getModeledGravities() const;
+    // The background alone (offset plus regional) at each station, while the set's field has
+    // a regional; empty otherwise, and for a set that enters no misfit.
+    std::vector<double> regionalCurve() const;
 
     // Without kept columns (a tool that only reports), the set holds no effect per item: the
     // sums are made afresh from the active items, summed in list order, so they are the same

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,21 +43,6 @@
 #include <limits>
 
 namespace {
-
-// Offset plus trend at each station while the set's field has a trend; nothing otherwise.
-std::vector<double> regionalCurveOf(const ObservationSet& set) {
-    const ProjectDocument* document = set.getDocument();
-    if (!document || !set.isUsable())
-        return {};
-    const FieldBackground& background = document->backgroundOf(set.getField());
-    if (background.regional.isConstant())
-        return {};
-    std::vector<double> values;
-    values.reserve(set.pointList().size());
-    for (const Point3D& station : set.pointList())
-        values.push_back(background.at(station));
-    return values;
-}
 
 const QString kNoSet = QStringLiteral("[Select Observation Set]");
 const QString kChooseSet =
@@ -81,6 +67,8 @@ void widenByFinite(const std::vector<double>& values, double& low, double& high,
 constexpr int kEndPointsStep = 0x4353;
 constexpr int kBoundsStep = 0x4354;
 constexpr int kYAxisStep = 0x4355;
+// The second profile's axis steps merge among themselves, never with the first's.
+constexpr int kSecondYAxisStep = 0x4356;
 constexpr int kShownSetStep = -1;
 
 QString shownSetText(const ObservationSet* set) {
@@ -94,6 +82,8 @@ QString secondSetText(const ObservationSet* set) {
 }
 
 const QString kNoSecondSet = QStringLiteral("None");
+// What a second profile, its residual strip and misfit line need to read well, in pixels.
+constexpr int kSecondProfileRoom = 260;
 
 } // namespace
 
@@ -330,6 +320,7 @@ void CrossSection::updateCrossSection() {
     const bool automaticRange = form.automaticcrossbounds->isChecked();
     if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
         std::vector<double> ymod = observationSet->getModeledGravities();
+        std::vector<double> regional = observationSet->regionalCurve();
         const StationLayout& stations = stationLayout();
         const std::vector<double>& xmod = stations.distances;
         if (xmod.size() != ymod.size())
@@ -347,6 +338,8 @@ void CrossSection::updateCrossSection() {
             double modLow = std::numeric_limits<double>::infinity();
             double modHigh = -std::numeric_limits<double>::infinity();
             widenByFinite(ymod, modLow, modHigh, false);
+            // The regional line shows whole, as the curves do.
+            widenByFinite(regional, modLow, modHigh, false);
             const double low = std::min(modLow, stations.measuredLow);
             const double high = std::max(modHigh, stations.measuredHigh);
             // Without any finite value there is nothing to follow; the axis stays.
@@ -360,7 +353,7 @@ void CrossSection::updateCrossSection() {
 
         showMisfit(xmod, ymod);
         graph->setModeledData(xmod, std::move(ymod));
-        graph->setRegionalCurve(regionalCurveOf(*observationSet));
+        graph->setRegionalCurve(std::move(regional));
         graph->setEmpiricalData(empirical);
         graph->setXRange(shownXmin(), shownXmax());
         graph->setAutomaticYAxis(automaticYAxis);
@@ -439,6 +432,7 @@ bool CrossSection::showsSecondProfile() const {
 
 void CrossSection::clearSecondProfile() {
     form.secondgraph->setModeledData({}, {});
+    form.secondgraph->setRegionalCurve({});
     form.secondgraph->setEmpiricalData({});
     form.secondgraph->clearGhostCurve();
     form.secondstrip->setResiduals({}, {});
@@ -446,13 +440,19 @@ void CrossSection::clearSecondProfile() {
     secondMisfit.reset();
 }
 
-// The second profile follows the first's distance axis; its own y axis is always automatic,
-// so that a drag that changes one field's range never hides the other's curve.
+// The second profile follows the first's distance axis; its y axis is its own, automatic until
+// the user sets it by hand from that graph.
 void CrossSection::updateSecondProfile() {
     ProfileGraph* graph = form.secondgraph;
-    if (form.secondpanel->isVisibleTo(this) != showsSecondProfile())
-        makeRoomForSecondProfile(showsSecondProfile());
+    // Shown or hidden first, so that the room is shared out with the panel's own minimum.
+    const bool changed = form.secondpanel->isVisibleTo(this) != showsSecondProfile();
     form.secondpanel->setVisible(showsSecondProfile());
+    if (changed)
+        makeRoomForSecondProfile(showsSecondProfile());
+    // Two sets in one drawing: each legend shows how the drawing marks its stations.
+    form.profilegraph->setStationMark(
+        showsSecondProfile() ? std::optional<StationMark>(firstSetStationMark()) : std::nullopt);
+    graph->setStationMark(secondSetStationMark());
     if (!showsSecondProfile()) {
         if (!graph->getDistances().empty())
             clearSecondProfile();
@@ -461,7 +461,12 @@ void CrossSection::updateSecondProfile() {
     graph->setObservationSet(secondSet);
     form.secondstrip->setField(secondSet->getField());
     graph->setXRange(shownXmin(), shownXmax());
-    graph->setAutomaticYAxis(true);
+    graph->setAutomaticYAxis(secondAutomaticYAxis);
+    if (!secondAutomaticYAxis) {
+        graph->setYRange(secondAxisLimits.ylow, secondAxisLimits.yhigh);
+        graph->setYTick0(secondAxisLimits.ytick0);
+        graph->setYTickInterval(secondAxisLimits.ytickinterval);
+    }
     if (!secondSet->isLoaded() || secondSet->getNumberOfPoints() == 0) {
         clearSecondProfile();
         graph->setEmptyText(kNoStations);
@@ -469,10 +474,12 @@ void CrossSection::updateSecondProfile() {
         return;
     }
     std::vector<double> modeled = secondSet->getModeledGravities();
+    std::vector<double> regional = secondSet->regionalCurve();
     const StationLayout& stations = stationLayoutOf(secondLayout, secondSet);
     double low = stations.measuredLow, high = stations.measuredHigh;
     widenByFinite(modeled, low, high, false);
-    if (low <= high) {
+    widenByFinite(regional, low, high, false);
+    if (low <= high && secondAutomaticYAxis) {
         if (!graph->getGhostCurve().empty())
             widenDuringDrag(*graph, low, high);
         graph->setYRange(low, high);
@@ -485,26 +492,81 @@ void CrossSection::updateSecondProfile() {
     form.secondstrip->setResiduals(stations.distances, residualsOf(measured, modeled));
     form.secondstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
     graph->setModeledData(stations.distances, std::move(modeled));
+    graph->setRegionalCurve(std::move(regional));
     graph->setEmpiricalData(measured);
     graph->setAnchorStation(anchorStationShown(secondSet));
 }
 
-// Two profiles in the room of one would each be too short for readable axes: the profile side
-// takes room from the drawing while the second profile shows, and gives it back after.
+// Two profiles in the room of one would each be too short for readable axes, and the drawing
+// under them would lose its bodies: the window grows by the second profile's room as far as the
+// workspace below it allows, and the profile side takes the rest from the drawing, up to two
+// thirds of the height. Hiding the second profile gives both back.
 void CrossSection::makeRoomForSecondProfile(bool shown) {
     QList<int> sizes = form.splitter->sizes();
     if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
         return;
-    const int total = sizes[0] + sizes[1];
     if (shown) {
         profileHeightAlone = sizes[0];
-        sizes[0] = std::max(sizes[0], std::min(2 * sizes[0], total * 2 / 3));
-    } else if (profileHeightAlone > 0) {
-        sizes[0] = std::min(profileHeightAlone, total);
-        profileHeightAlone = 0;
+        windowGrowth = 0;
+        growForSecondProfile();
+        // A project opened as the program starts is laid out before the main window takes its
+        // full size: the rest of the room is taken when the workspace grows.
+        if (windowGrowth < kSecondProfileRoom && containerWindow && containerWindow->parentWidget())
+            containerWindow->parentWidget()->installEventFilter(this);
+        return;
     }
+    if (windowGrowth > 0) {
+        growWindow(-windowGrowth);
+        windowGrowth = 0;
+        sizes = form.splitter->sizes();
+    }
+    if (profileHeightAlone > 0) {
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = std::min(profileHeightAlone, total);
+        sizes[1] = total - sizes[0];
+        profileHeightAlone = 0;
+        form.splitter->setSizes(sizes);
+    }
+}
+
+bool CrossSection::eventFilter(QObject* watched, QEvent* event) {
+    const bool workspaceGrew = event->type() == QEvent::Resize && containerWindow &&
+                               watched == containerWindow->parentWidget();
+    if (workspaceGrew) {
+        if (showsSecondProfile() && profileHeightAlone > 0 && windowGrowth < kSecondProfileRoom)
+            growForSecondProfile();
+        if (!showsSecondProfile() || windowGrowth >= kSecondProfileRoom)
+            watched->removeEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CrossSection::growForSecondProfile() {
+    windowGrowth += growWindow(kSecondProfileRoom - windowGrowth);
+    QList<int> sizes = form.splitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int wanted = profileHeightAlone + kSecondProfileRoom;
+    sizes[0] = std::max(sizes[0], std::min(wanted, total * 2 / 3));
     sizes[1] = total - sizes[0];
     form.splitter->setSizes(sizes);
+}
+
+// Resizes the sub-window by up to `pixels` (fewer where the workspace ends; a maximised or
+// hidden window keeps its size) and returns by how much. The layout follows at once.
+int CrossSection::growWindow(int pixels) {
+    QWidget* container = containerWindow;
+    QWidget* area = container ? container->parentWidget() : nullptr;
+    if (!area || !container->isVisible() || container->isMaximized())
+        return 0;
+    const int room = area->height() - container->geometry().bottom() - 1;
+    const int change = pixels > 0
+                           ? std::clamp(room, 0, pixels)
+                           : std::max(pixels, container->minimumHeight() - container->height());
+    if (change != 0)
+        container->resize(container->width(), container->height() + change);
+    return change;
 }
 
 // Within a drag the second profile's axis only widens, and then with room to spare, so that its
@@ -549,6 +611,9 @@ void CrossSection::chooseSecondSet(ObservationSet* set) {
     const Settings before = settings();
     {
         const WindowServices::QuietViews quiet(services);
+        // A range set by hand for one set says nothing about another's values.
+        if (set != secondSet)
+            secondAutomaticYAxis = true;
         setSecondSet(set);
     }
     recordSettings(before, secondSetText(secondSet), kShownSetStep);
@@ -791,31 +856,57 @@ void CrossSection::setRealzoffset(double v) {
 }
 
 void CrossSection::openYAxisDialog() {
-    YAxisUI dialog(this);
+    openYAxisDialogOf(form.profilegraph);
+}
+
+// The dialog acts on the graph it was opened from; each keeps its own axis and history step.
+void CrossSection::openYAxisDialogOf(const ProfileGraph* graph) {
+    const bool second = graph == form.secondgraph;
+    if (second && !showsSecondProfile())
+        return;
+    YAxisUI dialog(this, graph);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings before = settings();
     const WindowServices::QuietViews quiet(services);
+    bool& automatic = second ? secondAutomaticYAxis : automaticYAxis;
     if (dialog.ui.automatic->isChecked()) {
-        automaticYAxis = true;
+        automatic = true;
     } else if (dialog.ui.manual->isChecked()) {
-        automaticYAxis = false;
-        const FieldKind field = shownField();
+        automatic = false;
+        const FieldKind field = second ? secondSet->getField() : shownField();
         const auto number = [field](const QLineEdit* edit) {
             return fieldFromDisplay(field, edit->text().toDouble()); // no number reads as 0
         };
-        YAxisValues current{ylow, yhigh, ytick0, ytickinterval};
+        const YAxisValues current = second
+                                        ? YAxisValues{graph->getYlow(), graph->getYhigh(),
+                                                      graph->getYTick0(), graph->getYTickInterval()}
+                                        : YAxisValues{ylow, yhigh, ytick0, ytickinterval};
         const YAxisValues chosen =
             applyManualYAxis(current, number(dialog.ui.ymin), number(dialog.ui.ymax),
                              number(dialog.ui.tick0), number(dialog.ui.tickinterval));
-        ylow = chosen.ylow;
-        yhigh = chosen.yhigh;
-        ytick0 = chosen.ytick0;
-        ytickinterval = chosen.ytickinterval;
-        axisLimits = chosen;
+        if (second) {
+            secondAxisLimits = chosen;
+        } else {
+            ylow = chosen.ylow;
+            yhigh = chosen.yhigh;
+            ytick0 = chosen.ytick0;
+            ytickinterval = chosen.ytickinterval;
+            axisLimits = chosen;
+        }
     }
     updateCrossSection();
-    recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+    if (second)
+        recordSettings(before, QStringLiteral("Change the second profile's y axis"),
+                       kSecondYAxisStep);
+    else
+        recordSettings(before, QStringLiteral("Change the profile's y axis"), kYAxisStep);
+}
+
+void CrossSection::setSecondYAxis(bool automatic, const YAxisValues& limits) {
+    secondAutomaticYAxis = automatic;
+    secondAxisLimits = limits;
+    updateCrossSection();
 }
 
 CrossSection::Settings CrossSection::settings() const {
@@ -831,7 +922,9 @@ CrossSection::Settings CrossSection::settings() const {
             ytickinterval,
             axisLimits,
             observationSet,
-            secondSet};
+            secondSet,
+            secondAutomaticYAxis,
+            secondAxisLimits};
 }
 
 void CrossSection::applySettings(const Settings& s) {
@@ -850,6 +943,8 @@ void CrossSection::applySettings(const Settings& s) {
     ytick0 = s.ytick0;
     ytickinterval = s.ytickinterval;
     axisLimits = s.axisLimits;
+    secondAutomaticYAxis = s.secondAutomaticYAxis;
+    secondAxisLimits = s.secondAxisLimits;
     {
         const QSignalBlocker blocker(form.automaticcrossbounds);
         form.automaticcrossbounds->setChecked(automaticBounds);
@@ -893,6 +988,9 @@ QMenu* CrossSection::buildProfileMenu(QPoint position, ProfileGraph* graph) {
     menu->addAction(pinCurveAction);
     if (isCurvePinned())
         menu->addAction(clearPinAction);
+    // The axis of the graph the menu was opened on.
+    connect(menu->addAction(QStringLiteral("y-axis options...")), &QAction::triggered, this,
+            [this, graph] { openYAxisDialogOf(graph); });
     addSecondSetMenu(menu);
     menu->addSeparator();
     menu->addAction(saveProfileAction);
@@ -1044,6 +1142,10 @@ void CrossSection::showEverything() {
         sHigh = plain.xmax;
         for (const Point3D& p : observationSet->pointList())
             widen(p.z, zLow, zHigh);
+        // A line flown above the ground shows whole too.
+        if (showsSecondProfile() && secondSet->isLoaded())
+            for (const Point3D& p : secondSet->pointList())
+                widen(p.z, zLow, zHigh);
     }
     const std::vector<MassItem*> items =
         projectDocument ? projectDocument->massItems() : std::vector<MassItem*>();

@@ -60,12 +60,15 @@ public:
         YAxisValues axisLimits;
         ObservationSet* set = nullptr;
         ObservationSet* secondSet = nullptr;
+        bool secondAutomaticYAxis = true;
+        YAxisValues secondAxisLimits;
         bool operator==(const Settings& o) const {
             return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
                    automaticBounds == o.automaticBounds && automaticYAxis == o.automaticYAxis &&
                    ylow == o.ylow && yhigh == o.yhigh && ytick0 == o.ytick0 &&
                    ytickinterval == o.ytickinterval && axisLimits == o.axisLimits && set == o.set &&
-                   secondSet == o.secondSet;
+                   secondSet == o.secondSet && secondAutomaticYAxis == o.secondAutomaticYAxis &&
+                   secondAxisLimits == o.secondAxisLimits;
         }
     };
     Settings settings() const;
@@ -102,7 +105,7 @@ public:
     FieldKind shownField() const;
     // The set drawn in the second profile, above the first; none by default. Its graph is
     // shown while the section also shows a first set, on the same distance axis, with a y axis
-    // of its own that always follows its values.
+    // of its own: automatic (following its values) until set by hand from that graph.
     ObservationSet* getSecondSet() const { return secondSet; }
     // Its index among the document's sets; none without a second set.
     std::optional<int> getSecondSetIndex() const;
@@ -115,6 +118,14 @@ public:
     ResidualStrip* getSecondResidualStrip() const { return form.secondstrip; }
     bool showsSecondProfile() const;
     const std::optional<Misfit>& currentSecondMisfit() const { return secondMisfit; }
+    // The second profile's y axis: automatic, or the values last set by hand (in the SI unit of
+    // the second set's field), which the project keeps like the first profile's.
+    bool getSecondAutomaticYAxis() const { return secondAutomaticYAxis; }
+    const YAxisValues& getSecondAxisLimits() const { return secondAxisLimits; }
+    // As a project is read: no step of the history.
+    void setSecondYAxis(bool automatic, const YAxisValues& limits);
+    // The y-axis dialog of either profile graph, acting on that graph alone.
+    void openYAxisDialogOf(const ProfileGraph* graph);
     bool getAutomaticBounds() const { return automaticBounds; }
     double getX1() const { return x1; }
     double getY1() const { return y1; }
@@ -264,6 +275,10 @@ private:
     void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateSecondProfile();
     void makeRoomForSecondProfile(bool shown);
+    void growForSecondProfile();
+    // Watches the workspace while the second profile still lacks its room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int growWindow(int pixels);
     static void widenDuringDrag(const ProfileGraph& graph, double& low, double& high);
     void clearSecondProfile();
     void updateSecondSetCombo();
@@ -295,8 +310,12 @@ private:
     ObservationSet* secondSet = nullptr;
     QPointer<ObservationSet> lostSecondSet;
     std::optional<Misfit> secondMisfit;
+    bool secondAutomaticYAxis = true;
+    YAxisValues secondAxisLimits;
     // The profile side's height before the second profile took room; 0: none taken.
     int profileHeightAlone = 0;
+    // How much the sub-window grew to make that room; given back with it.
+    int windowGrowth = 0;
     bool automaticBounds = true;
     double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 0.0;
     double ylow = 0.0, yhigh = 1.0, ytick0 = 0.0, ytickinterval = 0.001;

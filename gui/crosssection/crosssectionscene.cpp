@@ -15,6 +15,7 @@
 #include "gui/crosssection/crosssection.h"
 #include "gui/crosssection/prismdrawtool.h"
 #include "gui/crosssection/sectionwells.h"
+#include "gui/crosssection/stationmark.h"
 #include "gui/observations/observationset.h"
 #include "gui/services/windowservices.h"
 
@@ -206,6 +207,20 @@ double CrossSectionScene::itemRadiusPixels(const MassItem* item) const {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
+namespace {
+// The stations of a set by identity, size and a sample of their positions: a reload or a swap
+// back through the history replaces the whole list.
+struct SampledStations {
+    const ObservationSet* set = nullptr;
+    const Point3D* points = nullptr;
+    std::size_t count = 0;
+    std::vector<Point3D> sample;
+    bool operator==(const SampledStations& o) const {
+        return set == o.set && points == o.points && count == o.count && sample == o.sample;
+    }
+};
+} // namespace
+
 // Everything the picture shows besides the bodies. The kept layers serve a paint only while
 // these are what they were when the layers were painted.
 struct CrossSectionScene::SceneInputs {
@@ -218,12 +233,7 @@ struct CrossSectionScene::SceneInputs {
     bool zoomed = false;
     int unit = 0;
     bool decorations = true;
-    // The stations by identity, size and a sample of their positions: a reload or a swap
-    // back through the history replaces the whole list.
-    const ObservationSet* set = nullptr;
-    const Point3D* stations = nullptr;
-    std::size_t stationCount = 0;
-    std::vector<Point3D> stationSample;
+    SampledStations first, second;
     quint64 backdrop = 0;
     unsigned wells = 0;
 
@@ -237,9 +247,8 @@ struct CrossSectionScene::SceneInputs {
                                   a.topMargin == b.topMargin && a.sceneWidth == b.sceneWidth;
         return sameGeometry && size == o.size && ratio == o.ratio && font == o.font &&
                xmin == o.xmin && tickInterval == o.tickInterval && zoomed == o.zoomed &&
-               unit == o.unit && decorations == o.decorations && set == o.set &&
-               stations == o.stations && stationCount == o.stationCount &&
-               stationSample == o.stationSample && backdrop == o.backdrop && wells == o.wells;
+               unit == o.unit && decorations == o.decorations && first == o.first &&
+               second == o.second && backdrop == o.backdrop && wells == o.wells;
     }
 };
 
@@ -282,6 +291,22 @@ MassItemState drawnLook(const MassItem* item) {
 }
 
 constexpr std::size_t kStationSamples = 64;
+
+SampledStations sampledStations(const ObservationSet* set) {
+    SampledStations kept;
+    kept.set = set;
+    if (!set)
+        return kept;
+    const std::vector<Point3D>& stations = set->pointList();
+    kept.points = stations.data();
+    kept.count = stations.size();
+    const std::size_t step = std::max<std::size_t>(1, stations.size() / kStationSamples);
+    for (std::size_t k = 0; k < stations.size(); k += step)
+        kept.sample.push_back(stations[k]);
+    if (!stations.empty())
+        kept.sample.push_back(stations.back());
+    return kept;
+}
 
 // Squares of `kTile` pixels of `layer` with any pixel that is not fully transparent, joined
 // into runs along each row of squares. The rectangles do not overlap, so blending them puts
@@ -343,17 +368,9 @@ CrossSectionScene::SceneInputs CrossSectionScene::sceneInputs() const {
     inputs.decorations = decorationsVisible;
     inputs.backdrop = window->backdropItem() ? window->backdropItem()->revision() : 0;
     inputs.wells = sectionWellsOf(window) ? sectionWellsOf(window)->revision() : 0;
-    inputs.set = window->getObservationSet();
-    if (inputs.set) {
-        const std::vector<Point3D>& stations = inputs.set->pointList();
-        inputs.stations = stations.data();
-        inputs.stationCount = stations.size();
-        const std::size_t step = std::max<std::size_t>(1, stations.size() / kStationSamples);
-        for (std::size_t k = 0; k < stations.size(); k += step)
-            inputs.stationSample.push_back(stations[k]);
-        if (!stations.empty())
-            inputs.stationSample.push_back(stations.back());
-    }
+    inputs.first = sampledStations(window->getObservationSet());
+    if (window->showsSecondProfile())
+        inputs.second = sampledStations(window->getSecondSet());
     return inputs;
 }
 
@@ -565,6 +582,49 @@ void CrossSectionScene::drawStations(QPainter& painter) {
     flushLine();
     for (const QPoint& s : squares)
         painter.fillRect(QRect(s.x(), s.y(), 3, 3), Qt::black);
+    drawSecondStations(painter);
+}
+
+// Drawn over the first set's, which often stand on the same ground; a mark only where it
+// stands clear of the last one, so that a dense line stays a line with marks along it.
+void CrossSectionScene::drawSecondStations(QPainter& painter) {
+    const ObservationSet* set = window->showsSecondProfile() ? window->getSecondSet() : nullptr;
+    if (!set)
+        return;
+    const StationMark mark = secondSetStationMark();
+    const SectionGeometry g = window->sectionGeometry();
+    const QRectF view = QRectF(rect()).adjusted(-8, -8, 8, 8);
+    const double spacing = 3 * kStationTriangleHalf;
+    QPolygonF line;
+    std::vector<QPointF> marks;
+    painter.save();
+    painter.setPen(QPen(mark.color, 1));
+    auto flushLine = [&]() {
+        if (line.size() > 1)
+            painter.drawPolyline(line);
+        line.clear();
+    };
+    QPointF lastVertex(kPixelLimit + 1, kPixelLimit + 1), lastMark = lastVertex;
+    for (const Point3D& station : set->pointList()) {
+        const QPointF p = g.sectionToPixel(g.alongLineDistance(station.x, station.y), station.z);
+        if (!isFinitePoint(p)) {
+            flushLine();
+            continue;
+        }
+        const QPointF at(clampPixel(p.x()), clampPixel(p.y()));
+        if (std::fabs(at.x() - lastVertex.x()) >= 1 || std::fabs(at.y() - lastVertex.y()) >= 1) {
+            line.append(at);
+            lastVertex = at;
+        }
+        if (view.contains(at) && QLineF(at, lastMark).length() >= spacing) {
+            marks.push_back(at);
+            lastMark = at;
+        }
+    }
+    flushLine();
+    painter.restore();
+    for (const QPointF& at : marks)
+        drawStationMark(painter, at, mark);
 }
 
 void CrossSectionScene::drawBodies(QPainter& painter, int from, int to) {

@@ -165,6 +165,8 @@ private:
     static constexpr std::size_t kMaxLeftOut = 4;
     void startPainting(QPainter& painter) const;
     void drawStations(QPainter& painter);
+    // A second set's stations: a line of its colour with triangles spaced along it.
+    void drawSecondStations(QPainter& painter);
     // Bodies `from` down to `to` in the list, which is the drawing order.
     void drawBodies(QPainter& painter, int from, int to);
     void drawOverlay(QPainter& painter);

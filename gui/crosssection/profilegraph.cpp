@@ -531,47 +531,66 @@ void ProfileGraph::paintDynamicLayer(QPainter& painter) const {
     painter.restore();
 }
 
-// Right-aligned in the top margin, so it never hides data; only what is drawn is listed.
-void ProfileGraph::paintLegend(QPainter& painter) const {
-    struct Entry {
-        QString text;
-        QColor color;
-        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
-        bool ring;
-        double width = 2.0;
+// Only what is drawn is listed.
+std::vector<ProfileGraph::LegendEntry> ProfileGraph::legendEntries() const {
+    std::vector<LegendEntry> entries;
+    const auto add = [&entries](const QString& text, const QColor& color, Qt::PenStyle style,
+                                bool ring = false, double width = 2.0) {
+        entries.push_back({text, color, style, ring, width, std::nullopt});
     };
-    std::vector<Entry> entries;
     const bool anyMeasured =
         std::any_of(empirical.begin(), empirical.end(), [](double v) { return v != NODATA_VALUE; });
     if (anyMeasured)
-        entries.push_back(
-            {QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen, false});
-    entries.push_back({QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine, false});
+        add(QStringLiteral("Measured"), ProfileColors::measured(), Qt::NoPen);
+    add(QStringLiteral("Modeled"), ProfileColors::modeled(), Qt::SolidLine);
     if (!regional.empty())
-        entries.push_back(
-            {QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0});
+        add(QStringLiteral("Regional"), ProfileColors::regional(), Qt::SolidLine, false, 1.0);
     if (!ghost.empty() && !pictureMode)
-        entries.push_back(
-            {QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine, false});
+        add(QStringLiteral("Before drag"), ProfileColors::ghost(), Qt::DashLine);
     if (!pinned.empty())
-        entries.push_back(
-            {QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine, false});
+        add(QStringLiteral("Pinned"), ProfileColors::pinned(), Qt::DashDotLine);
     if (anchorStation >= 0 && anyMeasured)
-        entries.push_back({QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true});
+        add(QStringLiteral("Anchor"), Qt::black, Qt::NoPen, true);
+    if (stationMark && !xs.empty())
+        entries.push_back(
+            {QStringLiteral("Stations"), stationMark->color, Qt::NoPen, false, 2.0, stationMark});
+    return entries;
+}
 
+QStringList ProfileGraph::legendTexts() const {
+    QStringList texts;
+    for (const LegendEntry& e : legendEntries())
+        texts << e.text;
+    return texts;
+}
+
+void ProfileGraph::setStationMark(std::optional<StationMark> mark) {
+    if (stationMark == mark)
+        return;
+    stationMark = std::move(mark);
+    update();
+}
+
+// Right-aligned in the top margin, so it never hides data.
+void ProfileGraph::paintLegend(QPainter& painter) const {
+    const std::vector<LegendEntry> entries = legendEntries();
     const QFontMetrics metrics = painter.fontMetrics();
     constexpr int sample = 18;
     constexpr int gap = 12;
     int total = 0;
-    for (const Entry& e : entries)
+    for (const LegendEntry& e : entries)
         total += sample + 4 + metrics.horizontalAdvance(e.text) + gap;
     int x = std::max(leftMargin + 60, width() - rightMargin - total + gap);
     const int y = std::max(2, topMargin / 2 - 6);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Entry& e : entries) {
+    for (const LegendEntry& e : entries) {
         const QPointF middle(x + sample / 2.0, y + 6.5);
-        if (e.ring) {
+        if (e.station) {
+            // A triangle's tip is the station: it stands centred on the text line.
+            const double drop = e.station->triangle ? kStationTriangleHalf * 1.3 : 0.0;
+            drawStationMark(painter, middle + QPointF(0, drop), *e.station, 1.3);
+        } else if (e.ring) {
             painter.setPen(solidPen(e.color, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(middle, 5, 5);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/section/polylinethinner.h"
+#include "gui/crosssection/stationmark.h"
 
 #include <QFont>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 enum class FieldKind;
@@ -50,6 +52,12 @@ public:
     // The station the offset is tied to (-1: none); it is ringed in the graph.
     void setAnchorStation(int station);
     int getAnchorStation() const { return anchorStation; }
+    // The mark the section drawing gives this graph's stations, shown as "Stations" in the
+    // legend while two sets share the drawing; none: no such entry.
+    void setStationMark(std::optional<StationMark> mark);
+    const std::optional<StationMark>& getStationMark() const { return stationMark; }
+    // The legend's texts, left to right.
+    QStringList legendTexts() const;
 
     // The modeled values at the press of a drag, drawn faintly until the drag ends.
     // While on, the graph paints what a picture of the model shows: no pointer read-out, no
@@ -114,6 +122,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct LegendEntry {
+        QString text;
+        QColor color;
+        Qt::PenStyle style; // Qt::NoPen: a mark, anything else: a line sample
+        bool ring = false;
+        double width = 2.0;                 // of a line sample
+        std::optional<StationMark> station; // the section's mark of the stations
+    };
+    std::vector<LegendEntry> legendEntries() const;
     ProfileMapping mapping() const;
     // What the shown set measures; gravity without a set.
     FieldKind field() const;
@@ -170,6 +187,7 @@ private:
     double yTickInterval = 20.0;
     bool automaticYAxis = false;
     int anchorStation = -1;
+    std::optional<StationMark> stationMark;
     QString emptyText;
     QImage readoutImage;
     QStringList readoutLines;

@@ -5,13 +5,16 @@
 #include "core/model/displayunits.h"
 #include "core/support/numbertext.h"
 #include "gui/crosssection/crosssection.h"
+#include "gui/crosssection/profilegraph.h"
+#include "gui/observations/observationset.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-YAxisUI::YAxisUI(CrossSection* window) : QDialog(window), window(window) {
+YAxisUI::YAxisUI(CrossSection* window, const ProfileGraph* graph)
+    : QDialog(window), window(window) {
     ui.setupUi(this);
     connect(ui.applybutton, &QPushButton::clicked, this, &YAxisUI::applySlot);
     connect(ui.cancelbutton, &QPushButton::clicked, this, &YAxisUI::reject);
@@ -23,7 +26,9 @@ YAxisUI::YAxisUI(CrossSection* window) : QDialog(window), window(window) {
     connect(ui.tickinterval, &QLineEdit::editingFinished, this,
             &YAxisUI::setTickIntervalFromLineEdit);
 
-    const bool automaticAxis = !window || window->getAutomaticYAxis();
+    const bool second = window && graph && graph == window->getSecondProfileGraph();
+    const bool automaticAxis =
+        !window || (second ? window->getSecondAutomaticYAxis() : window->getAutomaticYAxis());
     if (automaticAxis) {
         ui.automatic->setChecked(true);
         automaticClicked();
@@ -31,14 +36,25 @@ YAxisUI::YAxisUI(CrossSection* window) : QDialog(window), window(window) {
         ui.manual->setChecked(true);
         manualClicked();
     }
-    // In the unit of the field the first profile shows.
-    const FieldKind field = window ? window->shownField() : FieldKind::gravity;
-    if (window) {
+    // In the unit of the field the graph shows; the second graph's axis is what it shows now.
+    const FieldKind field = !window                            ? FieldKind::gravity
+                            : second && window->getSecondSet() ? window->getSecondSet()->getField()
+                                                               : window->shownField();
+    if (second) {
+        lastYMin = fieldToDisplay(field, graph->getYlow());
+        lastYMax = fieldToDisplay(field, graph->getYhigh());
+        lastTick0 = fieldToDisplay(field, graph->getYTick0());
+        lastTickInterval = fieldToDisplay(field, graph->getYTickInterval());
+    } else if (window) {
         lastYMin = fieldToDisplay(field, window->getYlow());
         lastYMax = fieldToDisplay(field, window->getYhigh());
         lastTick0 = fieldToDisplay(field, window->getYtick0());
         lastTickInterval = fieldToDisplay(field, window->getYtickinterval());
     }
+    // Two graphs stacked: the title says which one the dialog sets.
+    if (window && window->showsSecondProfile())
+        setWindowTitle(
+            QStringLiteral("%1 \u2013 %2 profile").arg(windowTitle(), fieldAxisTitle(field)));
     ui.ymin->setText(QString::number(lastYMin, 'g', 6));
     ui.ymax->setText(QString::number(lastYMax, 'g', 6));
     ui.tick0->setText(QString::number(lastTick0, 'g', 6));

@@ -7,15 +7,17 @@
 #include <QDialog>
 
 class CrossSection;
+class ProfileGraph;
 class QLineEdit;
 
-// Modal dialog choosing an automatic or a manual y axis for a cross section's profile.
-// It changes nothing itself: the window reads the form once the dialog is accepted.
+// Modal dialog choosing an automatic or a manual y axis for one of a cross section's profile
+// graphs (the first without `graph`). It changes nothing itself: the window reads the form once
+// the dialog is accepted.
 class YAxisUI : public QDialog {
     Q_OBJECT
 
 public:
-    explicit YAxisUI(CrossSection* window);
+    explicit YAxisUI(CrossSection* window, const ProfileGraph* graph = nullptr);
 
     YAxisClass ui;
 

@@ -2,9 +2,7 @@
 
 #include "gui/fitting/densityfitdialog.h"
 
-#include "core/document/offsetrecord.h"
 #include "core/document/projectdocument.h"
-#include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
@@ -190,9 +188,7 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     update.values = fit.values;
     // The regional rides with the offset: fitted with it, it follows as a manual one too.
     if (fitOffset->isChecked())
-        update.offsets = general
-                             ? PropertyFit::fittedOffsets(*document, layout, fit)
-                             : fittedManualOffset(*document, fit.offset, fit.trendTerms, fit.trend);
+        update.offsets = PropertyFit::fittedOffsets(*document, layout, fit);
     return update;
 }
 
@@ -208,12 +204,12 @@ bool DensityFitDialog::reshaped() const {
         if (row < 0 || j >= items.size() || items[j]->isActive() != activeWhenBuilt[j])
             return true;
     }
-    for (size_t s = 0; s < viewSets.size(); ++s)
-        if (viewSets[s]->stationsRevision() != stationsWhenBuilt[s])
+    for (size_t s = 0; s < layout.sets.size() && s < stationsWhenBuilt.size(); ++s)
+        if (layout.sets[s]->stationsRevision() != stationsWhenBuilt[s])
             return true;
     return doc->offsetType() != offsetModeWhenBuilt || doc->anchorSet() != anchorSetWhenBuilt ||
            doc->anchorIndex() != anchorIndexWhenBuilt ||
-           doc->gravityRegional().degree != regionalDegreeWhenBuilt;
+           regionalDegrees() != regionalDegreesWhenBuilt;
 }
 
 void DensityFitDialog::followChanges() {
@@ -228,24 +224,22 @@ void DensityFitDialog::followChanges() {
             continue;
         }
         const auto k = static_cast<size_t>(found - chosen.begin());
-        DensityFitSetup::unitColumn(*items[j], j, fittedValue(*items[j]), views, rows,
-                                    problem.column(k));
+        PropertyFit::column(*document, unknowns[k], layout, problem.column(k));
     }
-    if (fixedChanged) {
-        for (size_t s = 0; s < views.size(); ++s)
-            views[s].sums = viewSets[s]->getSumGravityEffects();
-        const std::vector<const MassItem*> constItems(items.begin(), items.end());
-        DensityFitSetup::fixedPart(constItems, views, rows, choices, problem.fixed());
-    }
+    if (fixedChanged)
+        PropertyFit::fixedPart(*document, unknowns, layout, problem.problem().columns,
+                               problem.fixed());
     DensityFitProblem& p = problem.problem();
     for (size_t k = 0; k < chosen.size(); ++k)
-        p.current[k] = fittedValue(*items[chosen[k]]);
-    p.currentOffset = document->gravityOffset();
-    const RegionalField& regional = document->gravityRegional();
-    for (size_t k = 0; k < p.currentTrend.size() && k < p.trendTerms.size(); ++k) {
-        const auto term = static_cast<size_t>(p.trendTerms[k]);
-        p.currentTrend[k] = term < regional.coefficients.size() ? regional.coefficients[term] : 0.0;
-    }
+        p.current[k] = PropertyFit::valueOf(*items[chosen[k]], chosenProperties[k]);
+    PropertyFit::currentBackground(*document, layout, p);
+}
+
+std::vector<int> DensityFitDialog::regionalDegrees() const {
+    std::vector<int> degrees;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        degrees.push_back(document->backgroundOf(field).regional.degree);
+    return degrees;
 }
 
 bool DensityFitDialog::bodiesChanged() const {
@@ -435,13 +429,13 @@ QString DensityFitDialog::readChoices() {
     chosen.clear();
     chosenRows.clear();
     chosenProperties.clear();
-    choices.clear();
+    bounds.clear();
     QString inputError;
     for (int row = 0; row < bodies->rowCount(); ++row) {
         const size_t j = itemOfRow(row);
         if (bodies->item(row, FitColumn)->checkState() != Qt::Checked || !items[j]->isActive())
             continue;
-        DensityFitSetup::Choice choice;
+        PropertyFit::Unknown choice;
         choice.item = j;
         const QString lower = bodies->item(row, LowerColumn)->text();
         const QString upper = bodies->item(row, UpperColumn)->text();
@@ -460,7 +454,7 @@ QString DensityFitDialog::readChoices() {
         chosen.push_back(j);
         chosenRows.push_back(row);
         chosenProperties.push_back(propertyOfRow(row));
-        choices.push_back(choice);
+        bounds.push_back(choice);
     }
     return inputError;
 }
@@ -482,14 +476,6 @@ void DensityFitDialog::solve() {
     const QString inputError = readChoices();
 
     const ProjectDocument* doc = document;
-    views.clear();
-    viewSets.clear();
-    DensityFitSetup::Offset offset;
-    offset.fit = fitOffset->isChecked();
-    offset.mode = doc->offsetType();
-    offset.current = doc->gravityOffset();
-    offset.regional = doc->gravityRegional();
-    offset.centroid = doc->gravityCentroid();
     const std::vector<ObservationSet*>& all = setPointers;
     std::vector<const StationSet*> ticked;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
@@ -505,62 +491,24 @@ void DensityFitDialog::solve() {
         chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(k));
         chosenRows.erase(chosenRows.begin() + static_cast<std::ptrdiff_t>(k));
         chosenProperties.erase(chosenProperties.begin() + static_cast<std::ptrdiff_t>(k));
-        choices.erase(choices.begin() + static_cast<std::ptrdiff_t>(k));
+        bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    // Susceptibilities, or sets of the gradient, make a fit of several fields, built whole.
-    const bool susceptibilities =
-        std::find(chosenProperties.begin(), chosenProperties.end(),
-                  FittedProperty::susceptibility) != chosenProperties.end();
-    general = susceptibilities || std::any_of(ticked.begin(), ticked.end(), [](const auto* s) {
-                  return s->measures(FieldKind::gradient);
-              });
-    // A drag rescales the densities' effects alone: a live fit keeps no susceptibility.
-    if (susceptibilities && keepFitted->isChecked())
+    // A drag rescales the densities' effects alone: a fit of susceptibilities is built whole
+    // at every solve, and a live fit keeps none.
+    general = std::find(chosenProperties.begin(), chosenProperties.end(),
+                        FittedProperty::susceptibility) != chosenProperties.end();
+    if (general && keepFitted->isChecked())
         keepFitted->setChecked(false);
-    keepFitted->setEnabled(!susceptibilities);
-    const std::vector<double> weights = ProjectDocument::setWeights(ticked);
-    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
-        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
-            continue;
-        const ObservationSet* set = all[s];
-        // Densities are fitted to gravity here; a set of another field has other units and
-        // its own offset.
-        if (!set->measures(FieldKind::gravity))
-            continue;
-        if (set == doc->anchorSet()) {
-            offset.anchorSet = static_cast<int>(views.size());
-            offset.anchorStation = doc->anchorIndex();
-        }
-        DensityFitSetup::StationSet view;
-        view.points = &set->pointList();
-        view.empirical = &set->empiricalList();
-        view.sums = set->getSumGravityEffects();
-        view.effect = [set](size_t station, size_t item) { return set->effectAt(station, item); };
-        view.gather = [set](size_t item, const std::vector<size_t>& stations, double* out) {
-            const std::vector<double>& column = set->effectColumn(static_cast<int>(item));
-            for (size_t i : stations)
-                *out++ = i < column.size() ? column[i] : 0.0;
-        };
-        view.weight = weights[views.size()];
-        views.push_back(std::move(view));
-        viewSets.push_back(set);
-    }
+    keepFitted->setEnabled(!general);
 
     problemReady = inputError.isEmpty();
     changedRows.clear();
     if (problemReady) {
-        if (general) {
-            std::vector<PropertyFit::Unknown> unknowns;
-            for (size_t k = 0; k < chosen.size(); ++k)
-                unknowns.push_back(
-                    {chosen[k], chosenProperties[k], choices[k].lower, choices[k].upper});
-            problem = DensityFitColumns(PropertyFit::problem(
-                *doc, unknowns, ticked, fitOffset->isChecked(), weight, &layout));
-        } else {
-            const std::vector<const MassItem*> constItems(items.begin(), items.end());
-            problem = DensityFitColumns(
-                DensityFitSetup::problem(constItems, views, choices, offset, weight, &rows));
-        }
+        unknowns.clear();
+        for (size_t k = 0; k < chosen.size(); ++k)
+            unknowns.push_back({chosen[k], chosenProperties[k], bounds[k].lower, bounds[k].upper});
+        problem = DensityFitColumns(
+            PropertyFit::problem(*doc, unknowns, ticked, fitOffset->isChecked(), weight, &layout));
         fit = problem.solve();
         activeWhenBuilt.clear();
         for (const MassItem* item : items)
@@ -569,12 +517,12 @@ void DensityFitDialog::solve() {
         bodyListWhenBuilt = doc->massItemListRevision();
         setListWhenBuilt = doc->stationSetListRevision();
         stationsWhenBuilt.clear();
-        for (const StationSet* set : viewSets)
+        for (const StationSet* set : layout.sets)
             stationsWhenBuilt.push_back(set->stationsRevision());
         offsetModeWhenBuilt = doc->offsetType();
         anchorSetWhenBuilt = doc->anchorSet();
         anchorIndexWhenBuilt = doc->anchorIndex();
-        regionalDegreeWhenBuilt = doc->gravityRegional().degree;
+        regionalDegreesWhenBuilt = regionalDegrees();
     } else {
         problem = DensityFitColumns();
         fit = DensityFitResult();
@@ -630,7 +578,7 @@ void DensityFitDialog::showResult(bool fitColumns) {
                            .arg(QString::number(gravityToDisplay(fit.rmsBefore), 'g', 5),
                                 QString::number(gravityToDisplay(fit.rmsAfter), 'g', 5), unit,
                                 QString::number(gravityToDisplay(fit.offset), 'g', 6));
-        if (general)
+        if (layout.joint() || layout.offsetField != FieldKind::gravity)
             text = fieldsMisfitText();
         if (!problem.problem().weights.empty())
             text += QStringLiteral("   \u03c7\u00b2/N: %1")
@@ -682,19 +630,10 @@ void DensityFitDialog::applySlot() {
     std::vector<MassItem*> targets;
     for (size_t j : chosen)
         targets.push_back(items[j]);
-    if (general) {
-        std::optional<OffsetSettings> offsets;
-        if (fitOffset->isChecked())
-            offsets = PropertyFit::fittedOffsets(*document, layout, fit);
-        applyFittedProperties(*document, targets, chosenProperties, fit.values, offsets);
-        showCurrentValues();
-        solve();
-        return;
-    }
-    std::optional<double> offset;
+    std::optional<OffsetSettings> offsets;
     if (fitOffset->isChecked())
-        offset = fit.offset;
-    applyFittedValues(*document, targets, fit.values, offset, {fit.trendTerms, fit.trend});
+        offsets = PropertyFit::fittedOffsets(*document, layout, fit);
+    applyFittedProperties(*document, targets, chosenProperties, fit.values, offsets);
     showCurrentValues();
     solve();
 }

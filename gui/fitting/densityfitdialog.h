@@ -4,7 +4,6 @@
 
 #include "core/fitting/densityfit.h"
 #include "core/fitting/densityfitcolumns.h"
-#include "core/fitting/densityfitsetup.h"
 #include "core/fitting/livedensityfit.h"
 #include "core/fitting/propertyfit.h"
 
@@ -107,6 +106,8 @@ private:
     // Whether the document's bodies or sets are others than the rows were made for.
     bool bodiesChanged() const;
     bool setsChanged() const;
+    // Every field's regional degree now, FieldKind order.
+    std::vector<int> regionalDegrees() const;
 
     ProjectDocument* document;
     WindowServices* services;
@@ -117,8 +118,8 @@ private:
     std::vector<size_t> chosen;
     std::vector<int> chosenRows;
     std::vector<FittedProperty> chosenProperties;
-    // A fit of susceptibilities or over more than the gravity sets is built as a whole at
-    // every solve; `layout` tells its fields apart.
+    // A fit of susceptibilities is built as a whole at every solve; `layout` tells the
+    // fields of every fit apart.
     bool general = false;
     PropertyFit::Layout layout;
     bool susceptibilityRows = false;
@@ -141,10 +142,9 @@ private:
     // a change of one body by replacing that body's column (or the fixed part) alone.
     DensityFitColumns problem;
     bool problemReady = false;
-    std::vector<DensityFitSetup::StationSet> views;
-    std::vector<const StationSet*> viewSets;
-    DensityFitSetup::Rows rows;
-    std::vector<DensityFitSetup::Choice> choices;
+    // The bounds typed for each fitted value, and the unknowns of the problem built.
+    std::vector<PropertyFit::Unknown> bounds;
+    std::vector<PropertyFit::Unknown> unknowns;
     std::vector<bool> activeWhenBuilt;
     std::vector<StationSet*> setsWhenBuilt;
     unsigned long long bodyListWhenBuilt = 0, setListWhenBuilt = 0;
@@ -153,7 +153,7 @@ private:
     int offsetModeWhenBuilt = -1;
     const StationSet* anchorSetWhenBuilt = nullptr;
     int anchorIndexWhenBuilt = -1;
-    int regionalDegreeWhenBuilt = 0;
+    std::vector<int> regionalDegreesWhenBuilt;
     // Rows of bodies changed since the last solve, other than by the live fit's own values.
     std::vector<int> changedRows;
     // The values the Current column shows, so a refresh rewrites only what moved.

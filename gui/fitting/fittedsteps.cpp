@@ -67,3 +67,13 @@ void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>
     applyFitted(document, QStringLiteral("Fit geometry"), targets, bodies, stateWithGeometry,
                 fittedOffset, regional);
 }
+
+void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                         const std::vector<FitBody>& bodies,
+                         const std::optional<OffsetSettings>& offsets) {
+    std::vector<std::pair<MassItem*, MassItemState>> states;
+    for (size_t k = 0; k < targets.size() && k < bodies.size(); ++k)
+        if (document.rowOf(targets[k]) >= 0)
+            states.emplace_back(targets[k], stateWithGeometry(*targets[k], bodies[k]));
+    document.applyModelState(QStringLiteral("Fit geometry"), states, offsets ? &*offsets : nullptr);
+}

@@ -32,3 +32,7 @@ void applyFittedProperties(ProjectDocument& document, const std::vector<MassItem
 void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
                          const std::vector<FitBody>& bodies, std::optional<double> fittedOffset,
                          const FittedRegional& regional = FittedRegional());
+// The same with every field's offset and regional as `offsets` give them, if given.
+void applyFittedGeometry(ProjectDocument& document, const std::vector<MassItem*>& targets,
+                         const std::vector<FitBody>& bodies,
+                         const std::optional<OffsetSettings>& offsets);

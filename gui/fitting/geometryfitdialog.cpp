@@ -3,7 +3,6 @@
 #include "gui/fitting/geometryfitdialog.h"
 
 #include "core/document/projectdocument.h"
-#include "core/fitting/densityfitsetup.h"
 #include "core/fitting/fitbody.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
@@ -256,59 +255,19 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         if (bodyOf[j] >= 0)
             problemItems.push_back(items[j]);
 
+    // Every ticked set takes part, each field with its own offset and regional and weighted
+    // by its noise, as in a property fit.
     const std::vector<ObservationSet*>& all = setPointers;
     std::vector<const StationSet*> ticked;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
-        if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked)
+        if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked && all[s]->isUsable())
             ticked.push_back(all[s]);
-    const std::vector<double> setWeight = ProjectDocument::setWeights(ticked);
-    const bool weighted = std::any_of(ticked.begin(), ticked.end(),
-                                      [](const StationSet* set) { return set->getNoise() > 0.0; });
-    std::vector<double> rowWeights;
-    size_t tickedIndex = 0;
-    bool lineSet = false;
-    const bool anchored = document->offsetType() == anchor;
-    for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s) {
-        if (sets->item(static_cast<int>(s))->checkState() != Qt::Checked)
-            continue;
-        const ObservationSet* set = all[s];
-        // The geometry is fitted to gravity; other fields have their own units and offsets.
-        if (!set->measures(FieldKind::gravity))
-            continue;
-        if (!lineSet) {
-            const double azimuth = set->getAzimuth() * 3.141592653589793 / 180.0;
-            p.lineX = std::sin(azimuth);
-            p.lineY = std::cos(azimuth);
-            lineSet = true;
-        }
-        const std::vector<Point3D>& points = set->pointList();
-        const std::vector<double>& empirical = set->empiricalList();
-        for (size_t i = 0; i < points.size() && i < empirical.size(); ++i) {
-            if (empirical[i] == NODATA_VALUE)
-                continue;
-            if (anchored && set == document->anchorSet() &&
-                static_cast<int>(i) == document->anchorIndex())
-                p.anchorRow = static_cast<int>(p.measured.size());
-            p.stations.push_back(points[i]);
-            p.measured.push_back(empirical[i]);
-            if (weighted)
-                rowWeights.push_back(setWeight[tickedIndex]);
-        }
-        ++tickedIndex;
+    if (!ticked.empty()) {
+        const double azimuth = ticked.front()->getAzimuth() * 3.141592653589793 / 180.0;
+        p.lineX = std::sin(azimuth);
+        p.lineY = std::cos(azimuth);
     }
-    p.currentOffset = document->gravityOffset();
-    if (fitOffset->isChecked() || document->offsetType() == bestfit)
-        p.offsetRule = GeometryFitProblem::OffsetRule::Free;
-    else if (anchored && p.anchorRow >= 0)
-        p.offsetRule = GeometryFitProblem::OffsetRule::Anchored;
-    const ProjectDocument* doc = document;
-    DensityFitSetup::Offset background;
-    background.regional = doc->gravityRegional();
-    background.centroid = doc->gravityCentroid();
-    DensityFitSetup::regionalTerms(p.stations, background,
-                                   p.offsetRule == GeometryFitProblem::OffsetRule::Free, p.trend,
-                                   p.currentTrend, p.trendTerms);
-    p.weights = rowWeights;
+    PropertyFit::geometryRows(*document, ticked, fitOffset->isChecked(), p, rowsLayout);
     p.keepBelowStations = keepBelow->isChecked();
     const QString move = cornerMove->text().trimmed();
     if (move.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
@@ -413,10 +372,17 @@ void GeometryFitDialog::startSlot() {
 void GeometryFitDialog::showProgress(int iteration, double rms) {
     if (!progress)
         return;
-    progress->setLabelText(
-        QStringLiteral("Fitting geometry... iteration %1, RMS misfit %2 %3")
-            .arg(iteration)
-            .arg(QString::number(gravityToDisplay(rms), 'g', 5), gravityUnitLabel()));
+    // Over several fields the misfit counts each in units of its noise.
+    if (rowsLayout.joint())
+        progress->setLabelText(
+            QStringLiteral("Fitting geometry... iteration %1, weighted RMS misfit %2")
+                .arg(iteration)
+                .arg(QString::number(rms, 'g', 5)));
+    else
+        progress->setLabelText(
+            QStringLiteral("Fitting geometry... iteration %1, RMS misfit %2 %3")
+                .arg(iteration)
+                .arg(QString::number(gravityToDisplay(rms), 'g', 5), gravityUnitLabel()));
     // Last: a window-modal progress dialog runs the event loop inside setValue, where the
     // result may arrive and take the progress dialog away.
     progress->setValue(std::min(iteration, progress->maximum()));
@@ -471,6 +437,9 @@ void GeometryFitDialog::takeResult(GeometryFitResult r) {
                            .arg(QString::number(gravityToDisplay(outcome.rmsBefore), 'g', 5),
                                 QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), unit)
                            .arg(outcome.iterations);
+        if (!outcome.fieldRmsAfter.empty())
+            text = fieldsMisfitText(outcome.fieldRmsBefore, outcome.fieldRmsAfter) +
+                   QStringLiteral("   (%1 iterations)").arg(outcome.iterations);
         if (!running.weights.empty())
             text += QStringLiteral("   \u03c7\u00b2/N: %1")
                         .arg(QString::number(outcome.chiSquarePerStation, 'g', 3));
@@ -484,6 +453,27 @@ void GeometryFitDialog::takeResult(GeometryFitResult r) {
     emit finished();
 }
 
+QString GeometryFitDialog::fieldsMisfitText(const std::vector<double>& before,
+                                            const std::vector<double>& after) const {
+    QStringList parts;
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        const auto f = static_cast<size_t>(field);
+        if (rowsLayout.fieldRows[f].empty() || f >= after.size())
+            continue;
+        const auto shown = [field](double v) {
+            return QString::number(fieldToDisplay(field, v), 'g', 5);
+        };
+        QString name = fieldName(field);
+        name[0] = name[0].toUpper();
+        parts << (before.size() > f
+                      ? QStringLiteral("%1 RMS before: %2 after: %3 %4")
+                            .arg(name, shown(before[f]), shown(after[f]), fieldUnitLabel(field))
+                      : QStringLiteral("%1 RMS now: %2 %3")
+                            .arg(name, shown(after[f]), fieldUnitLabel(field)));
+    }
+    return parts.join(QStringLiteral("\n"));
+}
+
 void GeometryFitDialog::applySlot() {
     if (!outcome.usable() || worker)
         return;
@@ -494,17 +484,19 @@ void GeometryFitDialog::applySlot() {
         message->setText(QStringLiteral("The model has changed: fit again."));
         return;
     }
-    std::optional<double> offset;
+    std::optional<OffsetSettings> offsets;
     if (fitOffset->isChecked())
-        offset = outcome.offset;
-    applyFittedGeometry(*document, problemItems, outcome.bodies, offset,
-                        {running.trendTerms, outcome.trend});
+        offsets = PropertyFit::fittedOffsets(*document, rowsLayout, outcome.offset, outcome.trend);
+    applyFittedGeometry(*document, problemItems, outcome.bodies, offsets);
     apply->setEnabled(false);
     QString unused;
     buildProblem(running, unused);
     showCurrentValues();
     // The line now tells where the model stands, not what the last fit found.
-    misfit->setText(
-        QStringLiteral("Applied: RMS misfit now %1 %2")
-            .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5), gravityUnitLabel()));
+    if (!outcome.fieldRmsAfter.empty())
+        misfit->setText(QStringLiteral("Applied:\n") + fieldsMisfitText({}, outcome.fieldRmsAfter));
+    else
+        misfit->setText(QStringLiteral("Applied: RMS misfit now %1 %2")
+                            .arg(QString::number(gravityToDisplay(outcome.rmsAfter), 'g', 5),
+                                 gravityUnitLabel()));
 }

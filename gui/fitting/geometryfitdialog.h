@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/fitting/geometryfit.h"
+#include "core/fitting/propertyfit.h"
 
 #include <QDialog>
 
@@ -75,6 +76,9 @@ private:
     void fillParameters();
     void fillSets();
     bool buildProblem(GeometryFitProblem& problem, QString& error);
+    // Each field's misfit on a line of its own (before it, if given).
+    QString fieldsMisfitText(const std::vector<double>& before,
+                             const std::vector<double>& after) const;
     void showProgress(int iteration, double rms);
     void takeResult(GeometryFitResult result);
     void joinWorker();
@@ -100,6 +104,8 @@ private:
     // Bodies in the problem are the active items, in list order.
     std::vector<MassItem*> problemItems;
     GeometryFitProblem running;
+    // Where the running problem's rows and backgrounds come from, for the offsets it fits.
+    PropertyFit::Layout rowsLayout;
     GeometryFitResult outcome;
     std::atomic<bool> cancel{false};
     std::unique_ptr<std::thread> worker;

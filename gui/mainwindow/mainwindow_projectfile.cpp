@@ -134,6 +134,8 @@ public:
         }
         if (r.secondSetIndex)
             showSecondSet(*cs, *r.secondSetIndex);
+        if (r.secondYAxis && cs->getSecondSet())
+            cs->setSecondYAxis(false, *r.secondYAxis);
         cs->updateControls();
         cs->updateCrossSection();
     }
@@ -186,6 +188,8 @@ ProjectCrossSectionRecord recordOf(const CrossSection& cs) {
     r.realzoffset = cs.getRealzoffset();
     r.backdrop = cs.backdropItem()->stored();
     r.secondSetIndex = cs.getSecondSetIndex();
+    if (r.secondSetIndex && !cs.getSecondAutomaticYAxis())
+        r.secondYAxis = cs.getSecondAxisLimits();
     return r;
 }
 } // namespace
