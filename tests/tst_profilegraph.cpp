@@ -590,11 +590,16 @@ private slots:
         for (int pass = 0; pass < 2; ++pass) {
             // The second pass shows that nothing of the first is left over.
             image.clear();
+            image.setZero(zero);
             if (pass == 0)
                 image.addStem(200, 20, 60);
             else
                 for (const Stem& s : list) {
-                    image.addStem(s.x, s.zero, s.tip);
+                    // A strip's stems share their zero line and take the shorter way.
+                    if (s.zero == zero)
+                        image.addStemFromZero(StemImage::columnOf(s.x), s.x, s.tip);
+                    else
+                        image.addStem(s.x, s.zero, s.tip);
                     if (withMarks)
                         image.addMark(QRect(qRound(s.x - 1.5), qRound(s.tip - 1.5), 3, 3));
                 }

@@ -60,22 +60,25 @@ void thinColumnRuns(const std::vector<double>& xs, const std::vector<double>& ys
 bool columnEnvelope(const std::vector<double>& values, const std::vector<ColumnRun>& runs,
                     double missing, std::vector<std::size_t>& kept) {
     kept.clear();
-    if (runs.empty() || runs.back().end > values.size()) {
+    if (runs.empty() || runs.back().end > values.size())
         return false;
-    }
+    // The extremes first without a branch, then where they first stand: a drag runs this over
+    // every station of every curve at each step.
+    bool usable = true;
     for (const ColumnRun& run : runs) {
-        size_t low = run.begin, high = run.begin;
-        bool usable = true;
+        double lowest = values[run.begin], highest = lowest;
         for (size_t i = run.begin; i < run.end; ++i) {
             const double v = values[i];
-            usable &= std::isfinite(v) && v != missing;
-            low = v < values[low] ? i : low;
-            high = v > values[high] ? i : high;
+            // v - v is 0 for a finite v only.
+            usable &= (v - v == 0.0) & (v != missing);
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
         }
-        if (!usable) {
-            kept.clear();
-            return false;
-        }
+        size_t low = run.begin, high = run.begin;
+        while (values[low] != lowest && low + 1 < run.end)
+            ++low;
+        while (values[high] != highest && high + 1 < run.end)
+            ++high;
         if (run.end - run.begin <= 4) {
             for (size_t i = run.begin; i < run.end; ++i)
                 kept.push_back(i);
@@ -86,7 +89,9 @@ bool columnEnvelope(const std::vector<double>& values, const std::vector<ColumnR
         kept.push_back(std::max(low, high));
         kept.push_back(run.end - 1);
     }
-    return true;
+    if (!usable)
+        kept.clear();
+    return usable;
 }
 
 namespace {

@@ -170,6 +170,7 @@ void ResidualStrip::drawResiduals(QPainter& painter) {
     const double zero = y.pixel(0.0);
     if (!isDrawable(QPointF(0.0, zero)))
         return;
+    stems->setZero(zero);
     const size_t n = std::min(at.size(), residuals.size());
     for (size_t i = 0; i < n; ++i) {
         const StationColumn& station = at[i];
@@ -179,7 +180,7 @@ void ResidualStrip::drawResiduals(QPainter& painter) {
         // The station's x is drawable; so is the tip unless it runs away (or is not finite).
         if (!(std::fabs(tip) < kPixelLimit))
             continue;
-        stems->addStem(station.column, station.x, zero, tip);
+        stems->addStemFromZero(station.column, station.x, tip);
         stems->addMark(QRect(station.markLeft, qRound(tip - 1.5), 3, 3));
     }
     painter.drawImage(plot.topLeft(), stems->image());

@@ -18,6 +18,17 @@ StemImage::StemImage(QRect clip, QColor stemColor, QColor markColor)
     edges.assign(static_cast<size_t>(area.width()) * static_cast<size_t>(area.height() + 1), 0);
     if (!area.isEmpty())
         picture = QImage(area.size(), QImage::Format_RGB32);
+    upStems.assign(static_cast<size_t>(std::max(area.width(), 0)), 0);
+    downStems.assign(upStems.size(), 0);
+    setZero(0.0);
+}
+
+void StemImage::setZero(double zero) {
+    zeroY = zero;
+    // addLine's clamp, so that both ends are those it would take.
+    zeroFixed = toFixed(std::clamp(zero, area.top() - 2.0, area.bottom() + 3.0));
+    upEnd = std::min(fixedFloor(zeroFixed) + 1, area.bottom() + 1);
+    downBegin = std::max(fixedFloor(zeroFixed), area.top());
 }
 
 std::vector<QRgb> StemImage::blendedColours(QColor stemColor) {
@@ -50,6 +61,8 @@ int StemImage::columnOf(double x) {
 
 void StemImage::clear() {
     std::fill(edges.begin(), edges.end(), 0);
+    std::fill(upStems.begin(), upStems.end(), 0);
+    std::fill(downStems.begin(), downStems.end(), 0);
     marks.clear();
 }
 
@@ -77,6 +90,12 @@ const QImage& StemImage::image() {
     const qsizetype stride = picture.bytesPerLine();
     for (int c = 0; c < w; ++c) {
         std::int32_t* edge = edges.data() + static_cast<size_t>(c) * static_cast<size_t>(rows);
+        // A count is only ever made where its shared end lies within the column.
+        if (upStems[static_cast<size_t>(c)] != 0)
+            edge[upEnd - area.top()] -= upStems[static_cast<size_t>(c)];
+        if (downStems[static_cast<size_t>(c)] != 0)
+            edge[downBegin - area.top()] += downStems[static_cast<size_t>(c)];
+        upStems[static_cast<size_t>(c)] = downStems[static_cast<size_t>(c)] = 0;
         uchar* pixel = bits + c * static_cast<qsizetype>(sizeof(QRgb));
         std::int32_t covering = 0;
         for (int row = 0; row < h; ++row) {

@@ -44,6 +44,34 @@ public:
         else
             addShortStem(column, x, y0, y1);
     }
+    // Stems that all start at one zero line, as a strip's do: after setZero(zero),
+    // addStemFromZero(column, x, tip) draws what addStem(column, x, zero, tip) draws, paid as one
+    // count at the tip; the shared ends are counted per column and placed once. clear() keeps
+    // the zero line.
+    void setZero(double zero);
+    void addStemFromZero(int column, double x, double tip) {
+        if (column < area.left() || column > area.right() || !std::isfinite(tip) ||
+            !(std::fabs(zeroY - tip) >= kShortStem)) {
+            addStem(column, x, zeroY, tip);
+            return;
+        }
+        const int t = toFixed(std::clamp(tip, area.top() - 2.0, area.bottom() + 3.0));
+        const auto offset = static_cast<size_t>(column - area.left());
+        std::int32_t* edge = edges.data() + offset * static_cast<size_t>(rows);
+        if (t < zeroFixed) {
+            const int begin = std::max(fixedFloor(t), area.top());
+            if (begin < upEnd) {
+                ++edge[begin - area.top()];
+                ++upStems[offset];
+            }
+        } else if (t > zeroFixed) {
+            const int end = std::min(fixedFloor(t) + 1, area.bottom() + 1);
+            if (downBegin < end) {
+                --edge[end - area.top()];
+                ++downStems[offset];
+            }
+        }
+    }
     void addMark(const QRect& mark) {
         const int left = std::max(mark.left(), area.left());
         const int right = std::min(mark.right(), area.right());
@@ -113,5 +141,11 @@ private:
     std::vector<std::int32_t> edges;
     int rows = 0; // boundaries per column: the clip's height and one
     std::vector<QRect> marks;
+    // The zero line of addStemFromZero in fixed point, the row after the last one an upward
+    // stem covers and the first one a downward stem covers, and per column how many of each
+    // end there.
+    double zeroY = 0.0;
+    int zeroFixed = 0, upEnd = 0, downBegin = 0;
+    std::vector<std::int32_t> upStems, downStems;
     QImage picture;
 };
