@@ -315,6 +315,14 @@ QString uncertaintyText(const FitUncertainty& u) {
     return text;
 }
 
+// The fit, its failure or caution written to `err`.
+DensityFitResult solvedFit(const DensityFitProblem& problem, QTextStream& err) {
+    const DensityFitResult fit = DensityFit::solve(problem);
+    if (!fit.message.isEmpty())
+        err << "tellurix-batch: " << fit.message << '\n';
+    return fit;
+}
+
 // The bodies the names pick, each once; false (with the reason written) when one picks none.
 bool bodiesNamed(const BatchProject& project, const QStringList& names, std::vector<size_t>& bodies,
                  QTextStream& err) {
@@ -350,13 +358,9 @@ int fitJointly(BatchProject& project, const Options& options, const std::vector<
     PropertyFit::Layout layout;
     const DensityFitProblem problem =
         project.jointFitProblem(densities, susceptibilities, sets, options.fitOffset, layout);
-    const DensityFitResult fit = DensityFit::solve(problem);
-    if (!fit.solved()) {
-        err << "tellurix-batch: " << fit.message << '\n';
+    const DensityFitResult fit = solvedFit(problem, err);
+    if (!fit.solved())
         return exitFailure;
-    }
-    if (!fit.message.isEmpty())
-        err << "tellurix-batch: " << fit.message << '\n';
     for (size_t k = 0; k < fit.values.size(); ++k)
         out << problem.names[k] << '\t' << QString::number(fit.values[k], 'g', 12) << '\n';
     err << uncertaintyText(fit.uncertainty);
@@ -408,13 +412,9 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         options.fitSusceptibility
             ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
             : project.densityFitProblem(bodies, sets, options.fitOffset);
-    const DensityFitResult fit = DensityFit::solve(problem);
-    if (!fit.solved()) {
-        err << "tellurix-batch: " << fit.message << '\n';
+    const DensityFitResult fit = solvedFit(problem, err);
+    if (!fit.solved())
         return exitFailure;
-    }
-    if (!fit.message.isEmpty())
-        err << "tellurix-batch: " << fit.message << '\n';
     for (size_t k = 0; k < bodies.size(); ++k)
         out << project.items()[bodies[k]]->getName() << '\t'
             << QString::number(fit.values[k], 'g', 12) << '\n';
