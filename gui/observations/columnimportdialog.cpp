@@ -119,17 +119,10 @@ FieldKind guessedField(const QString& name) {
     return FieldKind::gravity;
 }
 
-// How the value of a set of each field is named in a sentence.
+// How the value of a set of each field is named in a sentence: its symbol, but "gravity"
+// rather than "gz", which reads as a typo in prose.
 QString valueWord(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::gradient:
-        return QStringLiteral("Tzz");
-    case FieldKind::magnetic:
-        return QStringLiteral("\u0394T");
-    case FieldKind::gravity:
-        break;
-    }
-    return QStringLiteral("gravity");
+    return kind == FieldKind::gravity ? QStringLiteral("gravity") : fieldSymbol(kind);
 }
 
 int guessedDistanceUnit(const QString& name) {
