@@ -100,40 +100,50 @@ void cylinderLanes(const Point3D* stations, std::size_t n, const Point3D& centre
     }
 }
 
+// One edge's term of polygonEdgeSum() per lane, and where the station lies on the edge, which
+// the sum skips.
+struct EdgeTerm {
+    V term;
+    Mask onEdge;
+};
+
+inline EdgeTerm edgeTerm(V s, V h, const Point3D& a, const Point3D& b, double pi) {
+    const V zero = Isa::splat(0.0);
+    const V twoPi = Isa::splat(2 * pi);
+    const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
+    const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
+    const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
+    const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
+    const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
+    const V logRatio = Isa::log(r2 / r1);
+    const Mask vertical = x1 == x2;
+    V theta1 = Isa::atan2(z1, x1);
+    V theta2 = Isa::atan2(z2, x2);
+    const Mask crossing = (z1 < zero) ^ (z2 < zero);
+    const V cross1 = x1 * z2;
+    const V cross2 = x2 * z1;
+    theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
+    theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
+    const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
+    const V dxe = x2 - x1;
+    const V dze = z2 - z1;
+    const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
+    const V m = dze / dxe;
+    const V general = f * ((theta1 - theta2) + m * logRatio);
+    return {select(corner, zero, select(vertical, x1 * logRatio, general)), onEdge};
+}
+
 // The two-dimensional edge sum of polygonEdgeSum() for the lanes' section coordinates s and h,
 // and in `critical` the count of its -999 terms per lane.
 V edgeSum(V s, V h, const Point3D* vertices, std::size_t count, double pi, V& critical) {
     const V zero = Isa::splat(0.0);
-    const V twoPi = Isa::splat(2 * pi);
     const V minus999 = Isa::splat(-999.0);
     V sum = zero;
     critical = zero;
     for (std::size_t k = 0; k < count; ++k) {
-        const Point3D& a = vertices[k];
-        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
-        const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
-        const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
-        const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
-        const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
-        const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
-        const V logRatio = Isa::log(r2 / r1);
-        const Mask vertical = x1 == x2;
-        V theta1 = Isa::atan2(z1, x1);
-        V theta2 = Isa::atan2(z2, x2);
-        const Mask crossing = (z1 < zero) ^ (z2 < zero);
-        const V cross1 = x1 * z2;
-        const V cross2 = x2 * z1;
-        theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
-        theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
-        const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
-        const V dxe = x2 - x1;
-        const V dze = z2 - z1;
-        const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
-        const V m = dze / dxe;
-        const V general = f * ((theta1 - theta2) + m * logRatio);
-        const V term = select(corner, zero, select(vertical, x1 * logRatio, general));
-        critical = select(~onEdge & (term == minus999), critical + Isa::splat(1.0), critical);
-        sum = select(onEdge, sum, sum + term);
+        const EdgeTerm e = edgeTerm(s, h, vertices[k], vertices[k + 1 < count ? k + 1 : 0], pi);
+        critical = select(~e.onEdge & (e.term == minus999), critical + Isa::splat(1.0), critical);
+        sum = select(e.onEdge, sum, sum + e.term);
     }
     return sum;
 }
@@ -179,6 +189,47 @@ void prismLanes(const Point3D* stations, std::size_t n, const Point3D& centre, d
         std::copy(g, g + lanes, out + first);
         if (critical)
             storeCritical(critical + first, lanes, criticalCount);
+    }
+    Isa::clearUpperHalves();
+}
+
+// prismLanes() over terms kept per edge: the terms of the edges marked in `recompute` are
+// evaluated anew and stored, the others read back, and each station's terms summed in edge
+// order. A skipped edge is kept as +0: the sum starts at +0 and so never becomes -0, and adding
+// +0 to it changes no bit, so the sum is the edge sum's to the bit.
+void prismKeptTermsLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                         double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                         std::size_t count, const unsigned char* recompute, double pi, double scale,
+                         double* terms, double* out, int* critical) {
+    constexpr std::size_t B = kernelLaneBlock;
+    const V zero = Isa::splat(0.0), one = Isa::splat(1.0), minus999 = Isa::splat(-999.0);
+    for (std::size_t first = 0; first < n; first += B) {
+        double* block = terms + first * count;
+        for (std::size_t j = 0; j < B && first + j < n; j += W) {
+            const std::size_t lanes = std::min<std::size_t>(W, n - first - j);
+            const SectionLanes at =
+                sectionLanes(stations + first + j, lanes, centre, sinAzimuth, cosAzimuth);
+            V sum = zero, criticalCount = zero;
+            for (std::size_t k = 0; k < count; ++k) {
+                double* slot = block + k * B + j;
+                V term;
+                if (recompute[k]) {
+                    const EdgeTerm e =
+                        edgeTerm(at.s, at.h, vertices[k], vertices[k + 1 < count ? k + 1 : 0], pi);
+                    term = select(e.onEdge, zero, e.term);
+                    store(slot, term);
+                } else {
+                    term = load(slot);
+                }
+                criticalCount = select(term == minus999, criticalCount + one, criticalCount);
+                sum = sum + term;
+            }
+            alignas(64) double g[W];
+            store(g, Isa::splat(scale) * sum);
+            std::copy(g, g + lanes, out + first + j);
+            if (critical)
+                storeCritical(critical + first + j, lanes, criticalCount);
+        }
     }
     Isa::clearUpperHalves();
 }
@@ -669,6 +720,7 @@ constexpr KernelLanes makeLanes(const char* name) {
                        sphereLanes,
                        cylinderLanes,
                        prismLanes,
+                       prismKeptTermsLanes,
                        cloudLanes,
                        finitePrismLanes,
                        finiteCylinderLanes,
