@@ -563,9 +563,10 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
 }
 
 int main(int argc, char* argv[]) {
-    // Before Qt sees the arguments: MPI may take its own out of them.
-    BatchRanks ranks(argc, argv);
     const std::unique_ptr<QCoreApplication> app = makeBatchApplication(argc, argv);
+    // After the application: MPI starts on a thread of its own and reads the environment, which
+    // the application may still set.
+    const BatchRanks ranks;
     if (ranks.lone()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
