@@ -2,7 +2,9 @@
 
 #include "tools/batch/batchranks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +151,24 @@ private:
     // Last: it starts serving once everything above is in place.
     std::thread thread;
 };
+
+namespace {
+// A rank done before the others waits without spinning: where ranks share cores with each
+// other or with other work, a spinning wait takes the core a late rank needs. The pause stays
+// short against any run worth splitting.
+void waitFor(MPI_Request& request) {
+    constexpr auto longestPause = std::chrono::microseconds(500);
+    auto pause = std::chrono::microseconds(5);
+    for (;;) {
+        int done = 0;
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done)
+            return;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, longestPause);
+    }
+}
+} // namespace
 #else
 class BatchRanks::Channel {};
 #endif
@@ -195,8 +215,10 @@ std::vector<double> BatchRanks::gatherShares(const std::vector<double>& mine,
         }
     }
     onMpiThread([&] {
-        MPI_Gatherv(mine.data(), static_cast<int>(mine.size()), MPI_DOUBLE, all.data(),
-                    counts.data(), offsets.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD);
+        MPI_Request request;
+        MPI_Igatherv(mine.data(), static_cast<int>(mine.size()), MPI_DOUBLE, all.data(),
+                     counts.data(), offsets.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD, &request);
+        waitFor(request);
     });
 #endif
     return all;
@@ -205,7 +227,11 @@ std::vector<double> BatchRanks::gatherShares(const std::vector<double>& mine,
 int BatchRanks::worstStatus(int status) const {
     int worst = status;
 #ifdef TELLURIX_WITH_MPI
-    onMpiThread([&] { MPI_Allreduce(&status, &worst, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD); });
+    onMpiThread([&] {
+        MPI_Request request;
+        MPI_Iallreduce(&status, &worst, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD, &request);
+        waitFor(request);
+    });
 #endif
     return worst;
 }
@@ -219,7 +245,9 @@ std::vector<std::string> BatchRanks::gatherTexts(const std::string& mine) const 
     std::vector<int> lengths(root() ? rankCount : 0), offsets(root() ? rankCount : 0);
     std::string joined;
     onMpiThread([&] {
-        MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+        MPI_Request request;
+        MPI_Igather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
+        waitFor(request);
         if (root()) {
             int total = 0;
             for (int r = 0; r < rankCount; ++r) {
@@ -228,8 +256,9 @@ std::vector<std::string> BatchRanks::gatherTexts(const std::string& mine) const 
             }
             joined.resize(static_cast<std::size_t>(total));
         }
-        MPI_Gatherv(mine.data(), length, MPI_CHAR, joined.data(), lengths.data(), offsets.data(),
-                    MPI_CHAR, 0, MPI_COMM_WORLD);
+        MPI_Igatherv(mine.data(), length, MPI_CHAR, joined.data(), lengths.data(), offsets.data(),
+                     MPI_CHAR, 0, MPI_COMM_WORLD, &request);
+        waitFor(request);
     });
     if (root())
         for (int r = 0; r < rankCount; ++r)
