@@ -76,26 +76,34 @@ std::size_t keptTermCount(std::size_t stations, std::size_t edges) {
     return (stations + kernelLaneBlock - 1) / kernelLaneBlock * kernelLaneBlock * edges;
 }
 
+// Lengths ahead and behind along the strike; an infinite pair is the two-dimensional prism.
+struct Ends {
+    double ahead, behind;
+    std::size_t termsPerEdge() const { return std::isinf(ahead) && std::isinf(behind) ? 1 : 2; }
+};
+constexpr double endless = HUGE_VAL;
+
 // The kept-term kernel over stations [0, n) in two shares split at a lane block, as the
 // threads split it.
 void keptInShares(const KernelLanes& lanes, const std::vector<Point3D>& stations,
-                  const std::vector<Point3D>& corners, const std::vector<unsigned char>& recompute,
-                  std::vector<double>& terms, std::vector<double>& out,
-                  std::vector<int>& critical) {
-    const std::size_t n = stations.size(), count = corners.size();
+                  const std::vector<Point3D>& corners, Ends ends,
+                  const std::vector<unsigned char>& recompute, std::vector<double>& terms,
+                  std::vector<double>& out, std::vector<int>& critical) {
+    const std::size_t n = stations.size(), perStation = corners.size() * ends.termsPerEdge();
     const std::size_t split = std::min(n, kernelLaneBlock * 2);
     for (const auto& [begin, end] : {std::pair{std::size_t(0), split}, std::pair{split, n}})
-        lanes.prismKeptTerms(stations.data() + begin, end - begin, Point3D(0, 0, 0), 0.3, 0.95,
-                             corners.data(), count, recompute.data(), PI, 2.5,
-                             terms.data() + begin * count, out.data() + begin,
-                             critical.data() + begin);
+        lanes.finitePrismKeptTerms(
+            stations.data() + begin, end - begin, Point3D(0, 0, 0), 0.3, 0.95, corners.data(),
+            corners.size(), ends.ahead, ends.behind, recompute.data(), 2.5, 0.7, PI,
+            terms.data() + begin * perStation, out.data() + begin, critical.data() + begin);
 }
 
 void fullKernel(const KernelLanes& lanes, const std::vector<Point3D>& stations,
-                const std::vector<Point3D>& corners, std::vector<double>& out,
+                const std::vector<Point3D>& corners, Ends ends, std::vector<double>& out,
                 std::vector<int>& critical) {
-    lanes.prism(stations.data(), stations.size(), Point3D(0, 0, 0), 0.3, 0.95, corners.data(),
-                corners.size(), PI, 2.5, out.data(), critical.data());
+    lanes.finitePrism(stations.data(), stations.size(), Point3D(0, 0, 0), 0.3, 0.95, corners.data(),
+                      corners.size(), ends.ahead, ends.behind, 2.5, 0.7, PI, out.data(),
+                      critical.data());
 }
 
 // A prism as the user edits it, outside any window.
@@ -113,18 +121,28 @@ private slots:
     // On every instruction set, terms kept for all edges and then renewed for the two edges at
     // a moved corner sum to the full kernel's bits, critical counts included, wherever the
     // corner goes: onto a station, onto its neighbour (an edge of no length), across the
-    // station level, back again.
+    // station level, back again; for prisms of infinite strike and prisms that end.
     void keptTermsSumToTheFullKernel_data() {
         QTest::addColumn<std::vector<Point3D>>("corners");
         QTest::addColumn<int>("moved");
-        QTest::newRow("awkward section, corner 2") << awkwardSection << 2;
-        QTest::newRow("awkward section, corner 0 (edges wrap)") << awkwardSection << 0;
-        QTest::newRow("20 corners, corner 5") << manyCorners(20) << 5;
-        QTest::newRow("triangle, last corner") << manyCorners(3) << 2;
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        QTest::newRow("awkward section, corner 2") << awkwardSection << 2 << endless << endless;
+        QTest::newRow("awkward section, corner 0 (edges wrap)")
+            << awkwardSection << 0 << endless << endless;
+        QTest::newRow("20 corners, corner 5") << manyCorners(20) << 5 << endless << endless;
+        QTest::newRow("triangle, last corner") << manyCorners(3) << 2 << endless << endless;
+        QTest::newRow("awkward section ending both ways, corner 3")
+            << awkwardSection << 3 << 500.0 << 800.0;
+        QTest::newRow("20 corners ending ahead only, corner 19")
+            << manyCorners(20) << 19 << 600.0 << endless;
     }
     void keptTermsSumToTheFullKernel() {
         QFETCH(std::vector<Point3D>, corners);
         QFETCH(int, moved);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
+        const Ends ends{ahead, behind};
         const std::vector<Point3D> stations = stationsAround(corners);
         const std::size_t n = stations.size(), count = corners.size();
         const auto k = static_cast<std::size_t>(moved);
@@ -135,18 +153,19 @@ private slots:
                                           corners[k]};
         for (const KernelLanes* lanes : supportedKernelLanes()) {
             std::vector<Point3D> now = corners;
-            std::vector<double> terms(keptTermCount(n, count), std::nan("")), kept(n), full(n);
+            std::vector<double> terms(keptTermCount(n, count * ends.termsPerEdge()), std::nan(""));
+            std::vector<double> kept(n), full(n);
             std::vector<int> keptCritical(n, -1), fullCritical(n, -1);
-            keptInShares(*lanes, stations, now, std::vector<unsigned char>(count, 1), terms, kept,
-                         keptCritical);
-            fullKernel(*lanes, stations, now, full, fullCritical);
+            keptInShares(*lanes, stations, now, ends, std::vector<unsigned char>(count, 1), terms,
+                         kept, keptCritical);
+            fullKernel(*lanes, stations, now, ends, full, fullCritical);
             QVERIFY2(sameBits(kept, full), qPrintable(firstDifference(kept, full)));
             std::vector<unsigned char> twoEdges(count, 0);
             twoEdges[k] = twoEdges[(k + count - 1) % count] = 1;
             for (const Point3D& place : places) {
                 now[k] = Point3D(place.x, place.y, 0);
-                keptInShares(*lanes, stations, now, twoEdges, terms, kept, keptCritical);
-                fullKernel(*lanes, stations, now, full, fullCritical);
+                keptInShares(*lanes, stations, now, ends, twoEdges, terms, kept, keptCritical);
+                fullKernel(*lanes, stations, now, ends, full, fullCritical);
                 const QString where = QStringLiteral("%1, corner at (%2, %3): ")
                                           .arg(lanes->name)
                                           .arg(place.x)
@@ -195,12 +214,18 @@ private slots:
     // evaluated once terms are kept.
     void editsGiveTheFullEvaluation_data() {
         QTest::addColumn<int>("threads");
-        QTest::newRow("one thread") << 1;
-        QTest::newRow("two threads") << 2;
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("behind");
+        QTest::newRow("one thread") << 1 << endless << endless;
+        QTest::newRow("two threads") << 2 << endless << endless;
+        QTest::newRow("ending along the strike, two threads") << 2 << 900.0 << 400.0;
     }
     void editsGiveTheFullEvaluation() {
         QFETCH(int, threads);
+        QFETCH(double, ahead);
+        QFETCH(double, behind);
         PolygonPrismItem prism(nullptr);
+        prism.setStrikeExtent(StrikeExtent{ahead, behind});
         prism.setVertices(manyCorners(20));
         prism.setPosition(Point3D(40, -10, 5));
         prism.setDensity(-300);
@@ -235,6 +260,11 @@ private slots:
             {"the azimuth", [](auto& p, auto&) { p.setAzimuth(12); }, 20},
             {"a corner inserted", [](auto& p, auto&) { p.insertVertexAfter(3, 200, -700); }, 21},
             {"a corner removed", [](auto& p, auto&) { p.removeVertex(3); }, 20},
+            {"the strike extent",
+             [](auto& p, auto&) {
+                 p.setStrikeExtent(StrikeExtent{700, 300});
+             },
+             20},
             {"another station list",
              [&](auto& p, unsigned& revision) {
                  at = &otherStations;
@@ -256,20 +286,8 @@ private slots:
                      qPrintable(QString(edit.what) + ": " + firstDifference(got, expected)));
             QVERIFY2(kept.lastEvaluatedEdges() == std::size_t(edit.evaluatedEdges), edit.what);
         }
-        QVERIFY(kept.keptBytes() >= at->size() * 20 * sizeof(double));
+        QVERIFY(kept.keptBytes() >= at->size() * 20 * 2 * sizeof(double));
         kept.clear();
-        QCOMPARE(kept.keptBytes(), std::size_t(0));
-    }
-
-    // A prism ending along its strike is left to the full evaluation.
-    void finiteStrikeIsNotKept() {
-        PolygonPrismItem prism(nullptr);
-        prism.setVertices(awkwardSection);
-        prism.setStrikeExtent(StrikeExtent{500, 800});
-        const std::vector<Point3D> stations = stationsAround(awkwardSection);
-        std::vector<double> out(stations.size());
-        KeptPrismTerms kept;
-        QVERIFY(!kept.evaluate(prism, stations.data(), stations.size(), 1, out.data()));
         QCOMPARE(kept.keptBytes(), std::size_t(0));
     }
 

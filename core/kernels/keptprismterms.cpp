@@ -34,7 +34,10 @@ std::size_t termCount(std::size_t stations, std::size_t edges) {
 bool KeptPrismTerms::Frame::operator==(const Frame& other) const {
     return stations == other.stations && n == other.n && revision == other.revision &&
            sameBits(position.x, other.position.x) && sameBits(position.y, other.position.y) &&
-           sameBits(position.z, other.position.z) && sameBits(azimuthRadians, other.azimuthRadians);
+           sameBits(position.z, other.position.z) &&
+           sameBits(azimuthRadians, other.azimuthRadians) &&
+           sameBits(strike.ahead, other.strike.ahead) &&
+           sameBits(strike.behind, other.strike.behind);
 }
 
 KeptPrismTerms::Entry& KeptPrismTerms::entryFor(const PolygonPrismItem& prism) {
@@ -72,11 +75,15 @@ KeptPrismTerms::edgesToEvaluate(const Entry& entry, const Frame& frame,
 bool KeptPrismTerms::evaluate(const PolygonPrismItem& prism, const Point3D* stations, std::size_t n,
                               unsigned stationsRevision, double* out, int threadCount) {
     const std::vector<Point3D>& corners = prism.vertexList();
-    if (!prism.getStrikeExtent().isInfinite() || corners.empty() ||
-        termCount(n, corners.size()) > maximumTerms)
+    const std::size_t edgeTerms = corners.size() * (prism.getStrikeExtent().isInfinite() ? 1 : 2);
+    if (corners.empty() || termCount(n, edgeTerms) > maximumTerms)
         return false;
-    const Frame frame{stations, n, stationsRevision, prism.getPosition(),
-                      prism.getAzimuthRadians()};
+    const Frame frame{stations,
+                      n,
+                      stationsRevision,
+                      prism.getPosition(),
+                      prism.getAzimuthRadians(),
+                      prism.getStrikeExtent()};
     Entry& entry = entryFor(prism);
     const bool seenBefore = entry.frame.stations != nullptr;
     const std::vector<unsigned char> evaluateEdge = edgesToEvaluate(entry, frame, corners);
@@ -89,8 +96,8 @@ bool KeptPrismTerms::evaluate(const PolygonPrismItem& prism, const Point3D* stat
         std::copy(g.begin(), g.end(), out);
         return true;
     }
-    if (entry.terms.size() != termCount(n, corners.size()))
-        entry.terms.assign(termCount(n, corners.size()), 0.0);
+    if (entry.terms.size() != termCount(n, edgeTerms))
+        entry.terms.assign(termCount(n, edgeTerms), 0.0);
     entry.frame = frame;
     entry.corners = corners;
     evaluatedEdges = static_cast<std::size_t>(
@@ -99,13 +106,13 @@ bool KeptPrismTerms::evaluate(const PolygonPrismItem& prism, const Point3D* stat
     std::vector<int> criticalTerms(n, 0);
     // An evaluated edge costs about four steps of the full kernel's estimate, a kept one a
     // fraction of one: reading it back and adding it.
-    const double work = 4.0 * static_cast<double>(evaluatedEdges) +
-                        0.25 * static_cast<double>(corners.size()) + 1.0;
+    const double perEdge = prism.getStrikeExtent().isInfinite() ? 4.0 : 16.0;
+    const double work =
+        perEdge * static_cast<double>(evaluatedEdges) + 0.25 * static_cast<double>(edgeTerms) + 1.0;
     double* terms = entry.terms.data();
     evaluateInShares(n, work, threadCount, [&](std::size_t begin, std::size_t end) {
         prism.keptTermEffects(stations + begin, end - begin, evaluateEdge.data(),
-                              terms + begin * corners.size(), out + begin,
-                              criticalTerms.data() + begin);
+                              terms + begin * edgeTerms, out + begin, criticalTerms.data() + begin);
     });
     reportCriticalTerms(prism, criticalTerms);
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/point3d.h"
+#include "core/model/strikeextent.h"
 
 #include <cstddef>
 #include <vector>
@@ -14,13 +15,13 @@ class PolygonPrismItem;
 // station again; with the terms kept, a step evaluates the edges that changed and sums each
 // station's terms again in edge order, which gives the full evaluation's bits. A prism's terms
 // are kept from its second evaluation on (a single edit never pays for them), 8 bytes per
-// station and edge.
+// station and edge (twice that for a prism that ends along its strike).
 class KeptPrismTerms {
 public:
     // evaluateGravityEffectsAt(prism, stations, n, threadCount) into out, console messages
-    // included; false, with nothing done, for a prism of finite strike or with more terms than
-    // are kept. `stationsRevision` names the station list: what was kept for another revision
-    // or another list is evaluated anew.
+    // included; false, with nothing done, for a prism with more terms than are kept.
+    // `stationsRevision` names the station list: what was kept for another revision or another list
+    // is evaluated anew.
     bool evaluate(const PolygonPrismItem& prism, const Point3D* stations, std::size_t n,
                   unsigned stationsRevision, double* out, int threadCount = 0);
     // Frees everything kept (the drag has ended).
@@ -37,6 +38,7 @@ private:
         unsigned revision = 0;
         Point3D position;
         double azimuthRadians = 0.0;
+        StrikeExtent strike;
         bool operator==(const Frame& other) const;
     };
     struct Entry {

@@ -63,6 +63,14 @@ struct KernelLanes {
                         std::size_t count, double lengthAhead, double lengthBehind, double density,
                         double G, double pi, double* out, int* critical);
 
+    // finitePrism()'s results from edge terms kept as for prismKeptTerms, bit for bit; a body
+    // with a finite side keeps both ends' terms, 2 * count * kernelLaneBlock doubles per block.
+    void (*finitePrismKeptTerms)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                                 double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                                 std::size_t count, double lengthAhead, double lengthBehind,
+                                 const unsigned char* recompute, double density, double G,
+                                 double pi, double* terms, double* out, int* critical);
+
     // out[i] = finiteCylinderGravity(station i - centre, ...).
     void (*finiteCylinder)(const Point3D* stations, std::size_t n, const Point3D& centre,
                            double sinAzimuth, double cosAzimuth, double radius, double lengthAhead,
