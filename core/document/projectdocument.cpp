@@ -174,6 +174,7 @@ void ProjectDocument::runFollowers() {
     following = true;
     followedScales.clear();
     followedRows.clear();
+    followedMagneticRows.clear();
     afterCacheUpdate();
     following = false;
     for (StationSet* set : sets) {
@@ -181,6 +182,8 @@ void ProjectDocument::runFollowers() {
             set->scaleMassItemGravityEffects(followedScales);
         for (int row : followedRows)
             set->updateMassItemGravityEffect(row);
+        if (set->getField() == FieldKind::magnetic && !followedMagneticRows.empty())
+            set->updateMassItemGravityEffects(followedMagneticRows);
     }
 }
 
@@ -196,6 +199,18 @@ void ProjectDocument::followValueChange(MassItem* item, double before, double af
         followedScales.emplace_back(row, factor);
     else
         followedRows.push_back(row);
+}
+
+void ProjectDocument::followMagnetizationChange(MassItem* item) {
+    const int row = rowOf(item);
+    if (row < 0 || !following)
+        return;
+    rememberBeforeGesture(item);
+    noteChange(item);
+    emit massItemChanged(row);
+    if (std::find(followedMagneticRows.begin(), followedMagneticRows.end(), row) ==
+        followedMagneticRows.end())
+        followedMagneticRows.push_back(row);
 }
 
 void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {
