@@ -452,7 +452,7 @@ QString ProjectDocument::frameChangeProblem(const QString& code) const {
                                   "for a local metric frame.");
         const CrsDescription description = describeCrs(code);
         if (!description.known)
-            return QStringLiteral("PROJ does not know %1.").arg(code);
+            return description.unknownText(code);
         if (!description.metricProjected)
             return QStringLiteral("%1 (%2) is no projected system in metres; a model needs one.")
                 .arg(code, description.name);

@@ -523,16 +523,24 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
 }
 } // namespace
 
-// Each set's sums: under mpirun every rank computes its share of the stations and rank 0
-// gathers them in station order. Every station's sum is made by the same code whichever rank
-// makes it, so the bits do not depend on the split.
-BatchProject::SetSums sharedSums(const BatchRanks& ranks) {
-    if (ranks.lone())
-        return {};
-    return [&ranks](const StationSet& set) {
-        const size_t n = set.pointList().size();
-        const auto [begin, end] = ranks.share(n);
-        return ranks.gatherShares(set.sumsOver(begin, end), n);
+// Under mpirun every rank computes its share of each set's stations, and rank 0 gathers the
+// shares in station order. Every station's sum is made by the same code whichever rank makes
+// it, so the bits do not depend on the split. The shares of all sets are computed before the
+// ranks first talk, so that starting MPI overlaps the reading and the computing.
+std::vector<std::vector<double>> ownShares(const BatchProject& project, const BatchRanks& ranks) {
+    std::vector<std::vector<double>> shares;
+    for (const StationSet* set : project.document().stationSets()) {
+        const auto [begin, end] = ranks.share(set->pointList().size());
+        shares.push_back(set->sumsOver(begin, end));
+    }
+    return shares;
+}
+
+// Each set's sums joined from every rank's share, on rank 0; the sets come in document order.
+BatchProject::SetSums gatheredSums(const BatchRanks& ranks,
+                                   const std::vector<std::vector<double>>& shares) {
+    return [&ranks, &shares, next = size_t(0)](const StationSet& set) mutable {
+        return ranks.gatherShares(shares.at(next++), set.pointList().size());
     };
 }
 
@@ -582,16 +590,24 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
     // Results and statistics need each station's sum alone; a fit needs every body's effect.
     project.setEffectColumnsKept(fitting);
     const bool read = project.readModel(options->project);
-    if ((rootAlone ? !read : ranks.worstStatus(read ? exitSuccess : exitFailure)) != exitSuccess) {
-        failedElsewhere = read;
-        return exitFailure;
-    }
-    if (ranks.root()) {
-        project.computeModel(rootAlone ? BatchProject::SetSums() : sharedSums(ranks));
+    if (rootAlone || ranks.lone()) {
+        if (!read)
+            return exitFailure;
+        project.computeModel();
     } else {
-        for (const StationSet* set : project.document().stationSets())
-            sharedSums(ranks)(*set);
-        return exitSuccess;
+        const std::vector<std::vector<double>> shares =
+            read ? ownShares(project, ranks) : std::vector<std::vector<double>>();
+        if (ranks.worstStatus(read ? exitSuccess : exitFailure) != exitSuccess) {
+            failedElsewhere = read;
+            return exitFailure;
+        }
+        if (!ranks.root()) {
+            const auto& sets = project.document().stationSets();
+            for (size_t k = 0; k < sets.size(); ++k)
+                ranks.gatherShares(shares[k], sets[k]->pointList().size());
+            return exitSuccess;
+        }
+        project.computeModel(gatheredSums(ranks, shares));
     }
 
     std::vector<int> chosen;
@@ -651,9 +667,10 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
 }
 
 int main(int argc, char* argv[]) {
-    // Before Qt sees the arguments: MPI may take its own out of them.
-    BatchRanks ranks(argc, argv);
     const std::unique_ptr<QCoreApplication> app = makeBatchApplication(argc, argv);
+    // After the application: MPI starts on a thread of its own and reads the environment, which
+    // the application may still set.
+    const BatchRanks ranks;
     if (ranks.lone()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
