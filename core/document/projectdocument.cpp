@@ -187,13 +187,20 @@ void ProjectDocument::runFollowers() {
     }
 }
 
-void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+int ProjectDocument::followChange(MassItem* item) {
     const int row = rowOf(item);
     if (row < 0 || !following)
-        return;
+        return -1;
     rememberBeforeGesture(item);
     noteChange(item);
     emit massItemChanged(row);
+    return row;
+}
+
+void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+    const int row = followChange(item);
+    if (row < 0)
+        return;
     const double factor = after / before;
     if (before != 0.0 && std::isfinite(factor))
         followedScales.emplace_back(row, factor);
@@ -202,14 +209,9 @@ void ProjectDocument::followValueChange(MassItem* item, double before, double af
 }
 
 void ProjectDocument::followMagnetizationChange(MassItem* item) {
-    const int row = rowOf(item);
-    if (row < 0 || !following)
-        return;
-    rememberBeforeGesture(item);
-    noteChange(item);
-    emit massItemChanged(row);
-    if (std::find(followedMagneticRows.begin(), followedMagneticRows.end(), row) ==
-        followedMagneticRows.end())
+    const int row = followChange(item);
+    if (row >= 0 && std::find(followedMagneticRows.begin(), followedMagneticRows.end(), row) ==
+                        followedMagneticRows.end())
         followedMagneticRows.push_back(row);
 }
 

@@ -339,6 +339,9 @@ private:
     QString frameChangeCommand(const QString& code, std::unique_ptr<QUndoCommand>& command);
     QString changeText(const MassItem* item) const;
     void runFollowers();
+    // What every value the hook sets shares: the body's row (-1 outside the hook) noted as
+    // changed in the open step.
+    int followChange(MassItem* item);
     void push(QUndoCommand* command);
 
     QUndoStack history;
