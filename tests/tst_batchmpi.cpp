@@ -105,6 +105,29 @@ private slots:
                  qPrintable(alone.err));
     }
 
+    // Runs that end before MPI has even started in the background: each says its piece once,
+    // with the exit status of one process, and none waits for the others for ever.
+    void endsBeforeMpiHasStarted_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("version") << QStringLiteral("--version") << 0
+                                 << QStringLiteral("tellurix-batch ");
+        QTest::newRow("usage error") << QStringLiteral("--no-such-option") << 2
+                                     << QStringLiteral("unknown option --no-such-option");
+    }
+    void endsBeforeMpiHasStarted() {
+        QFETCH(QString, argument);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        const Run alone = start(batchExe, {argument});
+        const Run ranks = start(mpirun(), twoRanks() + QStringList{batchExe, argument});
+        QCOMPARE(alone.exitCode, exitCode);
+        QCOMPARE(ranks.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(ranks.out).count(said) + ranks.err.count(said), 1);
+        QCOMPARE(ranks.out, alone.out);
+    }
+
     // A rank that fails where rank 0 did not still reaches the user: rank 1 starts in a folder
     // without the project.
     void failureOfAnotherRankIsReported() {

@@ -5,6 +5,7 @@
 
 #include "core/document/projectdocument.h"
 #include "core/files/columnlayout.h"
+#include "core/geo/crstransform.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/observations/importedstations.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -312,6 +314,53 @@ private slots:
                               QStringLiteral("0")}));
         QCOMPARE(doc->projectCrs(), QStringLiteral("EPSG:32633"));
         QCOMPARE(doc->undoStack()->count(), 1);
+    }
+
+    // A machine without the PROJ library: wherever a coordinate system is named, the user
+    // learns which library could not be loaded, not that PROJ does not know the code, and
+    // nothing changes.
+    void missingProjLibraryIsNamed() {
+        const QString path = writeBytes(dir.filePath(QStringLiteral("m.gravproj")),
+                                        projectText(QString(), true, true, false));
+        MainWindow window;
+        QVERIFY(window.readProjectFile(path));
+        ProjectDocument* doc = window.document();
+
+        openProjLibraryForTesting("libproj-absent.so.0");
+        const auto installedAgain = qScopeGuard([] { openProjLibraryForTesting(nullptr); });
+        const CrsDescription utm = describeCrs(QStringLiteral("EPSG:32633"));
+        QVERIFY(!utm.known);
+        QVERIFY2(utm.unavailable.startsWith(
+                     QStringLiteral("The coordinate library PROJ could not be loaded: "
+                                    "libproj-absent.so.0: ")),
+                 qPrintable(utm.unavailable));
+        QCOMPARE(utm.label(), utm.unavailable);
+        QCOMPARE(utm.unknownText(QStringLiteral("EPSG:32633")), utm.unavailable);
+        QCOMPARE(CrsTransform(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:32633")).error(),
+                 utm.unavailable);
+
+        QCOMPARE(doc->changeProjectCrs(QStringLiteral("EPSG:32633")), utm.unavailable);
+        QCOMPARE(doc->projectCrs(), QString());
+        QCOMPARE(doc->undoStack()->count(), 0);
+
+        QStringList seen;
+        whenModal<CoordinateSystemDialog>([&seen](CoordinateSystemDialog* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("crs")),
+                             QStringLiteral("EPSG:32633"));
+            seen << dialog->findChild<QLabel*>(QStringLiteral("crsname"))->text()
+                 << dialog->findChild<QLabel*>(QStringLiteral("effect"))->text()
+                 << QString::number(dialog->findChild<QDialogButtonBox*>()
+                                        ->button(QDialogButtonBox::Ok)
+                                        ->isEnabled());
+            dialog->reject();
+        });
+        menuAction(window, QStringLiteral("&Coordinate system..."))->trigger();
+        QCOMPARE(seen, QStringList({utm.unavailable, utm.unavailable, QStringLiteral("0")}));
+
+        // The installed library again: the same code is known.
+        openProjLibraryForTesting(nullptr);
+        QCOMPARE(describeCrs(QStringLiteral("EPSG:32633")).label(),
+                 QStringLiteral("WGS 84 / UTM zone 33N"));
     }
 
     // A project without a frame is written as it was read, also after a frame was set and

@@ -134,12 +134,12 @@ struct Run {
     QString out, err;
 };
 
-// The batch tool without any display: no X server, no Wayland, and no platform chosen, unless
-// `platform` names one.
+// The batch tool as a script or cron job starts it: no X server, no Wayland, no per-user
+// runtime folder, and no platform chosen, unless `platform` names one.
 Run runBatch(const QStringList& arguments, const QString& platform = QString()) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -452,9 +452,10 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("old"));
     }
 
-    // --figure draws without a display, on the offscreen platform it chooses itself; the
-    // figure replaces the results text. Everything else stays a console program: a platform
-    // that cannot start (xcb without an X server) does not stop it.
+    // --figure draws without a display, on the offscreen platform it chooses itself, and says
+    // nothing when all goes well; the figure replaces the results text. Everything else stays
+    // a console program: a platform that cannot start (xcb without an X server) does not stop
+    // it.
     void batchFigureNeedsNoDisplay_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("file");
@@ -478,6 +479,7 @@ private slots:
                                  QStringList{exampleProject()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QString());
         QVERIFY(QFile::exists(path));
         if (file.endsWith(QLatin1String(".svg"))) {
             const SvgFacts svg = readSvg(path);

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -34,8 +35,8 @@ struct ProjLibrary {
     decltype(&proj_trans) trans = nullptr;
     QString error; // why it could not be opened; empty once it is
 
-    ProjLibrary() {
-        void* handle = dlopen(TELLURIX_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    explicit ProjLibrary(const char* soname) {
+        void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             error = QString::fromLocal8Bit(dlerror());
             return;
@@ -67,20 +68,27 @@ struct ProjLibrary {
     template <typename Function> bool resolve(void* handle, Function& function, const char* name) {
         function = reinterpret_cast<Function>(dlsym(handle, name));
         if (!function && error.isEmpty())
-            error = QStringLiteral("%1 lacks %2")
-                        .arg(QStringLiteral(TELLURIX_PROJ_LIBRARY), QString::fromLatin1(name));
+            error = QStringLiteral("it lacks %1").arg(QString::fromLatin1(name));
         return function != nullptr;
     }
 };
 
+// Another library than the installed one, for tests; never freed, as function pointers into
+// it may still be held.
+std::atomic<const ProjLibrary*> replacement{nullptr};
+
 // Opened once, by the first caller, whichever thread it runs on.
 const ProjLibrary& proj() {
-    static const ProjLibrary library;
-    return library;
+    if (const ProjLibrary* other = replacement.load(std::memory_order_acquire))
+        return *other;
+    static const ProjLibrary installed(TELLURIX_PROJ_LIBRARY);
+    return installed;
 }
 
+// The user must learn which library is missing to install it; the loader's own words say so
+// and why.
 QString unavailableText() {
-    return QStringLiteral("The PROJ library could not be loaded: %1").arg(proj().error);
+    return QStringLiteral("The coordinate library PROJ could not be loaded: %1").arg(proj().error);
 }
 
 struct ContextGuard {
@@ -120,10 +128,28 @@ bool metricAxes(PJ_CONTEXT* context, PJ* crs) {
 }
 } // namespace
 
+void openProjLibraryForTesting(const char* soname) {
+    replacement.store(soname ? new ProjLibrary(soname) : nullptr, std::memory_order_release);
+}
+
+QString CrsDescription::label() const {
+    if (known)
+        return name;
+    return unavailable.isEmpty() ? QStringLiteral("unknown to PROJ") : unavailable;
+}
+
+QString CrsDescription::unknownText(const QString& code) const {
+    return unavailable.isEmpty() ? QStringLiteral("PROJ does not know %1.").arg(code) : unavailable;
+}
+
 CrsDescription describeCrs(const QString& code) {
     CrsDescription description;
-    if (code.trimmed().isEmpty() || !proj().usable())
+    if (code.trimmed().isEmpty())
         return description;
+    if (!proj().usable()) {
+        description.unavailable = unavailableText();
+        return description;
+    }
     const ContextGuard guard;
     const ObjectGuard crs(proj().create(guard.context, code.toUtf8().constData()));
     if (!crs.object || !proj().is_crs(crs.object))

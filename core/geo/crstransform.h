@@ -20,9 +20,22 @@ struct CrsDescription {
     // Projected with both horizontal axes in metres: only such a frame can be a model's.
     bool metricProjected = false;
     QString name;
+    // Why PROJ could not be asked at all (its library missing); empty when it could.
+    QString unavailable;
+
+    // The system's name, or why there is none to show.
+    QString label() const;
+    // Why `code` cannot be used though it is written as a code: PROJ is missing or does not
+    // know it.
+    QString unknownText(const QString& code) const;
 };
 
 CrsDescription describeCrs(const QString& code);
+
+// From now on PROJ is opened by `soname` instead of the installed library (nullptr: the
+// installed one again), as if that were all this machine had: lets tests see what a user
+// without PROJ sees. No PROJ object may be alive across the call.
+void openProjLibraryForTesting(const char* soname);
 
 // Moves horizontal coordinates from one CRS into another. Both ends use the visual axis
 // order, so x is easting or longitude and y northing or latitude, whatever the authority's

@@ -39,9 +39,7 @@ CoordinateSystemDialog::CoordinateSystemDialog(ProjectDocument* document, QWidge
 QString CoordinateSystemDialog::frameLabel(const QString& code) {
     if (code.isEmpty())
         return QStringLiteral("Local metric frame (none)");
-    const CrsDescription description = describeCrs(code);
-    return QStringLiteral("%1 \u2014 %2")
-        .arg(code, description.known ? description.name : QStringLiteral("unknown to PROJ"));
+    return QStringLiteral("%1 \u2014 %2").arg(code, describeCrs(code).label());
 }
 
 void CoordinateSystemDialog::build() {
@@ -146,8 +144,7 @@ void CoordinateSystemDialog::refresh() {
     } else if (!isEpsgCode(code)) {
         crsName->setText(QString());
     } else {
-        const CrsDescription description = describeCrs(code);
-        crsName->setText(description.known ? description.name : QStringLiteral("unknown to PROJ"));
+        crsName->setText(describeCrs(code).label());
     }
     const QString problem = document->frameChangeProblem(code);
     showEffect(problem.isEmpty() ? effect(code) : problem, !problem.isEmpty());

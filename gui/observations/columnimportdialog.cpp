@@ -490,8 +490,7 @@ QString ColumnImportDialog::projectCrs() const {
 QString ColumnImportDialog::crsLabel(const QString& code) {
     if (code.isEmpty())
         return QString();
-    const CrsDescription description = describeCrs(code);
-    return description.known ? description.name : QStringLiteral("unknown to PROJ");
+    return describeCrs(code).label();
 }
 
 void ColumnImportDialog::proposeProjectCrs(const ColumnLayout& layout,
@@ -532,12 +531,16 @@ QString ColumnImportDialog::problem(const ColumnLayout& l) const {
     if (!project.isEmpty()) {
         if (!isEpsgCode(project))
             return QStringLiteral("Write the project frame as EPSG:NNNN, or leave it empty.");
-        if (!describeCrs(project).metricProjected)
+        const CrsDescription frame = describeCrs(project);
+        if (!frame.unavailable.isEmpty())
+            return frame.unavailable;
+        if (!frame.metricProjected)
             return QStringLiteral("The project frame must be a projected system in metres.");
     }
     if (!l.crs.isEmpty()) {
-        if (!describeCrs(l.crs).known)
-            return QStringLiteral("PROJ does not know %1.").arg(l.crs);
+        const CrsDescription stations = describeCrs(l.crs);
+        if (!stations.known)
+            return stations.unknownText(l.crs);
         if (project.isEmpty())
             return QStringLiteral("Stations in %1 need a project frame to be placed in.")
                 .arg(l.crs);

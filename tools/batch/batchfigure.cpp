@@ -12,6 +12,21 @@
 #include <cstring>
 #include <tuple>
 
+namespace {
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's platform looks for the per-user runtime folder, which a batch job (cron, a container,
+// root over ssh) often lacks, and says so on standard error before it uses a folder of its
+// own; a script takes any such text for a fault. Every other message of Qt goes through.
+void withoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& text) {
+    if (type == QtWarningMsg &&
+        text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    qtHandler(type, context, text);
+}
+} // namespace
+
 bool wantsFigure(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--figure") == 0)
@@ -24,6 +39,7 @@ std::unique_ptr<QCoreApplication> makeBatchApplication(int& argc, char** argv) {
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(withoutRuntimeFolderNotice);
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +13,15 @@
 // variables), the tool runs as several ranks that each compute a share of every set's
 // stations; rank 0 gathers the sums and writes everything. A process started any other way
 // is a lone rank and never touches MPI.
+//
+// Starting MPI takes a good part of a second of mostly waiting (the launcher's handshake and
+// fabric probes), while a rank's own work does not need MPI until it exchanges results. When
+// the launcher names the rank and the number of ranks, MPI therefore starts on a thread of its
+// own that then makes every MPI call of the process; the rank reads and computes meanwhile, and
+// only the first exchange waits for the start.
 class BatchRanks {
 public:
-    BatchRanks(int& argc, char**& argv);
+    BatchRanks();
     ~BatchRanks();
     BatchRanks(const BatchRanks&) = delete;
     BatchRanks& operator=(const BatchRanks&) = delete;
@@ -38,8 +46,13 @@ public:
     // Every rank's text on rank 0, in rank order; empty on the others.
     std::vector<std::string> gatherTexts(const std::string& mine) const;
 
+    class Channel;
+
 private:
+    // Runs `call` where MPI may be called and returns when it is done.
+    void onMpiThread(const std::function<void()>& call) const;
+
     int rankIndex = 0;
     int rankCount = 1;
-    bool started = false;
+    std::unique_ptr<Channel> channel;
 };
