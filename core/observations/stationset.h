@@ -203,6 +203,9 @@ private:
     // The same at stations [begin, end).
     std::vector<double> effectsAt(const MassItem& item, size_t begin, size_t end) const;
     void rememberSummedItems() const;
+    // Whether a cached column holds only zeros, found once after each write to it.
+    bool isZeroColumn(size_t column) const;
+    void columnWritten(size_t column);
 
     ProjectDocument* document;
     QString name;
@@ -215,6 +218,8 @@ private:
     // cache was last computed for.
     std::vector<std::vector<double>> effectColumns;
     size_t cacheRows = 0;
+    enum class ColumnZeros : unsigned char { unknown, all, some };
+    mutable std::vector<ColumnZeros> zeroColumns;
     unsigned stationsVersion = 0;
     // The kept sums, and what they were summed over: the items with their active marks.
     mutable std::vector<double> sums;
