@@ -174,7 +174,12 @@ public:
             item->setMagnetization(induced);
         // The dragged section is the joint one; the other two stay gravity sections.
         m.sections[0]->setSecondSet(set);
-        QCoreApplication::processEvents();
+        // As the model does: the set's echo in the log and the grown window laid out first, so
+        // that no step pays for them.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     ~JointSurvey() {
         m.sections[0]->setSecondSet(nullptr);
@@ -486,6 +491,19 @@ void BM_KernelPrismManyStations(benchmark::State& state) {
     kernelAlone(state, *DragModel::instance(kManyStations).prism, kManyStations);
 }
 
+// The second profile's graph (argument 0) or residual strip (1) of the joint section, repainted
+// after no change: what each costs a drag step beside the first profile's.
+void BM_RepaintSecondProfile(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    const JointSurvey joint(m);
+    CrossSection* section = m.sections[0];
+    QWidget* widget = state.range(0) == 0 ? static_cast<QWidget*>(section->getSecondProfileGraph())
+                                          : section->getSecondResidualStrip();
+    for (auto _ : state)
+        widget->repaint();
+    state.counters["height"] = widget->height();
+}
+
 // One repaint of the three cross sections without any model change: the drawing's own cost.
 void BM_RepaintOnly(benchmark::State& state) {
     DragModel& m = DragModel::instance();
@@ -595,6 +613,7 @@ BENCHMARK(BM_RepaintOneSceneAfterMove)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOneStrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintSecondProfile)->Arg(0)->Arg(1)->ArgName("strip")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphere)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStepSphereJoint)

@@ -348,6 +348,24 @@ private slots:
         QTest::newRow("regional of degree three")
             << QStringList{QStringLiteral("--regional"), QStringLiteral("3"), project} << 2
             << QStringLiteral("--regional needs a degree: 0, 1 or 2");
+        QTest::newRow("remanence of a body without a remanent direction")
+            << QStringList{QStringLiteral("--fit-remanence"), QStringLiteral("ore"), project} << 1
+            << QStringLiteral("\"ore\" has no remanent direction to keep");
+        QTest::newRow("sigma without a value")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--sigma"), QStringLiteral("magnetic"), project}
+            << 2 << QStringLiteral("--sigma needs FIELD=VALUE");
+        QTest::newRow("sigma of no field")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--sigma"), QStringLiteral("speed=3"), project}
+            << 2 << QStringLiteral("not speed=3");
+        QTest::newRow("sigma of 0")
+            << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
+                           QStringLiteral("--sigma"), QStringLiteral("gravity=0"), project}
+            << 2 << QStringLiteral("VALUE above 0");
+        QTest::newRow("sigma without a fit")
+            << QStringList{QStringLiteral("--sigma"), QStringLiteral("gravity=0.1"), project} << 2
+            << QStringLiteral("go with --fit-density");
         QTest::newRow("fit written nowhere")
             << QStringList{QStringLiteral("--fit-density"), QStringLiteral("ore"),
                            QStringLiteral("--write"), QStringLiteral("/no/such/dir/out.gravproj"),
@@ -894,6 +912,136 @@ private slots:
             stats.out.split('\n').filter(QRegularExpression("^Mag line\t")).value(0).split('\t');
         QVERIFY2(magRow.size() == 5 && std::fabs(magRow[3].toDouble()) < 1e-6,
                  qPrintable(stats.out));
+    }
+
+    // The true sphere (1000 kg/m^3, susceptibility 0.05, remanence 1.5 A/m at 60/-10) under a
+    // gravity line (plus 2 mGal) and a magnetic line (less 35 nT), each on its own slope along
+    // the line; the project starts from other values. Every property asked for comes back
+    // from the noise-free values, alone or in one solve with the others; with --regional in a
+    // joint fit every fitted field gets its own plane.
+    void fitsTheRemanentIntensity_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("magnetization"); // the project's
+        QTest::addColumn<double>("density");        // the project's
+        QTest::addColumn<double>("gravitySlope");   // mGal per m
+        QTest::addColumn<double>("magneticSlope");  // nT per m
+        QTest::addColumn<QStringList>("expected");  // name<TAB>value, in the order printed
+        QTest::newRow("remanence alone")
+            << QStringList{"--fit-remanence", "ore"} << "0.05\t0.4\t60\t-10" << 1000.0 << 0.0 << 0.0
+            << QStringList{"ore\t1.5"};
+        QTest::newRow("remanence with the susceptibility")
+            << QStringList{"--fit-remanence", "ore", "--fit-susceptibility", "ore"}
+            << "0.01\t0.4\t60\t-10" << 1000.0 << 0.0 << 0.0
+            << QStringList{"ore susceptibility\t0.05", "ore remanent intensity\t1.5"};
+        QTest::newRow("a direction given with no intensity")
+            << QStringList{"--fit-remanence", "ore"} << "0.05\t0\t60\t-10" << 1000.0 << 0.0 << 0.0
+            << QStringList{"ore\t1.5"};
+        QTest::newRow("all three, each field on its own plane")
+            << QStringList{"--fit-density",   "ore", "--fit-susceptibility", "ore",
+                           "--fit-remanence", "ore", "--regional",           "1",
+                           "--fit-offset"}
+            << "0.01\t0.4\t60\t-10" << 700.0 << 0.002 << 0.03
+            << QStringList{"ore\t1000", "ore susceptibility\t0.05", "ore remanent intensity\t1.5"};
+    }
+    void fitsTheRemanentIntensity() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, magnetization);
+        QFETCH(double, density);
+        QFETCH(double, gravitySlope);
+        QFETCH(double, magneticSlope);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        writeStations(dir);
+        const SphereBody body(0.05);
+        QString gravity = QStringLiteral("Gravity line\n");
+        QString magnetic = QStringLiteral("Mag line\n");
+        for (int i = 0; i < 5; ++i) {
+            const double x = -200.0 + 100.0 * i;
+            gravity += QStringLiteral("%1\t0\t0\t%2\n")
+                           .arg(x)
+                           .arg(smallSphereAt(x) * 1e5 + 2.0 + gravitySlope * x, 0, 'g', 17);
+            magnetic +=
+                QStringLiteral("%1\t0\t120\t%2\n")
+                    .arg(x)
+                    .arg(fieldEffect(body.sphere, FieldKind::magnetic, earth(), x, 0, 120) * 1e9 -
+                             35.0 + magneticSlope * x,
+                         0, 'g', 17);
+        }
+        writeBytes(dir.filePath("g.txt"), gravity.toUtf8());
+        writeBytes(dir.filePath("mag.txt"), magnetic.toUtf8());
+        QString text = fieldProject();
+        text.replace("magnetization\t0.05\t1.5\t60\t-10", "magnetization\t" + magnetization);
+        text.replace("#aaaaaa\t1000\t", "#aaaaaa\t" + QString::number(density) + '\t');
+        const QString project = writeBytes(dir.filePath("fit.gravproj"), text.toUtf8());
+        const QString written = dir.filePath("out.gravproj");
+        const Run run = runBatch(options + QStringList{"--write", written, project});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), expected.size());
+        for (int k = 0; k < lines.size(); ++k) {
+            QCOMPARE(lines[k].section('\t', 0, 0), expected[k].section('\t', 0, 0));
+            const double truth = expected[k].section('\t', 1).toDouble();
+            QVERIFY2(std::fabs(lines[k].section('\t', 1).toDouble() - truth) < 1e-7 * truth,
+                     qPrintable(run.out));
+        }
+        // What a remanence fit gives is written as the body's intensity, its direction kept.
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString out = QString::fromUtf8(file.readAll());
+        const QRegularExpressionMatch line =
+            QRegularExpression("\nmagnetization\t\\S+\t(\\S+)\t60\t-10\n").match(out);
+        QVERIFY2(line.hasMatch() && std::fabs(line.captured(1).toDouble() - 1.5) < 1e-7,
+                 qPrintable(out));
+        if (gravitySlope == 0.0)
+            return;
+        QVERIFY2(run.err.contains(QRegularExpression("gravity regional x\t")) &&
+                     run.err.contains(QRegularExpression("magnetic regional x\t")),
+                 qPrintable(run.err));
+        const Run stats = runBatch({QStringLiteral("--stats"), written});
+        for (const char* name : {"^Gravity line\t", "^Mag line\t"}) {
+            const QStringList row =
+                stats.out.split('\n').filter(QRegularExpression(name)).value(0).split('\t');
+            QVERIFY2(row.size() == 5 && std::fabs(row[3].toDouble()) < 1e-6, qPrintable(stats.out));
+        }
+    }
+
+    // A sigma typed for a field stands for the noise of each of its sets: over two gravity
+    // lines at the same stations, one made with 1000 kg/m^3 and noise 0.01 mGal and one with
+    // 1600 kg/m^3 and noise 0.02 mGal, the noise weights the first four times as much as the
+    // second (1120 kg/m^3), a gravity sigma weighs them alike (1300 kg/m^3), and a magnetic
+    // sigma leaves the gravity fit alone.
+    void typedSigmaStandsForTheNoise_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("each set's noise") << QStringList() << 1120.0;
+        QTest::newRow("a gravity sigma") << QStringList{"--sigma", "gravity=0.5"} << 1300.0;
+        QTest::newRow("a magnetic sigma") << QStringList{"--sigma", "magnetic=3"} << 1120.0;
+    }
+    void typedSigmaStandsForTheNoise() {
+        QFETCH(QStringList, options);
+        QFETCH(double, expected);
+        QTemporaryDir dir;
+        for (const auto& [file, factor] : {std::pair{"a.txt", 1.0}, std::pair{"b.txt", 1.6}}) {
+            QString text = QStringLiteral("line\n");
+            for (int i = 0; i < 5; ++i) {
+                const double x = -200.0 + 100.0 * i;
+                text += QStringLiteral("%1\t0\t0\t%2\n")
+                            .arg(x)
+                            .arg(smallSphereAt(x) * 1e5 * factor, 0, 'g', 17);
+            }
+            writeBytes(dir.filePath(QLatin1String(file)), text.toUtf8());
+        }
+        const QString project = writeBytes(
+            dir.filePath("two.gravproj"),
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t0\t0\t0\t0\nMASS\n"
+            "SphereItem\tore\ttrue\ttrue\t#aaaaaa\t500\t0\t0\t-100\t50\nOBSERVATION SETS\n"
+            "ObservationSet\tA\ta.txt\t1\t0\nnoise\t0.01\n"
+            "ObservationSet\tB\tb.txt\t1\t0\nnoise\t0.02\nCROSS SECTIONS\nEND\n");
+        const Run run =
+            runBatch(QStringList{"--fit-density", "ore"} + options + QStringList{project});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const double fitted = run.out.trimmed().section('\t', 1).toDouble();
+        QVERIFY2(std::fabs(fitted - expected) < 1e-6 * expected, qPrintable(run.out));
     }
 
     // Measured values on a plane: a best-fit offset with a planar regional explains them to

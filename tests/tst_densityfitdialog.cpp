@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -379,9 +380,10 @@ private slots:
         QVERIFY(close(fresh.rmsBefore, fresh.rmsAfter, fresh.rmsAfter));
     }
 
-    // In a project with a magnetic set each body has a susceptibility row too, unticked at
-    // first; ticked, it is fitted against the magnetic set together with the density against
-    // the gravity set, each field with its own offset, and Apply makes both one step.
+    // In a project with a magnetic set each body has a susceptibility row and a remanent
+    // intensity row too, unticked at first; ticked, the susceptibility is fitted against the
+    // magnetic set together with the density against the gravity set, each field with its
+    // own offset, and Apply makes both one step.
     void fitsSusceptibilityWithTheDensity() {
         JointProject joint;
         joint.window->fitDensitiesSlot();
@@ -389,12 +391,19 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Fit properties"));
         QTableWidget* table = dialog->bodyTable();
-        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->rowCount(), 3);
         QCOMPARE(dialog->rowOf(0, FittedProperty::susceptibility), 1);
+        QCOMPARE(dialog->rowOf(0, FittedProperty::remanence), 2);
         QCOMPARE(table->item(1, DensityFitDialog::NameColumn)->text(),
                  QStringLiteral("ore (susceptibility)"));
         QCOMPARE(table->item(1, DensityFitDialog::UnitColumn)->text(), QStringLiteral("SI"));
-        QCOMPARE(table->item(1, DensityFitDialog::FitColumn)->checkState(), Qt::Unchecked);
+        QCOMPARE(table->item(2, DensityFitDialog::NameColumn)->text(),
+                 QStringLiteral("ore (remanent intensity)"));
+        QCOMPARE(table->item(2, DensityFitDialog::UnitColumn)->text(), QStringLiteral("A/m"));
+        QCOMPARE(table->item(2, DensityFitDialog::LowerColumn)->text(), QStringLiteral("0"));
+        QCOMPARE(table->item(2, DensityFitDialog::UpperColumn)->text(), QStringLiteral("100"));
+        for (int row : {1, 2})
+            QCOMPARE(table->item(row, DensityFitDialog::FitColumn)->checkState(), Qt::Unchecked);
         auto* note = dialog->findChild<QLabel*>(QStringLiteral("weightingnote"));
         QVERIFY(note && note->text().contains(QStringLiteral("1 per mGal, E or nT")));
         QVERIFY(dialog->keepFittedBox()->isEnabled());
@@ -406,7 +415,7 @@ private slots:
         QVERIFY2(std::fabs(fit.values[0] - 400.0) < 1e-6,
                  qPrintable(QString::number(fit.values[0])));
         QVERIFY(std::fabs(fit.values[1] - 0.03) < 1e-9);
-        QVERIFY(!dialog->keepFittedBox()->isEnabled());
+        QVERIFY(dialog->keepFittedBox()->isEnabled());
         QVERIFY2(dialog->misfitLabel()->text().contains(QStringLiteral("Magnetic RMS")) &&
                      dialog->misfitLabel()->text().contains(QStringLiteral("nT")),
                  qPrintable(dialog->misfitLabel()->text()));
@@ -420,6 +429,141 @@ private slots:
         history->undo();
         QCOMPARE(ore->getDensity(), 1000.0);
         QCOMPARE(ore->getMagnetization().susceptibility, 0.05);
+
+        // Without an intensity or a direction there is no remanence to fit: no direction is
+        // made up for it.
+        ore->setMagnetization({0.05, 0.0, 0.0, 0.0});
+        DensityFitDialog fresh(joint.window->document(), joint.window.get());
+        QVERIFY(!(fresh.bodyTable()->item(2, DensityFitDialog::FitColumn)->flags() &
+                  Qt::ItemIsEnabled));
+    }
+
+    // The live fit of a body's magnetisation while it is dragged: the anomaly is the induced
+    // part plus the remanent one, so the model the live fit leaves is the one a full
+    // evaluation gives (no cached column scaled by a ratio of susceptibilities), and its
+    // values are those a fit made afresh for the final geometry finds.
+    void liveMagneticFitEqualsAFullEvaluation_data() {
+        QTest::addColumn<QList<int>>("ticked"); // rows: density, susceptibility, remanence
+        QTest::newRow("susceptibility, remanence held") << QList<int>{1};
+        QTest::newRow("remanent intensity, susceptibility held") << QList<int>{2};
+        QTest::newRow("density, susceptibility and remanence") << QList<int>{0, 1, 2};
+    }
+    void liveMagneticFitEqualsAFullEvaluation() {
+        QFETCH(QList<int>, ticked);
+        JointProject joint;
+        DensityFitDialog* dialog = nullptr;
+        joint.window->fitDensitiesSlot();
+        dialog = joint.window->findChild<DensityFitDialog*>();
+        QVERIFY(dialog);
+        QTableWidget* table = dialog->bodyTable();
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->item(row, DensityFitDialog::FitColumn)
+                ->setCheckState(ticked.contains(row) ? Qt::Checked : Qt::Unchecked);
+        dialog->fitOffsetBox()->click();
+        QVERIFY(dialog->keepFittedBox()->isEnabled());
+        dialog->keepFittedBox()->click();
+        ProjectDocument& doc = *joint.window->document();
+        auto* ore = dynamic_cast<SphereItem*>(joint.window->getMassItems()[0]);
+        QVERIFY(ore);
+        doc.beginGesture(QStringLiteral("Move"));
+        for (int step = 0; step < 4; ++step) {
+            Point3D at = ore->getPosition();
+            at.x += 15;
+            at.z -= step % 2 ? 10 : 25;
+            ore->setPosition(at);
+        }
+        doc.endGesture();
+
+        const DensityFitResult live = dialog->result();
+        QVERIFY2(live.solved(), qPrintable(live.message));
+        QCOMPARE(live.values.size(), size_t(ticked.size()));
+        for (int k = 0; k < ticked.size(); ++k)
+            QCOMPARE(PropertyFit::valueOf(*ore, static_cast<FittedProperty>(ticked[k])),
+                     live.values[static_cast<size_t>(k)]);
+        // Magnetic columns are evaluated again, to the bit; a density's are scaled.
+        for (StationSet* set : doc.stationSets()) {
+            const std::vector<double> kept = set->getSumGravityEffects();
+            set->calculateGravityEffects();
+            const std::vector<double>& full = set->getSumGravityEffects();
+            if (set->getField() == FieldKind::magnetic) {
+                QCOMPARE(kept, full);
+                continue;
+            }
+            for (size_t i = 0; i < full.size(); ++i)
+                QVERIFY(std::fabs(kept[i] - full[i]) <= 1e-13 * std::fabs(full[i]));
+        }
+
+        dialog->solve();
+        const DensityFitResult fresh = dialog->result();
+        QVERIFY2(fresh.solved(), qPrintable(fresh.message));
+        for (size_t k = 0; k < fresh.values.size(); ++k)
+            QVERIFY2(std::fabs(live.values[k] - fresh.values[k]) <=
+                         1e-9 * std::fabs(fresh.values[k]),
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(live.values[k], 0, 'g', 17)
+                                    .arg(fresh.values[k], 0, 'g', 17)));
+        // The model holds the live fit already: nothing is left to gain.
+        QVERIFY(std::fabs(fresh.rmsBefore - fresh.rmsAfter) <= 1e-9 * fresh.rmsAfter + 1e-20);
+    }
+
+    // Each field's sigma box starts from its sets' noise: over two gravity lines with
+    // different noises it is empty and each set counts with its own noise; a sigma typed
+    // there stands for both, which moves the density; a sigma that is no positive number
+    // is refused with a word why.
+    void typedSigmaWeighsTheSets() {
+        QTemporaryDir dir;
+        const QString saved = QDir::currentPath();
+        ProjectDocument owner;
+        auto* truth = new SphereItem(&owner);
+        truth->setDensity(1000);
+        truth->setPosition({0, 0, -100});
+        truth->setRadius(50);
+        owner.appendMassItem(truth);
+        for (const auto& [file, factor] : {std::pair{"a.txt", 1.0}, std::pair{"b.txt", 1.6}}) {
+            QString text = QStringLiteral("line\n");
+            for (int i = 0; i < 5; ++i) {
+                const double x = -200.0 + 100.0 * i;
+                text += QStringLiteral("%1\t0\t0\t%2\n")
+                            .arg(x)
+                            .arg(fieldEffect(*truth, FieldKind::gravity, EarthField(), x, 0, 0) *
+                                     1e5 * factor,
+                                 0, 'g', 17);
+            }
+            testsupport::writeBytes(dir.filePath(QLatin1String(file)), text.toUtf8());
+        }
+        const QString project = testsupport::writeBytes(
+            dir.filePath("two.gravproj"),
+            "HEADER\ndisplayunits\t1\t0\t0\t0\noffset\t0\t0\t0\t0\nMASS\n"
+            "SphereItem\tore\ttrue\ttrue\t#aaaaaa\t500\t0\t0\t-100\t50\nOBSERVATION SETS\n"
+            "ObservationSet\tA\ta.txt\t1\t0\nnoise\t0.01\n"
+            "ObservationSet\tB\tb.txt\t1\t0\nnoise\t0.02\nCROSS SECTIONS\nEND\n");
+        auto window = std::make_unique<MainWindow>();
+        window->readProjectFile(project);
+        // Owned by the window, which goes first.
+        DensityFitDialog& dialog = *new DensityFitDialog(window->document(), window.get());
+        QLineEdit* sigma = dialog.sigmaBox(FieldKind::gravity);
+        QVERIFY(sigma);
+        QCOMPARE(sigma->text(), QString());
+        const struct {
+            const char* typed;
+            double density; // 0: no fit
+        } cases[] = {{"", 1120.0}, {"0.5", 1300.0}, {"-1", 0.0}, {"", 1120.0}};
+        for (const auto& c : cases) {
+            sigma->setText(QLatin1String(c.typed));
+            emit sigma->editingFinished();
+            const DensityFitResult& fit = dialog.result();
+            if (c.density == 0.0) {
+                QVERIFY(!fit.solved());
+                QVERIFY2(dialog.messageLabel()->text().contains(QStringLiteral("above 0")),
+                         qPrintable(dialog.messageLabel()->text()));
+                continue;
+            }
+            QVERIFY2(fit.solved(), qPrintable(fit.message));
+            QVERIFY2(std::fabs(fit.values.at(0) - c.density) < 1e-6 * c.density,
+                     qPrintable(QString::number(fit.values.at(0), 'g', 17)));
+        }
+        window.reset();
+        QDir::setCurrent(saved);
     }
 
     // Escape in the section drawing during a drag with the live fit on puts back everything

@@ -358,13 +358,18 @@ private slots:
     }
 
     // The sums are kept between changes; after any change they must be what summing the
-    // cache afresh, item by item in list order over the active ones, gives, to the bit.
+    // cache afresh, item by item in list order over the active ones, gives, to the bit. A
+    // body without density has a column of zeros, which the sums pass over until it changes;
+    // it stands before another body, so that a removal shifts it onto that body's place.
     void keptSumsFollowEveryChange_data() {
         QTest::addColumn<QString>("change");
         for (const char* change :
              {"move a body", "undo the move", "scale two densities", "switch a body off",
               "switch it on again", "add a body", "remove a body", "move a body up",
-              "reload other stations", "read stations without a new cache", "nothing"})
+              "reload other stations", "read stations without a new cache", "nothing",
+              "give the body without density one", "take a body's density away",
+              "add a body without density", "remove a body, then give one its density",
+              "set its column by hand"})
             QTest::newRow(change) << QString::fromLatin1(change);
     }
     void keptSumsFollowEveryChange() {
@@ -372,8 +377,10 @@ private slots:
         ProjectDocument* doc = window->document();
         std::vector<SphereItem*> spheres;
         // Magnitudes far apart, so that another order of the additions rounds differently.
-        for (const auto& [x, radius, density] :
-             {std::tuple{0.0, 100.0, 1000.0}, {200.0, 50.0, -400.0}, {90.0, 3.0, 2700.0}})
+        for (const auto& [x, radius, density] : {std::tuple{0.0, 100.0, 1000.0},
+                                                 {200.0, 50.0, -400.0},
+                                                 {150.0, 30.0, 0.0},
+                                                 {90.0, 3.0, 2700.0}})
             spheres.push_back(addSphere(*window, Point3D(x, 0, -120), radius, density));
         auto* set = new ObservationSet(fixture("obs_five.txt"), 0, 0, window.get());
         window->addObservationSet(set);
@@ -396,12 +403,27 @@ private slots:
         } else if (change == "remove a body") {
             doc->remove(1);
         } else if (change == "move a body up") {
+            // Past the body without density and the one before it: the additions come in
+            // another order.
+            doc->moveUp(3);
             doc->moveUp(2);
         } else if (change == "reload other stations") {
             StationSet::Stations other = set->readStations(fixture("obs_line_a.txt"));
             doc->swapStations(set, other);
         } else if (change == "read stations without a new cache") {
             QVERIFY(set->readFile(fixture("obs_line_a.txt")));
+        } else if (change == "give the body without density one") {
+            spheres[2]->setDensity(500);
+        } else if (change == "take a body's density away") {
+            spheres[0]->setDensity(0);
+        } else if (change == "add a body without density") {
+            addSphere(*window, Point3D(40, 0, -60), 20, 0);
+        } else if (change == "remove a body, then give one its density") {
+            doc->remove(1);
+            QVERIFY(set->getSumGravityEffects() != before);
+            spheres[2]->setDensity(500);
+        } else if (change == "set its column by hand") {
+            set->setMassItemGravityEffect(2, std::vector<double>(set->pointList().size(), 1e-7));
         }
 
         const std::vector<double>& kept = set->getSumGravityEffects();
@@ -422,7 +444,8 @@ private slots:
             if (i < rows.size())
                 QCOMPARE(set->getSumGravityEffect(static_cast<int>(i)), kept[i]);
         }
-        if (change == "nothing" || change == "undo the move" || change == "switch it on again")
+        if (change == "nothing" || change == "undo the move" || change == "switch it on again" ||
+            change == "add a body without density")
             QVERIFY(kept == before);
         else
             QVERIFY(kept != before);

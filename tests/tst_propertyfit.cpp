@@ -301,6 +301,196 @@ private slots:
         QVERIFY(std::fabs(r.values[0] + 100.0) < 1e-4);
     }
 
+    // A sphere magnetised by induction and by a remanence of another direction: its
+    // susceptibility and remanent intensity come back exactly from noise-free magnetic values,
+    // alone (the other held at its true value) or together, and with the density in a joint
+    // fit; the remanent direction stays as it was.
+    void recoversSusceptibilityAndRemanence_data() {
+        QTest::addColumn<QList<int>>("fitted"); // FittedProperty values
+        QTest::addColumn<double>("startDensity");
+        QTest::addColumn<double>("startSusceptibility");
+        QTest::addColumn<double>("startRemanence");
+        const auto chi = static_cast<int>(FittedProperty::susceptibility);
+        const auto mr = static_cast<int>(FittedProperty::remanence);
+        const auto rho = static_cast<int>(FittedProperty::density);
+        QTest::newRow("susceptibility alone") << QList<int>{chi} << 400.0 << 0.2 << 2.5;
+        QTest::newRow("remanent intensity alone") << QList<int>{mr} << 400.0 << 0.03 << 0.0;
+        QTest::newRow("both") << QList<int>{chi, mr} << 400.0 << 0.0 << 9.0;
+        QTest::newRow("both with the density") << QList<int>{rho, chi, mr} << 0.0 << 0.1 << 1.0;
+    }
+    void recoversSusceptibilityAndRemanence() {
+        QFETCH(QList<int>, fitted);
+        QFETCH(double, startDensity);
+        QFETCH(double, startSusceptibility);
+        QFETCH(double, startRemanence);
+        const TrueSphere truth(400.0, 0.03);
+        truth.sphere->setMagnetization({0.03, 2.5, -40, 75});
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 2e-5);
+        addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 40e-9);
+        sphere->setDensity(startDensity);
+        sphere->setMagnetization({startSusceptibility, startRemanence, -40, 75});
+        std::vector<PropertyFit::Unknown> unknowns;
+        for (int property : fitted)
+            unknowns.push_back(
+                PropertyFit::defaultUnknown(*sphere, 0, static_cast<FittedProperty>(property)));
+        PropertyFit::Layout layout;
+        const DensityFitProblem p =
+            PropertyFit::problem(*doc, unknowns, allSets(*doc), false, 0.0, &layout);
+        const DensityFitResult fit = DensityFit::solve(p);
+        QVERIFY2(fit.solved(), qPrintable(fit.message));
+        const double truths[] = {400.0, 0.03, 2.5};
+        for (int k = 0; k < fitted.size(); ++k) {
+            const double expected = truths[fitted[k]];
+            QVERIFY2(std::fabs(fit.values[static_cast<size_t>(k)] - expected) < 1e-9 * expected,
+                     qPrintable(p.names[static_cast<size_t>(k)] + QStringLiteral(": ") +
+                                QString::number(fit.values[static_cast<size_t>(k)], 'g', 17)));
+            QVERIFY(!fit.onBound[static_cast<size_t>(k)]);
+        }
+        QVERIFY(PropertyFit::fieldRms(p, layout, fit, FieldKind::magnetic) < 1e-17);
+        QCOMPARE(layout.joint(), fitted.contains(static_cast<int>(FittedProperty::density)));
+
+        const MassItemState after = PropertyFit::stateWith(*sphere, FittedProperty::remanence, 2.5);
+        sphere->setState(after);
+        const Magnetization m = sphere->getMagnetization();
+        QCOMPARE(m.remanentIntensity, 2.5);
+        QCOMPARE(m.remanentInclination, -40.0);
+        QCOMPARE(m.remanentDeclination, 75.0);
+    }
+
+    // A remanent intensity is fitted along the direction the body has; a body with neither
+    // an intensity nor a direction has none to keep. Its bounds keep the direction (no
+    // negative intensity) and stay below any rock's.
+    void remanenceNeedsADirection_data() {
+        QTest::addColumn<double>("intensity");
+        QTest::addColumn<double>("inclination");
+        QTest::addColumn<double>("declination");
+        QTest::addColumn<bool>("direction");
+        QTest::newRow("nothing given") << 0.0 << 0.0 << 0.0 << false;
+        QTest::newRow("an intensity along north") << 1.0 << 0.0 << 0.0 << true;
+        QTest::newRow("an inclination alone") << 0.0 << 30.0 << 0.0 << true;
+        QTest::newRow("a declination alone") << 0.0 << 0.0 << -20.0 << true;
+    }
+    void remanenceNeedsADirection() {
+        QFETCH(double, intensity);
+        QFETCH(double, inclination);
+        QFETCH(double, declination);
+        QFETCH(bool, direction);
+        sphere->setMagnetization({0.01, intensity, inclination, declination});
+        QCOMPARE(PropertyFit::hasRemanentDirection(*sphere), direction);
+        const PropertyFit::Unknown u =
+            PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::remanence);
+        QCOMPARE(u.lower, 0.0);
+        QCOMPARE(u.upper, 100.0);
+        QCOMPARE(PropertyFit::unknownName(*sphere, FittedProperty::remanence),
+                 QStringLiteral("sphere remanent intensity"));
+    }
+
+    // A sigma given for a field stands for the noise of each of its sets. Two gravity lines
+    // at the same stations, one made with 400 kg/m^3 and noise 1e-6, the other with
+    // 600 kg/m^3 and noise 2e-6, the offset held at 0: the noise weighs the first four times
+    // as much (440), a gravity sigma weighs them alike (500), another field's changes nothing;
+    // the chi-square per station follows the weights used.
+    void typedSigmaStandsForTheSetsNoise_data() {
+        QTest::addColumn<double>("gravitySigma");
+        QTest::addColumn<double>("magneticSigma");
+        QTest::addColumn<double>("density");
+        QTest::newRow("each set's noise") << 0.0 << 0.0 << 440.0;
+        QTest::newRow("a gravity sigma") << 4e-6 << 0.0 << 500.0;
+        QTest::newRow("a magnetic sigma") << 0.0 << 1e-9 << 440.0;
+    }
+    void typedSigmaStandsForTheSetsNoise() {
+        QFETCH(double, gravitySigma);
+        QFETCH(double, magneticSigma);
+        QFETCH(double, density);
+        const TrueSphere first(400.0, 0.0);
+        const TrueSphere second(600.0, 0.0);
+        addSet(*doc, *first.sphere, FieldKind::gravity, 0.0, 0.0)->setNoise(1e-6);
+        addSet(*doc, *second.sphere, FieldKind::gravity, 0.0, 0.0)->setNoise(2e-6);
+        OffsetSettings settings;
+        settings.type = manual;
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        QCOMPARE(PropertyFit::sigmaOfSets(allSets(*doc), FieldKind::gravity), 0.0);
+        const PropertyFit::FieldSigmas sigmas{gravitySigma, 0.0, magneticSigma};
+        const DensityFitProblem p = PropertyFit::problem(
+            *doc, {PropertyFit::defaultUnknown(*sphere, 0, FittedProperty::density)}, allSets(*doc),
+            false, 0.0, nullptr, sigmas);
+        const DensityFitResult fit = DensityFit::solve(p);
+        QVERIFY2(fit.solved(), qPrintable(fit.message));
+        QVERIFY2(std::fabs(fit.values[0] - density) < 1e-9 * density,
+                 qPrintable(QString::number(fit.values[0], 'g', 17)));
+        double columnSquares = 0.0;
+        for (size_t r = 0; r < 9; ++r)
+            columnSquares += p.columns[0][r] * p.columns[0][r];
+        const double w1 = gravitySigma > 0.0 ? 1.0 / gravitySigma : 1e6;
+        const double w2 = gravitySigma > 0.0 ? 1.0 / gravitySigma : 5e5;
+        const double chiSquare = (w1 * w1 * (400.0 - density) * (400.0 - density) +
+                                  w2 * w2 * (600.0 - density) * (600.0 - density)) *
+                                 columnSquares / 18.0;
+        QVERIFY2(std::fabs(fit.chiSquarePerStation - chiSquare) < 1e-9 * chiSquare,
+                 qPrintable(QString::number(fit.chiSquarePerStation, 'g', 17)));
+    }
+
+    // Where the fields disagree, their sigmas decide: gravity made by the sphere at 100 m,
+    // the magnetic line by the same sphere at 120 m; a geometry fit of its depth follows the
+    // field whose sigma is far the smaller.
+    void sigmasDecideAGeometryFit_data() {
+        QTest::addColumn<double>("gravitySigma");
+        QTest::addColumn<double>("magneticSigma");
+        QTest::addColumn<double>("depth");
+        QTest::newRow("gravity counts") << 1e-12 << 1e-6 << 100.0;
+        QTest::newRow("magnetic counts") << 1e-3 << 1e-16 << 120.0;
+    }
+    void sigmasDecideAGeometryFit() {
+        QFETCH(double, gravitySigma);
+        QFETCH(double, magneticSigma);
+        QFETCH(double, depth);
+        const TrueSphere shallow(1000.0, 0.05);
+        const TrueSphere deep(1000.0, 0.05);
+        deep.sphere->setPosition({0, 0, -120});
+        addSet(*doc, *shallow.sphere, FieldKind::gravity, 0.0, 0.0);
+        addSet(*doc, *deep.sphere, FieldKind::magnetic, 120.0, 0.0);
+        OffsetSettings settings;
+        settings.type = manual;
+        doc->changeOffset(settings, QStringLiteral("Offset"));
+        sphere->setPosition({0, 0, -110});
+        GeometryFitProblem p;
+        p.bodies = {FitBody::fromItem(*sphere)};
+        p.parameters = {{0, GeometryFitProblem::What::Elevation}};
+        PropertyFit::Layout layout;
+        PropertyFit::geometryRows(*doc, allSets(*doc), false, p, layout,
+                                  {gravitySigma, 0.0, magneticSigma});
+        QCOMPARE(p.weights.front(), 1.0 / gravitySigma);
+        QCOMPARE(p.weights.back(), 1.0 / magneticSigma);
+        const GeometryFitResult r = GeometryFit::solve(p);
+        QVERIFY2(r.outcome == GeometryFitResult::Outcome::Converged, qPrintable(r.message));
+        QVERIFY2(std::fabs(r.values[0] + depth) < 0.05, qPrintable(QString::number(r.values[0])));
+    }
+
+    // What a field's sets give its sigma box: their common noise, one display unit where
+    // none gives a noise, nothing where they give different ones.
+    void sigmaOfSets_data() {
+        QTest::addColumn<double>("firstNoise");
+        QTest::addColumn<double>("secondNoise");
+        QTest::addColumn<double>("sigma");
+        QTest::newRow("no noise: one mGal") << 0.0 << 0.0 << 1e-5;
+        QTest::newRow("one set's noise") << 0.0 << 2e-6 << 2e-6;
+        QTest::newRow("a common noise") << 3e-7 << 3e-7 << 3e-7;
+        QTest::newRow("different noises") << 3e-7 << 2e-6 << 0.0;
+    }
+    void sigmaOfSets() {
+        QFETCH(double, firstNoise);
+        QFETCH(double, secondNoise);
+        QFETCH(double, sigma);
+        setGravityUnit(1);
+        const TrueSphere truth(400.0, 0.0);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 0.0)->setNoise(firstNoise);
+        addSet(*doc, *truth.sphere, FieldKind::gravity, 0.0, 0.0)->setNoise(secondNoise);
+        addSet(*doc, *truth.sphere, FieldKind::magnetic, 120.0, 0.0)->setNoise(5e-9);
+        QVERIFY(std::fabs(PropertyFit::sigmaOfSets(allSets(*doc), FieldKind::gravity) - sigma) <=
+                1e-15 * sigma);
+        QCOMPARE(PropertyFit::sigmaOfSets(allSets(*doc), FieldKind::magnetic), 5e-9);
+    }
+
     // A live fit renews one column, or the fixed part, of the problem it built: over gravity
     // and gradient sets with a regional the renewed problem is the one built afresh.
     void renewedColumnsEqualAFreshProblem() {

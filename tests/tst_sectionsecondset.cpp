@@ -6,6 +6,7 @@
 #include "core/model/displayunits.h"
 #include "core/model/sphereitem.h"
 #include "core/observations/misfit.h"
+#include "core/section/axisticks.h"
 #include "core/support/console.h"
 #include "figure/figurecontent.h"
 #include "figure/figurefile.h"
@@ -326,6 +327,7 @@ private slots:
             section->getSecondResidualStrip()->getResiduals();
         const double rmsBefore = section->currentSecondMisfit()->rms;
         const double yLowBefore = second->getYlow(), yHighBefore = second->getYhigh();
+        const double firstLowBefore = first->getYlow(), firstHighBefore = first->getYhigh();
 
         section->beginModelDrag();
         QCOMPARE(second->getGhostCurve(), magneticBefore);
@@ -336,15 +338,54 @@ private slots:
         QCOMPARE(second->getModeled(), magnetic->getModeledGravities());
         QVERIFY(differs(section->getSecondResidualStrip()->getResiduals(), residualsBefore));
         QVERIFY(section->currentSecondMisfit()->rms != rmsBefore);
-        // Within the drag the axis only widens (its background is not painted anew at each
-        // step); the drag's end fits it to the values again.
+        // Within the drag either automatic axis only widens (its background is not painted
+        // anew at each step); the drag's end fits both to the values again.
         QVERIFY(second->getYlow() <= yLowBefore && second->getYhigh() >= yHighBefore);
+        QVERIFY(first->getYlow() <= firstLowBefore && first->getYhigh() >= firstHighBefore);
         section->endModelDrag();
         QVERIFY(second->getGhostCurve().empty());
-        const std::vector<double>& values = second->getModeled();
-        const std::vector<double>& measured = magnetic->empiricalList();
-        QCOMPARE(second->getYlow(), std::min(*std::min_element(values.begin(), values.end()),
-                                             *std::min_element(measured.begin(), measured.end())));
+        for (const auto& [graph, set] : {std::pair{second, magnetic}, std::pair{first, gravity}}) {
+            const std::vector<double>& values = graph->getModeled();
+            const std::vector<double>& measured = set->empiricalList();
+            QCOMPARE(graph->getYlow(),
+                     std::min(*std::min_element(values.begin(), values.end()),
+                              *std::min_element(measured.begin(), measured.end())));
+        }
+        QCOMPARE(section->getYlow(), first->getYlow());
+    }
+
+    // The stacked profiles share one distance axis: both keep their tick labels, the axis's
+    // title stands under the lower graph only, and the upper one gives that room to its plot.
+    void distanceAxisNamedOnceUnderTheLowerGraph() {
+        section->setSecondSet(magnetic);
+        QCoreApplication::processEvents();
+        ProfileGraph* upper = section->getSecondProfileGraph();
+        ProfileGraph* lower = section->getProfileGraph();
+        QVERIFY(upper->getBottomMargin() < lower->getBottomMargin());
+        for (ProfileGraph* graph : {upper, lower}) {
+            const QImage image = graph->grab().toImage();
+            std::vector<double> ticks;
+            for (double x :
+                 xTickValues(graph->getXmin(), graph->getXmax(), graph->getXTickInterval()))
+                ticks.push_back(graph->valueToPixel(x, graph->getYlow()).x());
+            QVERIFY(ticks.size() >= 3);
+            // Text under the axis: beside a tick a label, anywhere else the title.
+            int labelPixels = 0, titlePixels = 0;
+            const int axis = graph->height() - graph->getBottomMargin();
+            for (int y = axis + 2; y < graph->height(); ++y)
+                for (int x = graph->getLeftMargin() + 1;
+                     x < graph->width() - graph->getRightMargin() - 1; ++x) {
+                    if (qGray(image.pixel(x, y)) > 100)
+                        continue;
+                    double nearest = 1e9;
+                    for (double tick : ticks)
+                        nearest = std::min(nearest, std::fabs(tick - x));
+                    ++(nearest < 25 ? labelPixels : titlePixels);
+                }
+            QVERIFY2(labelPixels > 20, qPrintable(graph->objectName()));
+            QCOMPARE(titlePixels > 0, graph == lower);
+            QCOMPARE(graph->isDistanceTitleShown(), graph == lower);
+        }
     }
 
     // The line after the section's record names the second set by its index; one that names

@@ -174,6 +174,7 @@ void ProjectDocument::runFollowers() {
     following = true;
     followedScales.clear();
     followedRows.clear();
+    followedMagneticRows.clear();
     afterCacheUpdate();
     following = false;
     for (StationSet* set : sets) {
@@ -181,21 +182,37 @@ void ProjectDocument::runFollowers() {
             set->scaleMassItemGravityEffects(followedScales);
         for (int row : followedRows)
             set->updateMassItemGravityEffect(row);
+        if (set->getField() == FieldKind::magnetic && !followedMagneticRows.empty())
+            set->updateMassItemGravityEffects(followedMagneticRows);
     }
 }
 
-void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+int ProjectDocument::followChange(MassItem* item) {
     const int row = rowOf(item);
     if (row < 0 || !following)
-        return;
+        return -1;
     rememberBeforeGesture(item);
     noteChange(item);
     emit massItemChanged(row);
+    return row;
+}
+
+void ProjectDocument::followValueChange(MassItem* item, double before, double after) {
+    const int row = followChange(item);
+    if (row < 0)
+        return;
     const double factor = after / before;
     if (before != 0.0 && std::isfinite(factor))
         followedScales.emplace_back(row, factor);
     else
         followedRows.push_back(row);
+}
+
+void ProjectDocument::followMagnetizationChange(MassItem* item) {
+    const int row = followChange(item);
+    if (row >= 0 && std::find(followedMagneticRows.begin(), followedMagneticRows.end(), row) ==
+                        followedMagneticRows.end())
+        followedMagneticRows.push_back(row);
 }
 
 void ProjectDocument::followOffsetChange(const OffsetSettings& settings) {

@@ -292,6 +292,10 @@ public:
     // is linear in it), all followed bodies at once when the hook returns; the change joins
     // the step of the change that ran the hook.
     void followValueChange(MassItem* item, double before, double after);
+    // For the hook: `item` has just been given a new susceptibility or remanent intensity. Its
+    // columns of the magnetic sets are evaluated again when the hook returns: the anomaly is
+    // the induced part plus the remanent one, so no single factor scales it.
+    void followMagnetizationChange(MassItem* item);
     // For the hook: new offset settings, stored (the chain recomputes the offset next) and
     // joining that step too.
     void followOffsetChange(const OffsetSettings& settings);
@@ -335,6 +339,9 @@ private:
     QString frameChangeCommand(const QString& code, std::unique_ptr<QUndoCommand>& command);
     QString changeText(const MassItem* item) const;
     void runFollowers();
+    // What every value the hook sets shares: the body's row (-1 outside the hook) noted as
+    // changed in the open step.
+    int followChange(MassItem* item);
     void push(QUndoCommand* command);
 
     QUndoStack history;
@@ -362,6 +369,8 @@ private:
     // Columns the hook rescaled (row, factor) and those to evaluate afresh (from 0).
     std::vector<std::pair<int, double>> followedScales;
     std::vector<int> followedRows;
+    // Columns of the magnetic sets to evaluate afresh: magnetisations the hook set.
+    std::vector<int> followedMagneticRows;
     // What the open gesture found before it first changed each body, and the offset as it
     // began: a cancelled gesture puts these back instead of computing them again, since a
     // refit or a rescaled column for the old geometry need not come out to the same bits.

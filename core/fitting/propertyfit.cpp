@@ -16,9 +16,10 @@
 
 namespace {
 constexpr double kSusceptibilityBound = 1.0;
+constexpr double kRemanenceBound = 100.0; // A/m
 
 bool seenBy(FieldKind field, FittedProperty property) {
-    return (field == FieldKind::magnetic) == (property == FittedProperty::susceptibility);
+    return (field == FieldKind::magnetic) == (property != FittedProperty::density);
 }
 
 // One station of the problem: a row.
@@ -29,7 +30,9 @@ struct Row {
 
 // The body with the unknown at 1 and everything else that adds to the same field at 0: its
 // effect per unit of the unknown. A density copy keeps its magnetisation, which no gravity or
-// gradient set sees; a susceptibility copy loses its remanence, which stays in the fixed part.
+// gradient set sees; a susceptibility copy loses its remanence and a remanence copy its
+// susceptibility, since the anomaly is their sum and the other part is not proportional to
+// the unknown (it stays in the fixed part, or is an unknown of its own).
 std::unique_ptr<MassItem> unitCopy(const MassItem& item, FittedProperty property) {
     std::unique_ptr<MassItem> copy(item.clone());
     if (property == FittedProperty::density) {
@@ -37,8 +40,9 @@ std::unique_ptr<MassItem> unitCopy(const MassItem& item, FittedProperty property
         return copy;
     }
     Magnetization m = item.getMagnetization();
-    m.susceptibility = 1.0;
-    m.remanentIntensity = 0.0;
+    const bool induced = property == FittedProperty::susceptibility;
+    m.susceptibility = induced ? 1.0 : 0.0;
+    m.remanentIntensity = induced ? 0.0 : 1.0;
     copy->setMagnetization(m);
     return copy;
 }
@@ -67,7 +71,7 @@ void setColumn(const MassItem& item, size_t index, FittedProperty property, doub
 }
 
 // What the unknown adds now at the rows of one set: a density its cached effect, a
-// susceptibility its induced part.
+// susceptibility its induced part, a remanent intensity its remanent part.
 void currentPart(size_t index, FittedProperty property, double value, const StationSet& set,
                  const std::vector<size_t>& stations, const double* column, double* out) {
     if (property == FittedProperty::density && set.effectColumnsKept()) {
@@ -80,13 +84,18 @@ void currentPart(size_t index, FittedProperty property, double value, const Stat
 }
 
 void setWeights(const std::vector<const StationSet*>& sets, const std::vector<FieldKind>& fields,
-                std::vector<double>& weights) {
+                const PropertyFit::FieldSigmas& sigmas, std::vector<double>& weights) {
     const bool joint = fields.size() > 1;
     for (FieldKind field : fields) {
         std::vector<const StationSet*> ofField;
         for (const StationSet* set : sets)
             if (set->measures(field))
                 ofField.push_back(set);
+        const double typed = sigmas[static_cast<size_t>(field)];
+        if (typed > 0.0 && std::isfinite(typed)) {
+            weights.insert(weights.end(), ofField.size(), 1.0 / typed);
+            continue;
+        }
         const bool noise = std::any_of(ofField.begin(), ofField.end(),
                                        [](const StationSet* s) { return s->getNoise() > 0.0; });
         const std::vector<double> w = ProjectDocument::setWeights(ofField);
@@ -133,9 +142,28 @@ double PropertyFit::unitWeight(FieldKind field) {
     return 1.0 / fieldFromDisplay(field, 1.0);
 }
 
+double PropertyFit::sigmaOfSets(const std::vector<const StationSet*>& sets, FieldKind field) {
+    double common = 0.0;
+    for (const StationSet* set : sets) {
+        if (!set->measures(field) || set->getNoise() <= 0.0)
+            continue;
+        if (common > 0.0 && set->getNoise() != common)
+            return 0.0;
+        common = set->getNoise();
+    }
+    return common > 0.0 ? common : fieldFromDisplay(field, 1.0);
+}
+
 double PropertyFit::valueOf(const MassItem& item, FittedProperty property) {
-    return property == FittedProperty::density ? fittedValue(item)
-                                               : item.getMagnetization().susceptibility;
+    switch (property) {
+    case FittedProperty::density:
+        return fittedValue(item);
+    case FittedProperty::susceptibility:
+        return item.getMagnetization().susceptibility;
+    case FittedProperty::remanence:
+        return item.getMagnetization().remanentIntensity;
+    }
+    return 0.0;
 }
 
 MassItemState PropertyFit::stateWith(const MassItem& item, FittedProperty property, double value) {
@@ -143,22 +171,59 @@ MassItemState PropertyFit::stateWith(const MassItem& item, FittedProperty proper
         return stateWithFittedValue(item, value);
     std::unique_ptr<MassItem> copy(item.clone());
     Magnetization m = item.getMagnetization();
-    m.susceptibility = value;
+    if (property == FittedProperty::susceptibility)
+        m.susceptibility = value;
+    else
+        m.remanentIntensity = value;
     copy->setMagnetization(m);
     return copy->state();
+}
+
+void PropertyFit::setValue(MassItem& item, FittedProperty property, double value) {
+    if (property == FittedProperty::density) {
+        setFittedValue(item, value);
+        return;
+    }
+    Magnetization m = item.getMagnetization();
+    if (property == FittedProperty::susceptibility)
+        m.susceptibility = value;
+    else
+        m.remanentIntensity = value;
+    item.setMagnetization(m);
 }
 
 PropertyFit::Unknown PropertyFit::defaultUnknown(const MassItem& item, size_t index,
                                                  FittedProperty property) {
     if (property == FittedProperty::susceptibility)
         return {index, property, -kSusceptibilityBound, kSusceptibilityBound};
+    if (property == FittedProperty::remanence)
+        return {index, property, 0.0, kRemanenceBound};
     const DensityBounds bounds = defaultDensityBounds(item);
     return {index, property, bounds.lower, bounds.upper};
 }
 
+bool PropertyFit::hasRemanentDirection(const MassItem& item) {
+    const Magnetization& m = item.getMagnetization();
+    return m.remanentIntensity > 0.0 || m.remanentInclination != 0.0 ||
+           m.remanentDeclination != 0.0;
+}
+
+QString PropertyFit::unknownName(const MassItem& item, FittedProperty property) {
+    switch (property) {
+    case FittedProperty::density:
+        break;
+    case FittedProperty::susceptibility:
+        return item.getName() + QStringLiteral(" susceptibility");
+    case FittedProperty::remanence:
+        return item.getName() + QStringLiteral(" remanent intensity");
+    }
+    return item.getName();
+}
+
 DensityFitProblem PropertyFit::background(const ProjectDocument& doc,
                                           const std::vector<const StationSet*>& chosenSets,
-                                          bool fitOffset, Layout& layout) {
+                                          bool fitOffset, Layout& layout,
+                                          const FieldSigmas& sigmas) {
     DensityFitProblem p;
     std::vector<FieldKind> fields;
     for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
@@ -265,7 +330,7 @@ DensityFitProblem PropertyFit::background(const ProjectDocument& doc,
     }
 
     std::vector<double> setWeight;
-    setWeights(sets, fields, setWeight);
+    setWeights(sets, fields, sigmas, setWeight);
     if (std::any_of(setWeight.begin(), setWeight.end(), [](double w) { return w != 1.0; }))
         for (size_t s = 0; s < sets.size(); ++s)
             p.weights.insert(p.weights.end(), rows[s].size(), setWeight[s]);
@@ -274,8 +339,8 @@ DensityFitProblem PropertyFit::background(const ProjectDocument& doc,
 
 void PropertyFit::geometryRows(const ProjectDocument& doc,
                                const std::vector<const StationSet*>& sets, bool fitOffset,
-                               GeometryFitProblem& p, Layout& layout) {
-    const DensityFitProblem rows = background(doc, sets, fitOffset, layout);
+                               GeometryFitProblem& p, Layout& layout, const FieldSigmas& sigmas) {
+    const DensityFitProblem rows = background(doc, sets, fitOffset, layout, sigmas);
     p.stations.clear();
     p.blocks.clear();
     for (size_t s = 0; s < layout.sets.size(); ++s) {
@@ -368,18 +433,18 @@ void PropertyFit::currentBackground(const ProjectDocument& doc, const Layout& la
 DensityFitProblem PropertyFit::problem(const ProjectDocument& doc,
                                        const std::vector<Unknown>& unknowns,
                                        const std::vector<const StationSet*>& chosenSets,
-                                       bool fitOffset, double damping, Layout* layoutOut) {
+                                       bool fitOffset, double damping, Layout* layoutOut,
+                                       const FieldSigmas& sigmas) {
     Layout layout;
-    DensityFitProblem p = background(doc, fittedSets(chosenSets, unknowns), fitOffset, layout);
+    DensityFitProblem p =
+        background(doc, fittedSets(chosenSets, unknowns), fitOffset, layout, sigmas);
     p.damping = damping;
     for (const Unknown& u : unknowns) {
         const MassItem& item = *doc.massItems()[u.item];
         std::vector<double> values;
         column(doc, u, layout, values);
-        QString name = item.getName();
-        if (u.property == FittedProperty::susceptibility)
-            name += QStringLiteral(" susceptibility");
-        p.addUnknown(name, std::move(values), valueOf(item, u.property), u.lower, u.upper);
+        p.addUnknown(unknownName(item, u.property), std::move(values), valueOf(item, u.property),
+                     u.lower, u.upper);
     }
     fixedPart(doc, unknowns, layout, p.columns, p.fixed);
     if (layoutOut)

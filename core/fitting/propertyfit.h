@@ -6,6 +6,7 @@
 #include "core/fitting/densityfit.h"
 #include "core/fitting/geometryfit.h"
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -14,8 +15,11 @@ class MassItem;
 class StationSet;
 
 // What a property fit changes in a body: its density (a cloud's mass per point), seen by the
-// gravity and gradient sets, or its susceptibility, seen by the magnetic sets.
-enum class FittedProperty { density, susceptibility };
+// gravity and gradient sets, or its susceptibility or remanent intensity (the remanent
+// direction kept), seen by the magnetic sets. The magnetic anomaly is affine in each of the
+// two, linear in their sum of parts: chi times the induced effect per unit chi plus Mr times
+// the remanent effect per unit intensity.
+enum class FittedProperty { density, susceptibility, remanence };
 
 // The property fit over a document: densities and susceptibilities of chosen bodies against
 // the chosen sets of every field at once. Each field keeps its own offset and regional, and
@@ -24,6 +28,10 @@ enum class FittedProperty { density, susceptibility };
 // One field alone gives exactly the density (or susceptibility) fit of that field.
 class PropertyFit {
 public:
+    // The standard deviation each field's misfit is counted in, SI, FieldKind order; 0 for
+    // the noise rule below (each set's noise, or one display unit where none is given in a
+    // joint fit). A value stands for the noise of every set of its field.
+    using FieldSigmas = std::array<double, 3>;
     struct Unknown {
         size_t item = 0;
         FittedProperty property = FittedProperty::density;
@@ -59,11 +67,12 @@ public:
     // anchored one, which comes first and holds the problem's own offset.
     static DensityFitProblem background(const ProjectDocument& doc,
                                         const std::vector<const StationSet*>& sets, bool fitOffset,
-                                        Layout& layout);
+                                        Layout& layout, const FieldSigmas& sigmas = {});
     // The same rows and backgrounds given to a geometry fit: its stations, measured values,
     // a run of rows per set in the set's field, offsets, regionals and weights.
     static void geometryRows(const ProjectDocument& doc, const std::vector<const StationSet*>& sets,
-                             bool fitOffset, GeometryFitProblem& p, Layout& layout);
+                             bool fitOffset, GeometryFitProblem& p, Layout& layout,
+                             const FieldSigmas& sigmas = {});
     // Unknown u's column at the layout's rows (0 on the rows of the fields it is not seen by),
     // and the fixed part: the modeled sums less what the active unknowns add now. What a
     // problem is built from, and what a live fit renews as the model changes.
@@ -78,7 +87,8 @@ public:
     static DensityFitProblem problem(const ProjectDocument& doc,
                                      const std::vector<Unknown>& unknowns,
                                      const std::vector<const StationSet*>& sets, bool fitOffset,
-                                     double damping, Layout* layout = nullptr);
+                                     double damping, Layout* layout = nullptr,
+                                     const FieldSigmas& sigmas = {});
 
     // The offset settings a fitted background gives: every field's background as now, made
     // manual, with the fitted offsets and regional coefficients put in.
@@ -95,10 +105,26 @@ public:
     // The unknown's value now and the body's state with a new one.
     static double valueOf(const MassItem& item, FittedProperty property);
     static MassItemState stateWith(const MassItem& item, FittedProperty property, double value);
+    // Gives the body the new value (its observer hears of it as of any change).
+    static void setValue(MassItem& item, FittedProperty property, double value);
     // Bounds a fit starts from: a density contrast within +-3000 kg/m^3, a susceptibility
     // within +-1 SI (beyond what neglecting demagnetisation allows).
+    // and a remanent intensity within 0 and 100 A/m (its direction is fixed, so a negative one
+    // would turn it round; 100 A/m is beyond all but lightning-struck rock).
     static Unknown defaultUnknown(const MassItem& item, size_t index, FittedProperty property);
+    // Whether the body has a remanent direction a fit of its intensity can keep: an intensity
+    // above 0, or an inclination or declination given with an intensity of 0. A body with
+    // none of these has no direction, and its remanence is not fitted: no direction is made up.
+    static bool hasRemanentDirection(const MassItem& item);
+    // The name a fitted value is reported by: the body's, then what is fitted when not the
+    // density ("ore susceptibility", "ore remanent intensity").
+    static QString unknownName(const MassItem& item, FittedProperty property);
     // The weight of a field's sets where none of them gives a noise in a joint fit: one over a
     // display unit of the field.
     static double unitWeight(FieldKind field);
+
+    // The sigma a field's sets give (SI): their noise where all that give one agree, one
+    // display unit where none does (in a joint fit, what unitWeight counts); 0 where the sets
+    // give different noises, each then counting with its own.
+    static double sigmaOfSets(const std::vector<const StationSet*>& sets, FieldKind field);
 };

@@ -141,6 +141,7 @@ void StationSet::logPerRow(const QString& text) const {
 void StationSet::addMassItemGravityEffect(int index) {
     // Nothing to open a column in without rows; the next full computation sizes the cache.
     if (cacheRows > 0 && columnsKept) {
+        zeroColumns.clear();
         if (index >= 0 && static_cast<size_t>(index) <= effectColumns.size())
             effectColumns.insert(effectColumns.begin() + index, std::vector<double>(cacheRows));
         else
@@ -152,6 +153,7 @@ void StationSet::addMassItemGravityEffect(int index) {
 
 void StationSet::removeMassItemGravityEffect(int index) {
     if (cacheRows > 0 && columnsKept) {
+        zeroColumns.clear();
         if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
             effectColumns.erase(effectColumns.begin() + index);
         else
@@ -177,6 +179,7 @@ void StationSet::updateMassItemGravityEffects(const std::vector<int>& indices) {
         const std::vector<double> effects = effectsOf(*items[column]);
         const size_t rows = std::min(effects.size(), cacheRows);
         std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+        columnWritten(column);
     }
     effectsChanged();
 }
@@ -218,9 +221,11 @@ std::vector<double> StationSet::massItemGravityEffect(int index) const {
 void StationSet::setMassItemGravityEffect(int index, const std::vector<double>& column) {
     if (index < 0)
         return;
-    if (static_cast<size_t>(index) < effectColumns.size())
+    if (static_cast<size_t>(index) < effectColumns.size()) {
         std::copy_n(column.begin(), std::min(column.size(), cacheRows),
                     effectColumns[static_cast<size_t>(index)].begin());
+        columnWritten(static_cast<size_t>(index));
+    }
     effectsChanged();
 }
 
@@ -232,10 +237,13 @@ void StationSet::scaleMassItemGravityEffects(const std::vector<std::pair<int, do
     }
     // In the order given, so that an item named twice is scaled twice, as it would be row by
     // row.
-    for (const auto& [index, factor] : factors)
-        if (index >= 0 && static_cast<size_t>(index) < effectColumns.size())
-            for (double& value : effectColumns[static_cast<size_t>(index)])
-                value *= factor;
+    for (const auto& [index, factor] : factors) {
+        if (index < 0 || static_cast<size_t>(index) >= effectColumns.size())
+            continue;
+        for (double& value : effectColumns[static_cast<size_t>(index)])
+            value *= factor;
+        columnWritten(static_cast<size_t>(index));
+    }
     effectsChanged();
 }
 
@@ -243,6 +251,7 @@ void StationSet::calculateGravityEffects() {
     const std::vector<MassItem*>& items = massItems();
     cacheRows = points.size();
     effectColumns.clear();
+    zeroColumns.clear();
     if (!columnsKept) {
         // The sums are made when first asked for.
         effectsChanged();
@@ -339,9 +348,11 @@ const std::vector<double>& StationSet::getSumGravityEffects() const {
     rememberSummedItems();
     // An entry beyond the item list (halfway through a change of the list) has no item to
     // ask about, and a column beyond the cache has nothing to add.
+    // A column of zeros (a body without magnetisation in a magnetic set) changes no sum: the
+    // sums start at +0, which adding any zero leaves as it is, so skipping it keeps every bit.
     std::vector<const double*> active;
     for (size_t j = 0; j < std::min(items.size(), effectColumns.size()); ++j)
-        if (summedItems[j].second)
+        if (summedItems[j].second && !isZeroColumn(j))
             active.push_back(effectColumns[j].data());
     sums.assign(points.size(), 0.0);
     const size_t rows = std::min(points.size(), cacheRows);
@@ -365,6 +376,25 @@ const std::vector<double>& StationSet::getSumGravityEffects() const {
             sumBlock(block);
     sumsValid = true;
     return sums;
+}
+
+void StationSet::columnWritten(size_t column) {
+    if (column < zeroColumns.size())
+        zeroColumns[column] = ColumnZeros::unknown;
+}
+
+bool StationSet::isZeroColumn(size_t column) const {
+    if (zeroColumns.size() != effectColumns.size())
+        zeroColumns.assign(effectColumns.size(), ColumnZeros::unknown);
+    ColumnZeros& known = zeroColumns[column];
+    if (known == ColumnZeros::unknown) {
+        const std::vector<double>& values = effectColumns[column];
+        // A body's first station rarely sees exactly nothing, so most columns answer at once.
+        known = std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; })
+                    ? ColumnZeros::all
+                    : ColumnZeros::some;
+    }
+    return known == ColumnZeros::all;
 }
 
 void StationSet::rememberSummedItems() const {

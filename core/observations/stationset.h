@@ -213,6 +213,9 @@ private:
     // field).
     bool keptEffectsInto(const MassItem& item, std::vector<double>& column);
     void rememberSummedItems() const;
+    // Whether a cached column holds only zeros, found once after each write to it.
+    bool isZeroColumn(size_t column) const;
+    void columnWritten(size_t column);
 
     ProjectDocument* document;
     QString name;
@@ -225,6 +228,8 @@ private:
     // cache was last computed for.
     std::vector<std::vector<double>> effectColumns;
     size_t cacheRows = 0;
+    enum class ColumnZeros : unsigned char { unknown, all, some };
+    mutable std::vector<ColumnZeros> zeroColumns;
     unsigned stationsVersion = 0;
     std::unique_ptr<KeptPrismTerms> keptTerms;
     // The kept sums, and what they were summed over: the items with their active marks.

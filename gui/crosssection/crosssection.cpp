@@ -82,6 +82,17 @@ QString secondSetText(const ObservationSet* set) {
 }
 
 const QString kNoSecondSet = QStringLiteral("None");
+
+YAxisValues shownYAxisOf(const ProfileGraph& graph) {
+    return {graph.getYlow(), graph.getYhigh(), graph.getYTick0(), graph.getYTickInterval()};
+}
+
+void showYAxis(ProfileGraph& graph, bool automatic, const YAxisValues& axis) {
+    graph.setAutomaticYAxis(automatic);
+    graph.setYRange(axis.ylow, axis.yhigh);
+    graph.setYTick0(axis.ytick0);
+    graph.setYTickInterval(axis.ytickinterval);
+}
 // What a second profile, its residual strip and misfit line need to read well, in pixels.
 constexpr int kSecondProfileRoom = 260;
 
@@ -195,6 +206,8 @@ CrossSection::CrossSection(ProjectDocument* document, WindowServices* window)
     form.splitter->setStretchFactor(1, 1);
     form.residualstrip->setMargins(leftMargin, rightMargin);
     form.secondstrip->setMargins(leftMargin, rightMargin);
+    // The profiles share the distance axis, named under the lower one.
+    form.secondgraph->setDistanceTitleShown(false);
     connect(form.exaggeration, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         bool ok = false;
         const double factor = text.trimmed().toDouble(&ok);
@@ -269,16 +282,6 @@ int CrossSection::anchorStationShown(const ObservationSet* set) const {
     return projectDocument->anchorIndex();
 }
 
-// The label, the residual strip and the status bar all read the same figures.
-void CrossSection::showMisfit(const std::vector<double>& distances,
-                              const std::vector<double>& modeled) {
-    const std::vector<double>& measured = observationSet->empiricalList();
-    misfit = misfitOf(measured, modeled);
-    form.misfitLabel->setText(misfitText(*misfit, observationSet->getField()));
-    form.residualstrip->setResiduals(distances, residualsOf(measured, modeled));
-    emit misfitChanged();
-}
-
 bool CrossSection::isCurvePinned() const {
     return !form.profilegraph->getPinnedCurve().empty();
 }
@@ -312,56 +315,26 @@ void CrossSection::beginModelDrag() {
 void CrossSection::endModelDrag() {
     form.profilegraph->clearGhostCurve();
     form.secondgraph->clearGhostCurve();
-    updateSecondProfile();
+    updateCrossSection();
 }
 
 void CrossSection::updateCrossSection() {
     ProfileGraph* graph = form.profilegraph;
     const bool automaticRange = form.automaticcrossbounds->isChecked();
     if (observationSet && observationSet->isLoaded() && observationSet->getNumberOfPoints() > 0) {
-        std::vector<double> ymod = observationSet->getModeledGravities();
-        std::vector<double> regional = observationSet->regionalCurve();
         const StationLayout& stations = stationLayout();
-        const std::vector<double>& xmod = stations.distances;
-        if (xmod.size() != ymod.size())
-            logToConsole(QStringLiteral(
-                "CrossSection::updateCrossSection(): xmod and ymod are different sizes."));
-
         xmin = 0.0;
         if (automaticRange)
             xmax = std::isfinite(stations.farthest) ? stations.farthest : 1.0;
         else
             xmax = geometry().sectionLength();
-
-        const std::vector<double>& empirical = observationSet->empiricalList();
-        if (automaticYAxis) {
-            double modLow = std::numeric_limits<double>::infinity();
-            double modHigh = -std::numeric_limits<double>::infinity();
-            widenByFinite(ymod, modLow, modHigh, false);
-            // The regional line shows whole, as the curves do.
-            widenByFinite(regional, modLow, modHigh, false);
-            const double low = std::min(modLow, stations.measuredLow);
-            const double high = std::max(modHigh, stations.measuredHigh);
-            // Without any finite value there is nothing to follow; the axis stays.
-            if (low <= high) {
-                ylow = low;
-                yhigh = high;
-                ytick0 = 0.0;
-                ytickinterval = automaticYTickInterval(ylow, yhigh);
-            }
-        }
-
-        showMisfit(xmod, ymod);
-        graph->setModeledData(xmod, std::move(ymod));
-        graph->setRegionalCurve(std::move(regional));
-        graph->setEmpiricalData(empirical);
-        graph->setXRange(shownXmin(), shownXmax());
-        graph->setAutomaticYAxis(automaticYAxis);
-        graph->setYRange(ylow, yhigh);
-        graph->setYTick0(ytick0);
-        graph->setYTickInterval(ytickinterval);
-        graph->setAnchorStation(anchorStationShown(observationSet));
-        form.residualstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
+        YAxisValues shown{ylow, yhigh, ytick0, ytickinterval};
+        misfit = refreshProfile(firstProfile(), observationSet, layout, automaticYAxis, shown);
+        ylow = shown.ylow;
+        yhigh = shown.yhigh;
+        ytick0 = shown.ytick0;
+        ytickinterval = shown.ytickinterval;
+        emit misfitChanged();
     } else {
         // A set whose file is missing keeps the range it was saved with, to be written back
         // as it was; it comes into use again once the file is found.
@@ -458,43 +431,71 @@ void CrossSection::updateSecondProfile() {
             clearSecondProfile();
         return;
     }
-    graph->setObservationSet(secondSet);
-    form.secondstrip->setField(secondSet->getField());
-    graph->setXRange(shownXmin(), shownXmax());
-    graph->setAutomaticYAxis(secondAutomaticYAxis);
-    if (!secondAutomaticYAxis) {
-        graph->setYRange(secondAxisLimits.ylow, secondAxisLimits.yhigh);
-        graph->setYTick0(secondAxisLimits.ytick0);
-        graph->setYTickInterval(secondAxisLimits.ytickinterval);
-    }
     if (!secondSet->isLoaded() || secondSet->getNumberOfPoints() == 0) {
+        // The axis as chosen, under the note that there is nothing to plot.
+        graph->setObservationSet(secondSet);
+        graph->setXRange(shownXmin(), shownXmax());
+        showYAxis(*graph, secondAutomaticYAxis,
+                  secondAutomaticYAxis ? shownYAxisOf(*graph) : secondAxisLimits);
         clearSecondProfile();
         graph->setEmptyText(kNoStations);
         form.secondMisfitLabel->setText(misfitText(Misfit(), secondSet->getField()));
         return;
     }
-    std::vector<double> modeled = secondSet->getModeledGravities();
-    std::vector<double> regional = secondSet->regionalCurve();
-    const StationLayout& stations = stationLayoutOf(secondLayout, secondSet);
-    double low = stations.measuredLow, high = stations.measuredHigh;
-    widenByFinite(modeled, low, high, false);
-    widenByFinite(regional, low, high, false);
-    if (low <= high && secondAutomaticYAxis) {
-        if (!graph->getGhostCurve().empty())
-            widenDuringDrag(*graph, low, high);
-        graph->setYRange(low, high);
-        graph->setYTick0(0.0);
-        graph->setYTickInterval(automaticYTickInterval(low, high));
+    YAxisValues shown = secondAutomaticYAxis ? shownYAxisOf(*graph) : secondAxisLimits;
+    secondMisfit =
+        refreshProfile(secondProfile(), secondSet, secondLayout, secondAutomaticYAxis, shown);
+}
+
+CrossSection::ProfileParts CrossSection::firstProfile() const {
+    return {form.profilegraph, form.residualstrip, form.misfitLabel};
+}
+
+CrossSection::ProfileParts CrossSection::secondProfile() const {
+    return {form.secondgraph, form.secondstrip, form.secondMisfitLabel};
+}
+
+// Either profile's share of a refresh: the set's modeled, regional and measured values over
+// the shared distance axis, its residuals and its misfit (the label, the strip and the status
+// bar all read the same figures). An automatic y axis follows the values, and within a drag
+// only widens, with room to spare, so that the marks and ticks are not painted anew at every
+// step; the drag's end fits it to the values again.
+Misfit CrossSection::refreshProfile(const ProfileParts& parts, ObservationSet* set,
+                                    StationLayout& kept, bool automatic, YAxisValues& axis) {
+    ProfileGraph* graph = parts.graph;
+    std::vector<double> modeled = set->getModeledGravities();
+    std::vector<double> regional = set->regionalCurve();
+    const StationLayout& stations = stationLayoutOf(kept, set);
+    if (stations.distances.size() != modeled.size())
+        logToConsole(QStringLiteral("CrossSection::refreshProfile(): %1 stations, %2 values.")
+                         .arg(stations.distances.size())
+                         .arg(modeled.size()));
+    if (automatic) {
+        double low = stations.measuredLow, high = stations.measuredHigh;
+        widenByFinite(modeled, low, high, false);
+        // The regional line shows whole, as the curves do.
+        widenByFinite(regional, low, high, false);
+        // Without any finite value there is nothing to follow; the axis stays.
+        if (low <= high) {
+            if (!graph->getGhostCurve().empty())
+                widenDuringDrag(*graph, low, high);
+            axis = {low, high, 0.0, automaticYTickInterval(low, high)};
+        }
     }
-    const std::vector<double>& measured = secondSet->empiricalList();
-    secondMisfit = misfitOf(measured, modeled);
-    form.secondMisfitLabel->setText(misfitText(*secondMisfit, secondSet->getField()));
-    form.secondstrip->setResiduals(stations.distances, residualsOf(measured, modeled));
-    form.secondstrip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
+    const std::vector<double>& measured = set->empiricalList();
+    const Misfit figures = misfitOf(measured, modeled);
+    parts.misfit->setText(misfitText(figures, set->getField()));
+    parts.strip->setField(set->getField());
+    parts.strip->setResiduals(stations.distances, residualsOf(measured, modeled));
+    graph->setObservationSet(set);
     graph->setModeledData(stations.distances, std::move(modeled));
     graph->setRegionalCurve(std::move(regional));
     graph->setEmpiricalData(measured);
-    graph->setAnchorStation(anchorStationShown(secondSet));
+    graph->setXRange(shownXmin(), shownXmax());
+    showYAxis(*graph, automatic, axis);
+    graph->setAnchorStation(anchorStationShown(set));
+    parts.strip->setXRange(shownXmin(), shownXmax(), graph->getXTickInterval());
+    return figures;
 }
 
 // Two profiles in the room of one would each be too short for readable axes, and the drawing
@@ -569,8 +570,6 @@ int CrossSection::growWindow(int pixels) {
     return change;
 }
 
-// Within a drag the second profile's axis only widens, and then with room to spare, so that its
-// marks and ticks are not painted anew at every step; the drag's end fits it to the values.
 void CrossSection::widenDuringDrag(const ProfileGraph& graph, double& low, double& high) {
     const double shownLow = graph.getYlow(), shownHigh = graph.getYhigh();
     if (!std::isfinite(shownLow) || !std::isfinite(shownHigh) || !(shownHigh >= shownLow))
@@ -878,10 +877,8 @@ void CrossSection::openYAxisDialogOf(const ProfileGraph* graph) {
         const auto number = [field](const QLineEdit* edit) {
             return fieldFromDisplay(field, edit->text().toDouble()); // no number reads as 0
         };
-        const YAxisValues current = second
-                                        ? YAxisValues{graph->getYlow(), graph->getYhigh(),
-                                                      graph->getYTick0(), graph->getYTickInterval()}
-                                        : YAxisValues{ylow, yhigh, ytick0, ytickinterval};
+        const YAxisValues current =
+            second ? shownYAxisOf(*graph) : YAxisValues{ylow, yhigh, ytick0, ytickinterval};
         const YAxisValues chosen =
             applyManualYAxis(current, number(dialog.ui.ymin), number(dialog.ui.ymax),
                              number(dialog.ui.tick0), number(dialog.ui.tickinterval));

@@ -28,6 +28,7 @@ class PolygonPrismItem;
 class ProfileGraph;
 class ProjectDocument;
 class QAction;
+class QLabel;
 class QMenu;
 class ResidualStrip;
 class WindowServices;
@@ -272,7 +273,6 @@ private:
     SectionGeometry geometry() const;
     void applyView(const SectionGeometry& view);
     void clearGraphData();
-    void showMisfit(const std::vector<double>& distances, const std::vector<double>& modeled);
     void updateSecondProfile();
     void makeRoomForSecondProfile(bool shown);
     void growForSecondProfile();
@@ -352,6 +352,18 @@ private:
     const StationLayout& stationLayoutOf(StationLayout& kept, const ObservationSet* set);
     StationLayout layout;
     StationLayout secondLayout;
+    // The widgets of one profile: its graph, the residual strip under it and its misfit line.
+    struct ProfileParts {
+        ProfileGraph* graph = nullptr;
+        ResidualStrip* strip = nullptr;
+        QLabel* misfit = nullptr;
+    };
+    ProfileParts firstProfile() const;
+    ProfileParts secondProfile() const;
+    // Shows `set` in one profile with the y axis `axis` (made to follow the values when
+    // `automatic`); returns the set's misfit.
+    Misfit refreshProfile(const ProfileParts& parts, ObservationSet* set, StationLayout& kept,
+                          bool automatic, YAxisValues& axis);
     CrossSectionScene* scene = nullptr;
     BackdropItem* backdrop = nullptr;
     CrossSectionClass form;

@@ -28,6 +28,9 @@ constexpr double kNearPixels = 6.0;
 const QColor kReadoutFill(253, 255, 211);
 // Closest spacing of y labels (pixels) an automatic axis accepts before it takes a wider step.
 constexpr double kLabelPixels = 18.0;
+// Under the plot: the x tick labels (3 pixels down, 12 high), then the distance axis's title.
+constexpr int kBottomMarginWithTitle = 30;
+constexpr int kBottomMarginWithoutTitle = 17;
 
 QPen solidPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -165,6 +168,16 @@ void ProfileGraph::setPinnedCurve(std::vector<double> values) {
 void ProfileGraph::clearPinnedCurve() {
     pinned.clear();
     pinnedStations.stale = true;
+    dataChanged();
+    update();
+}
+
+void ProfileGraph::setDistanceTitleShown(bool shown) {
+    if (distanceTitleShown == shown)
+        return;
+    distanceTitleShown = shown;
+    // Tick labels alone need only their own line under the axis.
+    bottomMargin = shown ? kBottomMarginWithTitle : kBottomMarginWithoutTitle;
     dataChanged();
     update();
 }
@@ -446,6 +459,8 @@ void ProfileGraph::drawTicks(QPainter& painter) const {
 void ProfileGraph::drawAxisTitles(QPainter& painter) const {
     painter.drawText(QRect(5, 5, leftMargin + 60, 12), Qt::AlignLeft | Qt::AlignVCenter,
                      fieldAxisTitle(field()));
+    if (!distanceTitleShown)
+        return;
     const QString title = QStringLiteral("Distance along line (%1)").arg(distanceUnitLabel());
     painter.drawText(QRect(leftMargin, height() - 14, width() - leftMargin - rightMargin, 13),
                      Qt::AlignHCenter | Qt::AlignVCenter, title);

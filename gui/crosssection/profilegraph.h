@@ -74,6 +74,10 @@ public:
     // field has a trend (empty: none).
     void setRegionalCurve(std::vector<double> values);
     const std::vector<double>& getRegionalCurve() const { return regional; }
+    // Graphs stacked over one distance axis name it once, under the lowest: an upper graph
+    // keeps its tick labels but leaves out the title, and gives its room to the plot.
+    void setDistanceTitleShown(bool shown);
+    bool isDistanceTitleShown() const { return distanceTitleShown; }
     // The text shown instead of axes while there is nothing to plot.
     void setEmptyText(const QString& text);
     const QString& getEmptyText() const { return emptyText; }
@@ -192,6 +196,7 @@ private:
     QImage readoutImage;
     QStringList readoutLines;
     bool pictureMode = false;
+    bool distanceTitleShown = true;
     // Distances, measured values, ghost or pinned curve: bumped whenever one of them changes.
     quint64 dataVersion = 0;
     quint64 distancesVersion = 0;

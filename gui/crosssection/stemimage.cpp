@@ -14,12 +14,12 @@ StemImage::StemImage(QRect clip, QColor stemColor, QColor markColor)
     : area(clip.normalized()), markRgb(markColor.rgb()), shades(blendedColours(stemColor)) {
     if (area.isEmpty())
         area = QRect();
-    rows = area.height() + 1;
     edges.assign(static_cast<size_t>(area.width()) * static_cast<size_t>(area.height() + 1), 0);
     if (!area.isEmpty())
         picture = QImage(area.size(), QImage::Format_RGB32);
     upStems.assign(static_cast<size_t>(std::max(area.width(), 0)), 0);
     downStems.assign(upStems.size(), 0);
+    covering.assign(upStems.size(), 0);
     setZero(0.0);
 }
 
@@ -83,30 +83,36 @@ void StemImage::addShortStem(int column, double x, double y0, double y1) {
 const QImage& StemImage::image() {
     if (area.isEmpty())
         return picture;
-    const int w = area.width();
+    const auto w = static_cast<size_t>(area.width());
     const int h = area.height();
     const auto deepest = static_cast<std::int32_t>(shades.size() - 1);
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    for (int c = 0; c < w; ++c) {
-        std::int32_t* edge = edges.data() + static_cast<size_t>(c) * static_cast<size_t>(rows);
-        // A count is only ever made where its shared end lies within the column.
-        if (upStems[static_cast<size_t>(c)] != 0)
-            edge[upEnd - area.top()] -= upStems[static_cast<size_t>(c)];
-        if (downStems[static_cast<size_t>(c)] != 0)
-            edge[downBegin - area.top()] += downStems[static_cast<size_t>(c)];
-        upStems[static_cast<size_t>(c)] = downStems[static_cast<size_t>(c)] = 0;
-        uchar* pixel = bits + c * static_cast<qsizetype>(sizeof(QRgb));
-        std::int32_t covering = 0;
-        for (int row = 0; row < h; ++row) {
-            covering += edge[row];
-            edge[row] = 0;
-            *reinterpret_cast<QRgb*>(pixel) =
-                shades[static_cast<size_t>(std::min(covering, deepest))];
-            pixel += stride;
+    // A count is only ever made where its shared end lies within the column.
+    const auto placeEnds = [this, w](int row, const std::vector<std::int32_t>& counts, int sign) {
+        if (row < area.top() || row > area.bottom() + 1)
+            return;
+        std::int32_t* edge = edges.data() + static_cast<size_t>(row - area.top()) * w;
+        for (size_t c = 0; c < w; ++c)
+            edge[c] += sign * counts[c];
+    };
+    placeEnds(upEnd, upStems, -1);
+    placeEnds(downBegin, downStems, 1);
+    std::fill(upStems.begin(), upStems.end(), 0);
+    std::fill(downStems.begin(), downStems.end(), 0);
+    std::fill(covering.begin(), covering.end(), 0);
+    const QRgb* shade = shades.data();
+    for (int row = 0; row < h; ++row) {
+        std::int32_t* __restrict edge = edges.data() + static_cast<size_t>(row) * w;
+        std::int32_t* __restrict count = covering.data();
+        auto* __restrict line = reinterpret_cast<QRgb*>(bits + row * stride);
+        for (size_t c = 0; c < w; ++c) {
+            count[c] += edge[c];
+            edge[c] = 0;
+            line[c] = shade[std::min(count[c], deepest)];
         }
-        edge[h] = 0;
     }
+    std::fill_n(edges.data() + static_cast<size_t>(h) * w, w, 0);
     for (const QRect& mark : marks) {
         const QRect local = mark.translated(-area.topLeft());
         for (int row = local.top(); row <= local.bottom(); ++row) {

@@ -57,17 +57,16 @@ public:
         }
         const int t = toFixed(std::clamp(tip, area.top() - 2.0, area.bottom() + 3.0));
         const auto offset = static_cast<size_t>(column - area.left());
-        std::int32_t* edge = edges.data() + offset * static_cast<size_t>(rows);
         if (t < zeroFixed) {
             const int begin = std::max(fixedFloor(t), area.top());
             if (begin < upEnd) {
-                ++edge[begin - area.top()];
+                ++edgeAt(begin, offset);
                 ++upStems[offset];
             }
         } else if (t > zeroFixed) {
             const int end = std::min(fixedFloor(t) + 1, area.bottom() + 1);
             if (downBegin < end) {
-                --edge[end - area.top()];
+                --edgeAt(end, offset);
                 ++downStems[offset];
             }
         }
@@ -125,9 +124,14 @@ private:
         rowEnd = std::min(rowEnd, area.bottom() + 1);
         if (rowBegin >= rowEnd)
             return;
-        std::int32_t* edge = edges.data() + static_cast<size_t>(column - area.left()) * rows;
-        ++edge[rowBegin - area.top()];
-        --edge[rowEnd - area.top()];
+        const auto offset = static_cast<size_t>(column - area.left());
+        ++edgeAt(rowBegin, offset);
+        --edgeAt(rowEnd, offset);
+    }
+    // The boundary above `row` (up to the clip's bottom and one) in the column at `offset`.
+    std::int32_t& edgeAt(int row, size_t offset) {
+        return edges[static_cast<size_t>(row - area.top()) * static_cast<size_t>(area.width()) +
+                     offset];
     }
     // The colour of a white pixel after n stems blended over it, for every n up to the count
     // where one more stem no longer changes it.
@@ -136,10 +140,12 @@ private:
     QRect area;
     QRgb markRgb;
     std::vector<QRgb> shades;
-    // Per column and row boundary (a column's boundaries side by side, as the stations of a
-    // line come column after column): stems starting minus stems ending there.
+    // Per row boundary and column (a boundary's columns side by side, so that the picture is
+    // summed a row at a time over all columns at once): stems starting minus stems ending
+    // there.
     std::vector<std::int32_t> edges;
-    int rows = 0; // boundaries per column: the clip's height and one
+    // The stems covering each column of the row being made, while image() runs.
+    std::vector<std::int32_t> covering;
     std::vector<QRect> marks;
     // The zero line of addStemFromZero in fixed point, the row after the last one an upward
     // stem covers and the first one a downward stem covers, and per column how many of each

@@ -8,6 +8,7 @@
 #include "core/model/massitem.h"
 #include "core/observations/stationset.h"
 #include "core/support/numbertext.h"
+#include "gui/fitting/fieldsigmaboxes.h"
 #include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/observations/observationset.h"
@@ -53,7 +54,7 @@ DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* wi
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
       keepFitted(new QCheckBox(QStringLiteral("Keep fitted while I drag"), this)),
       damping(new QSlider(Qt::Horizontal, this)), dampingValue(new QLabel(this)),
-      misfit(new QLabel(this)), message(new QLabel(this)),
+      sigmas(new FieldSigmaBoxes(this)), misfit(new QLabel(this)), message(new QLabel(this)),
       apply(new QPushButton(QStringLiteral("Apply"), this)),
       correlationsShow(new QPushButton(QStringLiteral("Correlations..."), this)) {
     setWindowTitle(QStringLiteral("Fit properties"));
@@ -65,15 +66,18 @@ DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* wi
     layout->addWidget(new QLabel(QStringLiteral("Fit over the measured values of:"), this));
     layout->addWidget(sets, 1);
     auto* weighting = new QLabel(
-        QStringLiteral("Densities fit the gravity and gradient sets, susceptibilities the "
-                       "magnetic sets, each field with its own offset and regional. Each "
-                       "field's misfit counts in units of its sets' noise \u03c3 (Noise... in "
-                       "the Observation Set Index); a field whose sets give none counts 1 per "
-                       "mGal, E or nT."),
+        QStringLiteral("Densities fit the gravity and gradient sets, susceptibilities and "
+                       "remanent intensities (direction kept) the magnetic sets, each field "
+                       "with its own offset and regional. Each field's misfit counts in units "
+                       "of its \u03c3 below, filled in from its sets' noise (Noise... in the "
+                       "Observation Set Index); a field whose sets give none counts 1 per "
+                       "mGal, E or nT. Type another \u03c3 to weigh a field more or less."),
         this);
     weighting->setWordWrap(true);
     weighting->setObjectName(QStringLiteral("weightingnote"));
     layout->addWidget(weighting);
+    layout->addWidget(sigmas);
+    connect(sigmas, &FieldSigmaBoxes::edited, this, &DensityFitDialog::solve);
     layout->addWidget(fitOffset);
     auto* dampingRow = new QHBoxLayout;
     dampingRow->addWidget(new QLabel(QStringLiteral("Damping towards the current values:"), this));
@@ -122,6 +126,10 @@ DensityFitDialog::DensityFitDialog(ProjectDocument* document, WindowServices* wi
     solve();
 }
 
+QLineEdit* DensityFitDialog::sigmaBox(FieldKind field) const {
+    return sigmas->box(field);
+}
+
 void DensityFitDialog::scheduleRefresh() {
     if (refreshPending)
         return;
@@ -152,7 +160,7 @@ void DensityFitDialog::reject() {
                 qobject_cast<QMainWindow*>(services ? services->windowWidget() : nullptr))
             window->statusBar()->showMessage(
                 QStringLiteral(
-                    "Keep fitted while I drag is off: the Fit densities dialog was closed."),
+                    "Keep fitted while I drag is off: the Fit properties dialog was closed."),
                 8000);
     }
     QDialog::reject();
@@ -171,7 +179,7 @@ void DensityFitDialog::keepFittedSlot(bool on) {
 }
 
 std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
-    if (problemReady && !general && !reshaped()) {
+    if (problemReady && !reshaped()) {
         followChanges();
         fit = problem.solve();
     } else {
@@ -186,6 +194,7 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
     for (size_t j : chosen)
         update.items.push_back(items[j]);
     update.values = fit.values;
+    update.properties = chosenProperties;
     // The regional rides with the offset: fitted with it, it follows as a manual one too.
     if (fitOffset->isChecked())
         update.offsets = PropertyFit::fittedOffsets(*document, layout, fit);
@@ -193,8 +202,6 @@ std::optional<LiveDensityFit::Update> DensityFitDialog::refit() {
 }
 
 bool DensityFitDialog::reshaped() const {
-    if (general)
-        return true;
     const ProjectDocument* doc = document;
     if (bodyListWhenBuilt != doc->massItemListRevision() ||
         setListWhenBuilt != doc->stationSetListRevision())
@@ -218,13 +225,17 @@ void DensityFitDialog::followChanges() {
     bool fixedChanged = false;
     for (int row : changedRows) {
         const auto j = static_cast<size_t>(row);
-        const auto found = std::find(chosen.begin(), chosen.end(), j);
-        if (found == chosen.end()) {
-            fixedChanged = true;
-            continue;
-        }
-        const auto k = static_cast<size_t>(found - chosen.begin());
-        PropertyFit::column(*document, unknowns[k], layout, problem.column(k));
+        bool wholeEffectFitted = true;
+        for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+            if (!layout.fieldRows[static_cast<size_t>(field)].empty())
+                wholeEffectFitted = wholeEffectFitted && fitsWholeEffect(j, field);
+        // A body with a part of its effect outside the fitted values (its remanence while its
+        // susceptibility is fitted, its gravity while its magnetisation is) adds to the
+        // fixed part, which its change moves.
+        fixedChanged = fixedChanged || !wholeEffectFitted;
+        for (size_t k = 0; k < chosen.size(); ++k)
+            if (chosen[k] == j)
+                PropertyFit::column(*document, unknowns[k], layout, problem.column(k));
     }
     if (fixedChanged)
         PropertyFit::fixedPart(*document, unknowns, layout, problem.problem().columns,
@@ -233,6 +244,21 @@ void DensityFitDialog::followChanges() {
     for (size_t k = 0; k < chosen.size(); ++k)
         p.current[k] = PropertyFit::valueOf(*items[chosen[k]], chosenProperties[k]);
     PropertyFit::currentBackground(*document, layout, p);
+}
+
+bool DensityFitDialog::fitsWholeEffect(size_t item, FieldKind field) const {
+    const auto fitted = [this, item](FittedProperty property) {
+        for (size_t k = 0; k < chosen.size(); ++k)
+            if (chosen[k] == item && chosenProperties[k] == property)
+                return true;
+        return false;
+    };
+    const MassItem& body = *items[item];
+    if (field != FieldKind::magnetic)
+        return fitted(FittedProperty::density) || fittedValue(body) == 0.0;
+    const Magnetization& m = body.getMagnetization();
+    return (fitted(FittedProperty::susceptibility) || m.susceptibility == 0.0) &&
+           (fitted(FittedProperty::remanence) || m.remanentIntensity == 0.0);
 }
 
 std::vector<int> DensityFitDialog::regionalDegrees() const {
@@ -338,21 +364,23 @@ double DensityFitDialog::valueFromText(int row, const QString& text, bool& ok) c
     const auto typed = parseFiniteNumber(text);
     ok = typed.has_value();
     const double shown = typed.value_or(0.0);
-    if (propertyOfRow(row) == FittedProperty::susceptibility)
+    if (propertyOfRow(row) != FittedProperty::density)
         return shown;
     const MassItem& item = *items[itemOfRow(row)];
     return fitsMassPerPoint(item) ? massFromDisplay(shown) : densityFromDisplay(shown);
 }
 
 QString DensityFitDialog::valueText(int row, double value) const {
-    if (propertyOfRow(row) == FittedProperty::susceptibility)
+    if (propertyOfRow(row) != FittedProperty::density)
         return QString::number(value, 'g', 6);
     return valueText(*items[itemOfRow(row)], value);
 }
 
 FittedProperty DensityFitDialog::propertyOfRow(int row) const {
-    return static_cast<size_t>(row) < items.size() ? FittedProperty::density
-                                                   : FittedProperty::susceptibility;
+    const size_t block = items.empty() ? 0 : static_cast<size_t>(row) / items.size();
+    return block == 0   ? FittedProperty::density
+           : block == 1 ? FittedProperty::susceptibility
+                        : FittedProperty::remanence;
 }
 
 size_t DensityFitDialog::itemOfRow(int row) const {
@@ -360,9 +388,9 @@ size_t DensityFitDialog::itemOfRow(int row) const {
 }
 
 int DensityFitDialog::rowOf(size_t item, FittedProperty property) const {
-    if (item >= items.size() || (property == FittedProperty::susceptibility && !susceptibilityRows))
+    if (item >= items.size() || (property != FittedProperty::density && !susceptibilityRows))
         return -1;
-    return static_cast<int>(property == FittedProperty::density ? item : item + items.size());
+    return static_cast<int>(item + items.size() * static_cast<size_t>(property));
 }
 
 void DensityFitDialog::fillBodies() {
@@ -373,12 +401,13 @@ void DensityFitDialog::fillBodies() {
                                        QStringLiteral("Current"), QStringLiteral("Lower"),
                                        QStringLiteral("Upper"), QStringLiteral("Fitted"),
                                        QStringLiteral("Std. error"), QStringLiteral("Unit")});
-    // Susceptibility rows follow the density rows in a project with magnetic sets.
+    // Susceptibility and remanence rows follow the density rows in a project with magnetic
+    // sets.
     const std::vector<StationSet*>& all = document->stationSets();
     susceptibilityRows = std::any_of(all.begin(), all.end(), [](const StationSet* set) {
         return set->getField() == FieldKind::magnetic;
     });
-    const size_t rowCount = items.size() * (susceptibilityRows ? 2 : 1);
+    const size_t rowCount = items.size() * (susceptibilityRows ? 3 : 1);
     bodies->setRowCount(static_cast<int>(rowCount));
     shownCurrent.assign(rowCount, 0.0);
     for (size_t r = 0; r < rowCount; ++r) {
@@ -394,11 +423,18 @@ void DensityFitDialog::fillBodies() {
         if (!item.isActive()) {
             tick->setFlags(tick->flags() & ~Qt::ItemIsEnabled);
             tick->setToolTip(QStringLiteral("An inactive body adds nothing to the model."));
+        } else if (property == FittedProperty::remanence &&
+                   !PropertyFit::hasRemanentDirection(item)) {
+            tick->setFlags(tick->flags() & ~Qt::ItemIsEnabled);
+            tick->setToolTip(QStringLiteral("The body has no remanent direction to keep: give "
+                                            "it a remanent inclination and declination first."));
         }
         bodies->setItem(row, FitColumn, tick);
-        bodies->setItem(row, NameColumn,
-                        readOnly(density ? item.getName()
-                                         : item.getName() + QStringLiteral(" (susceptibility)")));
+        const QString what =
+            property == FittedProperty::susceptibility ? QStringLiteral(" (susceptibility)")
+            : property == FittedProperty::remanence    ? QStringLiteral(" (remanent intensity)")
+                                                       : QString();
+        bodies->setItem(row, NameColumn, readOnly(item.getName() + what));
         bodies->setItem(row, CurrentColumn, readOnly(valueText(row, current)));
         shownCurrent[r] = current;
         const PropertyFit::Unknown bounds = PropertyFit::defaultUnknown(item, 0, property);
@@ -410,7 +446,8 @@ void DensityFitDialog::fillBodies() {
         bodies->setItem(row, FittedColumn, readOnly(QString()));
         bodies->setItem(row, ErrorColumn, readOnly(QString()));
         bodies->setItem(row, UnitColumn,
-                        readOnly(!density ? QStringLiteral("SI")
+                        readOnly(property == FittedProperty::remanence ? QStringLiteral("A/m")
+                                 : !density                            ? QStringLiteral("SI")
                                  : fitsMassPerPoint(item)
                                      ? massUnitLabel() + QStringLiteral(" per point")
                                      : densityUnitLabel()));
@@ -434,6 +471,10 @@ QString DensityFitDialog::readChoices() {
     for (int row = 0; row < bodies->rowCount(); ++row) {
         const size_t j = itemOfRow(row);
         if (bodies->item(row, FitColumn)->checkState() != Qt::Checked || !items[j]->isActive())
+            continue;
+        // The direction may have gone since the row was ticked (an edit of the body).
+        if (propertyOfRow(row) == FittedProperty::remanence &&
+            !PropertyFit::hasRemanentDirection(*items[j]))
             continue;
         PropertyFit::Unknown choice;
         choice.item = j;
@@ -481,7 +522,7 @@ void DensityFitDialog::solve() {
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
         if (sets->item(static_cast<int>(s))->checkState() == Qt::Checked)
             ticked.push_back(all[s]);
-    // A susceptibility no ticked magnetic set sees takes no part.
+    // A susceptibility or remanence no ticked magnetic set sees takes no part.
     const bool magneticTicked = std::any_of(ticked.begin(), ticked.end(), [](const auto* s) {
         return s->measures(FieldKind::magnetic);
     });
@@ -493,22 +534,17 @@ void DensityFitDialog::solve() {
         chosenProperties.erase(chosenProperties.begin() + static_cast<std::ptrdiff_t>(k));
         bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    // A drag rescales the densities' effects alone: a fit of susceptibilities is built whole
-    // at every solve, and a live fit keeps none.
-    general = std::find(chosenProperties.begin(), chosenProperties.end(),
-                        FittedProperty::susceptibility) != chosenProperties.end();
-    if (general && keepFitted->isChecked())
-        keepFitted->setChecked(false);
-    keepFitted->setEnabled(!general);
-
-    problemReady = inputError.isEmpty();
+    QString sigmaError;
+    sigmas->follow({listed.begin(), listed.end()});
+    const PropertyFit::FieldSigmas sigma = sigmas->sigmas(sigmaError);
+    problemReady = inputError.isEmpty() && sigmaError.isEmpty();
     changedRows.clear();
     if (problemReady) {
         unknowns.clear();
         for (size_t k = 0; k < chosen.size(); ++k)
             unknowns.push_back({chosen[k], chosenProperties[k], bounds[k].lower, bounds[k].upper});
-        problem = DensityFitColumns(
-            PropertyFit::problem(*doc, unknowns, ticked, fitOffset->isChecked(), weight, &layout));
+        problem = DensityFitColumns(PropertyFit::problem(
+            *doc, unknowns, ticked, fitOffset->isChecked(), weight, &layout, sigma));
         fit = problem.solve();
         activeWhenBuilt.clear();
         for (const MassItem* item : items)
@@ -526,7 +562,7 @@ void DensityFitDialog::solve() {
     } else {
         problem = DensityFitColumns();
         fit = DensityFitResult();
-        fit.message = inputError;
+        fit.message = inputError.isEmpty() ? sigmaError : inputError;
     }
     showResult(true);
 }

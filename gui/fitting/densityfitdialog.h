@@ -11,11 +11,13 @@
 
 #include <vector>
 
+class FieldSigmaBoxes;
 class MassItem;
 class ObservationSet;
 class ProjectDocument;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSlider;
@@ -24,10 +26,11 @@ class StationSet;
 class WindowServices;
 
 // Model -> Fit properties...: the bodies to fit with their bounds, the sets to fit over, the
-// offset and the damping. Densities are fitted against the gravity and gradient sets and, in
-// a project with magnetic sets, susceptibilities (rows after the densities) against those,
-// jointly when both kinds are ticked. Every change solves again at once (a few unknowns), so
-// the fitted values and the misfit always match the form; Apply sets them all as one step.
+// offset, each field's sigma and the damping. Densities are fitted against the gravity and
+// gradient sets and, in a project with magnetic sets, susceptibilities and remanent
+// intensities (rows after the densities, in that order) against those, jointly when both
+// kinds are ticked. Every change solves again at once (a few unknowns), so the fitted values
+// and the misfit always match the form; Apply sets them all as one step.
 class DensityFitDialog : public QDialog, public LiveDensityFit {
     Q_OBJECT
 
@@ -55,6 +58,8 @@ public:
     QTableWidget* bodyTable() const { return bodies; }
     QListWidget* setList() const { return sets; }
     QCheckBox* fitOffsetBox() const { return fitOffset; }
+    // The sigma of a field's misfit, in its display unit (hidden while no set measures it).
+    QLineEdit* sigmaBox(FieldKind field) const;
     QCheckBox* keepFittedBox() const { return keepFitted; }
     QSlider* dampingSlider() const { return damping; }
     QPushButton* applyButton() const { return apply; }
@@ -94,6 +99,9 @@ private:
     // and else the columns that changed since the last solve.
     bool reshaped() const;
     void followChanges();
+    // Whether the fitted values of body `item` make up its whole effect in `field`, so that a
+    // change of the body leaves the fixed part as it is.
+    bool fitsWholeEffect(size_t item, FieldKind field) const;
     QString valueText(const MassItem& item, double value) const;
     QString valueText(int row, double value) const;
     QString errorText(int row, const FitUncertainty& u, size_t k) const;
@@ -120,8 +128,9 @@ private:
     std::vector<FittedProperty> chosenProperties;
     // A fit of susceptibilities is built as a whole at every solve; `layout` tells the
     // fields of every fit apart.
-    bool general = false;
     PropertyFit::Layout layout;
+    // Rows of susceptibilities and remanent intensities follow the densities' in a project
+    // with magnetic sets: blocks of one row per body each.
     bool susceptibilityRows = false;
     DensityFitResult fit;
     QTableWidget* bodies;
@@ -130,6 +139,7 @@ private:
     QCheckBox* keepFitted;
     QSlider* damping;
     QLabel* dampingValue;
+    FieldSigmaBoxes* sigmas;
     QLabel* misfit;
     QLabel* message;
     QPushButton* apply;

@@ -7,6 +7,7 @@
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
 #include "core/support/numbertext.h"
+#include "gui/fitting/fieldsigmaboxes.h"
 #include "gui/fitting/fittedsteps.h"
 #include "gui/fitting/setchecklist.h"
 #include "gui/observations/observationset.h"
@@ -51,8 +52,8 @@ GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* 
       items(document->massItems()), table(new QTableWidget(this)), sets(new QListWidget(this)),
       fitOffset(new QCheckBox(QStringLiteral("Fit the offset too"), this)),
       keepBelow(new QCheckBox(QStringLiteral("Keep bodies below the stations"), this)),
-      cornerMove(new QLineEdit(this)), misfit(new QLabel(this)), message(new QLabel(this)),
-      fit(new QPushButton(QStringLiteral("Fit"), this)),
+      cornerMove(new QLineEdit(this)), sigmas(new FieldSigmaBoxes(this)), misfit(new QLabel(this)),
+      message(new QLabel(this)), fit(new QPushButton(QStringLiteral("Fit"), this)),
       apply(new QPushButton(QStringLiteral("Apply"), this)) {
     setWindowTitle(QStringLiteral("Fit geometry"));
     auto* layout = new QVBoxLayout(this);
@@ -66,6 +67,7 @@ GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* 
                                   "line gives the direction along the line):"),
                    this));
     layout->addWidget(sets, 1);
+    layout->addWidget(sigmas);
     layout->addWidget(fitOffset);
     layout->addWidget(keepBelow);
     auto* moveRow = new QHBoxLayout;
@@ -89,6 +91,7 @@ GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* 
     cornerMove->setPlaceholderText(QStringLiteral("the body's size; \"none\" for no limit"));
     fillParameters();
     fillSets();
+    sigmas->follow({document->stationSets().begin(), document->stationSets().end()});
     showCurrentValues();
     resize(720, 560);
 
@@ -102,6 +105,11 @@ GeometryFitDialog::GeometryFitDialog(ProjectDocument* document, WindowServices* 
     connect(fitOffset, &QCheckBox::toggled, this, stale);
     connect(keepBelow, &QCheckBox::toggled, this, stale);
     connect(cornerMove, &QLineEdit::textChanged, this, stale);
+    connect(sigmas, &FieldSigmaBoxes::edited, this, stale);
+}
+
+QLineEdit* GeometryFitDialog::sigmaBox(FieldKind field) const {
+    return sigmas->box(field);
 }
 
 GeometryFitDialog::~GeometryFitDialog() {
@@ -256,7 +264,7 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
             problemItems.push_back(items[j]);
 
     // Every ticked set takes part, each field with its own offset and regional and weighted
-    // by its noise, as in a property fit.
+    // by its sigma (its sets' noise unless typed), as in a property fit.
     const std::vector<ObservationSet*>& all = setPointers;
     std::vector<const StationSet*> ticked;
     for (size_t s = 0; s < all.size() && static_cast<int>(s) < sets->count(); ++s)
@@ -267,7 +275,11 @@ bool GeometryFitDialog::buildProblem(GeometryFitProblem& p, QString& error) {
         p.lineX = std::sin(azimuth);
         p.lineY = std::cos(azimuth);
     }
-    PropertyFit::geometryRows(*document, ticked, fitOffset->isChecked(), p, rowsLayout);
+    sigmas->follow({document->stationSets().begin(), document->stationSets().end()});
+    const PropertyFit::FieldSigmas sigma = sigmas->sigmas(error);
+    if (!error.isEmpty())
+        return false;
+    PropertyFit::geometryRows(*document, ticked, fitOffset->isChecked(), p, rowsLayout, sigma);
     p.keepBelowStations = keepBelow->isChecked();
     const QString move = cornerMove->text().trimmed();
     if (move.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+class FieldSigmaBoxes;
 class MassItem;
 class ObservationSet;
 class ProjectDocument;
@@ -52,6 +53,8 @@ public:
     QCheckBox* fitOffsetBox() const { return fitOffset; }
     QCheckBox* keepBelowBox() const { return keepBelow; }
     QLineEdit* cornerMoveEdit() const { return cornerMove; }
+    // The sigma of a field's misfit, in its display unit.
+    QLineEdit* sigmaBox(FieldKind field) const;
     QPushButton* fitButton() const { return fit; }
     QPushButton* applyButton() const { return apply; }
     QLabel* misfitLabel() const { return misfit; }
@@ -114,6 +117,7 @@ private:
     QCheckBox* fitOffset;
     QCheckBox* keepBelow;
     QLineEdit* cornerMove;
+    FieldSigmaBoxes* sigmas;
     QLabel* misfit;
     QLabel* message;
     QPushButton* fit;

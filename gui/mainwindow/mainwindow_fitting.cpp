@@ -62,12 +62,17 @@ void MainWindow::runLiveDensityFit() {
         MassItem* item = update->items[k];
         if (doc.rowOf(item) < 0)
             continue;
-        const double before = fittedValue(*item);
+        const FittedProperty property =
+            k < update->properties.size() ? update->properties[k] : FittedProperty::density;
+        const double before = PropertyFit::valueOf(*item, property);
         const double after = update->values[k];
         if (before == after)
             continue;
         // The document ignores the item's own notification while its hook runs.
-        setFittedValue(*item, after);
-        doc.followValueChange(item, before, after);
+        PropertyFit::setValue(*item, property, after);
+        if (property == FittedProperty::density)
+            doc.followValueChange(item, before, after);
+        else
+            doc.followMagnetizationChange(item);
     }
 }

@@ -221,7 +221,8 @@ DensityFitProblem BatchProject::densityFitProblem(const std::vector<size_t>& bod
 
 DensityFitProblem BatchProject::fitProblem(const std::vector<size_t>& bodies,
                                            const std::vector<int>& setIndices, bool fitOffset,
-                                           FittedProperty property, FieldKind field) const {
+                                           FittedProperty property, FieldKind field,
+                                           const PropertyFit::FieldSigmas& sigmas) const {
     std::vector<const StationSet*> chosenSets;
     for (int index : setIndices)
         if (doc.stationSets()[static_cast<size_t>(index)]->measures(field))
@@ -229,7 +230,7 @@ DensityFitProblem BatchProject::fitProblem(const std::vector<size_t>& bodies,
     std::vector<PropertyFit::Unknown> unknowns;
     for (size_t body : bodies)
         unknowns.push_back(PropertyFit::defaultUnknown(*doc.massItems()[body], body, property));
-    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0);
+    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0, nullptr, sigmas);
 }
 
 FieldKind BatchProject::densityField(const std::vector<int>& setIndices) const {
@@ -239,74 +240,49 @@ FieldKind BatchProject::densityField(const std::vector<int>& setIndices) const {
     return FieldKind::gradient;
 }
 
-DensityFitProblem BatchProject::susceptibilityFitProblem(const std::vector<size_t>& bodies,
-                                                         const std::vector<int>& setIndices,
-                                                         bool fitOffset) const {
-    return fitProblem(bodies, setIndices, fitOffset, FittedProperty::susceptibility,
-                      FieldKind::magnetic);
-}
-
-DensityFitProblem BatchProject::jointFitProblem(const std::vector<size_t>& densityBodies,
-                                                const std::vector<size_t>& susceptibilityBodies,
-                                                const std::vector<int>& setIndices, bool fitOffset,
-                                                PropertyFit::Layout& layout) const {
+DensityFitProblem BatchProject::propertyFitProblem(
+    const std::vector<PropertyFit::Unknown>& unknowns, const std::vector<int>& setIndices,
+    bool fitOffset, PropertyFit::Layout& layout, const PropertyFit::FieldSigmas& sigmas) const {
+    const auto fits = [&unknowns](bool density) {
+        return std::any_of(unknowns.begin(), unknowns.end(), [density](const auto& u) {
+            return (u.property == FittedProperty::density) == density;
+        });
+    };
     const FieldKind densityKind = densityField(setIndices);
     std::vector<const StationSet*> chosenSets;
     for (int index : setIndices) {
         const StationSet* set = doc.stationSets()[static_cast<size_t>(index)];
-        if (set->measures(densityKind) || set->measures(FieldKind::magnetic))
+        if ((fits(true) && set->measures(densityKind)) ||
+            (fits(false) && set->measures(FieldKind::magnetic)))
             chosenSets.push_back(set);
     }
-    std::vector<PropertyFit::Unknown> unknowns;
-    for (size_t body : densityBodies)
-        unknowns.push_back(
-            PropertyFit::defaultUnknown(*doc.massItems()[body], body, FittedProperty::density));
-    for (size_t body : susceptibilityBodies)
-        unknowns.push_back(PropertyFit::defaultUnknown(*doc.massItems()[body], body,
-                                                       FittedProperty::susceptibility));
-    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0, &layout);
+    return PropertyFit::problem(doc, unknowns, chosenSets, fitOffset, 0.0, &layout, sigmas);
 }
 
-void BatchProject::applyJointFit(const std::vector<size_t>& densityBodies,
-                                 const std::vector<size_t>& susceptibilityBodies,
-                                 const DensityFitResult& fit, bool fitOffset,
-                                 const PropertyFit::Layout& layout) {
+void BatchProject::applyPropertyFit(const std::vector<PropertyFit::Unknown>& unknowns,
+                                    const DensityFitResult& fit, bool fitOffset,
+                                    const PropertyFit::Layout& layout) {
     if (fitOffset)
         doc.setOffsetSettings(PropertyFit::fittedOffsets(doc, layout, fit));
-    size_t k = 0;
-    for (size_t body : densityBodies)
-        setFittedValue(*doc.massItems()[body], fit.values[k++]);
-    for (size_t body : susceptibilityBodies) {
-        MassItem& item = *doc.massItems()[body];
-        item.setState(
-            PropertyFit::stateWith(item, FittedProperty::susceptibility, fit.values[k++]));
-    }
+    for (size_t k = 0; k < unknowns.size() && k < fit.values.size(); ++k)
+        PropertyFit::setValue(*doc.massItems()[unknowns[k].item], unknowns[k].property,
+                              fit.values[k]);
     doc.calculateGravityOffset();
     collectSets();
 }
 
-void BatchProject::applySusceptibilityFit(const std::vector<size_t>& bodies,
-                                          const DensityFitResult& fit, bool fitOffset) {
-    applyFit(bodies, fit, fitOffset, FieldKind::magnetic, [](MassItem& item, double chi) {
-        Magnetization m = item.getMagnetization();
-        m.susceptibility = chi;
-        item.setMagnetization(m);
-    });
-}
-
 void BatchProject::applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
                                    bool fitOffset, FieldKind field) {
-    applyFit(bodies, fit, fitOffset, field, setFittedValue);
+    applyFit(bodies, fit, fitOffset, FittedProperty::density, field);
 }
 
 void BatchProject::applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
-                            bool fitOffset, FieldKind field,
-                            const std::function<void(MassItem&, double)>& setValue) {
+                            bool fitOffset, FittedProperty property, FieldKind field) {
     if (fitOffset)
         doc.setOffsetSettings(
             fittedManualOffset(doc, fit.offset, fit.trendTerms, fit.trend, field));
     for (size_t k = 0; k < bodies.size(); ++k)
-        setValue(*doc.massItems()[bodies[k]], fit.values[k]);
+        PropertyFit::setValue(*doc.massItems()[bodies[k]], property, fit.values[k]);
     doc.calculateGravityOffset();
     collectSets();
 }

@@ -91,23 +91,27 @@ public:
     // sets it unless fitOffset.
     DensityFitProblem densityFitProblem(const std::vector<size_t>& bodies,
                                         const std::vector<int>& setIndices, bool fitOffset) const;
-    // The same for susceptibilities over magnetic sets: a body's column is its anomaly at
-    // susceptibility 1 without remanence, so its remanence stays in the fixed part.
-    DensityFitProblem susceptibilityFitProblem(const std::vector<size_t>& bodies,
-                                               const std::vector<int>& setIndices,
-                                               bool fitOffset) const;
-    // Densities of `densityBodies` and susceptibilities of `susceptibilityBodies` fitted
-    // together over the density field's sets and the magnetic sets, each field with its own
-    // offset and regional, weighted by its noise; `layout` tells the fields apart.
-    DensityFitProblem jointFitProblem(const std::vector<size_t>& densityBodies,
-                                      const std::vector<size_t>& susceptibilityBodies,
-                                      const std::vector<int>& setIndices, bool fitOffset,
-                                      PropertyFit::Layout& layout) const;
-    void applyJointFit(const std::vector<size_t>& densityBodies,
-                       const std::vector<size_t>& susceptibilityBodies, const DensityFitResult& fit,
-                       bool fitOffset, const PropertyFit::Layout& layout);
-    void applySusceptibilityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
-                                bool fitOffset);
+    // The fit of one property (density, susceptibility or remanent intensity, the direction
+    // kept) of the given bodies over the chosen sets of `field`, each field's misfit counted
+    // in `sigmas` where given (else its sets' noise).
+    DensityFitProblem fitProblem(const std::vector<size_t>& bodies,
+                                 const std::vector<int>& setIndices, bool fitOffset,
+                                 FittedProperty property, FieldKind field,
+                                 const PropertyFit::FieldSigmas& sigmas = {}) const;
+    // Several properties in one solve over the density field's sets (where a density is
+    // fitted) and the magnetic sets (where a magnetisation is), each field with its own
+    // offset and regional, weighted by its sigma; `layout` tells the fields apart.
+    DensityFitProblem propertyFitProblem(const std::vector<PropertyFit::Unknown>& unknowns,
+                                         const std::vector<int>& setIndices, bool fitOffset,
+                                         PropertyFit::Layout& layout,
+                                         const PropertyFit::FieldSigmas& sigmas = {}) const;
+    void applyPropertyFit(const std::vector<PropertyFit::Unknown>& unknowns,
+                          const DensityFitResult& fit, bool fitOffset,
+                          const PropertyFit::Layout& layout);
+    // The fit of one property made the model's (and, with fitOffset, the offset and regional
+    // of `field` manual ones); then recomputes.
+    void applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit, bool fitOffset,
+                  FittedProperty property, FieldKind field);
     // Sets the fitted values (and, with fitOffset, a manual offset) and recomputes.
     // `field` names the offset a fitted one replaces: densityField of the sets fitted.
     void applyDensityFit(const std::vector<size_t>& bodies, const DensityFitResult& fit,
@@ -136,16 +140,8 @@ public:
     }
 
 private:
-    // Sets each fitted value through `setValue` and, with fitOffset, the fitted offset and
-    // regional of `field` as manual ones; then recomputes.
-    void applyFit(const std::vector<size_t>& bodies, const DensityFitResult& fit, bool fitOffset,
-                  FieldKind field, const std::function<void(MassItem&, double)>& setValue);
     // The sets' names, stations and summed effects as the document holds them now.
     void collectSets();
-    // The fit of the bodies' `property` over the chosen sets of `field`.
-    DensityFitProblem fitProblem(const std::vector<size_t>& bodies,
-                                 const std::vector<int>& setIndices, bool fitOffset,
-                                 FittedProperty property, FieldKind field) const;
 
     ProjectDocument doc;
     std::vector<Set> observationSets;

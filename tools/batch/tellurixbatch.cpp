@@ -10,6 +10,7 @@
 #include "core/observations/regionalfield.h"
 #include "core/observations/stationset.h"
 #include "core/support/console.h"
+#include "core/support/numbertext.h"
 #include "core/support/version.h"
 #include "tools/batch/batchfigure.h"
 #include "tools/batch/batchproject.h"
@@ -21,6 +22,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,9 @@ const char* const usageText =
     "                      [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
     "       tellurix-batch --fit-susceptibility NAME[,NAME...] [--fit-offset] [--set N]\n"
     "                      [--write OUT.gravproj] PROJECT.gravproj\n"
+    "       tellurix-batch [--fit-density NAMES] [--fit-susceptibility NAMES]\n"
+    "                      [--fit-remanence NAMES] [--sigma FIELD=VALUE]... [--fit-offset]\n"
+    "                      [--regional N] [--set N] [--write OUT.gravproj] PROJECT.gravproj\n"
     "       tellurix-batch --figure OUT.{pdf,svg,png,jpg,tif} [--set N] [--title TEXT]\n"
     "                      [--size WxH] [--dpi N] [--exaggeration F] PROJECT.gravproj\n"
     "\n"
@@ -65,13 +70,25 @@ const char* const usageText =
     "  --fit-susceptibility NAME[,NAME...]\n"
     "            the same for the susceptibilities (SI) of the named bodies over the\n"
     "            magnetic sets, their remanence as it is, within +-1 SI; the RMS in nT.\n"
-    "            With --fit-density too, both are fitted in one solve, each field with its\n"
-    "            own offset and regional and weighted by its noise; a susceptibility is\n"
-    "            printed as \"NAME susceptibility\" and each field's RMS on its own line\n"
+    "  --fit-remanence NAME[,NAME...]\n"
+    "            the same for the remanent intensities (A/m) of the named bodies, each\n"
+    "            keeping its remanent direction, within 0 and 100 A/m; a body whose\n"
+    "            intensity, inclination and declination are all 0 has no direction to\n"
+    "            keep and is refused.\n"
+    "            Two or three of these options are fitted in one solve, each field with\n"
+    "            its own offset and regional and weighted by its noise; a value is then\n"
+    "            printed as \"NAME\" (density), \"NAME susceptibility\" or \"NAME\n"
+    "            remanent intensity\", and each field's RMS on its own line\n"
+    "  --sigma FIELD=VALUE  count the misfit of FIELD (gravity, gradient or magnetic) in\n"
+    "            units of VALUE (its display unit: mGal or the project's gravity unit, E,\n"
+    "            nT) in place of its sets' noise; may be given once per field. Weights a\n"
+    "            field against the others in a joint fit, and its sets against each other\n"
+    "            (all then count alike)\n"
     "  --fit-offset  fit the offset and the regional too; they become manual\n"
     "  --regional N  a regional trend of degree N (0 constant, 1 plane, 2 quadratic)\n"
     "            about the stations' centroid besides the offset, fitted with it when the\n"
-    "            offset is a best fit or fitted\n"
+    "            offset is a best fit or fitted; in a fit, every fitted field gets its\n"
+    "            own regional of that degree, otherwise the gravity field\n"
     "  --write OUT.gravproj  write the fitted project (sources named absolutely when\n"
     "            OUT is in another folder)\n"
     "  --figure OUT  draw the cross section of set N (without --set: the set of the\n"
@@ -96,10 +113,10 @@ struct Options {
     bool stats = false;
     bool verbose = false;
     bool help = false;
-    QStringList fitNames;
-    bool fitSusceptibility = false;
-    // Susceptibilities fitted together with the densities of fitNames.
-    QStringList jointSusceptibilityNames;
+    // The bodies each property is fitted for; a property named twice keeps the later names.
+    std::vector<std::pair<FittedProperty, QStringList>> fits;
+    // Typed per field in its display unit, FieldKind order; 0 for the sets' noise.
+    std::array<double, 3> sigmas{};
     bool fitOffset = false;
     std::optional<int> regional;
     QString writePath;
@@ -162,6 +179,36 @@ bool parseFigureOption(const QStringList& args, int& i, Options& options, QStrin
     return ok;
 }
 
+// The property a fit option names, if `arg` is one.
+std::optional<FittedProperty> fitOption(const QString& arg) {
+    if (arg == QLatin1String("--fit-density"))
+        return FittedProperty::density;
+    if (arg == QLatin1String("--fit-susceptibility"))
+        return FittedProperty::susceptibility;
+    if (arg == QLatin1String("--fit-remanence"))
+        return FittedProperty::remanence;
+    return std::nullopt;
+}
+
+// FIELD=VALUE of --sigma into `sigmas` (display units); false with `error` set when wrong.
+bool parseSigma(const QString& text, std::array<double, 3>& sigmas, QString& error) {
+    const QString field = text.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+    const std::optional<double> value =
+        parseFiniteNumber(text.section(QLatin1Char('='), 1).trimmed());
+    std::optional<FieldKind> kind;
+    for (FieldKind k : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
+        if (field == fieldName(k))
+            kind = k;
+    if (!kind || !text.contains(QLatin1Char('=')) || !value || *value <= 0.0) {
+        error = QStringLiteral("--sigma needs FIELD=VALUE, FIELD gravity, gradient or magnetic "
+                               "and VALUE above 0, not %1")
+                    .arg(text);
+        return false;
+    }
+    sigmas[static_cast<size_t>(*kind)] = *value;
+    return true;
+}
+
 std::optional<Options> parse(const QStringList& args, QString& error) {
     Options options;
     for (int i = 1; i < args.size(); ++i) {
@@ -192,28 +239,21 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
             }
             options.threads = n;
             ++i;
-        } else if (arg == QLatin1String("--fit-density")) {
+        } else if (const std::optional<FittedProperty> property = fitOption(arg)) {
             QString names;
-            if (!optionValue(args, i, names, error,
-                             QStringLiteral("--fit-density needs body names")))
+            if (!optionValue(args, i, names, error, arg + QStringLiteral(" needs body names")))
                 return std::nullopt;
-            // After --fit-susceptibility: the two fit together.
-            if (options.fitSusceptibility) {
-                options.jointSusceptibilityNames = options.fitNames;
-                options.fitSusceptibility = false;
-            }
-            options.fitNames = names.split(QLatin1Char(','));
-        } else if (arg == QLatin1String("--fit-susceptibility")) {
-            QString names;
-            if (!optionValue(args, i, names, error,
-                             QStringLiteral("--fit-susceptibility needs body names")))
+            auto& fits = options.fits;
+            fits.erase(std::remove_if(fits.begin(), fits.end(),
+                                      [&](const auto& f) { return f.first == *property; }),
+                       fits.end());
+            fits.emplace_back(*property, names.split(QLatin1Char(',')));
+        } else if (arg == QLatin1String("--sigma")) {
+            QString value;
+            if (!optionValue(args, i, value, error,
+                             QStringLiteral("--sigma needs FIELD=VALUE, e.g. magnetic=2")) ||
+                !parseSigma(value, options.sigmas, error))
                 return std::nullopt;
-            if (!options.fitNames.isEmpty() && !options.fitSusceptibility)
-                options.jointSusceptibilityNames = names.split(QLatin1Char(','));
-            else {
-                options.fitNames = names.split(QLatin1Char(','));
-                options.fitSusceptibility = true;
-            }
         } else if (arg == QLatin1String("--fit-offset")) {
             options.fitOffset = true;
         } else if (arg == QLatin1String("--regional")) {
@@ -246,9 +286,11 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         error = QStringLiteral("no project given");
         return std::nullopt;
     }
-    const bool fitting = !options.fitNames.isEmpty();
-    if (!fitting && (options.fitOffset || !options.writePath.isEmpty())) {
-        error = QStringLiteral("--fit-offset and --write go with --fit-density");
+    const bool fitting = !options.fits.empty();
+    if (!fitting && (options.fitOffset || !options.writePath.isEmpty() ||
+                     std::any_of(options.sigmas.begin(), options.sigmas.end(),
+                                 [](double sigma) { return sigma > 0.0; }))) {
+        error = QStringLiteral("--fit-offset, --sigma and --write go with --fit-density");
         return std::nullopt;
     }
     if (options.figureOptions && options.figure && options.figure->path.isEmpty()) {
@@ -346,18 +388,68 @@ bool bodiesNamed(const BatchProject& project, const QStringList& names, std::vec
     return true;
 }
 
-// Densities and susceptibilities in one fit: each value on standard output by the name the
-// fit gives it ("NAME susceptibility" for a susceptibility), each field's misfit on standard
-// error in its unit.
+// The sigmas typed, in SI.
+PropertyFit::FieldSigmas sigmasOf(const Options& options) {
+    PropertyFit::FieldSigmas sigmas{};
+    for (FieldKind field : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic}) {
+        const auto f = static_cast<size_t>(field);
+        if (options.sigmas[f] > 0.0)
+            sigmas[f] = fieldFromDisplay(field, options.sigmas[f]);
+    }
+    return sigmas;
+}
+
+// The fitted values of every option, densities first, then susceptibilities and remanent
+// intensities, whatever the order of the options; false (with the reason written) when
+// a name picks no body or a remanence has no direction to keep.
+bool unknownsOf(const BatchProject& project, const Options& options,
+                std::vector<PropertyFit::Unknown>& unknowns, QTextStream& err) {
+    std::vector<std::pair<FittedProperty, QStringList>> fits = options.fits;
+    std::sort(fits.begin(), fits.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [property, names] : fits) {
+        std::vector<size_t> bodies;
+        if (!bodiesNamed(project, names, bodies, err))
+            return false;
+        for (size_t body : bodies) {
+            const MassItem& item = *project.items()[body];
+            if (property == FittedProperty::remanence && !PropertyFit::hasRemanentDirection(item)) {
+                err << "tellurix-batch: \"" << item.getName()
+                    << "\" has no remanent direction to keep (its remanent intensity, "
+                       "inclination and declination are 0); give it one first\n";
+                return false;
+            }
+            unknowns.push_back(PropertyFit::defaultUnknown(item, body, property));
+        }
+    }
+    return true;
+}
+
+void writeFitTail(const DensityFitProblem& problem, const DensityFitResult& fit, QTextStream& err) {
+    if (!problem.weights.empty())
+        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
+            << '\n';
+}
+
+int writeFitted(BatchProject& project, const Options& options, QTextStream& err) {
+    if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
+        err << "tellurix-batch: could not write " << options.writePath << '\n';
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+// Several properties in one fit: each value on standard output by the name the fit gives it
+// ("NAME susceptibility" for a susceptibility), each field's misfit on standard error in its
+// unit.
 int fitJointly(BatchProject& project, const Options& options, const std::vector<int>& sets,
                QTextStream& out, QTextStream& err) {
-    std::vector<size_t> densities, susceptibilities;
-    if (!bodiesNamed(project, options.fitNames, densities, err) ||
-        !bodiesNamed(project, options.jointSusceptibilityNames, susceptibilities, err))
+    std::vector<PropertyFit::Unknown> unknowns;
+    if (!unknownsOf(project, options, unknowns, err))
         return exitFailure;
     PropertyFit::Layout layout;
     const DensityFitProblem problem =
-        project.jointFitProblem(densities, susceptibilities, sets, options.fitOffset, layout);
+        project.propertyFitProblem(unknowns, sets, options.fitOffset, layout, sigmasOf(options));
     const DensityFitResult fit = solvedFit(problem, err);
     if (!fit.solved())
         return exitFailure;
@@ -380,27 +472,30 @@ int fitJointly(BatchProject& project, const Options& options, const std::vector<
         err << fieldName(field) << " RMS before: " << misfit(before) << '\n'
             << fieldName(field) << " RMS after: " << misfit(fit) << '\n';
     }
-    if (!problem.weights.empty())
-        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
-            << '\n';
-    project.applyJointFit(densities, susceptibilities, fit, options.fitOffset, layout);
-    if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
-        err << "tellurix-batch: could not write " << options.writePath << '\n';
-        return exitFailure;
-    }
-    return exitSuccess;
+    writeFitTail(problem, fit, err);
+    project.applyPropertyFit(unknowns, fit, options.fitOffset, layout);
+    return writeFitted(project, options, err);
+}
+
+// The field a fit of this property is made against over these sets.
+FieldKind fittedField(const BatchProject& project, FittedProperty property,
+                      const std::vector<int>& sets) {
+    return property == FittedProperty::density ? project.densityField(sets) : FieldKind::magnetic;
 }
 
 // Fits, prints and optionally writes; returns the exit status.
 int fitDensities(BatchProject& project, const Options& options, const std::vector<int>& sets,
                  QTextStream& out, QTextStream& err) {
-    if (!options.jointSusceptibilityNames.isEmpty())
+    if (options.fits.size() > 1)
         return fitJointly(project, options, sets, out, err);
-    std::vector<size_t> bodies;
-    if (!bodiesNamed(project, options.fitNames, bodies, err))
+    std::vector<PropertyFit::Unknown> unknowns;
+    if (!unknownsOf(project, options, unknowns, err))
         return exitFailure;
-    const FieldKind field =
-        options.fitSusceptibility ? FieldKind::magnetic : project.densityField(sets);
+    std::vector<size_t> bodies;
+    for (const PropertyFit::Unknown& u : unknowns)
+        bodies.push_back(u.item);
+    const FittedProperty property = options.fits.front().first;
+    const FieldKind field = fittedField(project, property, sets);
     const bool anySet = std::any_of(sets.begin(), sets.end(), [&](int index) {
         return project.document().stationSets()[static_cast<size_t>(index)]->measures(field);
     });
@@ -409,9 +504,7 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
         return exitFailure;
     }
     const DensityFitProblem problem =
-        options.fitSusceptibility
-            ? project.susceptibilityFitProblem(bodies, sets, options.fitOffset)
-            : project.densityFitProblem(bodies, sets, options.fitOffset);
+        project.fitProblem(bodies, sets, options.fitOffset, property, field, sigmasOf(options));
     const DensityFitResult fit = solvedFit(problem, err);
     if (!fit.solved())
         return exitFailure;
@@ -424,18 +517,9 @@ int fitDensities(BatchProject& project, const Options& options, const std::vecto
     };
     err << "RMS before: " << misfit(fit.rmsBefore) << '\n'
         << "RMS after: " << misfit(fit.rmsAfter) << '\n';
-    if (!problem.weights.empty())
-        err << "chi-square per station: " << QString::number(fit.chiSquarePerStation, 'g', 6)
-            << '\n';
-    if (options.fitSusceptibility)
-        project.applySusceptibilityFit(bodies, fit, options.fitOffset);
-    else
-        project.applyDensityFit(bodies, fit, options.fitOffset, field);
-    if (!options.writePath.isEmpty() && !project.write(options.writePath)) {
-        err << "tellurix-batch: could not write " << options.writePath << '\n';
-        return exitFailure;
-    }
-    return exitSuccess;
+    writeFitTail(problem, fit, err);
+    project.applyFit(bodies, fit, options.fitOffset, property, field);
+    return writeFitted(project, options, err);
 }
 } // namespace
 
@@ -463,8 +547,43 @@ BatchProject::SetSums gatheredSums(const BatchRanks& ranks,
 // Set when this rank read the project but another could not: the user hears why from that one.
 bool failedElsewhere = false;
 
-// The whole run on one rank; returns its exit status. Only rank 0 writes results.
-int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
+// The ranks' last exchange, made once: every rank learns the worst status of all, and rank 0
+// the messages of ranks that failed where it did not. MPI then ends in the background.
+class LastExchange {
+public:
+    LastExchange(const BatchRanks& ranks, const QString& quietErr)
+        : ranks(ranks), quietErr(quietErr) {}
+
+    // The worst status of all ranks; this rank's `status` counts only in the first call.
+    int settle(int status) {
+        if (!worst) {
+            worst = ranks.worstStatus(status);
+            said =
+                ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
+            ranks.finish();
+        }
+        return *worst;
+    }
+
+    // On rank 0: what the other ranks said, each with its rank.
+    void report(QTextStream& err) const {
+        for (size_t r = 1; r < said.size(); ++r)
+            if (!said[r].empty())
+                err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
+                    << QString::fromStdString(said[r]);
+    }
+
+private:
+    const BatchRanks& ranks;
+    const QString& quietErr;
+    std::optional<int> worst;
+    std::vector<std::string> said;
+};
+
+// The whole run on one rank; returns its exit status. Only rank 0 writes results. Once only
+// the writing of results remains, rank 0 tells `exchange` its status, so that the ranks end
+// MPI while it writes.
+int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err, LastExchange* exchange) {
     QString error;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), error);
     if (!options) {
@@ -497,7 +616,7 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
         threadLimit.emplace(tbb::global_control::max_allowed_parallelism,
                             static_cast<size_t>(options->threads));
 
-    const bool fitting = !options->fitNames.isEmpty();
+    const bool fitting = !options->fits.empty();
     // A fit and a figure run on rank 0 alone.
     const bool rootAlone = fitting || options->figure;
     if (rootAlone && !ranks.root())
@@ -539,16 +658,20 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
         for (int i = 0; i < setCount; ++i)
             chosen.push_back(i);
     }
-    // A fit's regional is that of the field it fits; otherwise the gravity one.
+    // In a fit every fitted field gets the regional; otherwise the gravity field.
     if (options->regional) {
-        FieldKind field = FieldKind::gravity;
-        if (fitting)
-            field = options->fitSusceptibility ? FieldKind::magnetic : project.densityField(chosen);
-        project.setRegionalDegree(*options->regional, field);
+        std::vector<FieldKind> fields{FieldKind::gravity};
+        if (fitting) {
+            fields.clear();
+            for (const auto& fit : options->fits)
+                fields.push_back(fittedField(project, fit.first, chosen));
+        }
+        for (FieldKind field : fields)
+            project.setRegionalDegree(*options->regional, field);
     }
 
     if (options->figure) {
-        if (!options->fitNames.isEmpty()) {
+        if (fitting) {
             const int status = fitDensities(project, *options, chosen, out, err);
             if (status != exitSuccess)
                 return status;
@@ -562,10 +685,12 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
         }
         return cutOffStatus(project, err);
     }
-    if (!options->fitNames.isEmpty()) {
+    if (fitting) {
         const int status = fitDensities(project, *options, chosen, out, err);
         return status == exitSuccess ? cutOffStatus(project, err) : status;
     }
+    if (exchange)
+        exchange->settle(project.isCutOff() ? exitFailure : exitSuccess);
     if (options->stats) {
         out << statisticsText(project, chosen);
         return cutOffStatus(project, err);
@@ -586,7 +711,7 @@ int main(int argc, char* argv[]) {
     if (ranks.lone()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return run(ranks, out, err);
+        return run(ranks, out, err, nullptr);
     }
     // Rank 0 speaks for the run. The others keep what they would say; it reaches the user
     // through rank 0 when such a rank fails where rank 0 did not.
@@ -595,19 +720,14 @@ int main(int argc, char* argv[]) {
                                                     : std::make_unique<QTextStream>(&quietOut);
     std::unique_ptr<QTextStream> err = ranks.root() ? std::make_unique<QTextStream>(stderr)
                                                     : std::make_unique<QTextStream>(&quietErr);
-    const int status = run(ranks, *out, *err);
+    LastExchange exchange(ranks, quietErr);
+    const int status = run(ranks, *out, *err, &exchange);
     out->flush();
     err->flush();
     setConsoleSink(nullptr);
-    const int worst = ranks.worstStatus(status);
-    const std::vector<std::string> said =
-        ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
-    if (ranks.root() && (status == exitSuccess || failedElsewhere)) {
-        for (size_t r = 1; r < said.size(); ++r)
-            if (!said[r].empty())
-                *err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
-                     << QString::fromStdString(said[r]);
-    }
+    const int worst = exchange.settle(status);
+    if (ranks.root() && (status == exitSuccess || failedElsewhere))
+        exchange.report(*err);
     err->flush();
-    return worst;
+    return std::max(worst, status);
 }
