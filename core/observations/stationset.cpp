@@ -174,11 +174,11 @@ void StationSet::updateMassItemGravityEffects(const std::vector<int>& indices) {
             static_cast<size_t>(index) >= effectColumns.size())
             continue;
         const auto column = static_cast<size_t>(index);
-        if (keptEffectsInto(*items[column], effectColumns[column]))
-            continue;
-        const std::vector<double> effects = effectsOf(*items[column]);
-        const size_t rows = std::min(effects.size(), cacheRows);
-        std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+        if (!keptEffectsInto(*items[column], effectColumns[column])) {
+            const std::vector<double> effects = effectsOf(*items[column]);
+            const size_t rows = std::min(effects.size(), cacheRows);
+            std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+        }
         columnWritten(column);
     }
     effectsChanged();
