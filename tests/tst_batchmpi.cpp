@@ -105,6 +105,28 @@ private slots:
                  qPrintable(alone.err));
     }
 
+    // A project cut off before its END line: its results are written all the same, and every
+    // rank ends with the failure, as one process does.
+    void cutOffProjectFailsAfterItsResults() {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir, 101);
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray text = file.readAll();
+        QVERIFY(text.endsWith("END\n"));
+        text.chop(4);
+        QVERIFY(file.resize(0));
+        file.write(text);
+        file.close();
+        const Run alone = start(batchExe, {project});
+        const Run ranks = start(mpirun(), twoRanks() + QStringList{batchExe, project});
+        QCOMPARE(alone.exitCode, 1);
+        QCOMPARE(ranks.exitCode, 1);
+        QVERIFY(!alone.out.isEmpty());
+        QCOMPARE(ranks.out, alone.out);
+        QCOMPARE(ranks.err.count(QStringLiteral("the project is cut off")), 1);
+    }
+
     // Runs that end before MPI has even started in the background: each says its piece once,
     // with the exit status of one process, and none waits for the others for ever.
     void endsBeforeMpiHasStarted_data() {

@@ -775,6 +775,8 @@ void ProjectDocument::beginGesture(const QString& text) {
 void ProjectDocument::endGesture() {
     if (gestureDepth > 0 && --gestureDepth == 0) {
         gestureBefore.clear();
+        for (StationSet* set : sets)
+            set->dropKeptTerms();
         emit gestureOpenChanged(false);
     }
 }

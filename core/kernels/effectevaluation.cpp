@@ -113,10 +113,13 @@ std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D
                          evaluateRange(item, stations, begin, end, effects, criticalTerms);
                      });
 
-    if (prism) {
-        for (std::size_t i = 0; i < n; ++i)
-            for (int k = 0; k < criticalTerms[i]; ++k)
-                logToConsole(prism->criticalTermMessage());
-    }
+    if (prism)
+        reportCriticalTerms(*prism, criticalTerms);
     return effects;
+}
+
+void reportCriticalTerms(const PolygonPrismItem& prism, const std::vector<int>& criticalTerms) {
+    for (int count : criticalTerms)
+        for (int k = 0; k < count; ++k)
+            logToConsole(prism.criticalTermMessage());
 }

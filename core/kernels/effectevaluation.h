@@ -9,6 +9,7 @@
 #include <vector>
 
 class MassItem;
+class PolygonPrismItem;
 
 // One item's effect at every station, in station order (m/s^2). The observation-set cache
 // fills one column from it; the batch tool sums over it.
@@ -26,6 +27,10 @@ std::vector<double> evaluateGravityEffects(const MassItem& item,
 // empty list and a thread count stays the vector's).
 std::vector<double> evaluateGravityEffectsAt(const MassItem& item, const Point3D* stations,
                                              std::size_t n, int threadCount = 0);
+
+// The console line of the prism for every critical edge term counted at its stations, in
+// station order.
+void reportCriticalTerms(const PolygonPrismItem& prism, const std::vector<int>& criticalTerms);
 
 // Kernel steps per station of the item (edges, points; 1 for a sphere or a cylinder), or 0 for a
 // kind not known to be safe on worker threads.

@@ -38,6 +38,16 @@ struct KernelLanes {
                   double cosAzimuth, const Point3D* vertices, std::size_t count, double pi,
                   double scale, double* out, int* critical);
 
+    // prism()'s results, bit for bit, from edge terms kept between calls. `terms` holds
+    // count * kernelLaneBlock doubles per block of kernelLaneBlock stations (the last block
+    // whole), each block its edges' terms edge after edge; the terms of the edges whose
+    // `recompute` flag is set are evaluated and stored, the others must be those a call with
+    // the same stations, frame and edge stored before. Pass stations from a block boundary on.
+    void (*prismKeptTerms)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                           double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                           std::size_t count, const unsigned char* recompute, double pi,
+                           double scale, double* terms, double* out, int* critical);
+
     // out[i] = pointCloudGravity(station i - centre, ...).
     void (*cloud)(const Point3D* stations, std::size_t n, const Point3D& centre,
                   const Point3D* points, std::size_t count, double pointMass, double G,
@@ -52,6 +62,14 @@ struct KernelLanes {
                         double sinAzimuth, double cosAzimuth, const Point3D* vertices,
                         std::size_t count, double lengthAhead, double lengthBehind, double density,
                         double G, double pi, double* out, int* critical);
+
+    // finitePrism()'s results from edge terms kept as for prismKeptTerms, bit for bit; a body
+    // with a finite side keeps both ends' terms, 2 * count * kernelLaneBlock doubles per block.
+    void (*finitePrismKeptTerms)(const Point3D* stations, std::size_t n, const Point3D& centre,
+                                 double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                                 std::size_t count, double lengthAhead, double lengthBehind,
+                                 const unsigned char* recompute, double density, double G,
+                                 double pi, double* terms, double* out, int* critical);
 
     // out[i] = finiteCylinderGravity(station i - centre, ...).
     void (*finiteCylinder)(const Point3D* stations, std::size_t n, const Point3D& centre,

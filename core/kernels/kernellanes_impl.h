@@ -100,40 +100,50 @@ void cylinderLanes(const Point3D* stations, std::size_t n, const Point3D& centre
     }
 }
 
+// One edge's term of polygonEdgeSum() per lane, and where the station lies on the edge, which
+// the sum skips.
+struct EdgeTerm {
+    V term;
+    Mask onEdge;
+};
+
+inline EdgeTerm edgeTerm(V s, V h, const Point3D& a, const Point3D& b, double pi) {
+    const V zero = Isa::splat(0.0);
+    const V twoPi = Isa::splat(2 * pi);
+    const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
+    const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
+    const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
+    const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
+    const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
+    const V logRatio = Isa::log(r2 / r1);
+    const Mask vertical = x1 == x2;
+    V theta1 = Isa::atan2(z1, x1);
+    V theta2 = Isa::atan2(z2, x2);
+    const Mask crossing = (z1 < zero) ^ (z2 < zero);
+    const V cross1 = x1 * z2;
+    const V cross2 = x2 * z1;
+    theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
+    theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
+    const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
+    const V dxe = x2 - x1;
+    const V dze = z2 - z1;
+    const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
+    const V m = dze / dxe;
+    const V general = f * ((theta1 - theta2) + m * logRatio);
+    return {select(corner, zero, select(vertical, x1 * logRatio, general)), onEdge};
+}
+
 // The two-dimensional edge sum of polygonEdgeSum() for the lanes' section coordinates s and h,
 // and in `critical` the count of its -999 terms per lane.
 V edgeSum(V s, V h, const Point3D* vertices, std::size_t count, double pi, V& critical) {
     const V zero = Isa::splat(0.0);
-    const V twoPi = Isa::splat(2 * pi);
     const V minus999 = Isa::splat(-999.0);
     V sum = zero;
     critical = zero;
     for (std::size_t k = 0; k < count; ++k) {
-        const Point3D& a = vertices[k];
-        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
-        const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
-        const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
-        const Mask corner = ((x1 == zero) & (z1 == zero)) | ((x2 == zero) & (z2 == zero));
-        const V r1 = Isa::sqrt(x1 * x1 + z1 * z1);
-        const V r2 = Isa::sqrt(x2 * x2 + z2 * z2);
-        const V logRatio = Isa::log(r2 / r1);
-        const Mask vertical = x1 == x2;
-        V theta1 = Isa::atan2(z1, x1);
-        V theta2 = Isa::atan2(z2, x2);
-        const Mask crossing = (z1 < zero) ^ (z2 < zero);
-        const V cross1 = x1 * z2;
-        const V cross2 = x2 * z1;
-        theta1 = select(crossing & (cross1 < cross2) & (z2 >= zero), theta1 + twoPi, theta1);
-        theta2 = select(crossing & (cross1 > cross2) & (z1 >= zero), theta2 + twoPi, theta2);
-        const Mask onEdge = crossing & (cross1 == cross2) & ~vertical & ~corner;
-        const V dxe = x2 - x1;
-        const V dze = z2 - z1;
-        const V f = (x1 * z2 - x2 * z1) * dxe / (dze * dze + dxe * dxe);
-        const V m = dze / dxe;
-        const V general = f * ((theta1 - theta2) + m * logRatio);
-        const V term = select(corner, zero, select(vertical, x1 * logRatio, general));
-        critical = select(~onEdge & (term == minus999), critical + Isa::splat(1.0), critical);
-        sum = select(onEdge, sum, sum + term);
+        const EdgeTerm e = edgeTerm(s, h, vertices[k], vertices[k + 1 < count ? k + 1 : 0], pi);
+        critical = select(~e.onEdge & (e.term == minus999), critical + Isa::splat(1.0), critical);
+        sum = select(e.onEdge, sum, sum + e.term);
     }
     return sum;
 }
@@ -183,6 +193,47 @@ void prismLanes(const Point3D* stations, std::size_t n, const Point3D& centre, d
     Isa::clearUpperHalves();
 }
 
+// prismLanes() over terms kept per edge: the terms of the edges marked in `recompute` are
+// evaluated anew and stored, the others read back, and each station's terms summed in edge
+// order. A skipped edge is kept as +0: the sum starts at +0 and so never becomes -0, and adding
+// +0 to it changes no bit, so the sum is the edge sum's to the bit.
+void prismKeptTermsLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                         double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                         std::size_t count, const unsigned char* recompute, double pi, double scale,
+                         double* terms, double* out, int* critical) {
+    constexpr std::size_t B = kernelLaneBlock;
+    const V zero = Isa::splat(0.0), one = Isa::splat(1.0), minus999 = Isa::splat(-999.0);
+    for (std::size_t first = 0; first < n; first += B) {
+        double* block = terms + first * count;
+        for (std::size_t j = 0; j < B && first + j < n; j += W) {
+            const std::size_t lanes = std::min<std::size_t>(W, n - first - j);
+            const SectionLanes at =
+                sectionLanes(stations + first + j, lanes, centre, sinAzimuth, cosAzimuth);
+            V sum = zero, criticalCount = zero;
+            for (std::size_t k = 0; k < count; ++k) {
+                double* slot = block + k * B + j;
+                V term;
+                if (recompute[k]) {
+                    const EdgeTerm e =
+                        edgeTerm(at.s, at.h, vertices[k], vertices[k + 1 < count ? k + 1 : 0], pi);
+                    term = select(e.onEdge, zero, e.term);
+                    store(slot, term);
+                } else {
+                    term = load(slot);
+                }
+                criticalCount = select(term == minus999, criticalCount + one, criticalCount);
+                sum = sum + term;
+            }
+            alignas(64) double g[W];
+            store(g, Isa::splat(scale) * sum);
+            std::copy(g, g + lanes, out + first + j);
+            if (critical)
+                storeCritical(critical + first + j, lanes, criticalCount);
+        }
+    }
+    Isa::clearUpperHalves();
+}
+
 // The closed-form line integral K(u) of one edge at strike offset y; edgePrimitive() in
 // finitestrikekernels.cpp, with each vanishing term masked instead of skipped.
 V edgePrimitive(V u, V d, V y) {
@@ -193,24 +244,34 @@ V edgePrimitive(V u, V d, V y) {
     return select(d != zero, k + d * Isa::atan((u / d) * (y / Isa::sqrt(rho2 + y * y))), k);
 }
 
+// One edge's term of strikeLimitEdgeSum(), and where the sum skips it.
+struct StrikeLimitTerm {
+    V term;
+    Mask skip;
+};
+
+inline StrikeLimitTerm strikeLimitTerm(V s, V h, V y, const Point3D& a, const Point3D& b) {
+    const V zero = Isa::splat(0.0);
+    const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
+    const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
+    const V ex = x2 - x1, ez = z2 - z1;
+    const V length = Isa::sqrt(ex * ex + ez * ez);
+    const Mask skip = (length == zero) | (ex == zero);
+    const V cx = ex / length, cz = ez / length;
+    const V u1 = x1 * cx + z1 * cz;
+    const V u2 = x2 * cx + z2 * cz;
+    const V d = x1 * cz - z1 * cx;
+    return {cx * (edgePrimitive(u2, d, y) - edgePrimitive(u1, d, y)), skip};
+}
+
 // strikeLimitEdgeSum() for one strike offset per lane.
 V strikeLimitSum(V s, V h, V y, const Point3D* vertices, std::size_t count) {
     const V zero = Isa::splat(0.0);
     V sum = zero;
     for (std::size_t k = 0; k < count; ++k) {
-        const Point3D& a = vertices[k];
-        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
-        const V x1 = Isa::splat(a.x) - s, z1 = h - Isa::splat(a.y);
-        const V x2 = Isa::splat(b.x) - s, z2 = h - Isa::splat(b.y);
-        const V ex = x2 - x1, ez = z2 - z1;
-        const V length = Isa::sqrt(ex * ex + ez * ez);
-        const Mask skip = (length == zero) | (ex == zero);
-        const V cx = ex / length, cz = ez / length;
-        const V u1 = x1 * cx + z1 * cz;
-        const V u2 = x2 * cx + z2 * cz;
-        const V d = x1 * cz - z1 * cx;
-        const V term = cx * (edgePrimitive(u2, d, y) - edgePrimitive(u1, d, y));
-        sum = select(skip, sum, sum - term);
+        const StrikeLimitTerm e =
+            strikeLimitTerm(s, h, y, vertices[k], vertices[k + 1 < count ? k + 1 : 0]);
+        sum = select(e.skip, sum, sum - e.term);
     }
     return select(y == zero, zero, sum);
 }
@@ -249,6 +310,81 @@ void finitePrismLanes(const Point3D* stations, std::size_t n, const Point3D& cen
         std::copy(g, g + lanes, out + first);
         if (critical)
             storeCritical(critical + first, lanes, criticalAhead + criticalBehind);
+    }
+    Isa::clearUpperHalves();
+}
+
+// One strike end of finitePrismLanes() over terms kept per edge, as prismKeptTermsLanes() keeps
+// them: a skipped term is kept as +0, which neither the sum nor the difference (both start at
+// +0 and never reach -0) notices.
+V keptStrikeEnd(const SectionLanes& at, double length, double sign, const Point3D* vertices,
+                std::size_t count, const unsigned char* recompute, double pi, double* slots,
+                V& critical) {
+    constexpr std::size_t B = kernelLaneBlock;
+    const V zero = Isa::splat(0.0), one = Isa::splat(1.0), minus999 = Isa::splat(-999.0);
+    const bool infinite = std::isinf(length);
+    const V y = Isa::splat(sign * length) - at.along;
+    V sum = zero;
+    critical = zero;
+    for (std::size_t k = 0; k < count; ++k) {
+        double* slot = slots + k * B;
+        const Point3D& a = vertices[k];
+        const Point3D& b = vertices[k + 1 < count ? k + 1 : 0];
+        V term;
+        if (!recompute[k]) {
+            term = load(slot);
+        } else if (infinite) {
+            const EdgeTerm e = edgeTerm(at.s, at.h, a, b, pi);
+            term = select(e.onEdge, zero, e.term);
+            store(slot, term);
+        } else {
+            const StrikeLimitTerm e = strikeLimitTerm(at.s, at.h, y, a, b);
+            term = select(e.skip, zero, e.term);
+            store(slot, term);
+        }
+        if (infinite) {
+            critical = select(term == minus999, critical + one, critical);
+            sum = sum + term;
+        } else {
+            sum = sum - term;
+        }
+    }
+    if (infinite)
+        return sign > 0 ? sum : -sum;
+    return select(y == zero, zero, sum);
+}
+
+// finitePrismLanes() over kept terms: each block holds the ahead end's terms edge after edge,
+// then the behind end's.
+void finitePrismKeptTermsLanes(const Point3D* stations, std::size_t n, const Point3D& centre,
+                               double sinAzimuth, double cosAzimuth, const Point3D* vertices,
+                               std::size_t count, double lengthAhead, double lengthBehind,
+                               const unsigned char* recompute, double density, double G, double pi,
+                               double* terms, double* out, int* critical) {
+    if (std::isinf(lengthAhead) && std::isinf(lengthBehind)) {
+        prismKeptTermsLanes(stations, n, centre, sinAzimuth, cosAzimuth, vertices, count, recompute,
+                            pi, 2 * G * density, terms, out, critical);
+        return;
+    }
+    constexpr std::size_t B = kernelLaneBlock;
+    const V scale = Isa::splat(G * density);
+    for (std::size_t first = 0; first < n; first += B) {
+        double* block = terms + first * 2 * count;
+        for (std::size_t j = 0; j < B && first + j < n; j += W) {
+            const std::size_t lanes = std::min<std::size_t>(W, n - first - j);
+            const SectionLanes at =
+                sectionLanes(stations + first + j, lanes, centre, sinAzimuth, cosAzimuth);
+            V criticalAhead, criticalBehind;
+            const V ahead = keptStrikeEnd(at, lengthAhead, 1.0, vertices, count, recompute, pi,
+                                          block + j, criticalAhead);
+            const V behind = keptStrikeEnd(at, lengthBehind, -1.0, vertices, count, recompute, pi,
+                                           block + count * B + j, criticalBehind);
+            alignas(64) double g[W];
+            store(g, scale * (ahead - behind));
+            std::copy(g, g + lanes, out + first + j);
+            if (critical)
+                storeCritical(critical + first + j, lanes, criticalAhead + criticalBehind);
+        }
     }
     Isa::clearUpperHalves();
 }
@@ -669,8 +805,10 @@ constexpr KernelLanes makeLanes(const char* name) {
                        sphereLanes,
                        cylinderLanes,
                        prismLanes,
+                       prismKeptTermsLanes,
                        cloudLanes,
                        finitePrismLanes,
+                       finitePrismKeptTermsLanes,
                        finiteCylinderLanes,
                        prismSectionLanes,
                        finitePrismFieldLanes,

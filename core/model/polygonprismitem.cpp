@@ -45,6 +45,20 @@ void PolygonPrismItem::gravityEffects(const Point3D* stations, std::size_t n, do
                                   criticalTerms);
 }
 
+void PolygonPrismItem::keptTermEffects(const Point3D* stations, std::size_t n,
+                                       const unsigned char* recompute, double* terms, double* out,
+                                       int* criticalTerms) const {
+    const double sinA = std::sin(azimuthRadians), cosA = std::cos(azimuthRadians);
+    if (strike.isInfinite())
+        kernelLanes().prismKeptTerms(stations, n, position, sinA, cosA, vertices.data(),
+                                     vertices.size(), recompute, pi, 2 * G * density, terms, out,
+                                     criticalTerms);
+    else
+        kernelLanes().finitePrismKeptTerms(stations, n, position, sinA, cosA, vertices.data(),
+                                           vertices.size(), strike.ahead, strike.behind, recompute,
+                                           density, G, pi, terms, out, criticalTerms);
+}
+
 QString PolygonPrismItem::criticalTermMessage() const {
     return QStringLiteral("PolygonPrism line sum, critical error. %1").arg(name);
 }

@@ -26,6 +26,11 @@ public:
     // count per station. Safe on worker threads.
     void gravityEffects(const Point3D* stations, std::size_t n, double* out,
                         int* criticalTerms) const;
+    // gravityEffects() from edge terms kept between calls (KernelLanes::prismKeptTerms and
+    // finitePrismKeptTerms), bit for bit; the edges flagged in `recompute` are evaluated anew
+    // into `terms` (one per station and edge, two for a prism that ends along its strike).
+    void keptTermEffects(const Point3D* stations, std::size_t n, const unsigned char* recompute,
+                         double* terms, double* out, int* criticalTerms) const;
     // The console line for one critical edge term of this prism.
     QString criticalTermMessage() const;
     Point3D getPosition() const override { return position; }

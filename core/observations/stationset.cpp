@@ -10,8 +10,10 @@
 #include "core/files/observationfilereader.h"
 #include "core/kernels/effectevaluation.h"
 #include "core/kernels/fieldevaluation.h"
+#include "core/kernels/keptprismterms.h"
 #include "core/model/displayunits.h"
 #include "core/model/massitem.h"
+#include "core/model/polygonprismitem.h"
 #include "core/observations/importedstations.h"
 #include "core/support/console.h"
 #include "core/support/failurereport.h"
@@ -172,12 +174,33 @@ void StationSet::updateMassItemGravityEffects(const std::vector<int>& indices) {
             static_cast<size_t>(index) >= effectColumns.size())
             continue;
         const auto column = static_cast<size_t>(index);
-        const std::vector<double> effects = effectsOf(*items[column]);
-        const size_t rows = std::min(effects.size(), cacheRows);
-        std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+        if (!keptEffectsInto(*items[column], effectColumns[column])) {
+            const std::vector<double> effects = effectsOf(*items[column]);
+            const size_t rows = std::min(effects.size(), cacheRows);
+            std::copy_n(effects.begin(), rows, effectColumns[column].begin());
+        }
         columnWritten(column);
     }
     effectsChanged();
+}
+
+bool StationSet::keptEffectsInto(const MassItem& item, std::vector<double>& column) {
+    const auto* prism = dynamic_cast<const PolygonPrismItem*>(&item);
+    if (!prism || !document || !document->isGestureOpen() || field != FieldKind::gravity ||
+        !isUsable() || column.size() != points.size() || points.empty())
+        return false;
+    if (!keptTerms)
+        keptTerms = std::make_unique<KeptPrismTerms>();
+    return keptTerms->evaluate(*prism, points.data(), points.size(), stationsVersion,
+                               column.data());
+}
+
+void StationSet::dropKeptTerms() {
+    keptTerms.reset();
+}
+
+std::size_t StationSet::keptTermBytes() const {
+    return keptTerms ? keptTerms->keptBytes() : 0;
 }
 
 const std::vector<double>& StationSet::effectColumn(int index) const {

@@ -10,10 +10,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class KeptPrismTerms;
 class MassItem;
 class ProjectDocument;
 
@@ -100,6 +102,10 @@ public:
     std::vector<double> massItemGravityEffect(int index) const;
     void setMassItemGravityEffect(int index, const std::vector<double>& column);
     void scaleMassItemGravityEffects(const std::vector<std::pair<int, double>>& factors);
+    // Within a gesture a prism's edge terms are kept for its next step (see KeptPrismTerms);
+    // the gesture's end frees them.
+    void dropKeptTerms();
+    std::size_t keptTermBytes() const;
     void calculateGravityEffects();
     double getSumGravityEffect(int index) const;
     double getModeledGravity(int index) const;
@@ -202,6 +208,10 @@ private:
     std::vector<double> effectsOf(const MassItem& item) const;
     // The same at stations [begin, end).
     std::vector<double> effectsAt(const MassItem& item, size_t begin, size_t end) const;
+    // effectsOf() written into a column of every station through the kept edge terms; false
+    // where they do not serve (outside a gesture, not a prism of infinite strike, another
+    // field).
+    bool keptEffectsInto(const MassItem& item, std::vector<double>& column);
     void rememberSummedItems() const;
     // Whether a cached column holds only zeros, found once after each write to it.
     bool isZeroColumn(size_t column) const;
@@ -221,6 +231,7 @@ private:
     enum class ColumnZeros : unsigned char { unknown, all, some };
     mutable std::vector<ColumnZeros> zeroColumns;
     unsigned stationsVersion = 0;
+    std::unique_ptr<KeptPrismTerms> keptTerms;
     // The kept sums, and what they were summed over: the items with their active marks.
     mutable std::vector<double> sums;
     mutable std::vector<std::pair<const MassItem*, bool>> summedItems;

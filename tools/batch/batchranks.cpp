@@ -75,11 +75,7 @@ public:
     explicit Channel(std::optional<std::pair<int, int>> expected)
         : expected(expected), thread([this] { serve(); }) {}
     ~Channel() {
-        {
-            std::lock_guard lock(mutex);
-            finishing = true;
-        }
-        changed.notify_all();
+        finish();
         thread.join();
     }
     Channel(const Channel&) = delete;
@@ -90,6 +86,14 @@ public:
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return ready; });
         return {mpiRank, mpiSize};
+    }
+
+    void finish() {
+        {
+            std::lock_guard lock(mutex);
+            finishing = true;
+        }
+        changed.notify_all();
     }
 
     void run(const std::function<void()>& call) {
@@ -189,6 +193,13 @@ void BatchRanks::onMpiThread([[maybe_unused]] const std::function<void()>& call)
 #ifdef TELLURIX_WITH_MPI
     if (channel)
         channel->run(call);
+#endif
+}
+
+void BatchRanks::finish() const {
+#ifdef TELLURIX_WITH_MPI
+    if (channel)
+        channel->finish();
 #endif
 }
 

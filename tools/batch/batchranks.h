@@ -45,6 +45,10 @@ public:
     int worstStatus(int status) const;
     // Every rank's text on rank 0, in rank order; empty on the others.
     std::vector<std::string> gatherTexts(const std::string& mine) const;
+    // Lets MPI end in the background after the last exchange; no exchange may follow. Ending
+    // takes the launcher's handshake, which overlaps what the rank still does on its own; the
+    // destructor waits for it.
+    void finish() const;
 
     class Channel;
 

@@ -547,8 +547,43 @@ BatchProject::SetSums gatheredSums(const BatchRanks& ranks,
 // Set when this rank read the project but another could not: the user hears why from that one.
 bool failedElsewhere = false;
 
-// The whole run on one rank; returns its exit status. Only rank 0 writes results.
-int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
+// The ranks' last exchange, made once: every rank learns the worst status of all, and rank 0
+// the messages of ranks that failed where it did not. MPI then ends in the background.
+class LastExchange {
+public:
+    LastExchange(const BatchRanks& ranks, const QString& quietErr)
+        : ranks(ranks), quietErr(quietErr) {}
+
+    // The worst status of all ranks; this rank's `status` counts only in the first call.
+    int settle(int status) {
+        if (!worst) {
+            worst = ranks.worstStatus(status);
+            said =
+                ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
+            ranks.finish();
+        }
+        return *worst;
+    }
+
+    // On rank 0: what the other ranks said, each with its rank.
+    void report(QTextStream& err) const {
+        for (size_t r = 1; r < said.size(); ++r)
+            if (!said[r].empty())
+                err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
+                    << QString::fromStdString(said[r]);
+    }
+
+private:
+    const BatchRanks& ranks;
+    const QString& quietErr;
+    std::optional<int> worst;
+    std::vector<std::string> said;
+};
+
+// The whole run on one rank; returns its exit status. Only rank 0 writes results. Once only
+// the writing of results remains, rank 0 tells `exchange` its status, so that the ranks end
+// MPI while it writes.
+int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err, LastExchange* exchange) {
     QString error;
     const std::optional<Options> options = parse(QCoreApplication::arguments(), error);
     if (!options) {
@@ -654,6 +689,8 @@ int run(const BatchRanks& ranks, QTextStream& out, QTextStream& err) {
         const int status = fitDensities(project, *options, chosen, out, err);
         return status == exitSuccess ? cutOffStatus(project, err) : status;
     }
+    if (exchange)
+        exchange->settle(project.isCutOff() ? exitFailure : exitSuccess);
     if (options->stats) {
         out << statisticsText(project, chosen);
         return cutOffStatus(project, err);
@@ -674,7 +711,7 @@ int main(int argc, char* argv[]) {
     if (ranks.lone()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return run(ranks, out, err);
+        return run(ranks, out, err, nullptr);
     }
     // Rank 0 speaks for the run. The others keep what they would say; it reaches the user
     // through rank 0 when such a rank fails where rank 0 did not.
@@ -683,19 +720,14 @@ int main(int argc, char* argv[]) {
                                                     : std::make_unique<QTextStream>(&quietOut);
     std::unique_ptr<QTextStream> err = ranks.root() ? std::make_unique<QTextStream>(stderr)
                                                     : std::make_unique<QTextStream>(&quietErr);
-    const int status = run(ranks, *out, *err);
+    LastExchange exchange(ranks, quietErr);
+    const int status = run(ranks, *out, *err, &exchange);
     out->flush();
     err->flush();
     setConsoleSink(nullptr);
-    const int worst = ranks.worstStatus(status);
-    const std::vector<std::string> said =
-        ranks.gatherTexts(status == exitSuccess ? std::string() : quietErr.toStdString());
-    if (ranks.root() && (status == exitSuccess || failedElsewhere)) {
-        for (size_t r = 1; r < said.size(); ++r)
-            if (!said[r].empty())
-                *err << "tellurix-batch: process " << r << " of " << ranks.size() << " failed:\n"
-                     << QString::fromStdString(said[r]);
-    }
+    const int worst = exchange.settle(status);
+    if (ranks.root() && (status == exitSuccess || failedElsewhere))
+        exchange.report(*err);
     err->flush();
-    return worst;
+    return std::max(worst, status);
 }
