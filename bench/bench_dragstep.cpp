@@ -366,6 +366,19 @@ void BM_DragStepSharedCorner(benchmark::State& state) {
     state.counters["stations"] = kStations;
 }
 
+// The sphere drag with the values ticked in `dialog` and the offset kept fitted at every step.
+void liveFittedDrag(benchmark::State& state, DensityFitDialog* dialog) {
+    DragModel& m = DragModel::instance();
+    dialog->fitOffsetBox()->setChecked(true);
+    dialog->keepFittedBox()->setChecked(true);
+    // The same drag as the plain case, so the difference is the live fit alone; inside one
+    // gesture, as a drag from press to release is.
+    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
+    BM_DragStepSphere(state);
+    m.mainWindow->document()->endGesture();
+    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+}
+
 // The same sphere drag with three densities and the offset kept fitted at every step: the
 // least-squares solve over the cached columns and the rescaled caches come on top of the
 // plain step.
@@ -376,14 +389,7 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
     for (int row = 0; row < table->rowCount(); ++row)
         table->item(row, DensityFitDialog::FitColumn)
             ->setCheckState(row == 0 || row == 1 || row == 3 ? Qt::Checked : Qt::Unchecked);
-    dialog->fitOffsetBox()->setChecked(true);
-    dialog->keepFittedBox()->setChecked(true);
-    // The same drag as the plain case, so the difference is the live fit alone; inside one
-    // gesture, as a drag from press to release is.
-    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
-    BM_DragStepSphere(state);
-    m.mainWindow->document()->endGesture();
-    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+    liveFittedDrag(state, dialog);
     delete dialog;
 }
 
@@ -496,12 +502,7 @@ void BM_DragStepSphereJointLiveFit(benchmark::State& state) {
          {FittedProperty::density, FittedProperty::susceptibility, FittedProperty::remanence})
         table->item(dialog->rowOf(0, property), DensityFitDialog::FitColumn)
             ->setCheckState(Qt::Checked);
-    dialog->fitOffsetBox()->setChecked(true);
-    dialog->keepFittedBox()->setChecked(true);
-    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
-    BM_DragStepSphere(state);
-    m.mainWindow->document()->endGesture();
-    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+    liveFittedDrag(state, dialog);
     state.counters["values"] = static_cast<double>(dialog->result().values.size());
     delete dialog;
     m.sphere->setState(before);
