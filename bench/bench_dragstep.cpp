@@ -366,6 +366,19 @@ void BM_DragStepSharedCorner(benchmark::State& state) {
     state.counters["stations"] = kStations;
 }
 
+// The sphere drag with the values ticked in `dialog` and the offset kept fitted at every step.
+void liveFittedDrag(benchmark::State& state, DensityFitDialog* dialog) {
+    DragModel& m = DragModel::instance();
+    dialog->fitOffsetBox()->setChecked(true);
+    dialog->keepFittedBox()->setChecked(true);
+    // The same drag as the plain case, so the difference is the live fit alone; inside one
+    // gesture, as a drag from press to release is.
+    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
+    BM_DragStepSphere(state);
+    m.mainWindow->document()->endGesture();
+    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+}
+
 // The same sphere drag with three densities and the offset kept fitted at every step: the
 // least-squares solve over the cached columns and the rescaled caches come on top of the
 // plain step.
@@ -376,14 +389,7 @@ void BM_DragStepSphereLiveFit(benchmark::State& state) {
     for (int row = 0; row < table->rowCount(); ++row)
         table->item(row, DensityFitDialog::FitColumn)
             ->setCheckState(row == 0 || row == 1 || row == 3 ? Qt::Checked : Qt::Unchecked);
-    dialog->fitOffsetBox()->setChecked(true);
-    dialog->keepFittedBox()->setChecked(true);
-    // The same drag as the plain case, so the difference is the live fit alone; inside one
-    // gesture, as a drag from press to release is.
-    m.mainWindow->document()->beginGesture(QStringLiteral("Move"));
-    BM_DragStepSphere(state);
-    m.mainWindow->document()->endGesture();
-    state.counters["fitted"] = dialog->result().solved() ? 1 : 0;
+    liveFittedDrag(state, dialog);
     delete dialog;
 }
 
@@ -476,6 +482,30 @@ void BM_DragStepSphereJoint(benchmark::State& state) {
     state.counters["second backgrounds/step"] =
         static_cast<double>(second->backgroundRepaints() - backgroundsBefore) /
         std::max<double>(static_cast<double>(state.iterations()), 1.0);
+}
+
+// The joint sphere drag with the sphere's density, susceptibility and remanent intensity (its
+// remanence at 30/10) and both offsets kept fitted at every step: on top of the joint step, the
+// sphere's unit magnetic columns and, once the fit has moved its magnetisation, its magnetic
+// cache column are evaluated afresh (the anomaly is the induced part plus the remanent one, so
+// no ratio scales it).
+void BM_DragStepSphereJointLiveFit(benchmark::State& state) {
+    DragModel& m = DragModel::instance();
+    const JointSurvey joint(m);
+    m.sphere->setMagnetization({0.03, 1.0, 30.0, 10.0});
+    const MassItemState before = m.sphere->state();
+    auto* dialog = new DensityFitDialog(m.mainWindow.get());
+    QTableWidget* table = dialog->bodyTable();
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->item(row, DensityFitDialog::FitColumn)->setCheckState(Qt::Unchecked);
+    for (FittedProperty property :
+         {FittedProperty::density, FittedProperty::susceptibility, FittedProperty::remanence})
+        table->item(dialog->rowOf(0, property), DensityFitDialog::FitColumn)
+            ->setCheckState(Qt::Checked);
+    liveFittedDrag(state, dialog);
+    state.counters["values"] = static_cast<double>(dialog->result().values.size());
+    delete dialog;
+    m.sphere->setState(before);
 }
 
 void BM_KernelSphere(benchmark::State& state) {
@@ -640,6 +670,11 @@ BENCHMARK(BM_DragStepSphereBackdrop)
     ->ArgName("repaint")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoomStepBackdrop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSphereJointLiveFit)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("repaint")
+    ->Unit(benchmark::kMicrosecond);
 // Last but one: it leaves the fitted densities behind, which the last one drags over.
 BENCHMARK(BM_DragStepSphereLiveFit)
     ->Arg(0)

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -236,6 +237,8 @@ private slots:
                                        << "No station";
         QTest::newRow("bound that is no number") << "junk"
                                                  << "is not a number";
+        QTest::newRow("sigma that is no positive number") << "sigma"
+                                                          << "gravity \u03c3 must be a number";
     }
     void refusedFitSaysWhy() {
         QFETCH(QString, setup);
@@ -250,9 +253,11 @@ private slots:
         if (setup == "junk")
             table->item(rowOf(table, QStringLiteral("ball: depth")), GeometryFitDialog::LowerColumn)
                 ->setText(QStringLiteral("deep"));
+        if (setup == "sigma")
+            dialog->sigmaBox(FieldKind::gravity)->setText(QStringLiteral("-0.1"));
         QSignalSpy done(dialog, &GeometryFitDialog::finished);
         QTest::mouseClick(dialog->fitButton(), Qt::LeftButton);
-        if (setup != "junk")
+        if (setup != "junk" && setup != "sigma")
             QVERIFY(done.wait(60000));
         QVERIFY2(dialog->messageLabel()->text().contains(message),
                  qPrintable(dialog->messageLabel()->text()));
