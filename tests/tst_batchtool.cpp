@@ -1009,13 +1009,14 @@ private slots:
     // lines at the same stations, one made with 1000 kg/m^3 and noise 0.01 mGal and one with
     // 1600 kg/m^3 and noise 0.02 mGal, the noise weights the first four times as much as the
     // second (1120 kg/m^3), a gravity sigma weighs them alike (1300 kg/m^3), and a magnetic
-    // sigma leaves the gravity fit alone.
+    // or gradient sigma leaves the gravity fit alone.
     void typedSigmaStandsForTheNoise_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<double>("expected");
         QTest::newRow("each set's noise") << QStringList() << 1120.0;
         QTest::newRow("a gravity sigma") << QStringList{"--sigma", "gravity=0.5"} << 1300.0;
         QTest::newRow("a magnetic sigma") << QStringList{"--sigma", "magnetic=3"} << 1120.0;
+        QTest::newRow("a gradient sigma") << QStringList{"--sigma", "gradient=5"} << 1120.0;
     }
     void typedSigmaStandsForTheNoise() {
         QFETCH(QStringList, options);

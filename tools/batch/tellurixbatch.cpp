@@ -195,17 +195,16 @@ bool parseSigma(const QString& text, std::array<double, 3>& sigmas, QString& err
     const QString field = text.section(QLatin1Char('='), 0, 0).trimmed().toLower();
     const std::optional<double> value =
         parseFiniteNumber(text.section(QLatin1Char('='), 1).trimmed());
-    std::optional<FieldKind> kind;
-    for (FieldKind k : {FieldKind::gravity, FieldKind::gradient, FieldKind::magnetic})
-        if (field == fieldName(k))
-            kind = k;
-    if (!kind || !text.contains(QLatin1Char('=')) || !value || *value <= 0.0) {
+    // The field's word as a project file writes it: the display name of the gradient has two.
+    FieldKind kind = FieldKind::gravity;
+    if (!RegionalFields::fieldFromName(field, kind) || !text.contains(QLatin1Char('=')) || !value ||
+        *value <= 0.0) {
         error = QStringLiteral("--sigma needs FIELD=VALUE, FIELD gravity, gradient or magnetic "
                                "and VALUE above 0, not %1")
                     .arg(text);
         return false;
     }
-    sigmas[static_cast<size_t>(*kind)] = *value;
+    sigmas[static_cast<size_t>(kind)] = *value;
     return true;
 }
 
